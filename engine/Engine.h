@@ -1,0 +1,91 @@
+// The recovery engine's flat interface: the records that cross the boundary,
+// the callback kinds, the last-error number and the entry points.
+//
+// Every 64-bit value crosses the boundary as two 32-bit halves, low half first.
+// Callbacks run on the caller's thread, inside the entry point, and receive the
+// caller's user pointer as their last argument.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+#include <wchar.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// One local volume as EnumerateVolumes reports it; callers copy it as a whole.
+typedef struct VolumeRecord {
+    uint8_t bootSector[512];  // the first 512 bytes of the volume, as read
+    char driveLetter;         // 'C'..'Z'
+    uint8_t isNTFS;           // 1 NTFS, 0 FAT32
+    uint8_t valid;            // 1 when the boot sector is NTFS or FAT32
+    char label[256];          // NUL-terminated ANSI text; all zero when unreadable
+    uint32_t rootId;          // 5 on NTFS, the root directory's first cluster on FAT32
+    int32_t itemSlot;         // 0 from the engine; the application keeps its tree item here
+} VolumeRecord;
+
+// One catalogue row as handed to ListRowCallback and SearchRowCallback. The engine
+// owns the row and its two texts for the length of the callback; CopyFileRow makes
+// a heap copy that the caller keeps and frees with FreeFileRow.
+typedef struct FileRow {
+    const wchar_t* fn;    // the entry's name
+    const wchar_t* path;  // text of the folder holding the entry ("C:\" for root children)
+    uint64_t size;
+    uint64_t created;     // FILETIME values (UTC)
+    uint64_t modified;
+    uint64_t accessed;
+    uint32_t attributes;  // Windows file-attribute bits
+    uint64_t id;
+    uint64_t pid;
+    int32_t isDeleted;    // 0 present, 1 deleted or orphaned, 2 present folder holding deleted entries
+    int32_t isDir;        // 0 file, 1 folder, 2 folder holding folders
+    uint64_t record;      // the value RecoverEntry and ReadEntryData take
+    uint64_t firSector;   // first sector of the data on the volume
+} FileRow;
+
+// Last-error codes (g_nLastError).
+enum {
+    ENGINE_ERR_CREATE_FILE = 2,
+    ENGINE_ERR_CREATE_FOLDER = 3,
+    ENGINE_ERR_NO_FILE_NAME = 4,
+    ENGINE_ERR_READ_RECORD = 5
+};
+
+// Extension filter of ListFolder.
+typedef enum FilterMode { FILTER_NONE = 0, FILTER_HIDE_LISTED = 1, FILTER_SHOW_ONLY_LISTED = 2 } FilterMode;
+
+// Callback kinds. "bool" answers are tested as one byte: 0 is false.
+typedef void (*ScanStartCallback)(uint32_t totalLow, uint32_t totalHigh, uint32_t scale, void* user);
+typedef bool (*ScanStepCallback)(uint32_t doneLow, uint32_t doneHigh, void* user);
+typedef void (*NotifyCallback)(void* user);
+typedef bool (*FolderEnterCallback)(const wchar_t* folderName, void* user);
+typedef void (*ListStartCallback)(int rowCount, int scale, void* user);
+typedef bool (*ListRowCallback)(const FileRow* row, int index, bool step, void* user);
+typedef bool (*SearchFolderCallback)(const char* folderPathAnsi, void* user);
+typedef bool (*SearchRowCallback)(const FileRow* row, void* user);
+typedef void (*RecoverStartCallback)(int fileCount, void* user);
+typedef bool (*RecoverFileCallback)(const wchar_t* outputPath, const wchar_t* fileName,
+                                    uint32_t sizeLow, uint32_t sizeHigh, void* user);
+typedef bool (*RecoverProgressCallback)(uint32_t writtenLow, uint32_t writtenHigh, void* user);
+typedef void (*FileExistsCallback)(const wchar_t* path, int unused, int* answer, void* user);
+// Inside the engine: the data readers hand each chunk of a file's data to the writer.
+typedef bool (*DataChunkCallback)(const void* data, uint32_t length, void* context);
+
+// Process-wide state.
+extern int32_t g_nLastError;
+extern uint8_t g_bStopRecovery;
+void SetLastErrorCode(int code);
+int GetLastErrorCode(void);
+
+// Entry points.
+bool EnumerateVolumes(VolumeRecord* records, int* count);
+int GetEngineError(void);
+
+// Heap copies of a row for callers that keep it.
+FileRow* CopyFileRow(const FileRow* row);
+void FreeFileRow(FileRow* row);
+
+#ifdef __cplusplus
+}
+#endif

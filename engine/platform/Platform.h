@@ -1,0 +1,53 @@
+// The engine's only door to the operating system. Win32 and POSIX implement it;
+// nothing else in the engine includes an OS header.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// An open raw volume or output file; null when the open failed.
+using Handle = void*;
+
+// Opens the volume of a drive letter for reading only ("\\.\X:" on Windows; the
+// image or device named by YOL_DRIVE_<X> on POSIX). Null when there is none.
+Handle OpenVolume(char letter);
+// Reads up to `length` bytes at byte `offset`. False on an I/O error; a read that
+// runs past the end of the volume succeeds with the bytes that exist in *got.
+bool ReadVolume(Handle volume, uint64_t offset, void* buffer, uint32_t length, uint32_t* got);
+void CloseVolume(Handle volume);
+// The volume label as the system reports it, NUL-terminated ANSI text; empty when
+// it cannot be read. `capacity` includes the terminator.
+void GetVolumeLabel(char letter, char* label, size_t capacity);
+
+// Output files. `attributes` are Windows file-attribute bits; POSIX keeps what it can.
+Handle CreateOutputFile(const std::wstring& path, uint32_t attributes);
+bool WriteOutputFile(Handle file, const void* data, uint32_t length, uint32_t* written);
+// FILETIME values (100 ns since 1601, UTC); 0 leaves that time alone.
+bool SetOutputFileTimes(Handle file, uint64_t created, uint64_t accessed, uint64_t modified);
+void CloseOutputFile(Handle file);
+bool CreateFolder(const std::wstring& path);
+// True when the path exists; *isFolder tells whether it is a folder.
+bool PathExists(const std::wstring& path, bool* isFolder);
+
+// Text in the system ANSI code page (936 under our Wine prefix; on POSIX the
+// iconv encoding named by YOL_ANSI_CODEPAGE, UTF-8 by default).
+std::wstring AnsiToWide(const std::string& text);
+std::string WideToAnsi(const std::wstring& text);
+// UTF-8, the catalogue's own encoding; invalid input becomes U+FFFD.
+std::wstring Utf8ToWide(const std::string& text);
+std::string WideToUtf8(const std::wstring& text);
+// Lower-cases ASCII and, where the system can, the ANSI code page's letters.
+std::string LowerAnsi(const std::string& text);
+
+// One diagnostic line (OutputDebugStringA; stderr on POSIX).
+void DebugLine(const char* text);
+
+// The current time as a FILETIME value (UTC).
+uint64_t NowFileTime();
+// A local time (as the FAT stores it) to UTC, both FILETIME values.
+uint64_t LocalFileTimeToUtc(uint64_t localTime);
+
+}  // namespace platform

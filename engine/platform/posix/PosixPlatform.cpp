@@ -1,0 +1,247 @@
+// POSIX platform: a drive letter maps to an image file or block device through
+// the environment variable YOL_DRIVE_<LETTER>.
+#include "platform/Platform.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+constexpr uint64_t kUnixEpochAsFileTime = 116444736000000000ULL;  // 1970-01-01 in 100 ns since 1601
+constexpr uint64_t kTicksPerSecond = 10000000ULL;
+constexpr uint32_t kAttrReadOnly = 0x01;
+
+struct VolumeFile { int fd; };
+struct OutputFile { int fd; bool readOnly; };
+
+std::string EnvName(const char* prefix, char letter) {
+    std::string name(prefix);
+    name.push_back(static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter));
+    return name;
+}
+
+const char* AnsiEncoding() {
+    const char* cp = std::getenv("YOL_ANSI_CODEPAGE");
+    return cp && *cp ? cp : "UTF-8";
+}
+
+bool AnsiIsUtf8() {
+    const char* cp = AnsiEncoding();
+    return strcasecmp(cp, "UTF-8") == 0 || strcasecmp(cp, "UTF8") == 0;
+}
+
+// Converts with iconv; unconvertible input becomes '?'.
+std::string Convert(const char* to, const char* from, const char* data, size_t size) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string();
+    std::string out;
+    char buffer[1024];
+    char* in = const_cast<char*>(data);
+    size_t inLeft = size;
+    while (inLeft > 0) {
+        char* outPtr = buffer;
+        size_t outLeft = sizeof(buffer);
+        const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        out.append(buffer, outPtr - buffer);
+        if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
+            // Skip one unconvertible input unit and mark it.
+            const size_t unit = std::strcmp(from, "WCHAR_T") == 0 ? sizeof(wchar_t) : 1;
+            if (inLeft < unit) break;
+            in += unit;
+            inLeft -= unit;
+            if (std::strcmp(to, "WCHAR_T") == 0) {
+                const wchar_t q = L'?';
+                out.append(reinterpret_cast<const char*>(&q), sizeof(q));
+            } else {
+                out.push_back('?');
+            }
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
+// The label a FAT32 file system carries in its boot sector (0x47, 11 bytes).
+void FatBootSectorLabel(const uint8_t* boot, char* label, size_t capacity) {
+    if (std::memcmp(boot + 0x52, "FAT32   ", 8) != 0) return;
+    std::string text(reinterpret_cast<const char*>(boot + 0x47), 11);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+    if (text == "NO NAME") return;
+    std::snprintf(label, capacity, "%s", text.c_str());
+}
+
+}  // namespace
+
+Handle OpenVolume(char letter) {
+    const char* path = std::getenv(EnvName("YOL_DRIVE_", letter).c_str());
+    if (!path || !*path) return nullptr;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    return new VolumeFile{fd};
+}
+
+bool ReadVolume(Handle volume, uint64_t offset, void* buffer, uint32_t length, uint32_t* got) {
+    if (got) *got = 0;
+    if (!volume || !buffer) return false;
+    const int fd = static_cast<VolumeFile*>(volume)->fd;
+    uint32_t done = 0;
+    while (done < length) {
+        const ssize_t n = pread(fd, static_cast<char*>(buffer) + done, length - done,
+                                static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) break;  // end of the volume
+        done += static_cast<uint32_t>(n);
+    }
+    if (got) *got = done;
+    return true;
+}
+
+void CloseVolume(Handle volume) {
+    if (!volume) return;
+    close(static_cast<VolumeFile*>(volume)->fd);
+    delete static_cast<VolumeFile*>(volume);
+}
+
+void GetVolumeLabel(char letter, char* label, size_t capacity) {
+    if (!label || capacity == 0) return;
+    label[0] = '\0';
+    // What GetVolumeInformationA answers on Windows: here an explicit setting,
+    // else the label a FAT32 boot sector carries.
+    const char* fixed = std::getenv(EnvName("YOL_LABEL_", letter).c_str());
+    if (fixed) {
+        std::snprintf(label, capacity, "%s", fixed);
+        return;
+    }
+    Handle volume = OpenVolume(letter);
+    if (!volume) return;
+    uint8_t boot[512];
+    uint32_t got = 0;
+    if (ReadVolume(volume, 0, boot, sizeof(boot), &got) && got == sizeof(boot))
+        FatBootSectorLabel(boot, label, capacity);
+    CloseVolume(volume);
+}
+
+Handle CreateOutputFile(const std::wstring& path, uint32_t attributes) {
+    const int fd = open(WideToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    return new OutputFile{fd, (attributes & kAttrReadOnly) != 0};
+}
+
+bool WriteOutputFile(Handle file, const void* data, uint32_t length, uint32_t* written) {
+    if (written) *written = 0;
+    if (!file) return false;
+    const int fd = static_cast<OutputFile*>(file)->fd;
+    uint32_t done = 0;
+    while (done < length) {
+        const ssize_t n = write(fd, static_cast<const char*>(data) + done, length - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (n == 0) break;
+        done += static_cast<uint32_t>(n);
+    }
+    if (written) *written = done;
+    return done == length;
+}
+
+bool SetOutputFileTimes(Handle file, uint64_t /*created: POSIX keeps none*/, uint64_t accessed,
+                        uint64_t modified) {
+    if (!file) return false;
+    auto toTimespec = [](uint64_t ft) {
+        struct timespec ts;
+        if (ft == 0) {
+            ts.tv_sec = 0;
+            ts.tv_nsec = UTIME_OMIT;
+            return ts;
+        }
+        const int64_t ticks = static_cast<int64_t>(ft - kUnixEpochAsFileTime);
+        int64_t sec = ticks / static_cast<int64_t>(kTicksPerSecond);
+        int64_t rem = ticks % static_cast<int64_t>(kTicksPerSecond);
+        if (rem < 0) { rem += kTicksPerSecond; --sec; }
+        ts.tv_sec = static_cast<time_t>(sec);
+        ts.tv_nsec = static_cast<long>(rem * 100);
+        return ts;
+    };
+    const struct timespec times[2] = {toTimespec(accessed), toTimespec(modified)};
+    return futimens(static_cast<OutputFile*>(file)->fd, times) == 0;
+}
+
+void CloseOutputFile(Handle file) {
+    if (!file) return;
+    OutputFile* out = static_cast<OutputFile*>(file);
+    if (out->readOnly) fchmod(out->fd, 0444);
+    close(out->fd);
+    delete out;
+}
+
+bool CreateFolder(const std::wstring& path) {
+    return mkdir(WideToUtf8(path).c_str(), 0777) == 0;
+}
+
+bool PathExists(const std::wstring& path, bool* isFolder) {
+    struct stat st;
+    if (stat(WideToUtf8(path).c_str(), &st) != 0) return false;
+    if (isFolder) *isFolder = S_ISDIR(st.st_mode);
+    return true;
+}
+
+std::wstring AnsiToWide(const std::string& text) {
+    if (AnsiIsUtf8()) return Utf8ToWide(text);
+    const std::string raw = Convert("WCHAR_T", AnsiEncoding(), text.data(), text.size());
+    return std::wstring(reinterpret_cast<const wchar_t*>(raw.data()), raw.size() / sizeof(wchar_t));
+}
+
+std::string WideToAnsi(const std::wstring& text) {
+    if (AnsiIsUtf8()) return WideToUtf8(text);
+    return Convert(AnsiEncoding(), "WCHAR_T", reinterpret_cast<const char*>(text.data()),
+                   text.size() * sizeof(wchar_t));
+}
+
+std::string LowerAnsi(const std::string& text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+void DebugLine(const char* text) {
+    if (text) std::fputs(text, stderr);
+}
+
+uint64_t NowFileTime() {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return kUnixEpochAsFileTime + static_cast<uint64_t>(ts.tv_sec) * kTicksPerSecond +
+           static_cast<uint64_t>(ts.tv_nsec) / 100;
+}
+
+uint64_t LocalFileTimeToUtc(uint64_t localTime) {
+    if (localTime < kUnixEpochAsFileTime) return localTime;
+    const uint64_t ticks = localTime - kUnixEpochAsFileTime;
+    const time_t asIfUtc = static_cast<time_t>(ticks / kTicksPerSecond);
+    struct tm parts;
+    if (!gmtime_r(&asIfUtc, &parts)) return localTime;
+    parts.tm_isdst = -1;
+    const time_t utc = mktime(&parts);
+    if (utc == static_cast<time_t>(-1)) return localTime;
+    return kUnixEpochAsFileTime + static_cast<uint64_t>(utc) * kTicksPerSecond + ticks % kTicksPerSecond;
+}
+
+}  // namespace platform
