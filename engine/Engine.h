@@ -79,8 +79,18 @@ void SetLastErrorCode(int code);
 int GetLastErrorCode(void);
 
 // Entry points.
+
+// Volumes.
 bool EnumerateVolumes(VolumeRecord* records, int* count);
 int GetEngineError(void);
+
+// The scan catalogue.
+
+// Scans.
+
+// Catalogue queries.
+
+// Recovery.
 
 // Heap copies of a row for callers that keep it.
 FileRow* CopyFileRow(const FileRow* row);
