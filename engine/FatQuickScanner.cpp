@@ -1,7 +1,6 @@
 #include "FatQuickScanner.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "ClusterChain.h"
 #include "Fat32Volume.h"
@@ -21,13 +20,10 @@ void CFatQuickScanner::WalkDirectory(uint32_t firstCluster) {
     CClusterChain chain;
     if (!chain.Start(m_volume, firstCluster)) return;
     m_path.push_back(firstCluster);
-    // A damaged FAT may lead a chain back to one of its own clusters: each cluster
-    // is parsed once.
-    std::unordered_set<uint32_t> parsed;
+    // The chain ends where a damaged FAT leads it back to one of its own clusters.
     CLfnAccumulator accumulator;
     uint32_t cluster = firstCluster;
     do {
-        if (!parsed.insert(cluster).second) break;
         ParseDirectoryCluster(cluster, firstCluster, accumulator);
     } while (chain.Next(cluster));
     m_path.pop_back();

@@ -133,9 +133,10 @@ protected:
     static void ExpectMatches(const Row& row, const Expected& x, const std::wstring& path) {
         EXPECT_EQ(row.size, x.size) << U8(path);
         EXPECT_EQ(row.isDir != 0, x.isDir) << U8(path);
-        if (x.deleted) EXPECT_EQ(row.isDeleted, 1) << U8(path);
-        else EXPECT_NE(row.isDeleted, 1) << U8(path);
-        if (x.mtime) EXPECT_EQ(row.modified, kUnixEpochAsFileTime + x.mtime * 10000000ULL) << U8(path);
+        EXPECT_EQ(row.isDeleted == 1, x.deleted) << U8(path);
+        if (x.mtime) {
+            EXPECT_EQ(row.modified, kUnixEpochAsFileTime + x.mtime * 10000000ULL) << U8(path);
+        }
     }
 
     std::map<std::wstring, Expected> manifest_;
@@ -224,7 +225,9 @@ TEST_F(FatScanTest, DeepScanFindsEveryEntryAtItsPathOrAmongTheLostFiles) {
             for (auto it = range.first; it != range.second && !found; ++it) {
                 EXPECT_EQ(it->second.size, m.second.size) << U8(m.first);
                 EXPECT_EQ(it->second.isDir != 0, m.second.isDir) << U8(m.first);
-                if (m.second.deleted) EXPECT_EQ(it->second.isDeleted, 1) << U8(m.first);
+                if (m.second.deleted) {
+                    EXPECT_EQ(it->second.isDeleted, 1) << U8(m.first);
+                }
                 found = true;
             }
         }
