@@ -172,6 +172,32 @@ TEST_F(FatScanTest, QuickScanRowsCarryRunningRecordsAndFirstSectors) {
     EXPECT_EQ(empty.firSector, image_.firstDataSector + (image_.rootCluster - 2) * image_.sectorsPerCluster);
 }
 
+bool Collect(const void* data, uint32_t length, void* context) {
+    auto* out = static_cast<std::vector<uint8_t>*>(context);
+    out->insert(out->end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
+    return true;
+}
+
+TEST_F(FatScanTest, RowsLeadBackToTheirDataLiveAndDeleted) {
+    FolderLog log;
+    const auto rows = QuickScan('U', &log);
+    CFatDeepScanner scanner('U');
+    ASSERT_TRUE(scanner.OpenVolume());
+    // mtools writes each file into free clusters in order: the data lie contiguous
+    // from the first cluster, whether the FAT still links them or not.
+    for (const wchar_t* path : {L"docs/Report 2024.docx", L"Deleted long name.txt", L"Large.bin"}) {
+        ASSERT_EQ(rows.count(path), 1u) << U8(path);
+        const Row& r = rows.find(path)->second;
+        FatEntryInfo entry;
+        entry.Assign(r.fn, static_cast<uint32_t>(r.id), static_cast<uint32_t>(r.pid), r.size, 0, 0, 0, 0,
+                     r.isDeleted != 0, r.firSector);
+        std::vector<uint8_t> data;
+        ASSERT_TRUE(entry.ReadData(scanner.Volume(), Collect, &data)) << U8(path);
+        EXPECT_EQ(data, image_.Read(image_.ClusterOffset(static_cast<uint32_t>(r.id)), static_cast<uint32_t>(r.size)))
+            << U8(path);
+    }
+}
+
 #ifndef _WIN32
 // Sleuth Kit's view of the same image: "r/r * 123:\tpath" per entry.
 TEST_F(FatScanTest, QuickScanAgreesWithFls) {
