@@ -51,9 +51,14 @@ bool CFatScanner::IsPlausibleEntry(const FatDirEntry& entry) const {
 bool CFatScanner::ReadCluster(uint32_t cluster, CFatBuffer* buffer) {
     buffer->Release();
     if (!m_volume || cluster > m_clusterCount) return false;
-    const int64_t offset = m_volume->BootSector().ClusterToOffset(cluster);
+    const CFat32BootSector& boot = m_volume->BootSector();
+    const int64_t offset = boot.ClusterToOffset(cluster);
     if (offset < 0) return false;
-    return m_volume->ReadBytes(buffer, static_cast<uint64_t>(offset), m_volume->BootSector().bytesPerCluster);
+    // The cluster count covers the whole volume, reserved and FAT regions too, so
+    // its last clusters lie past the volume's end: nothing to read there.
+    const uint64_t volumeBytes = static_cast<uint64_t>(boot.totalSectors) << boot.sectorShift;
+    if (static_cast<uint64_t>(offset) > volumeBytes || boot.bytesPerCluster > volumeBytes - offset) return false;
+    return m_volume->ReadBytes(buffer, static_cast<uint64_t>(offset), boot.bytesPerCluster);
 }
 
 bool CFatScanner::IsRealDirectory(const FatDirEntry& entry) {
