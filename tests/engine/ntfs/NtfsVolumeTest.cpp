@@ -102,8 +102,9 @@ TEST(NtfsVolume, EveryFileReadsAsTheManifestSays) {
             const int64_t recordSector = int64_t((record->position << g.recordShift) / g.bytesPerSector);
             EXPECT_EQ(lcn >= 0 ? lcn * g.sectorsPerCluster : recordSector, info->firstSector);
             ASSERT_TRUE(record->attributes.LoadAttributeList(volume.get()));
-            if (row.Number("links") == 1 && !IsBulk(row["path"]))
+            if (row.Number("links") == 1) {
                 EXPECT_EQ(AnsiToWide(row["name"]), std::wstring(info->name));
+            }
             EXPECT_EQ(AnsiToWide(row["name"]), record->attributes.LongestFileNameText());
             EXPECT_EQ(row.Number("links"), record->attributes.SelectByType(0x30).Count());
             CNtfsAttribute* data = record->attributes.Find(0x80);
@@ -240,8 +241,11 @@ TEST(MftRecord, PatchedRecords) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> bytes = original;
-        if (c.width == 2) put16(bytes, c.at, uint16_t(c.value));
-        else for (int i = 0; i < 4; ++i) bytes[c.at + i] = uint8_t(c.value >> (8 * i));
+        if (c.width == 2) {
+            put16(bytes, c.at, uint16_t(c.value));
+        } else {
+            for (int i = 0; i < 4; ++i) bytes[c.at + i] = uint8_t(c.value >> (8 * i));
+        }
         CNtfsBuffer buffer;
         buffer.CopyFrom(bytes.data(), uint32_t(bytes.size()), 0);
         buffer.SetGeometry(&q->BootSector());
