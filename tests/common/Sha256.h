@@ -1,9 +1,11 @@
-// SHA-256, for comparing what the engine reads with the fixture manifests.
+// SHA-256 (FIPS 180-4), for comparing data read from a volume with a manifest.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+namespace fixtures {
 
 class Sha256 {
 public:
@@ -15,7 +17,9 @@ public:
 private:
     void Block(const uint8_t* block);
     uint32_t m_state[8];
-    uint8_t m_pending[64];
-    size_t m_pendingLength = 0;
-    uint64_t m_totalLength = 0;
+    uint8_t m_buffer[64];
+    size_t m_used = 0;
+    uint64_t m_length = 0;
 };
+
+}  // namespace fixtures

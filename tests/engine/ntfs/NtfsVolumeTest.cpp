@@ -18,6 +18,7 @@
 #include "NtfsVolume.h"
 #include "Sha256.h"
 #include "TextHelpers.h"
+#include "VolumeRegistry.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ std::vector<Row> Rows(const std::string& name) {
 }
 
 bool Hash(const void* data, uint32_t length, void* context) {
-    static_cast<Sha256*>(context)->Update(data, length);
+    static_cast<fixtures::Sha256*>(context)->Update(data, length);
     return true;
 }
 
@@ -110,7 +111,7 @@ TEST(NtfsVolume, EveryFileReadsAsTheManifestSays) {
             CNtfsAttribute* data = record->attributes.Find(0x80);
             ASSERT_TRUE(data);
             EXPECT_EQ(row.Number("size"), data->nonResident ? data->realSize : data->valueLength);
-            Sha256 sha;
+            fixtures::Sha256 sha;
             ASSERT_TRUE(record->StreamData(volume.get(), Hash, &sha));
             EXPECT_EQ(row["sha256"], sha.HexDigest());
             ++checked;
@@ -254,7 +255,7 @@ TEST(MftRecord, PatchedRecords) {
         if (!c.ok) continue;
         EXPECT_EQ(c.torn, record.TornStrides());
         // The stride ends come back from the array: the value is whole.
-        Sha256 h;
+        fixtures::Sha256 h;
         ASSERT_TRUE(record.StreamData(q.get(), Hash, &h));
         EXPECT_EQ(sha, h.HexDigest());
     }
@@ -298,7 +299,7 @@ TEST(DataRunList, RunsOutsideTheVolumeFail) {
         r->lcn = c.lcn;
         r->length = c.length;
         runs.AddTail(r);
-        Sha256 h;
+        fixtures::Sha256 h;
         EXPECT_EQ(c.ok, runs.Stream(q.get(), 4096, Hash, &h));
         CNtfsBuffer out;
         EXPECT_EQ(c.ok, runs.ReadAll(q.get(), &out, 4096, 0));
@@ -325,10 +326,23 @@ TEST(DataRunList, ReadAllRefusesHugeSizes) {
     a.lastVcn = 0;
     a.runs.Add(0, 1);
     EXPECT_FALSE(a.ReadData(q.get(), &out));
-    Sha256 h;
+    fixtures::Sha256 h;
     EXPECT_FALSE(a.StreamData(q.get(), Hash, &h));
     a.realSize = 4096;
     EXPECT_TRUE(a.StreamData(q.get(), Hash, &h));
+}
+
+TEST(VolumeRegistry, NtfsVolumes) {
+    CNtfsVolume* first = GetNtfsVolume('Q', false);
+    ASSERT_NE(nullptr, first);
+    std::unique_ptr<CMftRecord> root(first->ReadRecordByNumber(5));
+    ASSERT_TRUE(root);
+    EXPECT_GT(first->CachedBlockCount(), 0u);
+    EXPECT_EQ(first, GetNtfsVolume('Q', true));
+    EXPECT_EQ(0u, first->CachedBlockCount());
+    // The letter is an NTFS volume: it is never handed out as FAT32.
+    EXPECT_EQ(nullptr, GetFat32Volume('Q', false));
+    EXPECT_EQ(first, GetNtfsVolume('Q', false));
 }
 
 }  // namespace
