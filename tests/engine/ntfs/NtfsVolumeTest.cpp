@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AttributeCollection.h"
 #include "AttributeContent.h"
 #include "Fixtures.h"
 #include "MftIterator.h"
@@ -343,6 +344,47 @@ TEST(VolumeRegistry, NtfsVolumes) {
     // The letter is an NTFS volume: it is never handed out as FAT32.
     EXPECT_EQ(nullptr, GetFat32Volume('Q', false));
     EXPECT_EQ(first, GetNtfsVolume('Q', false));
+}
+
+// A damaged list: an entry naming a record that is not an extension of this
+// one (the root folder), then an entry of length 0, then a sound-looking entry
+// that must not be reached.
+TEST(AttributeCollection, DamagedAttributeListEntries) {
+    auto q = Open('Q');
+    ASSERT_TRUE(q);
+    std::unique_ptr<CMftRecord> root(q->ReadRecordByNumber(5));
+    ASSERT_TRUE(root);
+    const uint16_t rootNameId = root->attributes.Find(0x30)->attributeId;
+    std::vector<uint8_t> value;
+    auto entry = [&](uint32_t type, uint16_t length, uint64_t record, uint16_t id) {
+        std::vector<uint8_t> e(0x20, 0);
+        for (int i = 0; i < 4; ++i) e[i] = uint8_t(type >> (8 * i));
+        e[4] = uint8_t(length);
+        e[5] = uint8_t(length >> 8);
+        for (int i = 0; i < 8; ++i) e[0x10 + i] = uint8_t(record >> (8 * i));
+        e[0x18] = uint8_t(id);
+        value.insert(value.end(), e.begin(), e.end());
+    };
+    entry(0x30, 0x20, 5, rootNameId);
+    entry(0x30, 0, 5, rootNameId);
+    entry(0x30, 0x20, 5, rootNameId);
+    // A resident $ATTRIBUTE_LIST followed by the end marker.
+    std::vector<uint8_t> bytes(0x18, 0);
+    bytes[0] = 0x20;
+    const uint32_t length = 0x18 + uint32_t(value.size());
+    bytes[4] = uint8_t(length);
+    bytes[0x10] = uint8_t(value.size());
+    bytes[0x14] = 0x18;
+    bytes.insert(bytes.end(), value.begin(), value.end());
+    bytes.insert(bytes.end(), {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0});
+    CNtfsBuffer buffer;
+    buffer.CopyFrom(bytes.data(), uint32_t(bytes.size()), 0);
+    CAttributeCollection list;
+    list.SetRecordNumber(1000);
+    ASSERT_TRUE(list.ParseAll(&buffer));
+    ASSERT_EQ(1u, list.Count());
+    EXPECT_TRUE(list.LoadAttributeList(q.get()));
+    EXPECT_EQ(0u, list.Count());  // the list is consumed, the root's name not taken
 }
 
 }  // namespace
