@@ -90,6 +90,17 @@ int GetEngineError(void);
 bool InitScanDatabase(int unused);
 
 // Scans.
+// FAT32 quick scan: rebuilds the drive's table from the directory tree, calling
+// enterFolder with each sub-folder's name before descending into it (false skips
+// that folder and the entries after it in the same directory cluster). False when
+// enterFolder is null or the drive holds no FAT32 volume.
+bool ScanFat32Quick(char drive, FolderEnterCallback enterFolder, void* user);
+// FAT32 deep scan: rebuilds the drive's table from every cluster read as a
+// directory cluster: start(clusters, 0, 1000), step(n, 0) before the n-th cluster
+// every max(1, clusters / 1000) clusters (false stops; what was found is kept),
+// then done. False, calling nothing, when a callback is null or the drive holds no
+// FAT32 volume.
+bool ScanFat32Deep(char drive, ScanStartCallback start, ScanStepCallback step, NotifyCallback done, void* user);
 
 // Catalogue queries.
 // Lists the children of a folder (0 means 5): start(count, 100), then row(...) per

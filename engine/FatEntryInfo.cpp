@@ -1,5 +1,6 @@
 #include "FatEntryInfo.h"
 
+#include "ClusterChain.h"
 #include "FatDateTime.h"
 
 void FatEntryInfo::FromDirEntry(const std::wstring& entryName, const FatDirEntry& entry, uint32_t parentCluster) {
@@ -30,4 +31,9 @@ void FatEntryInfo::Assign(const std::wstring& entryName, uint32_t entryId, uint3
     attributes = attributeBits;
     isDeleted = deleted;
     firSector = firstSector;
+}
+
+bool FatEntryInfo::ReadData(CFat32Volume* volume, DataChunkCallback callback, void* context) const {
+    CClusterChain chain;
+    return chain.ReadFileData(volume, firSector, static_cast<uint32_t>(size), callback, context);
 }

@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "Engine.h"
 #include "FatDirEntry.h"
+
+class CFat32Volume;
 
 struct FatEntryInfo {
     std::wstring name;  // empty when the entry has none
@@ -24,5 +27,9 @@ struct FatEntryInfo {
     void Assign(const std::wstring& entryName, uint32_t entryId, uint32_t parentId, uint64_t entrySize,
                 uint64_t createdTime, uint64_t modifiedTime, uint64_t accessedTime, uint32_t attributeBits,
                 bool deleted, uint64_t firstSector);
+    // Hands the entry's data (the low 32 bits of its size) to the callback, one
+    // cluster at a time, along its cluster chain and on along the disk once the
+    // chain ends (a deleted file's chain is cleared).
+    bool ReadData(CFat32Volume* volume, DataChunkCallback callback, void* context) const;
     uint32_t GetId() const { return id; }
 };

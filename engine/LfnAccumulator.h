@@ -16,6 +16,7 @@ public:
     void Add(const FatDirEntry& entry) { entries_.push_back(entry); }
     void Clear() { entries_.clear(); }
     size_t Count() const { return entries_.size(); }
+    const std::vector<FatDirEntry>& Entries() const { return entries_; }
 
     // The entry of the gathered run (the last element is its short entry), or null
     // when nothing was gathered. The accumulator keeps it until the next call.

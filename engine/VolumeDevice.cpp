@@ -43,10 +43,10 @@ uint8_t* CVolumeDevice::ReadBlock(uint64_t start, uint32_t length, uint32_t* val
 
 void CVolumeDevice::FreeBlockMemory(uint8_t* memory, uint32_t /*length*/) { delete[] memory; }
 
-const uint8_t* CVolumeDevice::MapRange(uint64_t offset, uint32_t length) {
+uint8_t* CVolumeDevice::MapRange(uint64_t offset, uint32_t length) {
     // A hit never reorders the cache: blocks leave it in the order they came.
     for (ListNode* n = m_cache.HeadNode(); n; n = n->next) {
-        const CCacheBlock* block = static_cast<const CCacheBlock*>(n->element);
+        CCacheBlock* block = static_cast<CCacheBlock*>(n->element);
         if (offset < block->start) continue;
         const uint64_t delta = offset - block->start;
         if (delta <= block->valid && length <= block->valid - delta) return block->memory + delta;

@@ -40,7 +40,7 @@ public:
 
     // The bytes [offset, offset + length) in a cached block, or null when they
     // cannot be read (an I/O error, or the range runs past the end of the volume).
-    const uint8_t* MapRange(uint64_t offset, uint32_t length);
+    uint8_t* MapRange(uint64_t offset, uint32_t length);
     // Drops the oldest blocks until at most `keep` remain; buffers viewing a
     // dropped block take private copies first.
     void TrimCache(uint16_t keep);

@@ -1,0 +1,42 @@
+// The FAT32 deep scan: every cluster of the volume read as if it were a directory
+// cluster, keeping the entries that look genuine. It finds entries of folders the
+// tree no longer reaches.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "Engine.h"
+#include "FatScanner.h"
+
+// False for a name holding a control character up to 0x1E or one of " * / : < > ? \ |.
+bool IsValidEntryName(const FatEntryInfo* entry);
+
+class CFatDeepScanner : public CFatScanner {
+public:
+    static constexpr uint32_t kScale = 1000;
+
+    explicit CFatDeepScanner(char drive) : CFatScanner(drive) {}
+
+    // Reads clusters [firstCluster, endCluster) (an end of 0: the volume's cluster
+    // count). False, calling nothing, when a callback is null, the volume is not
+    // FAT32 or the range is empty. Otherwise start(total, 0, 1000), step(n, 0)
+    // before the n-th cluster whenever n is a multiple of max(1, total / 1000)
+    // (false stops), the rows committed and cleaned up, done, and true.
+    bool Scan(ScanStartCallback start, ScanStepCallback step, NotifyCallback done, void* user,
+              uint32_t firstCluster, uint32_t endCluster);
+    // Parses one cluster with the cluster itself as its entries' parent id.
+    void ParseCluster(uint32_t cluster);
+
+protected:
+    bool HandleEntry(const FatEntryInfo& entry, const FatDirEntry& shortEntry) override;
+
+private:
+    // The cluster the FAT links `cluster` to, or 0.
+    uint32_t LinkedCluster(uint32_t cluster);
+
+    // Long-name entries left at the end of a cluster, waiting for the cluster the
+    // FAT links it to (a later one, not yet read), where their short entry stands.
+    std::map<uint32_t, std::vector<FatDirEntry>> m_pendingNames;
+};

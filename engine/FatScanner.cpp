@@ -1,0 +1,131 @@
+#include "FatScanner.h"
+
+#include "Fat32Volume.h"
+#include "FatBuffer.h"
+#include "FatDateTime.h"
+#include "VolumeRegistry.h"
+
+namespace {
+
+constexpr uint8_t kAttrHighBits = 0xC0;          // never set in a real entry
+constexpr uint8_t kBlank = 0x20;
+constexpr uint32_t kFolderSizeUnit = 1024;       // a folder's size field, when set, is a multiple
+constexpr uint32_t kLargestFolderSize = 0x100000;
+constexpr size_t kLongestNameEntries = 20;       // 255 characters, 13 per entry
+
+}  // namespace
+
+bool IsSkippedEntry(const FatDirEntry& entry) {
+    return (entry.Attributes() & FatDirEntry::kAttrVolumeLabel) != 0 || entry.NameIs(".          ") ||
+           entry.NameIs("..         ");
+}
+
+CFatScanner::CFatScanner(char drive) : m_drive(drive) { CacheScanTime(); }
+
+CFatScanner::~CFatScanner() = default;
+
+bool CFatScanner::OpenVolume() {
+    m_volume = GetFat32Volume(m_drive, true);
+    if (!m_volume) return false;
+    m_entryCounter = 0;
+    m_entriesPerCluster = m_volume->BootSector().bytesPerCluster / FatDirEntry::kSize;
+    m_clusterCount = m_volume->BootSector().clusterCount;
+    return true;
+}
+
+bool CFatScanner::IsPlausibleEntry(const FatDirEntry& entry) const {
+    if (entry.Attributes() & kAttrHighBits) return false;
+    if (entry.FirstByte() == kBlank) return false;
+    if (entry.IsDirectory()) {
+        const uint32_t size = entry.FileSize();
+        if (size % kFolderSizeUnit != 0 || size > kLargestFolderSize) return false;
+    }
+    if (!IsValidFatDate(entry.U16(FatDirEntry::kCreateDateOffset)) ||
+        !IsValidFatDate(entry.U16(FatDirEntry::kWriteDateOffset)) ||
+        !IsValidFatDate(entry.U16(FatDirEntry::kAccessDateOffset)) ||
+        !IsValidFatTime(entry.U16(FatDirEntry::kWriteTimeOffset)))
+        return false;
+    return entry.FirstCluster() <= m_clusterCount;
+}
+
+bool CFatScanner::ReadCluster(uint32_t cluster, CFatBuffer* buffer) {
+    buffer->Release();
+    if (!m_volume || cluster > m_clusterCount) return false;
+    const CFat32BootSector& boot = m_volume->BootSector();
+    const int64_t offset = boot.ClusterToOffset(cluster);
+    if (offset < 0) return false;
+    // The cluster count covers the whole volume, reserved and FAT regions too, so
+    // its last clusters lie past the volume's end: nothing to read there.
+    const uint64_t volumeBytes = static_cast<uint64_t>(boot.totalSectors) << boot.sectorShift;
+    if (static_cast<uint64_t>(offset) > volumeBytes || boot.bytesPerCluster > volumeBytes - offset) return false;
+    return m_volume->ReadBytes(buffer, static_cast<uint64_t>(offset), boot.bytesPerCluster);
+}
+
+bool CFatScanner::IsRealDirectory(const FatDirEntry& entry) {
+    if (!entry.IsDirectory() || entry.FirstCluster() < 2) return false;
+    CFatBuffer cluster;
+    if (!ReadCluster(entry.FirstCluster(), &cluster) || cluster.Size() < 2 * FatDirEntry::kSize) return false;
+    const FatDirEntry dot(cluster.Data());
+    const FatDirEntry dotDot(cluster.Data() + FatDirEntry::kSize);
+    return dot.NameIs(".          ") && dot.IsDirectory() &&
+           dot.Byte(FatDirEntry::kCreateTenthsOffset) == entry.Byte(FatDirEntry::kCreateTenthsOffset) &&
+           dot.U16(FatDirEntry::kCreateTimeOffset) == entry.U16(FatDirEntry::kCreateTimeOffset) &&
+           dot.U16(FatDirEntry::kCreateDateOffset) == entry.U16(FatDirEntry::kCreateDateOffset) &&
+           dot.FirstCluster() == entry.FirstCluster() && dotDot.NameIs("..         ");
+}
+
+void CFatScanner::InsertEntry(const FatEntryInfo* entry) {
+    if (!entry) return;
+    ++m_entryCounter;
+    // An entry without clusters of its own points at its directory's cluster.
+    const uint32_t cluster = entry->id != 0 ? entry->id : entry->pid;
+    const int64_t sector = m_volume->BootSector().ClusterToSector(cluster);
+    m_table.InsertRow(entry->name.c_str(), entry->size, entry->created, entry->modified, entry->accessed,
+                      entry->attributes, entry->id, entry->pid, entry->isDeleted,
+                      (entry->attributes & FatDirEntry::kAttrDirectory) != 0, m_entryCounter,
+                      sector < 0 ? 0 : static_cast<uint64_t>(sector));
+}
+
+void CFatScanner::BeginTable() {
+    m_table.SetDrive(m_drive);
+    m_table.DropTable();
+    m_table.BeginInsert();
+}
+
+void CFatScanner::EndTable() {
+    const uint32_t root = m_volume->BootSector().rootCluster;
+    m_table.CommitInsert();
+    m_table.GatherLostFiles(root);
+    m_table.FinishFolderTree(root);
+}
+
+CFatScanner::ClusterEnd CFatScanner::ParseEntries(const CFatBuffer& cluster, CLfnAccumulator& accumulator,
+                                                  uint32_t parentId) {
+    const uint8_t* bytes = cluster.Data();
+    const uint32_t available = bytes ? cluster.Size() / FatDirEntry::kSize : 0;
+    // An unreadable cluster reads as zeros: it ends at once.
+    if (available == 0) {
+        accumulator.Clear();
+        return ClusterEnd::EndMark;
+    }
+    for (uint32_t i = 0; i < m_entriesPerCluster && i < available; ++i) {
+        const FatDirEntry entry(bytes + i * FatDirEntry::kSize);
+        if (entry.FirstByte() == FatDirEntry::kEndMark) {
+            accumulator.Clear();
+            return ClusterEnd::EndMark;
+        }
+        accumulator.Add(entry);
+        if (entry.IsLongName()) continue;
+        if (IsSkippedEntry(entry) || !IsPlausibleEntry(entry)) {
+            accumulator.Clear();
+            continue;
+        }
+        const FatEntryInfo* built = accumulator.BuildEntry(parentId);
+        accumulator.Clear();
+        if (built && !HandleEntry(*built, entry)) return ClusterEnd::Stopped;
+    }
+    // A long name may go on in the next cluster, but no name needs more entries
+    // than this: more are not a name, and are not carried.
+    if (accumulator.Count() > kLongestNameEntries) accumulator.Clear();
+    return ClusterEnd::Exhausted;
+}

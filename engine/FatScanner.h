@@ -1,0 +1,65 @@
+// What the quick and the deep FAT32 scan share: the volume, the tests that decide
+// whether 32 bytes look like a real directory entry, the parsing of a directory
+// cluster's entries and the insertion of an entry as a catalogue row.
+#pragma once
+
+#include <cstdint>
+
+#include "FatDirEntry.h"
+#include "FatEntryInfo.h"
+#include "LfnAccumulator.h"
+#include "ScanTable.h"
+
+class CFat32Volume;
+class CFatBuffer;
+
+// A volume label (the bit long-name entries carry too), "." or "..".
+bool IsSkippedEntry(const FatDirEntry& entry);
+
+class CFatScanner {
+public:
+    explicit CFatScanner(char drive);
+    virtual ~CFatScanner();
+    CFatScanner(const CFatScanner&) = delete;
+    CFatScanner& operator=(const CFatScanner&) = delete;
+
+    // Takes the drive's FAT32 volume with its cache dropped; false when there is none.
+    bool OpenVolume();
+    // Attribute bits 0xC0 clear, no blank first, a folder's size a multiple of
+    // 1024 up to 1 MiB, plausible dates and write time, a first cluster within
+    // the volume.
+    bool IsPlausibleEntry(const FatDirEntry& entry) const;
+    // A folder entry whose first cluster begins with its own "." entry (same
+    // creation time and first cluster) followed by "..".
+    bool IsRealDirectory(const FatDirEntry& entry);
+    // One catalogue row; null does nothing.
+    void InsertEntry(const FatEntryInfo* entry);
+
+    uint64_t EntryCount() const { return m_entryCounter; }
+    uint32_t ClusterCount() const { return m_clusterCount; }
+    CFat32Volume* Volume() const { return m_volume; }
+
+protected:
+    // The drive's table dropped and a new one opened for inserting.
+    void BeginTable();
+    // The rows committed, then the post-scan clean-up with the root cluster as root id.
+    void EndTable();
+    // The cluster's bytes; false (buffer empty) when it lies outside the volume
+    // or cannot be read.
+    bool ReadCluster(uint32_t cluster, CFatBuffer* buffer);
+
+    enum class ClusterEnd { EndMark, Stopped, Exhausted };
+    // Parses the entries of one directory cluster into the accumulator, which may
+    // hold the start of a long-name run from the cluster before; each entry that
+    // passes goes to HandleEntry with `parentId`.
+    ClusterEnd ParseEntries(const CFatBuffer& cluster, CLfnAccumulator& accumulator, uint32_t parentId);
+    // A built entry of a parsed cluster; false stops parsing the cluster.
+    virtual bool HandleEntry(const FatEntryInfo& entry, const FatDirEntry& shortEntry) = 0;
+
+    uint64_t m_entryCounter = 0;
+    CScanTable m_table;
+    char m_drive;
+    CFat32Volume* m_volume = nullptr;
+    uint32_t m_entriesPerCluster = 0;
+    uint32_t m_clusterCount = 0;
+};

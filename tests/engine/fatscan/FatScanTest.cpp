@@ -1,0 +1,458 @@
+// The FAT32 quick and deep scans on volumes made by mkfs.fat and mtools (see
+// tests/fixtures/make-fatscan-volumes): U holds fatscan.img, V the damaged loop.img.
+// The catalogue rows are checked against the builder's manifest and, natively,
+// against Sleuth Kit's fls on the same image.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Engine.h"
+#include "FatDateTime.h"
+#include "FatDeepScanner.h"
+#include "FatImage.h"
+#include "FatQuickScanner.h"
+#include "Fixtures.h"
+#include "ScanTable.h"
+#include "platform/Platform.h"
+
+namespace {
+
+const wchar_t kLostFolder[] = L"$已删除和丢失的文件";
+constexpr uint64_t kUnixEpochAsFileTime = 116444736000000000ULL;
+
+struct Row {
+    std::wstring fn;
+    uint64_t size, modified, id, pid, record, firSector;
+    int isDeleted, isDir;
+};
+
+std::vector<Row> Rows(char drive) {
+    CScanTable table(drive);
+    CSqliteQuery q = table.Database().ExecQuery(
+        table.Sql("select fn,size,modified,id,pid,record,firSector,isDeleted,isDir from [%c] order by record"));
+    std::vector<Row> rows;
+    for (; !q.Eof(); q.NextRow()) {
+        rows.push_back({platform::Utf8ToWide(q.GetStringField(0)), q.GetUInt64Field(1), q.GetUInt64Field(2),
+                        q.GetUInt64Field(3), q.GetUInt64Field(4), q.GetUInt64Field(5), q.GetUInt64Field(6),
+                        q.GetIntField(7), q.GetIntField(8)});
+    }
+    return rows;
+}
+
+// Each row's full path ('/' between names), following pid to the folder row with
+// that id; rows whose parent chain does not reach the root get "?" in front.
+std::multimap<std::wstring, Row> ByPath(const std::vector<Row>& rows, uint64_t root) {
+    std::map<uint64_t, const Row*> folders;
+    for (const Row& r : rows)
+        if (r.isDir != 0) folders.emplace(r.id, &r);  // the first inserted, as a walk meets it
+    std::multimap<std::wstring, Row> out;
+    for (const Row& r : rows) {
+        std::wstring path = r.fn;
+        uint64_t parent = r.pid;
+        int steps = 0;
+        while (parent != root && steps++ < 300) {
+            auto it = folders.find(parent);
+            if (it == folders.end()) break;
+            path = it->second->fn + L"/" + path;
+            parent = it->second->pid;
+        }
+        out.emplace(parent == root ? path : L"?" + path, r);
+    }
+    return out;
+}
+
+struct Expected { std::wstring name; uint64_t size; bool isDir; bool deleted; uint64_t mtime; };
+std::map<std::wstring, Expected> Manifest(const std::string& file) {
+    std::map<std::wstring, Expected> rows;
+    for (const auto& r : fixtures::ReadTable(file).rows) {
+        if (r.size() < 6) continue;
+        rows[platform::Utf8ToWide(r[0])] = {platform::Utf8ToWide(r[1]), std::stoull(r[2]), r[3] == "1",
+                                            r[4] == "1", r[5].empty() ? 0 : std::stoull(r[5])};
+    }
+    return rows;
+}
+
+std::string U8(const std::wstring& text) { return platform::WideToUtf8(text); }
+
+// Records the folder callbacks; refuses the folders named in `refuse`.
+struct FolderLog {
+    std::vector<std::wstring> names;
+    std::set<std::wstring> refuse;
+};
+bool OnFolder(const wchar_t* name, void* user) {
+    FolderLog* log = static_cast<FolderLog*>(user);
+    log->names.push_back(name);
+    return log->refuse.count(name) == 0;
+}
+
+// Records the deep scan's callbacks; answers false from the step numbered `stopAt`.
+struct ScanLog {
+    uint32_t total = 0, totalHigh = 99, scale = 0;
+    std::vector<uint32_t> steps;
+    int done = 0;
+    int startsAfterDone = 0;
+    size_t stopAt = SIZE_MAX;
+};
+void OnStart(uint32_t low, uint32_t high, uint32_t scale, void* user) {
+    ScanLog* log = static_cast<ScanLog*>(user);
+    log->total = low;
+    log->totalHigh = high;
+    log->scale = scale;
+}
+bool OnStep(uint32_t low, uint32_t high, void* user) {
+    ScanLog* log = static_cast<ScanLog*>(user);
+    EXPECT_EQ(high, 0u);
+    EXPECT_EQ(log->done, 0) << "step after done";
+    log->steps.push_back(low);
+    return log->steps.size() < log->stopAt;
+}
+void OnDone(void* user) { ++static_cast<ScanLog*>(user)->done; }
+
+class FatScanTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        manifest_ = Manifest("fatscan.tsv");
+        ASSERT_FALSE(manifest_.empty()) << "fixture manifest missing";
+        ASSERT_TRUE(image_.ok);
+    }
+    std::multimap<std::wstring, Row> QuickScan(char drive, FolderLog* log) {
+        EXPECT_TRUE(ScanFat32Quick(drive, OnFolder, log));
+        return ByPath(Rows(drive), image_.rootCluster);
+    }
+    uint32_t ClusterCount() const {
+        return (image_.totalSectors + image_.sectorsPerCluster - 1) / image_.sectorsPerCluster;
+    }
+    // A row matches the manifest's entry: size, kind, deleted mark (a live folder
+    // holding deleted entries is marked 2) and write time.
+    static void ExpectMatches(const Row& row, const Expected& x, const std::wstring& path) {
+        EXPECT_EQ(row.size, x.size) << U8(path);
+        EXPECT_EQ(row.isDir != 0, x.isDir) << U8(path);
+        EXPECT_EQ(row.isDeleted == 1, x.deleted) << U8(path);
+        if (x.mtime) {
+            EXPECT_EQ(row.modified, kUnixEpochAsFileTime + x.mtime * 10000000ULL) << U8(path);
+        }
+    }
+
+    std::map<std::wstring, Expected> manifest_;
+    FatImage image_{fixtures::Path("fatscan.img")};
+};
+
+TEST_F(FatScanTest, QuickScanFindsEveryLiveAndDeletedEntryAtItsPath) {
+    FolderLog log;
+    const auto rows = QuickScan('U', &log);
+    for (const auto& m : manifest_) {
+        ASSERT_EQ(rows.count(m.first), 1u) << "quick scan: " << U8(m.first);
+        ExpectMatches(rows.find(m.first)->second, m.second, m.first);
+    }
+    // Nothing else: no orphans, no lost-files folder, no "." rows.
+    EXPECT_EQ(rows.size(), manifest_.size());
+    // The folder removed with mdeltree was entered like a live one.
+    EXPECT_NE(std::find(log.names.begin(), log.names.end(), L"Removed folder"), log.names.end());
+    EXPECT_NE(std::find(log.names.begin(), log.names.end(), L"Sub dir"), log.names.end());
+}
+
+TEST_F(FatScanTest, QuickScanRowsCarryRunningRecordsAndFirstSectors) {
+    FolderLog log;
+    const auto rows = QuickScan('U', &log);
+    std::set<uint64_t> records;
+    for (const auto& r : rows) records.insert(r.second.record);
+    ASSERT_EQ(records.size(), rows.size());
+    EXPECT_EQ(*records.begin(), 1u);
+    EXPECT_EQ(*records.rbegin(), rows.size());
+    const Row& file = rows.find(L"docs/Report 2024.docx")->second;
+    EXPECT_EQ(file.firSector, image_.firstDataSector + (file.id - 2) * image_.sectorsPerCluster);
+    const Row& empty = rows.find(L"Empty file.txt")->second;
+    EXPECT_EQ(empty.id, 0u);
+    EXPECT_EQ(empty.firSector, image_.firstDataSector + (image_.rootCluster - 2) * image_.sectorsPerCluster);
+}
+
+bool Collect(const void* data, uint32_t length, void* context) {
+    auto* out = static_cast<std::vector<uint8_t>*>(context);
+    out->insert(out->end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
+    return true;
+}
+
+TEST_F(FatScanTest, RowsLeadBackToTheirDataLiveAndDeleted) {
+    FolderLog log;
+    const auto rows = QuickScan('U', &log);
+    CFatDeepScanner scanner('U');
+    ASSERT_TRUE(scanner.OpenVolume());
+    // mtools writes each file into free clusters in order: the data lie contiguous
+    // from the first cluster, whether the FAT still links them or not.
+    for (const wchar_t* path : {L"docs/Report 2024.docx", L"Deleted long name.txt", L"Large.bin"}) {
+        ASSERT_EQ(rows.count(path), 1u) << U8(path);
+        const Row& r = rows.find(path)->second;
+        FatEntryInfo entry;
+        entry.Assign(r.fn, static_cast<uint32_t>(r.id), static_cast<uint32_t>(r.pid), r.size, 0, 0, 0, 0,
+                     r.isDeleted != 0, r.firSector);
+        std::vector<uint8_t> data;
+        ASSERT_TRUE(entry.ReadData(scanner.Volume(), Collect, &data)) << U8(path);
+        EXPECT_EQ(data, image_.Read(image_.ClusterOffset(static_cast<uint32_t>(r.id)), static_cast<uint32_t>(r.size)))
+            << U8(path);
+    }
+}
+
+#ifndef _WIN32
+// Sleuth Kit's view of the same image: "r/r * 123:\tpath" per entry.
+TEST_F(FatScanTest, QuickScanAgreesWithFls) {
+    FolderLog log;
+    const auto rows = QuickScan('U', &log);
+    const std::string command = "fls -r -p '" + fixtures::Path("fatscan.img") + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[4096];
+    int checked = 0;
+    while (fgets(line, sizeof(line), pipe)) {
+        std::string text(line);
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        const size_t tab = text.find('\t');
+        if (tab == std::string::npos || text[0] == 'v' || text[0] == 'V') continue;
+        if (text.find("(Volume Label Entry)") != std::string::npos) continue;
+        const bool folder = text.compare(0, 3, "d/d") == 0;
+        const bool deleted = text.find(" * ") != std::string::npos && text.find(" * ") < tab;
+        const std::wstring path = platform::Utf8ToWide(text.substr(tab + 1));
+        auto it = rows.find(path);
+        ASSERT_NE(it, rows.end()) << "fls has " << text.substr(tab + 1);
+        EXPECT_EQ(it->second.isDir != 0, folder) << text;
+        EXPECT_EQ(it->second.isDeleted == 1, deleted) << text;
+        ++checked;
+    }
+    pclose(pipe);
+    EXPECT_EQ(checked, static_cast<int>(manifest_.size()));
+}
+#endif
+
+TEST_F(FatScanTest, DeepScanFindsEveryEntryAtItsPathOrAmongTheLostFiles) {
+    ScanLog log;
+    ASSERT_TRUE(ScanFat32Deep('U', OnStart, OnStep, OnDone, &log));
+    const auto rows = ByPath(Rows('U'), image_.rootCluster);
+    std::multimap<std::wstring, Row> lost;
+    for (const auto& r : rows)
+        if (r.first.compare(0, 11, kLostFolder) == 0 || r.first.find(L'/') == std::wstring::npos)
+            lost.emplace(r.second.fn, r.second);
+    for (const auto& m : manifest_) {
+        auto at = rows.find(m.first);
+        if (at != rows.end()) {
+            ExpectMatches(at->second, m.second, m.first);
+            continue;
+        }
+        // Entries of a folder's later clusters name no folder as their parent: they
+        // stand among the lost files, with whatever they hold below them.
+        bool found = false;
+        for (size_t cut = 0; cut != std::wstring::npos && !found; cut = m.first.find(L'/', cut + 1)) {
+            const std::wstring tail = cut == 0 ? m.first : m.first.substr(cut + 1);
+            auto range = rows.equal_range(std::wstring(kLostFolder) + L"/" + tail);
+            for (auto it = range.first; it != range.second && !found; ++it) {
+                EXPECT_EQ(it->second.size, m.second.size) << U8(m.first);
+                EXPECT_EQ(it->second.isDir != 0, m.second.isDir) << U8(m.first);
+                if (m.second.deleted) {
+                    EXPECT_EQ(it->second.isDeleted, 1) << U8(m.first);
+                }
+                found = true;
+            }
+        }
+        // An orphaned empty file is dropped with the lost files.
+        if (!found && !m.second.isDir && m.second.size == 0) continue;
+        EXPECT_TRUE(found) << "deep scan: " << U8(m.first);
+    }
+    // The removed folder and its children were found through their own clusters,
+    // the children under the folder.
+    for (const wchar_t* path : {L"Removed folder", L"Removed folder/child one.txt", L"Removed folder/Sub dir",
+                                L"Removed folder/Sub dir/child two.txt", L"Removed folder/Sub dir/_HILD3.TXT"})
+        EXPECT_EQ(rows.count(path) + rows.count(std::wstring(kLostFolder) + L"/" + path), 1u) << U8(path);
+}
+
+TEST_F(FatScanTest, DeepScanStepsAThousandTimesOverTheWholeVolume) {
+    ScanLog log;
+    ASSERT_TRUE(ScanFat32Deep('U', OnStart, OnStep, OnDone, &log));
+    const uint32_t total = ClusterCount();
+    const uint32_t step = total / 1000;
+    EXPECT_EQ(log.total, total);
+    EXPECT_EQ(log.totalHigh, 0u);
+    EXPECT_EQ(log.scale, 1000u);
+    ASSERT_EQ(log.steps.size(), total / step);
+    for (size_t i = 0; i < log.steps.size(); ++i) EXPECT_EQ(log.steps[i], (i + 1) * step);
+    EXPECT_EQ(log.done, 1);
+}
+
+TEST_F(FatScanTest, DeepScanStoppedAtItsFirstStepKeepsWhatItReadAndStartsFromAnEmptyTable) {
+    FolderLog folders;
+    const auto quick = QuickScan('U', &folders);
+    const uint32_t step = ClusterCount() / 1000;
+    size_t beyond = 0;
+    for (const auto& r : quick) beyond += r.second.pid >= step - 1 ? 1 : 0;
+    ASSERT_GT(beyond, 0u) << "the quick scan must leave rows the stopped scan cannot find";
+
+    ScanLog log;
+    log.stopAt = 1;
+    ASSERT_TRUE(ScanFat32Deep('U', OnStart, OnStep, OnDone, &log));
+    EXPECT_EQ(log.steps, std::vector<uint32_t>{step});
+    EXPECT_EQ(log.done, 1);
+    const auto rows = ByPath(Rows('U'), image_.rootCluster);
+    // Clusters 0 to step - 2 were read: the root's first cluster among them.
+    ASSERT_LT(image_.rootCluster, step - 1);
+    EXPECT_EQ(rows.count(L"README.TXT"), 1u);
+    for (const auto& r : rows) {
+        if (r.second.fn == kLostFolder) continue;
+        EXPECT_LT(r.second.pid, step - 1u) << U8(r.first);
+    }
+}
+
+TEST_F(FatScanTest, DeepScanOfASmallRangeStepsBeforeEveryCluster) {
+    ScanLog log;
+    CFatDeepScanner scanner('U');
+    ASSERT_TRUE(scanner.Scan(OnStart, OnStep, OnDone, &log, 2, 502));
+    EXPECT_EQ(log.total, 500u);
+    ASSERT_EQ(log.steps.size(), 500u);
+    for (uint32_t n = 1; n <= 500; ++n) EXPECT_EQ(log.steps[n - 1], n);
+    EXPECT_EQ(log.done, 1);
+
+    ScanLog none;
+    CFatDeepScanner empty('U');
+    EXPECT_FALSE(empty.Scan(OnStart, OnStep, OnDone, &none, 10, 10));
+    EXPECT_EQ(none.scale, 0u) << "start called for an empty range";
+    EXPECT_EQ(none.done, 0);
+}
+
+TEST_F(FatScanTest, ScansRefuseMissingCallbacksAndLeaveTheTableAlone) {
+    FolderLog log;
+    const size_t before = QuickScan('U', &log).size();
+    ScanLog scan;
+    EXPECT_FALSE(ScanFat32Quick('U', nullptr, &log));
+    EXPECT_FALSE(ScanFat32Deep('U', nullptr, OnStep, OnDone, &scan));
+    EXPECT_FALSE(ScanFat32Deep('U', OnStart, nullptr, OnDone, &scan));
+    EXPECT_FALSE(ScanFat32Deep('U', OnStart, OnStep, nullptr, &scan));
+    EXPECT_EQ(scan.scale, 0u);
+    EXPECT_EQ(Rows('U').size(), before);
+    // A letter without a FAT32 volume.
+    EXPECT_FALSE(ScanFat32Quick('X', OnFolder, &log));
+    EXPECT_FALSE(ScanFat32Deep('X', OnStart, OnStep, OnDone, &scan));
+}
+
+TEST_F(FatScanTest, RefusedFolderEndsItsClusterButNotTheWalk) {
+    FolderLog log;
+    log.refuse = {L"SUB2"};
+    const auto rows = QuickScan('U', &log);
+    struct Case { const wchar_t* path; bool present; };
+    const Case cases[] = {
+        {L"CB/FILE1.TXT", true}, {L"CB/SUB1", true}, {L"CB/SUB1/IN1.TXT", true}, {L"CB/FILE2.TXT", true},
+        {L"CB/SUB2", true},  // inserted before it is offered
+        {L"CB/SUB2/IN2.TXT", false}, {L"CB/FILE3.TXT", false},
+        {L"big/Long file name number 39.bin", true}, {L"Removed folder/Sub dir/child two.txt", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rows.count(c.path), c.present ? 1u : 0u) << U8(c.path);
+}
+
+TEST_F(FatScanTest, PlausibilityOfPatchedRealEntries) {
+    const std::vector<FatDirEntry> root = image_.Directory(image_.rootCluster);
+    FatDirEntry readme, docs;
+    for (const FatDirEntry& e : root) {
+        if (e.NameIs("README  TXT")) readme = e;
+        if (e.NameIs("DOCS       ")) docs = e;
+    }
+    ASSERT_TRUE(readme.NameIs("README  TXT"));
+    ASSERT_TRUE(docs.IsDirectory());
+    CFatDeepScanner scanner('U');
+    ASSERT_TRUE(scanner.OpenVolume());
+    auto patched = [](const FatDirEntry& e, uint32_t offset, uint32_t value, int width) {
+        uint8_t raw[32];
+        std::memcpy(raw, e.Bytes(), 32);
+        for (int i = 0; i < width; ++i) raw[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+        return FatDirEntry(raw);
+    };
+    auto date = [](int y, int m, int d) { return static_cast<uint32_t>(((y - 1980) << 9) | (m << 5) | d); };
+    const int year = ScanTimeYear();
+    const uint32_t last = scanner.ClusterCount();
+    const uint32_t beyond = last + 1;
+    struct Case { FatDirEntry entry; bool plausible; const char* what; };
+    const Case cases[] = {
+        {readme, true, "as written"},
+        {patched(readme, 0x18, date(1984, 6, 1), 2), false, "written in 1984"},
+        {patched(readme, 0x18, date(year + 1, 1, 1), 2), false, "written next year"},
+        {patched(readme, 0x10, date(1984, 6, 1), 2), false, "created in 1984"},
+        {patched(readme, 0x12, date(2000, 13, 1), 2), false, "accessed in month 13"},
+        {patched(readme, 0x18, date(2000, 1, 0), 2), false, "written on day 0"},
+        {patched(readme, 0x16, 24u << 11, 2), false, "written at 24:00"},
+        {patched(readme, 0x0E, 25u << 11, 2), true, "creation time is not tested"},
+        {patched(readme, 0x0B, 0x60, 1), false, "attribute bit 0x40"},
+        {patched(readme, 0x00, ' ', 1), false, "blank first"},
+        {patched(docs, 0x1C, 4096, 4), true, "folder of 4096 bytes"},
+        {patched(docs, 0x1C, 4097, 4), false, "folder of 4097 bytes"},
+        {patched(docs, 0x1C, 2u << 20, 4), false, "folder of 2 MiB"},
+        {patched(readme, 0x1C, 4097, 4), true, "file of 4097 bytes"},
+        {patched(patched(readme, 0x1A, beyond & 0xFFFF, 2), 0x14, beyond >> 16, 2), false,
+         "first cluster beyond the volume"},
+        {patched(patched(readme, 0x1A, last & 0xFFFF, 2), 0x14, last >> 16, 2), true, "last cluster"},
+    };
+    for (const Case& c : cases) {
+        const FatDirEntry& e = c.entry;
+        EXPECT_EQ(scanner.IsPlausibleEntry(e), c.plausible) << c.what;
+    }
+    EXPECT_TRUE(scanner.IsRealDirectory(docs));
+    EXPECT_FALSE(scanner.IsRealDirectory(readme));
+    EXPECT_FALSE(scanner.IsRealDirectory(patched(docs, 0x0E, docs.U16(0x0E) ^ 2, 2))) << "creation time differs";
+    EXPECT_FALSE(scanner.IsRealDirectory(patched(docs, 0x0D, docs.Byte(0x0D) ^ 1, 1))) << "tenths differ";
+}
+
+TEST(FatEntryNames, DeepScanNameTest) {
+    struct Case { std::wstring name; bool valid; };
+    const Case cases[] = {
+        {L"", true}, {L"plain.txt", true}, {L"中文.txt", true}, {std::wstring(L"a\x1F"), true},
+        {std::wstring(L"a\x1E"), false}, {std::wstring(L"a\x01"), false}, {L"what?.txt", false},
+        {L"a\"b", false}, {L"a*b", false}, {L"a/b", false}, {L"a:b", false}, {L"a<b", false},
+        {L"a>b", false}, {L"a\\b", false}, {L"a|b", false},
+    };
+    for (const Case& c : cases) {
+        FatEntryInfo entry;
+        entry.name = c.name;
+        EXPECT_EQ(IsValidEntryName(&entry), c.valid) << U8(c.name);
+    }
+    EXPECT_FALSE(IsValidEntryName(nullptr));
+}
+
+// loop.img: a folder chain that runs back to its start, a folder entry that leads
+// back to its grandparent, and a folder whose "." entry does not match.
+class FatLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        manifest_ = Manifest("loop.tsv");
+        ASSERT_FALSE(manifest_.empty());
+        ASSERT_TRUE(image_.ok);
+    }
+    std::map<std::wstring, Expected> manifest_;
+    FatImage image_{fixtures::Path("loop.img")};
+};
+
+TEST_F(FatLoopTest, QuickScanEndsAndFindsEachEntryOnce) {
+    FolderLog log;
+    ASSERT_TRUE(ScanFat32Quick('V', OnFolder, &log));
+    const auto rows = ByPath(Rows('V'), image_.rootCluster);
+    for (const auto& m : manifest_) {
+        const bool hidden = m.first == L"Notreal/hidden.txt";
+        EXPECT_EQ(rows.count(m.first), hidden ? 0u : 1u) << U8(m.first);
+    }
+    // The entry leading back to Outer is a row of Inner, and is not entered.
+    ASSERT_EQ(rows.count(L"Outer/Inner/LOOPBACK"), 1u);
+    EXPECT_NE(rows.find(L"Outer/Inner/LOOPBACK")->second.isDir, 0);
+    EXPECT_EQ(std::count(log.names.begin(), log.names.end(), L"LOOPBACK"), 0);
+    EXPECT_EQ(std::count(log.names.begin(), log.names.end(), L"Outer"), 1);
+    EXPECT_EQ(std::count(log.names.begin(), log.names.end(), L"Notreal"), 0);
+    EXPECT_EQ(rows.size(), manifest_.size());  // LOOPBACK in, hidden.txt out
+}
+
+TEST_F(FatLoopTest, DeepScanEnds) {
+    ScanLog log;
+    ASSERT_TRUE(ScanFat32Deep('V', OnStart, OnStep, OnDone, &log));
+    EXPECT_EQ(log.done, 1);
+    const auto rows = ByPath(Rows('V'), image_.rootCluster);
+    EXPECT_EQ(rows.count(L"Notreal/hidden.txt"), 1u) << "the deep scan reads the folder's cluster itself";
+    EXPECT_EQ(rows.count(L"Outer/Inner/deepest.txt"), 1u);
+}
+
+}  // namespace
