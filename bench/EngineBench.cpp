@@ -1,5 +1,4 @@
-// engine_bench: figures of the engine, printed as "name: value" lines with the
-// measured figure last.
+// engine_bench list and search over generated catalogue rows.
 //
 //   engine_bench list [ENTRIES]            lists one folder of ENTRIES generated rows
 //                                          (default 10000: a tenth folders, the rest files)
@@ -15,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "BenchCommands.h"
 #include "Engine.h"
 #include "ScanTable.h"
 
@@ -109,9 +109,5 @@ int Search(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "list") == 0) return List(argc, argv);
-    if (argc > 1 && std::strcmp(argv[1], "search") == 0) return Search(argc, argv);
-    std::fprintf(stderr, "usage: engine_bench list [ENTRIES] | search [ROWS] [PATTERN]\n");
-    return 2;
-}
+int BenchList(int argc, char** argv) { return List(argc, argv); }
+int BenchSearch(int argc, char** argv) { return Search(argc, argv); }

@@ -1,12 +1,11 @@
-// Engine benchmarks, one figure per run, printed as "name: value" lines with the
-// figure last.
-//   engine_bench scan <L> quick|deep   scans the volume mapped to letter L
-//                                      (YOL_DRIVE_<L>), its kind from its boot sector
+// engine_bench scan <L> quick|deep: scans the volume mapped to letter L
+// (YOL_DRIVE_<L>), its kind from its boot sector.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "BenchCommands.h"
 #include "Engine.h"
 #include "ScanTable.h"
 #include "platform/Platform.h"
@@ -62,8 +61,8 @@ int Scan(char letter, bool deep) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "scan") == 0 && std::strlen(argv[2]) == 1 &&
+int BenchScan(int argc, char** argv) {
+    if (argc == 4 && std::strlen(argv[2]) == 1 &&
         (std::strcmp(argv[3], "quick") == 0 || std::strcmp(argv[3], "deep") == 0)) {
         char letter = argv[2][0];
         if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');

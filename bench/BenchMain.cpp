@@ -1,0 +1,22 @@
+// engine_bench: figures of the engine, printed as "name: value" lines with the
+// measured figure last. The first argument names the command.
+#include <cstdio>
+#include <cstring>
+
+#include "BenchCommands.h"
+
+int main(int argc, char** argv) {
+    struct Command {
+        const char* name;
+        int (*run)(int, char**);
+    };
+    const Command commands[] = {
+        {"scan", BenchScan},
+        {"list", BenchList},
+        {"search", BenchSearch},
+    };
+    for (const Command& c : commands)
+        if (argc > 1 && std::strcmp(argv[1], c.name) == 0) return c.run(argc, argv);
+    std::fprintf(stderr, "usage: engine_bench scan <L> quick|deep | list [ENTRIES] | search [ROWS] [PATTERN]\n");
+    return 2;
+}
