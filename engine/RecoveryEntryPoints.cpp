@@ -3,6 +3,7 @@
 
 #include "Engine.h"
 #include "Fat32Recoverer.h"
+#include "NtfsRecoverer.h"
 #include "RecoveryLookups.h"
 
 namespace {
@@ -10,7 +11,7 @@ namespace {
 uint64_t Record(uint32_t low, uint32_t high) { return (static_cast<uint64_t>(high) << 32) | low; }
 
 std::unique_ptr<CRecoverer> NewRecoverer(bool isNTFS) {
-    if (isNTFS) return nullptr;
+    if (isNTFS) return std::unique_ptr<CRecoverer>(new CNtfsRecoverer);
     return std::unique_ptr<CRecoverer>(new CFat32Recoverer);
 }
 

@@ -23,21 +23,27 @@ using namespace recovertest;
 
 namespace {
 
-// The source volume must come out of every test exactly as it went in.
+// The source volumes must come out of every test exactly as they went in.
 class SourceUnchanged : public ::testing::Environment {
 public:
-    void SetUp() override { m_before = ImageSha(); }
-    void TearDown() override { EXPECT_EQ(ImageSha(), m_before) << "the source image changed"; }
+    void SetUp() override {
+        for (const char* image : kImages) m_before.push_back(ImageSha(image));
+    }
+    void TearDown() override {
+        for (size_t i = 0; i < m_before.size(); ++i)
+            EXPECT_EQ(ImageSha(kImages[i]), m_before[i]) << "the source image changed: " << kImages[i];
+    }
 
 private:
-    static std::string ImageSha() {
-        std::ifstream in(fixtures::Path("recover/fat32.img"), std::ios::binary);
+    static constexpr const char* kImages[] = {"recover/fat32.img", "ntfs/main.img", "recover/ntfs-patched.img"};
+    static std::string ImageSha(const char* image) {
+        std::ifstream in(fixtures::Path(image), std::ios::binary);
         fixtures::Sha256 hash;
         char buffer[1 << 16];
         while (in.read(buffer, sizeof buffer) || in.gcount() > 0) hash.Update(buffer, static_cast<size_t>(in.gcount()));
         return hash.HexDigest();
     }
-    std::string m_before;
+    std::vector<std::string> m_before;
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SourceUnchanged);
 
