@@ -391,3 +391,29 @@ TEST(Fat32Recovery, OnlyFileBitsReachTheSystem) {
 #endif
     EXPECT_EQ(FileSha(Join(out, L"odd.bin")), Find(items, L"/docs/a.txt").sha256);
 }
+
+// The whole road: the quick scan reads the long names the tools could not write
+// ("..\evil.txt", "a:bstream.txt") and every live file, recovered by its
+// scanned record, equals the manifest under a name that stays in the folder.
+TEST(Fat32Recovery, QuickScanThenRecoverEveryLiveFile) {
+    const std::vector<Item> items = Catalogue();  // the manifest, for the truth only
+    ASSERT_TRUE(ScanFat32Quick(kDrive, [](const wchar_t*, void*) { return true; }, nullptr));
+    CScanTable table(kDrive);
+    const std::wstring out = OutputFolder("scan-road");
+    int recovered = 0;
+    for (const Item& it : items) {
+        if (it.isDir || it.deleted) continue;
+        SCOPED_TRACE(Narrow(it.path));
+        const int64_t record = table.Database().ExecScalar(
+            table.Sql("select record from [%c] where fn=? and isDeleted=0"), {SqlValue::Str(Narrow(it.name))});
+        ASSERT_GT(record, 0);
+        const std::wstring folder = it.path.rfind(L'/') == 0 ? out : OutputFolder("scan-road-" + std::to_string(record));
+        EXPECT_TRUE(Recover(static_cast<uint64_t>(record), folder).result);
+        EXPECT_EQ(FileSha(Join(folder, ExpectedName(it))), it.sha256);
+        ++recovered;
+    }
+    EXPECT_EQ(recovered, 12);
+    const std::vector<std::wstring> names = NamesIn(out);
+    EXPECT_EQ(std::count(names.begin(), names.end(), L".._evil.txt"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), L"a_bstream.txt"), 1);
+}
