@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "AttributeContent.h"
 #include "MftRecord.h"
 #include "NtfsAttribute.h"
 #include "NtfsVolume.h"
@@ -13,6 +14,7 @@
 
 namespace {
 
+constexpr uint32_t kStandardInformation = 0x10;
 constexpr uint32_t kData = 0x80;  // $DATA
 
 uint64_t Position(uint32_t low, uint32_t high) { return (static_cast<uint64_t>(high) << 32) | low; }
@@ -28,6 +30,15 @@ uint64_t DataSize(CMftRecord& record) {
     const CNtfsAttribute* data = record.attributes.Find(kData);
     if (!data) return 0;
     return data->nonResident ? data->realSize : data->valueLength;
+}
+
+// The file's attribute bits as the system keeps them current: in
+// $STANDARD_INFORMATION. The copy in $FILE_NAME is refreshed only when the name
+// changes, so a file made hidden after it was named shows no hidden bit there.
+uint32_t AttributesOf(CMftRecord& record, const NtfsFileInfo& info) {
+    const CNtfsAttribute* si = record.attributes.Find(kStandardInformation);
+    const auto* content = si ? dynamic_cast<const CStandardInformationContent*>(si->Content()) : nullptr;
+    return content ? content->fileAttributes : info.flags;
 }
 
 }  // namespace
@@ -75,7 +86,7 @@ bool CNtfsRecoverer::RecoverFileRecord(uint64_t position, const wchar_t* destina
     OutputEntry out;
     out.name = NameOf(info->name, position);
     out.size = DataSize(*record);
-    out.attributes = info->flags;
+    out.attributes = AttributesOf(*record, *info);
     out.created = info->created;
     out.accessed = info->accessed;
     out.modified = info->modified;
