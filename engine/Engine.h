@@ -123,6 +123,21 @@ bool SearchFiles(char drive, NotifyCallback begin, SearchFolderCallback folder, 
                  uint32_t rootIdHigh, void* user);
 
 // Recovery.
+// Writes the entry with that record position (a file, a folder with everything
+// below it, or the lost-files folder) into the destination folder: start(count)
+// once, then per file file(path, name, size), exists(path) when the path exists
+// (answer 1 skips the file or folder; any other replaces the file or reuses the
+// folder), progress(bytes written) per chunk (false stops the whole recovery),
+// fileDone. False at once when exists is null or the volume cannot be opened;
+// otherwise the result of the entry itself. start, file, progress and fileDone
+// may be null.
+bool RecoverEntry(char drive, bool isNTFS, uint32_t recordLow, uint32_t recordHigh, const wchar_t* destination,
+                  RecoverStartCallback start, RecoverFileCallback file, RecoverProgressCallback progress,
+                  NotifyCallback fileDone, FileExistsCallback exists, void* user);
+// Copies the entry's data to the memory *destination points at, which holds the
+// entry's catalogue size; returns the bytes copied. 0 when the record is not in
+// the catalogue, its size exceeds 32 bits or its data cannot be read.
+uint32_t ReadEntryData(char drive, bool isNTFS, uint32_t recordLow, uint32_t recordHigh, void** destination);
 
 // Heap copies of a row for callers that keep it.
 FileRow* CopyFileRow(const FileRow* row);

@@ -33,6 +33,16 @@ const char* AnsiEncoding() {
     return cp && *cp ? cp : "UTF-8";
 }
 
+// The engine builds output paths the Windows way, with a backslash between
+// names; a recovered name never holds a backslash or '/', so each backslash is
+// a separator here.
+std::string NativePath(const std::wstring& path) {
+    std::string native = WideToUtf8(path);
+    for (char& c : native)
+        if (c == '\\') c = '/';
+    return native;
+}
+
 bool AnsiIsUtf8() {
     const char* cp = AnsiEncoding();
     return strcasecmp(cp, "UTF-8") == 0 || strcasecmp(cp, "UTF8") == 0;
@@ -138,7 +148,12 @@ void GetVolumeLabel(char letter, char* label, size_t capacity) {
 }
 
 Handle CreateOutputFile(const std::wstring& path, uint32_t attributes) {
-    const int fd = open(WideToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const std::string native = NativePath(path);
+    // Windows refuses to replace a read-only file; so do we, also when running
+    // with the rights to write it anyway.
+    struct stat st;
+    if (stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) return nullptr;
+    const int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
     return new OutputFile{fd, (attributes & kAttrReadOnly) != 0};
 }
@@ -192,12 +207,12 @@ void CloseOutputFile(Handle file) {
 }
 
 bool CreateFolder(const std::wstring& path) {
-    return mkdir(WideToUtf8(path).c_str(), 0777) == 0;
+    return mkdir(NativePath(path).c_str(), 0777) == 0;
 }
 
 bool PathExists(const std::wstring& path, bool* isFolder) {
     struct stat st;
-    if (stat(WideToUtf8(path).c_str(), &st) != 0) return false;
+    if (stat(NativePath(path).c_str(), &st) != 0) return false;
     if (isFolder) *isFolder = S_ISDIR(st.st_mode);
     return true;
 }

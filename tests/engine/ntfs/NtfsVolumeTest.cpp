@@ -21,6 +21,8 @@
 #include "TextHelpers.h"
 #include "VolumeRegistry.h"
 
+using fixtures::Sha256;
+
 namespace {
 
 struct Volume {

@@ -1,0 +1,78 @@
+#include "Fat32Recoverer.h"
+
+#include "ClusterChain.h"
+#include "OutputName.h"
+#include "RecoveryLookups.h"
+#include "TextHelpers.h"
+#include "VolumeRegistry.h"
+
+namespace {
+
+constexpr uint32_t kFolderBit = 0x10;
+
+uint64_t Record(uint32_t low, uint32_t high) { return (static_cast<uint64_t>(high) << 32) | low; }
+
+// A nameless entry is named by its first cluster.
+std::wstring NameOf(const FatEntryInfo& entry) { return OutputName(entry.name, HexText32(entry.id)); }
+
+}  // namespace
+
+bool CFat32Recoverer::Recover(char drive, uint32_t recordLow, uint32_t recordHigh, const wchar_t* destination,
+                              RecoverFileCallback file, RecoverProgressCallback progress, NotifyCallback fileDone,
+                              FileExistsCallback exists, void* user) {
+    if (!exists) return false;
+    m_volume = GetFat32Volume(drive, true);
+    if (!m_volume) return false;
+    KeepCallbacks(drive, file, progress, fileDone, exists, user);
+    FatEntryInfo entry;
+    if (!QueryRowByRecord(drive, Record(recordLow, recordHigh), &entry)) return false;
+    return RecoverItem(&entry, destination);
+}
+
+bool CFat32Recoverer::ReadData(const FatEntryInfo& entry, DataChunkCallback callback, void* context) {
+    // A FAT32 directory entry holds a 32-bit size; a larger one is not a file's.
+    if (entry.size > 0xFFFFFFFFull) return false;
+    CClusterChain chain;
+    return chain.ReadFileData(m_volume, entry.firSector, static_cast<uint32_t>(entry.size), callback, context);
+}
+
+bool CFat32Recoverer::RecoverItem(const FatEntryInfo* entry, const wchar_t* destination) {
+    if (!entry) return false;
+    if (entry->attributes & kFolderBit) return RecoverFolder(entry, destination);
+    OutputEntry out;
+    out.name = NameOf(*entry);
+    out.size = entry->size;
+    out.attributes = entry->attributes;
+    out.created = entry->created;
+    out.accessed = entry->accessed;
+    out.modified = entry->modified;
+    return WriteOutput(ChildPath(destination, out.name), out, [&](DataChunkCallback callback, void* context) {
+        return ReadData(*entry, callback, context);
+    });
+}
+
+bool CFat32Recoverer::RecoverFolder(const FatEntryInfo* entry, const wchar_t* destination) {
+    if (!entry || !(entry->attributes & kFolderBit)) return false;
+    if (!EnterFolder(entry->id)) return false;
+    const std::wstring path = ChildPath(destination, NameOf(*entry));
+    const bool created = CreateOutputFolder(path.c_str());
+    // The children's own results do not matter here: a failed child never stops
+    // its siblings; only g_bStopRecovery ends the loop.
+    if (created) ForEachChildRow(m_drive, entry->id, path.c_str(), RecoverChildThunk, this);
+    LeaveFolder();
+    return created;
+}
+
+void CFat32Recoverer::RecoverChildThunk(const FatEntryInfo* child, const wchar_t* destination, void* context) {
+    static_cast<CFat32Recoverer*>(context)->RecoverItem(child, destination);
+}
+
+uint32_t CFat32Recoverer::ReadToBuffer(char drive, uint32_t recordLow, uint32_t recordHigh, void** destination) {
+    m_volume = GetFat32Volume(drive, false);
+    if (!m_volume) return 0;
+    FatEntryInfo entry;
+    if (!QueryRowByRecord(drive, Record(recordLow, recordHigh), &entry)) return 0;
+    return CopyToBuffer(destination, [&](DataChunkCallback callback, void* context) {
+        return ReadData(entry, callback, context);
+    });
+}

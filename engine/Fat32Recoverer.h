@@ -1,0 +1,31 @@
+// The recovery writer for FAT32: an entry's name, size, attributes and times
+// come from its catalogue row, its data from the volume along its cluster chain
+// (continued with the following clusters once the chain ends, as a deleted
+// file's does). A folder is recreated with every catalogue row below it.
+#pragma once
+
+#include <cstdint>
+
+#include "FatEntryInfo.h"
+#include "Recoverer.h"
+
+class CFat32Volume;
+
+class CFat32Recoverer : public CRecoverer {
+public:
+    bool Recover(char drive, uint32_t recordLow, uint32_t recordHigh, const wchar_t* destination,
+                 RecoverFileCallback file, RecoverProgressCallback progress, NotifyCallback fileDone,
+                 FileExistsCallback exists, void* user) override;
+    uint32_t ReadToBuffer(char drive, uint32_t recordLow, uint32_t recordHigh, void** destination) override;
+
+    // A file, or (folder bit 0x10) a folder with everything below it.
+    bool RecoverItem(const FatEntryInfo* entry, const wchar_t* destination);
+    bool RecoverFolder(const FatEntryInfo* entry, const wchar_t* destination);
+    // The child callback of the folder loop: RecoverItem of the recoverer given as context.
+    static void RecoverChildThunk(const FatEntryInfo* child, const wchar_t* destination, void* context);
+
+private:
+    bool ReadData(const FatEntryInfo& entry, DataChunkCallback callback, void* context);
+
+    CFat32Volume* m_volume = nullptr;
+};

@@ -1,0 +1,142 @@
+#include "NtfsRecoverer.h"
+
+#include <memory>
+#include <vector>
+
+#include "AttributeContent.h"
+#include "MftRecord.h"
+#include "NtfsAttribute.h"
+#include "NtfsVolume.h"
+#include "OutputName.h"
+#include "RecoveryLookups.h"
+#include "TextHelpers.h"
+#include "VolumeRegistry.h"
+
+namespace {
+
+constexpr uint32_t kStandardInformation = 0x10;
+constexpr uint32_t kData = 0x80;  // $DATA
+
+uint64_t Position(uint32_t low, uint32_t high) { return (static_cast<uint64_t>(high) << 32) | low; }
+
+std::string PositionText(uint64_t position) {
+    return HexText64(static_cast<uint32_t>(position), static_cast<uint32_t>(position >> 32));
+}
+
+// A nameless record is named by its position.
+std::wstring NameOf(const std::wstring& name, uint64_t position) { return OutputName(name, PositionText(position)); }
+
+uint64_t DataSize(CMftRecord& record) {
+    const CNtfsAttribute* data = record.attributes.Find(kData);
+    if (!data) return 0;
+    return data->nonResident ? data->realSize : data->valueLength;
+}
+
+// The file's attribute bits as the system keeps them current: in
+// $STANDARD_INFORMATION. The copy in $FILE_NAME is refreshed only when the name
+// changes, so a file made hidden after it was named shows no hidden bit there.
+uint32_t AttributesOf(CMftRecord& record, const NtfsFileInfo& info) {
+    const CNtfsAttribute* si = record.attributes.Find(kStandardInformation);
+    const auto* content = si ? dynamic_cast<const CStandardInformationContent*>(si->Content()) : nullptr;
+    return content ? content->fileAttributes : info.flags;
+}
+
+}  // namespace
+
+bool CNtfsRecoverer::Recover(char drive, uint32_t recordLow, uint32_t recordHigh, const wchar_t* destination,
+                             RecoverFileCallback file, RecoverProgressCallback progress, NotifyCallback fileDone,
+                             FileExistsCallback exists, void* user) {
+    if (!exists) return false;
+    m_volume = GetNtfsVolume(drive, true);
+    if (!m_volume) return false;
+    KeepCallbacks(drive, file, progress, fileDone, exists, user);
+    return RecoverRecord(Position(recordLow, recordHigh), destination);
+}
+
+CMftRecord* CNtfsRecoverer::ReadRecord(uint64_t position, const char* lineEnd) {
+    CMftRecord* record = m_volume ? m_volume->ReadRecord(position) : nullptr;
+    if (!record) {
+        SetLastErrorCode(ENGINE_ERR_READ_RECORD);
+        platform::DebugLine(FormatStringA("[Error]:Failed to read FILE at record %s.%s", PositionText(position).c_str(),
+                                          lineEnd).c_str());
+        return nullptr;
+    }
+    // Attributes kept in extension records count as the record's own.
+    record->attributes.LoadAttributeList(m_volume);
+    return record;
+}
+
+bool CNtfsRecoverer::RecoverRecord(uint64_t position, const wchar_t* destination) {
+    std::wstring lostFiles;
+    if (IsLostFilesFolder(m_drive, position, &lostFiles)) return RecoverChildren(position, destination, lostFiles);
+    return RecoverFileRecord(position, destination);
+}
+
+bool CNtfsRecoverer::RecoverFileRecord(uint64_t position, const wchar_t* destination) {
+    if (static_cast<int64_t>(position) < 0) return false;
+    std::unique_ptr<CMftRecord> record(ReadRecord(position, "\n"));
+    if (!record) return false;
+    if (record->flags & CMftRecord::kFlagDirectory) {
+        record.reset();
+        return RecoverDirectoryRecord(position, destination);
+    }
+    std::unique_ptr<NtfsFileInfo> info(record->GetFileInfo());
+    if (!info) return false;
+
+    OutputEntry out;
+    out.name = NameOf(info->name, position);
+    out.size = DataSize(*record);
+    out.attributes = AttributesOf(*record, *info);
+    out.created = info->created;
+    out.accessed = info->accessed;
+    out.modified = info->modified;
+    return WriteOutput(ChildPath(destination, out.name), out, [&](DataChunkCallback callback, void* context) {
+        return record->StreamData(m_volume, callback, context);
+    });
+}
+
+bool CNtfsRecoverer::RecoverDirectoryRecord(uint64_t position, const wchar_t* destination) {
+    std::unique_ptr<CMftRecord> record(ReadRecord(position, ""));
+    if (!record || !(record->flags & CMftRecord::kFlagDirectory)) return false;
+    std::unique_ptr<NtfsFileInfo> info(record->GetFileInfo());
+    if (!info) return false;
+    const std::wstring name = info->name;
+    record.reset();
+    info.reset();
+    return RecoverChildren(position, destination, name);
+}
+
+bool CNtfsRecoverer::RecoverChildren(uint64_t position, const wchar_t* destination, const std::wstring& name) {
+    if (!EnterFolder(position)) return false;
+    const std::wstring path = ChildPath(destination, NameOf(name, position));
+    const bool created = CreateOutputFolder(path.c_str());
+    if (created) {
+        std::vector<uint64_t> children;
+        QueryChildRecords(m_drive, position, &children);
+        for (uint64_t child : children) {
+            if (g_bStopRecovery) break;
+            if (RecoverFileRecord(child, path.c_str())) continue;
+            platform::DebugLine(FormatStringA("[Error]:Recovery of file record %s (within \"%s\") failed.",
+                                              PositionText(child).c_str(), WideToAnsi(path).c_str())
+                                    .c_str());
+        }
+    }
+    LeaveFolder();
+    return created;
+}
+
+uint32_t CNtfsRecoverer::ReadToBuffer(char drive, uint32_t recordLow, uint32_t recordHigh, void** destination) {
+    m_volume = GetNtfsVolume(drive, false);
+    if (!m_volume) return 0;
+    const uint64_t position = Position(recordLow, recordHigh);
+    std::unique_ptr<CMftRecord> record(m_volume->ReadRecord(position));
+    if (!record) {
+        SetLastErrorCode(ENGINE_ERR_READ_RECORD);
+        platform::DebugLine("[Error]:Failed to read FILE");
+        return 0;
+    }
+    record->attributes.LoadAttributeList(m_volume);
+    return CopyToBuffer(destination, [&](DataChunkCallback callback, void* context) {
+        return record->StreamData(m_volume, callback, context);
+    });
+}

@@ -1,0 +1,37 @@
+// The recovery writer for NTFS: a file's name, size, attributes and times come
+// from its FILE record, read again now; its data stream from the record's
+// $DATA. A folder record becomes a folder holding every catalogue child; the
+// catalogue's lost-files folder, which has no record, a folder of its orphans.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Recoverer.h"
+
+class CMftRecord;
+class CNtfsVolume;
+
+class CNtfsRecoverer : public CRecoverer {
+public:
+    bool Recover(char drive, uint32_t recordLow, uint32_t recordHigh, const wchar_t* destination,
+                 RecoverFileCallback file, RecoverProgressCallback progress, NotifyCallback fileDone,
+                 FileExistsCallback exists, void* user) override;
+    uint32_t ReadToBuffer(char drive, uint32_t recordLow, uint32_t recordHigh, void** destination) override;
+
+    // The lost-files folder, or any record.
+    bool RecoverRecord(uint64_t position, const wchar_t* destination);
+    // A file record, or (directory flag) a folder record.
+    bool RecoverFileRecord(uint64_t position, const wchar_t* destination);
+    bool RecoverDirectoryRecord(uint64_t position, const wchar_t* destination);
+    // The folder under that name, then each catalogue child in it; a failed
+    // child is logged and the next one follows, until g_bStopRecovery.
+    bool RecoverChildren(uint64_t position, const wchar_t* destination, const std::wstring& name);
+
+private:
+    // The record at the position with its attribute list merged; null (with
+    // ENGINE_ERR_READ_RECORD and the debug line) when it cannot be read.
+    CMftRecord* ReadRecord(uint64_t position, const char* lineEnd);
+
+    CNtfsVolume* m_volume = nullptr;
+};

@@ -1,0 +1,153 @@
+#include "Recoverer.h"
+
+#include <algorithm>
+#include <cstring>
+
+bool FileExists(const wchar_t* path) { return path && platform::PathExists(path, nullptr); }
+
+CRecoverer::~CRecoverer() { CloseOutputFile(); }
+
+bool CRecoverer::KeepCallbacks(char drive, RecoverFileCallback file, RecoverProgressCallback progress,
+                               NotifyCallback fileDone, FileExistsCallback exists, void* user) {
+    if (!exists) return false;
+    m_drive = drive;
+    m_fileCallback = file;
+    m_progressCallback = progress;
+    m_fileDoneCallback = fileDone;
+    m_existsCallback = exists;
+    m_user = user;
+    return true;
+}
+
+bool CRecoverer::AnswerReplace(const wchar_t* path) {
+    int answer = 0;
+    if (m_existsCallback) m_existsCallback(path, 0, &answer, m_user);
+    return answer != 1;
+}
+
+bool CRecoverer::CreateOutputFile(const wchar_t* path, uint32_t attributes) {
+    if (!path) {
+        SetLastErrorCode(ENGINE_ERR_NO_FILE_NAME);
+        return false;
+    }
+    CloseOutputFile();
+    if (FileExists(path) && !AnswerReplace(path)) return false;
+    m_outputFile = platform::CreateOutputFile(path, attributes);
+    if (!m_outputFile) {
+        SetLastErrorCode(ENGINE_ERR_CREATE_FILE);
+        return false;
+    }
+    return true;
+}
+
+void CRecoverer::CloseOutputFile() {
+    if (!m_outputFile) return;
+    platform::CloseOutputFile(m_outputFile);
+    m_outputFile = nullptr;
+}
+
+bool CRecoverer::SetOutputFileTimes(uint64_t created, uint64_t accessed, uint64_t modified) {
+    return platform::SetOutputFileTimes(m_outputFile, created, accessed, modified);
+}
+
+bool CRecoverer::CreateOutputFolder(const wchar_t* path) {
+    if (!path) {
+        SetLastErrorCode(ENGINE_ERR_NO_FILE_NAME);
+        return false;
+    }
+    bool isFolder = false;
+    if (platform::PathExists(path, &isFolder)) {
+        if (!AnswerReplace(path)) return false;
+        if (isFolder) return true;
+        SetLastErrorCode(ENGINE_ERR_CREATE_FOLDER);
+        return false;
+    }
+    if (!platform::CreateFolder(path)) {
+        SetLastErrorCode(ENGINE_ERR_CREATE_FOLDER);
+        return false;
+    }
+    return true;
+}
+
+bool CRecoverer::WriteChunk(const void* data, uint32_t length) {
+    uint32_t written = 0;
+    const bool whole = platform::WriteOutputFile(m_outputFile, data, length, &written) && written == length;
+    m_bytesDone += written;
+    if (!whole) {
+        m_writeFailed = true;
+        return false;
+    }
+    if (!m_progressCallback) return true;
+    return m_progressCallback(static_cast<uint32_t>(m_bytesDone), static_cast<uint32_t>(m_bytesDone >> 32), m_user);
+}
+
+bool CRecoverer::CopyChunk(const void* data, uint32_t length) {
+    if (!m_destination || !*m_destination || m_bytesDone >= m_copyLimit) return false;
+    const uint64_t room = m_copyLimit - m_bytesDone;
+    const uint32_t n = length > room ? static_cast<uint32_t>(room) : length;
+    std::memcpy(static_cast<uint8_t*>(*m_destination) + static_cast<size_t>(m_bytesDone), data, n);
+    m_bytesDone += n;
+    return n == length;
+}
+
+bool CRecoverer::WriteChunkThunk(const void* data, uint32_t length, void* context) {
+    return static_cast<CRecoverer*>(context)->WriteChunk(data, length);
+}
+
+bool CRecoverer::CopyChunkThunk(const void* data, uint32_t length, void* context) {
+    return static_cast<CRecoverer*>(context)->CopyChunk(data, length);
+}
+
+bool CRecoverer::WriteOutput(const std::wstring& path, const OutputEntry& entry, const DataReader& read) {
+    if (m_fileCallback && !m_fileCallback(path.c_str(), entry.name.c_str(), static_cast<uint32_t>(entry.size),
+                                          static_cast<uint32_t>(entry.size >> 32), m_user))
+        return false;
+    if (!CreateOutputFile(path.c_str(), entry.attributes)) return false;
+
+    m_bytesDone = 0;
+    m_writeFailed = false;
+    if (entry.size != 0) {
+        const uint8_t stopBefore = g_bStopRecovery;
+        const bool readOk = read(WriteChunkThunk, this);
+        if (m_writeFailed) {
+            // The system refused the bytes (a full disk): the file has failed, not
+            // the recovery, so the readers' stop mark is taken back.
+            g_bStopRecovery = stopBefore;
+            return false;
+        }
+        if (!readOk || m_bytesDone != entry.size) {
+            if (m_fileDoneCallback) m_fileDoneCallback(m_user);
+            return false;
+        }
+    }
+    SetOutputFileTimes(entry.created, entry.accessed, entry.modified);
+    if (m_fileDoneCallback) m_fileDoneCallback(m_user);
+    return true;
+}
+
+uint32_t CRecoverer::CopyToBuffer(void** destination, const DataReader& read) {
+    m_bytesDone = 0;
+    m_destination = destination;
+    if (!destination || !*destination || m_copyLimit == 0) return 0;
+    const uint8_t stopBefore = g_bStopRecovery;
+    read(CopyChunkThunk, this);
+    g_bStopRecovery = stopBefore;
+    return static_cast<uint32_t>(m_bytesDone);
+}
+
+bool CRecoverer::EnterFolder(uint64_t id) {
+    if (std::find(m_folderPath.begin(), m_folderPath.end(), id) != m_folderPath.end()) return false;
+    m_folderPath.push_back(id);
+    return true;
+}
+
+void CRecoverer::LeaveFolder() {
+    if (!m_folderPath.empty()) m_folderPath.pop_back();
+}
+
+std::wstring CRecoverer::ChildPath(const wchar_t* folder, const std::wstring& name) {
+    std::wstring path = folder ? folder : L"";
+    path += L'\\';
+    path += name;
+    return path;
+}

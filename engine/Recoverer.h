@@ -1,0 +1,114 @@
+// The recovery writer's common part: the callbacks of one recovery, the output
+// files and folders it creates, the existing-name question, chunked writing with
+// every write checked, the output file's times, and the copy into a caller's
+// memory. CFat32Recoverer and CNtfsRecoverer say where an entry's name, times
+// and data come from.
+//
+// For one file the caller sees, in this order: the file callback, the exists
+// callback (only when the path exists), one progress callback per chunk
+// written, and the file-done callback (not after a skip, a refused file
+// callback, a failed creation or a failed write).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Engine.h"
+#include "platform/Platform.h"
+
+// True when something exists at the path.
+bool FileExists(const wchar_t* path);
+
+class CRecoverer {
+public:
+    CRecoverer() = default;
+    CRecoverer(const CRecoverer&) = delete;
+    CRecoverer& operator=(const CRecoverer&) = delete;
+    // Closes the last output file.
+    virtual ~CRecoverer();
+
+    // Recovers the catalogue entry with that record position into the folder.
+    // False at once when the exists callback is null or the volume cannot be opened.
+    virtual bool Recover(char drive, uint32_t recordLow, uint32_t recordHigh, const wchar_t* destination,
+                         RecoverFileCallback file, RecoverProgressCallback progress, NotifyCallback fileDone,
+                         FileExistsCallback exists, void* user) = 0;
+    // Copies the entry's data to the memory *destination points at; the number of
+    // bytes copied, never more than the copy limit.
+    virtual uint32_t ReadToBuffer(char drive, uint32_t recordLow, uint32_t recordHigh, void** destination) = 0;
+
+    // The size of the caller's memory for ReadToBuffer; bytes beyond it are refused.
+    void SetCopyLimit(uint64_t limit) { m_copyLimit = limit; }
+
+    // Creates (or, after the exists question, replaces) the output file; the
+    // previous one is closed. Only the read-only, hidden, system and archive
+    // bits of the attributes reach the system.
+    bool CreateOutputFile(const wchar_t* path, uint32_t attributes);
+    void CloseOutputFile();
+    bool SetOutputFileTimes(uint64_t created, uint64_t accessed, uint64_t modified);
+    // Creates the folder, or reuses an existing one unless the exists question
+    // answers 1. A file in the folder's place fails with ENGINE_ERR_CREATE_FOLDER.
+    bool CreateOutputFolder(const wchar_t* path);
+
+    // Writes a chunk at the end of the output file. False when the system took
+    // less than the whole chunk (the file has failed) or the progress callback
+    // answered false.
+    bool WriteChunk(const void* data, uint32_t length);
+    // Copies a chunk after the bytes copied so far; false once the copy limit is reached.
+    bool CopyChunk(const void* data, uint32_t length);
+    static bool WriteChunkThunk(const void* data, uint32_t length, void* context);
+    static bool CopyChunkThunk(const void* data, uint32_t length, void* context);
+
+    uint64_t BytesDone() const { return m_bytesDone; }
+
+protected:
+    // Hands an entry's data to the chunk callback; false when the read failed or
+    // a chunk was refused.
+    using DataReader = std::function<bool(DataChunkCallback, void*)>;
+
+    // One output file: the name it is announced under, its size, attribute bits
+    // and times.
+    struct OutputEntry {
+        std::wstring name;
+        uint64_t size = 0;
+        uint32_t attributes = 0;
+        uint64_t created = 0;
+        uint64_t accessed = 0;
+        uint64_t modified = 0;
+    };
+
+    // False when the exists callback is null; otherwise keeps the callbacks.
+    bool KeepCallbacks(char drive, RecoverFileCallback file, RecoverProgressCallback progress,
+                       NotifyCallback fileDone, FileExistsCallback exists, void* user);
+    // The whole road of one file: file callback, creation, the data chunk after
+    // chunk, the check that every byte of the size was written, times, file-done.
+    bool WriteOutput(const std::wstring& path, const OutputEntry& entry, const DataReader& read);
+    // ReadToBuffer's common part: the copy of the data to *destination, at most
+    // the copy limit; g_bStopRecovery keeps the value it had.
+    uint32_t CopyToBuffer(void** destination, const DataReader& read);
+
+    // The folders being recovered, from the top one down: a folder that is
+    // already on the path is refused, so links that lead back up end.
+    bool EnterFolder(uint64_t id);
+    void LeaveFolder();
+
+    static std::wstring ChildPath(const wchar_t* folder, const std::wstring& name);
+
+    char m_drive = 0;
+
+private:
+    bool AnswerReplace(const wchar_t* path);
+
+    void** m_destination = nullptr;
+    platform::Handle m_outputFile = nullptr;
+    RecoverFileCallback m_fileCallback = nullptr;
+    RecoverProgressCallback m_progressCallback = nullptr;
+    NotifyCallback m_fileDoneCallback = nullptr;
+    FileExistsCallback m_existsCallback = nullptr;
+    void* m_user = nullptr;
+    uint64_t m_bytesDone = 0;
+    uint64_t m_copyLimit = 0;
+    bool m_writeFailed = false;
+    std::vector<uint64_t> m_folderPath;
+};

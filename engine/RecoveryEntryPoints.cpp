@@ -1,0 +1,39 @@
+// RecoverEntry and ReadEntryData: a recoverer of the volume's kind for one call.
+#include <memory>
+
+#include "Engine.h"
+#include "Fat32Recoverer.h"
+#include "NtfsRecoverer.h"
+#include "RecoveryLookups.h"
+
+namespace {
+
+uint64_t Record(uint32_t low, uint32_t high) { return (static_cast<uint64_t>(high) << 32) | low; }
+
+std::unique_ptr<CRecoverer> NewRecoverer(bool isNTFS) {
+    if (isNTFS) return std::unique_ptr<CRecoverer>(new CNtfsRecoverer);
+    return std::unique_ptr<CRecoverer>(new CFat32Recoverer);
+}
+
+}  // namespace
+
+bool RecoverEntry(char drive, bool isNTFS, uint32_t recordLow, uint32_t recordHigh, const wchar_t* destination,
+                  RecoverStartCallback start, RecoverFileCallback file, RecoverProgressCallback progress,
+                  NotifyCallback fileDone, FileExistsCallback exists, void* user) {
+    g_bStopRecovery = 0;
+    std::unique_ptr<CRecoverer> recoverer = NewRecoverer(isNTFS);
+    if (!recoverer) return false;
+    if (start) start(CountFilesToRecover(drive, Record(recordLow, recordHigh)), user);
+    return recoverer->Recover(drive, recordLow, recordHigh, destination, file, progress, fileDone, exists, user);
+}
+
+uint32_t ReadEntryData(char drive, bool isNTFS, uint32_t recordLow, uint32_t recordHigh, void** destination) {
+    // The caller sizes its memory by the row's size; the copy never goes beyond
+    // it, and an entry whose size the result cannot count is refused.
+    FatEntryInfo row;
+    if (!QueryRowByRecord(drive, Record(recordLow, recordHigh), &row) || row.size > 0xFFFFFFFFull) return 0;
+    std::unique_ptr<CRecoverer> recoverer = NewRecoverer(isNTFS);
+    if (!recoverer) return 0;
+    recoverer->SetCopyLimit(row.size);
+    return recoverer->ReadToBuffer(drive, recordLow, recordHigh, destination);
+}

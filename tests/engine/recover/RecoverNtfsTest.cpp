@@ -1,0 +1,195 @@
+// NTFS recovery on volumes made by mkntfs and the ntfs-3g library: every live
+// file of the manifest and the folder holding them, a FILE record whose magic
+// was patched away among its siblings, the lost-files folder, and the copy into
+// memory bounded by the row.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "CatalogueText.h"
+#include "Fixtures.h"
+#include "NtfsVolume.h"
+#include "RecoverSupport.h"
+#include "ScanTable.h"
+#include "VolumeRegistry.h"
+#include "platform/Platform.h"
+
+using namespace recovertest;
+
+namespace {
+
+constexpr char kNtfs = 'Y';  // ntfs/main.img, or its copy with one record's magic patched
+constexpr uint64_t kRoot = 5;
+
+struct NtfsItem {
+    std::wstring path, name;
+    uint64_t number = 0, parent = 0, size = 0, created = 0, modified = 0, accessed = 0, position = 0;
+    std::string sha256;
+    bool isDir = false, deleted = false;
+    uint32_t attributes = 0;
+};
+
+uint64_t U64(const std::string& s) { return std::strtoull(s.c_str(), nullptr, 0); }
+
+// The manifest's entries as a quick scan records them (record = FILE record
+// position), plus orphans whose parent is gone.
+std::vector<NtfsItem> NtfsCatalogue(const std::vector<std::pair<uint64_t, uint64_t>>& orphans = {},
+                                    uint64_t shrinkRecord = 0, uint64_t shrunkSize = 0) {
+    CNtfsVolume* volume = GetNtfsVolume(kNtfs, false);
+    EXPECT_NE(volume, nullptr);
+    if (!volume) return {};
+    const fixtures::Table t = fixtures::ReadTable("ntfs/main.tsv");
+    std::vector<NtfsItem> items;
+    for (const auto& c : t.rows) {
+        NtfsItem it;
+        it.path = platform::Utf8ToWide(c[0]);
+        it.name = platform::Utf8ToWide(c[1]);
+        it.number = U64(c[2]);
+        it.parent = U64(c[4]);
+        it.isDir = c[5] == "folder";
+        it.size = U64(c[6]);
+        it.sha256 = c[7];
+        it.created = U64(c[8]);
+        it.modified = U64(c[9]);
+        it.accessed = U64(c[10]);
+        it.attributes = static_cast<uint32_t>(U64(c[11]));
+        it.deleted = c[13] == "1";
+        it.position = volume->RecordPosition(it.number);
+        items.push_back(it);
+    }
+    CScanTable scan;
+    scan.SetDrive(kNtfs);
+    scan.DropTable();
+    scan.BeginInsert();
+    for (const NtfsItem& it : items)
+        scan.InsertRow(it.name.c_str(), it.number == shrinkRecord ? shrunkSize : it.size, it.created, it.modified,
+                       it.accessed, it.attributes | (it.isDir ? 0x10000000u : 0), it.number, it.parent, it.deleted,
+                       it.isDir, it.position, 0);
+    for (const auto& o : orphans) {
+        const NtfsItem* source = nullptr;
+        for (const NtfsItem& it : items)
+            if (it.number == o.first) source = &it;
+        scan.InsertRow(source->name.c_str(), source->size, 0, 0, 0, 0x20, 100000 + o.first, o.second, false, false,
+                       source->position, 0);
+    }
+    scan.CommitInsert();
+    scan.GatherLostFiles(kRoot);
+    scan.FinishFolderTree(kRoot);
+    return items;
+}
+
+const NtfsItem& FindNtfs(const std::vector<NtfsItem>& items, const std::wstring& path) {
+    for (const NtfsItem& it : items)
+        if (it.path == path) return it;
+    ADD_FAILURE() << Narrow(path);
+    static const NtfsItem none;
+    return none;
+}
+
+bool RecoverNtfs(uint64_t position, const std::wstring& out, Recording* r) {
+    return RecoverEntry(
+        kNtfs, true, static_cast<uint32_t>(position), static_cast<uint32_t>(position >> 32), out.c_str(), nullptr,
+        [](const wchar_t* path, const wchar_t*, uint32_t, uint32_t, void* user) {
+            static_cast<Recording*>(user)->announced.push_back(path);
+            return true;
+        },
+        nullptr, [](void* user) { static_cast<Recording*>(user)->events.push_back("done"); },
+        [](const wchar_t*, int, int*, void*) {}, r);
+}
+
+std::string ShaOf(const std::wstring& path) {
+    std::string bytes;
+    return ReadOutput(path, &bytes) ? Sha256Of(bytes) : "missing";
+}
+
+}  // namespace
+
+TEST(NtfsRecovery, EveryLiveFileEqualsTheManifest) {
+    const std::vector<NtfsItem> items = NtfsCatalogue();
+    ASSERT_FALSE(items.empty());
+    const std::wstring out = OutputFolder("ntfs-every-file");
+    for (const NtfsItem& it : items) {
+        if (it.isDir || it.deleted) continue;
+        SCOPED_TRACE(Narrow(it.path));
+        Recording r;
+        EXPECT_TRUE(RecoverNtfs(it.position, out, &r));
+        ASSERT_EQ(r.announced.size(), 1u);
+        EXPECT_EQ(r.events, std::vector<std::string>{"done"});
+        const OutputInfo info = Inspect(r.announced[0]);
+        EXPECT_EQ(info.modified, it.modified);
+        EXPECT_EQ(info.accessed, it.accessed);
+#ifdef _WIN32
+        EXPECT_EQ(info.attributes & 0x07u, it.attributes & 0x07u);
+#endif
+        EXPECT_EQ(ShaOf(r.announced[0]), it.sha256);
+    }
+}
+
+TEST(NtfsRecovery, FolderWithEverythingBelowIt) {
+    const std::vector<NtfsItem> items = NtfsCatalogue();
+    const std::wstring out = OutputFolder("ntfs-folder");
+    Recording r;
+    EXPECT_TRUE(RecoverNtfs(FindNtfs(items, L"docs").position, out, &r));
+    for (const NtfsItem& it : items) {
+        if (it.isDir || it.deleted || it.parent != 64) continue;
+        EXPECT_NE(std::find(r.announced.begin(), r.announced.end(), Join(Join(out, L"docs"), it.name)),
+                  r.announced.end())
+            << Narrow(it.name);
+        EXPECT_EQ(ShaOf(Join(Join(out, L"docs"), it.name)), it.sha256) << Narrow(it.name);
+    }
+}
+
+TEST(NtfsRecovery, LostFilesFolder) {
+    const std::vector<NtfsItem> items = NtfsCatalogue({{65, 999999}});
+    CScanTable table(kNtfs);
+    const int64_t record = table.Database().ExecScalar(
+        table.Sql("select record from [%c] where fn=?"), {SqlValue::Str(platform::WideToUtf8(kLostFilesFolderName))});
+    ASSERT_GT(record, 0);
+    const std::wstring out = OutputFolder("ntfs-lost");
+    Recording r;
+    EXPECT_TRUE(RecoverNtfs(static_cast<uint64_t>(record), out, &r));
+    EXPECT_EQ(NamesIn(Join(out, kLostFilesFolderName)), std::vector<std::wstring>{L"resident100.txt"});
+    EXPECT_EQ(ShaOf(Join(Join(out, kLostFilesFolderName), L"resident100.txt")),
+              FindNtfs(items, L"docs/resident100.txt").sha256);
+}
+
+TEST(NtfsRecovery, ReadEntryDataIsBoundedByTheRow) {
+    const std::vector<NtfsItem> plain = NtfsCatalogue();
+    const NtfsItem& file = FindNtfs(plain, L"docs/oddsize.bin");
+    std::vector<uint8_t> whole(file.size);
+    void* buffer = whole.data();
+    ASSERT_EQ(ReadEntryData(kNtfs, true, static_cast<uint32_t>(file.position), 0, &buffer), file.size);
+    EXPECT_EQ(Sha256Of(std::string(whole.begin(), whole.end())), file.sha256);
+
+    struct Case {
+        uint64_t rowSize;
+        uint32_t copied;
+    } cases[] = {{1000, 1000}, {1, 1}, {0x100000000ull, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rowSize);
+        NtfsCatalogue({}, file.number, c.rowSize);
+        // Exactly what a caller sizing its memory by the row allocates.
+        std::vector<uint8_t> memory(c.copied ? c.copied : 1);
+        void* p = memory.data();
+        EXPECT_EQ(ReadEntryData(kNtfs, true, static_cast<uint32_t>(file.position), 0, &p), c.copied);
+        if (c.copied) {
+            EXPECT_TRUE(std::equal(memory.begin(), memory.end(), whole.begin()));
+        }
+    }
+}
+
+// Run with Y mapped to the copy of main.img whose record of docs/crosses510.bin
+// lost its "FILE" magic.
+TEST(NtfsPatched, UnreadableChildLeavesItsSiblings) {
+    const std::vector<NtfsItem> items = NtfsCatalogue();
+    const std::wstring out = OutputFolder("ntfs-patched");
+    Recording r;
+    EXPECT_TRUE(RecoverNtfs(FindNtfs(items, L"docs").position, out, &r));
+    EXPECT_EQ(GetEngineError(), ENGINE_ERR_READ_RECORD);
+    const std::wstring docs = Join(out, L"docs");
+    for (const NtfsItem& it : items) {
+        if (it.isDir || it.deleted || it.parent != 64) continue;
+        SCOPED_TRACE(Narrow(it.name));
+        EXPECT_EQ(ShaOf(Join(docs, it.name)), it.name == L"crosses510.bin" ? "missing" : it.sha256);
+    }
+}
