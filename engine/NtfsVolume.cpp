@@ -6,17 +6,10 @@
 #include "MftRecord.h"
 #include "NtfsAttribute.h"
 #include "NtfsBuffer.h"
-#include "VolumeRegistry.h"
 
 namespace {
 constexpr uint32_t kTypeData = 0x80;
-
-CVolumeDevice* NewNtfsVolume() { return new CNtfsVolume; }
 }  // namespace
-
-CNtfsVolume* GetNtfsVolume(char letter, bool dropCache) {
-    return static_cast<CNtfsVolume*>(GetVolumeRegistry().Get(letter, VolumeKind::Ntfs, dropCache, NewNtfsVolume));
-}
 
 bool CNtfsVolume::ReadBootSector(uint64_t sector) {
     CNtfsBuffer buffer;
