@@ -1,0 +1,104 @@
+// Common ground of the framework layer: the Win32 headers, the ids the framework
+// itself answers to, and the message-map records every command target carries.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+#include <stddef.h>
+
+#define afx_msg
+
+class CObject;
+class CCmdTarget;
+class CCmdUI;
+class CWnd;
+class CWinApp;
+class CDocument;
+class CView;
+class CFrameWnd;
+class CDocTemplate;
+struct CCreateContext;
+
+typedef void* POSITION;
+
+// Command and control ids the framework handles itself.
+enum : UINT {
+    ID_APP_ABOUT = 57664,
+    ID_APP_EXIT = 57665,
+    ID_FILE_NEW = 57600,
+    ID_FILE_OPEN = 57601,
+    ID_VIEW_TOOLBAR = 59392,
+    ID_VIEW_STATUS_BAR = 59393,
+    ID_INDICATOR_CAPS = 59137,
+    ID_INDICATOR_NUM = 59138,
+    ID_INDICATOR_SCRL = 59139,
+    ID_SEPARATOR = 0,
+    AFX_IDS_APP_TITLE = 57344,
+    AFX_IDS_IDLEMESSAGE = 57345,
+    AFX_IDW_PANE_FIRST = 0xE900,
+    AFX_IDW_STATUS_BAR = 0xE801,
+    AFX_IDW_RIBBON_BAR = 0xE806
+};
+
+// Frame creation styles that are not window styles.
+enum : DWORD { FWS_ADDTOTITLE = 0x00008000L };
+
+// Notification codes carried through OnCmdMsg.
+#define CN_COMMAND 0
+#define CN_UPDATE_COMMAND_UI ((UINT)(-1))
+
+// Messages private to the framework.
+enum : UINT {
+    WM_SETMESSAGESTRING = 0x0362,
+    WM_IDLEUPDATECMDUI = 0x0363,
+    WM_KICKIDLE = 0x036A,
+    WM_REFLECT_BASE = 0xBC00
+};
+
+// Handler signatures of message-map entries.
+enum AfxSig : UINT_PTR {
+    AfxSig_end = 0,
+    AfxSig_vv,        // void ()
+    AfxSig_cmdui,     // void (CCmdUI*)
+    AfxSig_notify,    // void (NMHDR*, LRESULT*)
+    AfxSig_lwl,       // LRESULT (WPARAM, LPARAM)
+    AfxSig_is,        // int (LPCREATESTRUCT)
+    AfxSig_vwii,      // void (UINT, int, int)
+    AfxSig_vMinMax,   // void (MINMAXINFO*)
+    AfxSig_vt,        // void (UINT_PTR)
+    AfxSig_vWp,       // void (CWnd*, CPoint)
+    AfxSig_vW,        // void (CWnd*)
+    AfxSig_vws,       // void (UINT, LPCTSTR)
+    AfxSig_vwp,       // void (UINT, CPoint)
+    AfxSig_bv,        // BOOL ()
+    AfxSig_bD         // BOOL (HDC)
+};
+
+typedef void (CCmdTarget::*AFX_PMSG)();
+
+struct AFX_MSGMAP_ENTRY {
+    UINT nMessage;
+    UINT nCode;      // control or notification code
+    UINT nID;        // first control id (0 for window messages)
+    UINT nLastID;    // last control id of a range
+    UINT_PTR nSig;   // AfxSig
+    AFX_PMSG pfn;
+};
+
+struct AFX_MSGMAP {
+    const AFX_MSGMAP* (*pfnGetBaseMap)();
+    const AFX_MSGMAP_ENTRY* lpEntries;
+};
+
+// Filled by OnCmdMsg when a caller only asks whether a handler exists.
+struct AFX_CMDHANDLERINFO {
+    CCmdTarget* pTarget;
+    AFX_PMSG pmf;
+};
+
+// Carried by ON_NOTIFY dispatch.
+struct AFX_NOTIFY {
+    LRESULT* pResult;
+    NMHDR* pNMHDR;
+};
