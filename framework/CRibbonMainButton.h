@@ -7,6 +7,8 @@
 class CRibbonMainButton : public CRibbonButton {
 public:
     CRibbonMainButton() : CRibbonButton(0, L"") {}
+    CRibbonMainButton(const CRibbonMainButton&) = delete;
+    CRibbonMainButton& operator=(const CRibbonMainButton&) = delete;
     ~CRibbonMainButton() override;
     // The 26 x 26 picture from a bitmap resource (magenta is transparent).
     BOOL SetImage(UINT nBitmapID);

@@ -35,8 +35,9 @@ BOOL CTabbedMDIFrameWnd::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pCo
     if (!m_hWndTabs) return FALSE;
     ::SendMessageW(m_hWndTabs, WM_SETFONT, (WPARAM)CVisualManager::GetInstance()->GetFont(), FALSE);
     // The MDI area's own background colour is the look's workspace colour.
-    ::SetClassLongPtrW(m_hWndMDIClient, GCLP_HBRBACKGROUND,
-                       (LONG_PTR)::CreateSolidBrush(CVisualManager::GetInstance()->m_clrWorkspace));
+    // One brush for the program's life: the class is shared by every MDI area.
+    static HBRUSH s_hWorkspaceBrush = ::CreateSolidBrush(CVisualManager::GetInstance()->m_clrWorkspace);
+    ::SetClassLongPtrW(m_hWndMDIClient, GCLP_HBRBACKGROUND, (LONG_PTR)s_hWorkspaceBrush);
     return TRUE;
 }
 
