@@ -1,0 +1,7 @@
+#pragma once
+
+#include <windows.h>
+
+// The module whose resources (strings, menus, dialogs, bitmaps) the framework loads.
+HINSTANCE AfxGetResourceHandle();
+HINSTANCE AfxGetInstanceHandle();

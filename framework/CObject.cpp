@@ -1,0 +1,3 @@
+#include "CObject.h"
+
+const CRuntimeClass CObject::classCObject = {"CObject", nullptr, nullptr};

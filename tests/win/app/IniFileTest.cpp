@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "IniFile.h"
+#include "WinTestSupport.h"
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+protected:
+    std::wstring path = ProgramFolder() + L"IniFileTest.ini";
+    CIniFile ini{path.c_str()};
+    void SetUp() override { ::DeleteFileW(path.c_str()); }
+    void TearDown() override { ::DeleteFileW(path.c_str()); }
+    void Raw(const wchar_t* key, const wchar_t* value)
+    {
+        ::WritePrivateProfileStringW(L"S", key, value, path.c_str());
+    }
+};
+
+TEST_F(IniFileTest, LongValuesComeBackWhole)
+{
+    for (size_t len : {511u, 512u, 513u, 1500u}) {
+        std::wstring value(len, L'v');
+        value[len - 1] = L'E';
+        ASSERT_TRUE(ini.WriteString(L"S", L"long", value.c_str()));
+        EXPECT_EQ(std::wstring(ini.GetString(L"S", L"long")), value) << len;
+    }
+    wchar_t small[8];
+    EXPECT_EQ(ini.GetString(L"S", L"long", small, 8), 7u);
+    EXPECT_STREQ(small, L"vvvvvvv");
+    EXPECT_STREQ(ini.GetString(L"S", L"missing", L"dflt"), L"dflt");
+    EXPECT_STREQ(ini.GetString(nullptr, L"long", L"dflt"), L"dflt");
+}
+
+TEST_F(IniFileTest, IntegersInEveryBase)
+{
+    struct Case {
+        UINT value;
+        int base;
+        const wchar_t* text;
+    } cases[] = {
+        {5, 2, L"101"}, {0, 2, L"0"}, {0xFFFFFFFFu, 2, L"11111111111111111111111111111111"},
+        {8, 8, L"10"},  {255, 16, L"FF"}, {4000000000u, 10, L"4000000000"}, {7, 3, L"7"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ini.WriteInt(L"S", L"n", c.value, c.base));
+        EXPECT_STREQ(ini.GetString(L"S", L"n"), c.text) << c.value << " base " << c.base;
+        EXPECT_EQ(ini.GetInt(L"S", L"n", 99, c.base), c.value) << c.text;
+    }
+    ini.WriteSignedInt(L"S", L"s", -12);
+    EXPECT_STREQ(ini.GetString(L"S", L"s"), L"-12");
+    EXPECT_EQ(ini.GetSignedInt(L"S", L"s", 0), -12);
+    Raw(L"neg16", L"-ff");
+    EXPECT_EQ(ini.GetSignedInt(L"S", L"neg16", 0, 16), -255);
+    EXPECT_EQ(ini.GetInt(L"S", L"none", 77), 77u);
+    // Only the first 64 characters of a number are read.
+    Raw(L"wide", (std::wstring(64, L'0') + L"9").c_str());
+    EXPECT_EQ(ini.GetInt(L"S", L"wide", 5), 0u);
+    ini.IncreaseInt(L"S", L"count", 3);
+    ini.IncreaseInt(L"S", L"count", 4);
+    EXPECT_EQ(ini.GetInt(L"S", L"count", 0), 7u);
+}
+
+TEST_F(IniFileTest, Booleans)
+{
+    struct Case {
+        const wchar_t* text;
+        BOOL dflt;
+        BOOL want;
+    } cases[] = {
+        {L"True", FALSE, TRUE}, {L"YES", FALSE, TRUE}, {L"1", FALSE, TRUE},  {L"-3", FALSE, TRUE},
+        {L"False", TRUE, FALSE}, {L"no", TRUE, FALSE}, {L"0", TRUE, FALSE}, {L"abc", TRUE, FALSE},
+        {L"", TRUE, TRUE},      {L"", FALSE, FALSE},  {L"12abc", FALSE, TRUE},
+    };
+    for (const Case& c : cases) {
+        Raw(L"b", c.text);
+        EXPECT_EQ(ini.GetBool(L"S", L"b", c.dflt), c.want) << c.text;
+    }
+    EXPECT_EQ(ini.GetBool(L"S", L"absent", TRUE), TRUE);
+    ini.WriteBool(L"S", L"b", TRUE);
+    EXPECT_STREQ(ini.GetString(L"S", L"b"), L"True");
+    ini.InvertBool(L"S", L"b");
+    EXPECT_STREQ(ini.GetString(L"S", L"b"), L"0");
+}
+
+TEST_F(IniFileTest, Lists)
+{
+    Raw(L"list", L" doc | xls||  pdf |");
+    CStringArray items;
+    ini.GetArray(L"S", L"list", &items, L"|");
+    ASSERT_EQ(items.GetSize(), 3);
+    EXPECT_STREQ(items[0], L"doc");
+    EXPECT_STREQ(items[1], L"xls");
+    EXPECT_STREQ(items[2], L"pdf");
+    ini.GetArray(L"S", L"list", &items, L"");
+    ASSERT_EQ(items.GetSize(), 1);
+    EXPECT_STREQ(items[0], L"doc | xls||  pdf |");  // the system drops the value's leading blanks
+
+    CStringArray five;
+    for (const wchar_t* s : {L"a", L"b", L"c", L"d", L"e"}) five.Add(s);
+    struct Case {
+        int count;
+        const wchar_t* want;
+    } cases[] = {{2, L"a|b"}, {-1, L"a|b|c|d|e"}, {7, L"a|b|c|d|e"}, {0, L""}};
+    for (const Case& c : cases) {
+        ini.WriteArray(L"S", L"out", &five, c.count, L"|");
+        EXPECT_STREQ(ini.GetString(L"S", L"out"), c.want) << c.count;
+    }
+    ini.WriteArray(L"S", L"out", &five, 2, nullptr);
+    EXPECT_STREQ(ini.GetString(L"S", L"out"), L"a,b");
+}
+
+TEST_F(IniFileTest, DataBlocksPointsAndRects)
+{
+    const BYTE bytes[] = {0x00, 0x7F, 0xAB, 0xFF};
+    ini.WriteDataBlock(L"S", L"blk", bytes, 4);
+    EXPECT_STREQ(ini.GetString(L"S", L"blk"), L"007FABFF");
+    BYTE out[4] = {};
+    EXPECT_EQ(ini.GetDataBlock(L"S", L"blk", out, 4), 4u);
+    EXPECT_EQ(memcmp(out, bytes, 4), 0);
+    EXPECT_EQ(ini.GetDataBlock(L"S", L"blk", nullptr, 0, 1), 3u);
+    EXPECT_EQ(ini.GetDataBlock(L"S", L"blk", out, 2, 4), 0u);
+    Raw(L"odd", L"ABC");
+    EXPECT_EQ(ini.GetDataBlock(L"S", L"odd", out, 4), 1u);
+    EXPECT_EQ(out[0], 0xAB);
+    Raw(L"bad", L"ABXY");
+    EXPECT_EQ(ini.GetDataBlock(L"S", L"bad", out, 4), 0u);
+
+    RECT rc = {-1, 2, 300, 400};
+    ini.WriteRect(L"S", L"rc", rc);
+    RECT back = ini.GetRect(L"S", L"rc", RECT{0, 0, 0, 0});
+    EXPECT_TRUE(EqualRect(&rc, &back));
+    POINT dflt = {9, 9};
+    POINT pt = ini.GetPoint(L"S", L"rc", dflt);  // 16 bytes is not a point
+    EXPECT_EQ(pt.x, 9);
+}
+
+TEST_F(IniFileTest, SectionsAndKeys)
+{
+    Raw(L"alpha", L"1");
+    Raw(L"empty", L"");
+    EXPECT_TRUE(ini.IsKeyExist(L"S", L"empty"));
+    EXPECT_FALSE(ini.IsKeyExist(L"S", L"nope"));
+    EXPECT_TRUE(ini.IsSectionExist(L"s"));
+    CStringArray keys;
+    ini.GetKeyNames(L"S", &keys);
+    ASSERT_EQ(keys.GetSize(), 2);
+    EXPECT_STREQ(keys[0], L"alpha");
+
+    EXPECT_FALSE(ini.CopyKey(L"S", L"alpha", L"s", L"ALPHA", FALSE));
+    EXPECT_TRUE(ini.CopyKey(L"S", L"alpha", L"T", L"beta", FALSE));
+    EXPECT_STREQ(ini.GetString(L"T", L"beta"), L"1");
+    EXPECT_FALSE(ini.CopyKey(L"S", L"alpha", L"T", L"beta", TRUE));
+    EXPECT_TRUE(ini.MoveSection(L"T", L"U", TRUE));
+    EXPECT_FALSE(ini.IsSectionExist(L"T"));
+    EXPECT_STREQ(ini.GetString(L"U", L"beta"), L"1");
+    EXPECT_FALSE(ini.CopySection(L"U", L"u", FALSE));
+    CStringArray sections;
+    ini.GetSectionNames(&sections);
+    EXPECT_EQ(sections.GetSize(), 2);
+    ini.DeleteKey(L"S", L"alpha");
+    EXPECT_FALSE(ini.IsKeyExist(L"S", L"alpha"));
+}
+
+TEST_F(IniFileTest, DoublesAndCharacters)
+{
+    ini.WriteDouble(L"S", L"d", 2.5, 3);
+    EXPECT_STREQ(ini.GetString(L"S", L"d"), L"2.500");
+    ini.IncreaseDouble(L"S", L"d", 1.25, 2);
+    EXPECT_DOUBLE_EQ(ini.GetDouble(L"S", L"d", 0), 3.75);
+    ini.WriteDouble(L"S", L"huge", 1e300, 2);
+    EXPECT_DOUBLE_EQ(ini.GetDouble(L"S", L"huge", 0), 1e63);  // only the first 64 digits are read
+    ini.WriteChar(L"S", L"c", L'字');
+    EXPECT_EQ(ini.GetChar(L"S", L"c", L'x'), L'字');
+    EXPECT_EQ(ini.GetChar(L"S", L"none", L'x'), L'x');
+}
+
+}  // namespace
