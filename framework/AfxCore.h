@@ -22,24 +22,23 @@ struct CCreateContext;
 
 typedef void* POSITION;
 
-// Command and control ids the framework handles itself.
-enum : UINT {
-    ID_APP_ABOUT = 57664,
-    ID_APP_EXIT = 57665,
-    ID_FILE_NEW = 57600,
-    ID_FILE_OPEN = 57601,
-    ID_VIEW_TOOLBAR = 59392,
-    ID_VIEW_STATUS_BAR = 59393,
-    ID_INDICATOR_CAPS = 59137,
-    ID_INDICATOR_NUM = 59138,
-    ID_INDICATOR_SCRL = 59139,
-    ID_SEPARATOR = 0,
-    AFX_IDS_APP_TITLE = 57344,
-    AFX_IDS_IDLEMESSAGE = 57345,
-    AFX_IDW_PANE_FIRST = 0xE900,
-    AFX_IDW_STATUS_BAR = 0xE801,
-    AFX_IDW_RIBBON_BAR = 0xE806
-};
+// Command and control ids the framework handles itself (the resource scripts
+// use the same names).
+#define ID_APP_ABOUT 57664
+#define ID_APP_EXIT 57665
+#define ID_FILE_NEW 57600
+#define ID_FILE_OPEN 57601
+#define ID_VIEW_TOOLBAR 59392
+#define ID_VIEW_STATUS_BAR 59393
+#define ID_INDICATOR_CAPS 59137
+#define ID_INDICATOR_NUM 59138
+#define ID_INDICATOR_SCRL 59139
+#define ID_SEPARATOR 0
+#define AFX_IDS_APP_TITLE 57344
+#define AFX_IDS_IDLEMESSAGE 57345
+#define AFX_IDW_PANE_FIRST 0xE900
+#define AFX_IDW_STATUS_BAR 0xE801
+#define AFX_IDW_RIBBON_BAR 0xE806
 
 // Frame creation styles that are not window styles.
 enum : DWORD { FWS_ADDTOTITLE = 0x00008000L };

@@ -7,6 +7,7 @@
 #include "CCmdUI.h"
 #include "CCreateContext.h"
 #include "CDocument.h"
+#include "CStatusBar.h"
 #include "CView.h"
 #include "CWinApp.h"
 
@@ -230,7 +231,7 @@ void CFrameWnd::OnSetFocus(CWnd*)
 
 void CFrameWnd::SetMessageText(LPCWSTR lpszText)
 {
-    if (CBasePane* p = GetPane(ID_VIEW_STATUS_BAR)) ::SendMessageW(p->m_hWnd, SB_SETTEXTW, 0, (LPARAM)lpszText);
+    if (CStatusBar* p = dynamic_cast<CStatusBar*>(GetPane(ID_VIEW_STATUS_BAR))) p->SetPaneText(0, lpszText);
 }
 
 void CFrameWnd::SetMessageText(UINT nID)

@@ -1,0 +1,205 @@
+#include "MainFrm.h"
+
+#include <psapi.h>
+
+#include "CCmdUI.h"
+#include "CDocument.h"
+#include "CTabbedMDIChildWnd.h"
+#include "CView.h"
+#include "CVisualManager.h"
+#include "Settings.h"
+#include "TipDlg.h"
+#include "YolApp.h"
+#include "resource.h"
+
+IMPLEMENT_DYNCREATE(CMainFrame, CTabbedMDIFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CTabbedMDIFrameWnd)
+    ON_WM_CREATE()
+    ON_WM_GETMINMAXINFO()
+    ON_WM_SIZE()
+    ON_WM_SETTINGCHANGE()
+    ON_COMMAND(ID_ADVANCED_SEARCH, OnAdvancedSearch)
+    ON_COMMAND(ID_HELP_FINDER, OnHelp)
+    ON_COMMAND(ID_USE_FILTERS, OnUseFilters)
+    ON_UPDATE_COMMAND_UI(ID_USE_FILTERS, OnUpdateUseFilters)
+    ON_UPDATE_COMMAND_UI(ID_FIND, OnUpdateFind)
+    ON_UPDATE_COMMAND_UI(ID_FIND_NEXT, OnUpdateFindNext)
+    ON_UPDATE_COMMAND_UI(ID_DRIVE_COMMAND, OnUpdateDriveCommand)
+    ON_UPDATE_COMMAND_UI(ID_UPDATE_ONLY_COMMAND, OnUpdateUpdateOnlyCommand)
+END_MESSAGE_MAP()
+
+namespace {
+
+// The name under which a saved tab layout keeps the start page.
+const wchar_t kStartPageTabName[] = L"Yol://StartPage";
+const wchar_t kHelpAddress[] = L"https://www.tamsel.com/help/";
+const int kMinTrackWidth = 780;
+const int kMinTrackHeight = 580;
+
+void Trace(const wchar_t* line) { ::OutputDebugStringW(line); }
+
+}  // namespace
+
+CMainFrame::CMainFrame() : m_bUseFilters(GetUseFilters() != FALSE) {}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
+{
+    cs.style &= ~FWS_ADDTOTITLE;
+    if (!CTabbedMDIFrameWnd::PreCreateWindow(cs)) return FALSE;
+    cs.style |= WS_CLIPCHILDREN;
+    return TRUE;
+}
+
+BOOL CMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
+{
+    return CTabbedMDIFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext);
+}
+
+BOOL CMainFrame::DestroyWindow() { return CTabbedMDIFrameWnd::DestroyWindow(); }
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
+{
+    if (CTabbedMDIFrameWnd::OnCreate(lpcs) == -1) return -1;
+    if (!ApplyVisualStyle()) return -1;
+    if (!CreateRibbonBar()) {
+        Trace(L"Failed to create ribbon bar\n");
+        return -1;
+    }
+    if (!CreateStatusBar()) {
+        Trace(L"Failed to create status bar\n");
+        return -1;
+    }
+    m_wndRibbonBar.RecalcLayout();
+    RecalcLayout();
+    ::SetProcessWorkingSetSize(::GetCurrentProcess(), (SIZE_T)-1, (SIZE_T)-1);
+    ShowWindow(SW_SHOWMAXIMIZED);
+    return 0;
+}
+
+BOOL CMainFrame::ApplyVisualStyle()
+{
+    CVisualManager::SetDefaultManager(new CVisualManager);
+    CRect rc;
+    GetWindowRect(&rc);
+    SetWindowPos(nullptr, 0, 0, rc.Width(), rc.Height(),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    RecalcLayout();
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    return TRUE;
+}
+
+BOOL CMainFrame::CreateRibbonBar()
+{
+    if (!m_wndRibbonBar.Create(this, WS_CHILD | WS_VISIBLE, AFX_IDW_RIBBON_BAR_ID)) return FALSE;
+    if (!m_PanelImages.Load(IDB_PANEL_IMAGES, 16)) {
+        Trace(L"Failed to load panel images\n");
+        return FALSE;
+    }
+    InitMainButton();
+    BuildRibbon();
+    m_wndRibbonBar.EnableToolTips(theApp.m_bShowTooltips, theApp.m_bShowTooltipDescriptions);
+    return TRUE;
+}
+
+void CMainFrame::InitMainButton()
+{
+    m_MainButton.SetImage(IDB_MAIN_BUTTON);
+    m_MainButton.SetID(ID_MAIN_BUTTON);
+    // The commands without a ribbon button of their own are offered here.
+    m_MainButton.SetMenu(IDR_MAIN_BUTTON_MENU);
+    m_wndRibbonBar.SetApplicationButton(&m_MainButton, CSize(45, 45));
+}
+
+void CMainFrame::BuildRibbon()
+{
+    CRibbonCategory* pCategory = m_wndRibbonBar.AddCategory(L"主页", IDB_PANEL_IMAGES, IDB_RIBBON_LARGE);
+    CRibbonPanel* pScan = pCategory->AddPanel(L"扫描", 0);
+    pScan->Add(new CRibbonButton(ID_QUICK_SCAN, L"快速扫描", 0, 0));
+    pScan->AddSeparator();
+    pScan->Add(new CRibbonButton(ID_DEEP_SCAN, L"深度扫描", 1, 1));
+    CRibbonPanel* pRecover = pCategory->AddPanel(L"恢复", 3);
+    pRecover->Add(new CRibbonButton(ID_RECOVER, L"恢复文件", 2, 2));
+    pRecover->AddSeparator();
+    pRecover->Add(new CRibbonButton(ID_ADVANCED_SEARCH, L"查找文件", 3, 3));
+    CRibbonPanel* pHelp = pCategory->AddPanel(L"帮助", 4);
+    pHelp->Add(new CRibbonButton(ID_HELP_FINDER, L"使用帮助", 5, 5));
+    m_wndRibbonBar.RecalcLayout();
+}
+
+BOOL CMainFrame::CreateStatusBar()
+{
+    static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+    if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE, ID_VIEW_STATUS_BAR) ||
+        !m_wndStatusBar.SetIndicators(indicators, 4)) {
+        Trace(L"Failed to create status bar\n");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* pMMI)
+{
+    Default();
+    pMMI->ptMinTrackSize.x = kMinTrackWidth;
+    pMMI->ptMinTrackSize.y = kMinTrackHeight;
+}
+
+void CMainFrame::OnSize(UINT nType, int cx, int cy)
+{
+    CTabbedMDIFrameWnd::OnSize(nType, cx, cy);
+    if (nType == SIZE_MAXIMIZED || nType == SIZE_RESTORED)
+        RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+CTabbedMDIChildWnd* CMainFrame::ReopenTabDocument(LPCWSTR lpszTabName)
+{
+    if (!lpszTabName || !*lpszTabName) return nullptr;
+    CDocument* pDoc = nullptr;
+    if (wcscmp(lpszTabName, kStartPageTabName) == 0) {
+        if (theApp.m_pStartPageTemplate) pDoc = theApp.m_pStartPageTemplate->OpenDocumentFile(nullptr, TRUE);
+    } else {
+        pDoc = theApp.OpenDocumentFile(lpszTabName);
+    }
+    if (!pDoc) return nullptr;
+    POSITION pos = pDoc->GetFirstViewPosition();
+    if (!pos) return nullptr;
+    CWnd* pParent = pDoc->GetNextView(pos)->GetParentFrame();
+    return dynamic_cast<CTabbedMDIChildWnd*>(pParent);
+}
+
+HIMAGELIST CMainFrame::GetTooltipImages(UINT) const { return nullptr; }
+
+CView* CMainFrame::GetFileListView() { return theApp.ShowView(0); }
+
+void CMainFrame::OnAdvancedSearch()
+{
+    if (!m_bListHasRows || !m_bDriveSelected) {
+        CTipDlg dlg;
+        dlg.m_strTip =
+            L"第一步：先选择被删除文件所在的盘符。\r\n\r\n第二步：再选择快速扫描或深度扫描（强烈推荐）。\r\n\r\n"
+            L"第三步：在扫描结果中，√选中需要恢复的文件，再点击恢复文件！\r\n\r\n如不会操作，请点击使用帮助！";
+        dlg.DoModal();
+        return;
+    }
+    // The search starts from the drive tree's selection, which this frame does
+    // not have yet: without a selected tree item there is nothing to search.
+}
+
+void CMainFrame::OnHelp() { ::ShellExecuteW(nullptr, L"open", kHelpAddress, nullptr, nullptr, SW_HIDE); }
+
+void CMainFrame::OnUseFilters()
+{
+    m_bUseFilters = !m_bUseFilters;
+    SetUseFilters(m_bUseFilters);
+}
+
+void CMainFrame::OnUpdateUseFilters(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_bUseFilters ? 1 : 0); }
+
+void CMainFrame::OnUpdateFind(CCmdUI*) {}
+
+void CMainFrame::OnUpdateFindNext(CCmdUI* pCmdUI) { pCmdUI->Enable(m_bListHasRows); }
+
+void CMainFrame::OnUpdateDriveCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(m_bDriveSelected); }
+
+void CMainFrame::OnUpdateUpdateOnlyCommand(CCmdUI*) {}

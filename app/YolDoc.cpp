@@ -1,0 +1,3 @@
+#include "YolDoc.h"
+
+IMPLEMENT_DYNCREATE(CYolDoc, CDocument)
