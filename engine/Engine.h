@@ -85,10 +85,31 @@ bool EnumerateVolumes(VolumeRecord* records, int* count);
 int GetEngineError(void);
 
 // The scan catalogue.
+// Opens the in-memory catalogue afresh and creates an empty table for every volume
+// EnumerateVolumes finds; false on the first failure. The argument is not used.
+bool InitScanDatabase(int unused);
 
 // Scans.
 
 // Catalogue queries.
+// Lists the children of a folder (0 means 5): start(count, 100), then row(...) per
+// row (folders holding folders, other folders, files, each by name), then done.
+// filterMode 1 hides, 2 shows only, the files whose extension is in the list
+// ('jpg','png') (ANSI text); folders always pass. False, with no callback, when
+// the folder has no rows.
+bool ListFolder(char drive, uint32_t folderIdLow, uint32_t folderIdHigh, ListStartCallback start,
+                ListRowCallback row, NotifyCallback done, int filterMode, const char* extensionList,
+                bool hideEmptyFolders, void* user);
+// Searches a drive's rows by name pattern (like, or glob), size range in KB, deleted
+// state (0 any, 1 deleted only, 2 all but deleted) and a date range on a chosen time
+// (-1 none, 0 created, 1 modified, 2 accessed). A pattern ending in "/q" searches the
+// whole table flat; otherwise the folder path and, when recurse is set, the folders
+// below it. begin, folder and end may be null.
+bool SearchFiles(char drive, NotifyCallback begin, SearchFolderCallback folder, SearchRowCallback row,
+                 NotifyCallback end, const wchar_t* folderPath, const wchar_t* namePattern, bool glob,
+                 int deletedFilter, bool recurse, bool useSize, int minimumKB, int maximumKB, int dateField,
+                 uint32_t fromLow, uint32_t fromHigh, uint32_t toLow, uint32_t toHigh, uint32_t rootIdLow,
+                 uint32_t rootIdHigh, void* user);
 
 // Recovery.
 

@@ -1,26 +1,352 @@
 #include <gtest/gtest.h>
 
-#include <stdio.h>
+#include <string>
 
+#include "CCmdUI.h"
+#include "CContextMenuManager.h"
+#include "CView.h"
+#include "ChildFrm.h"
+#include "MainFrm.h"
+#include "Settings.h"
 #include "WinTestSupport.h"
 #include "YolApp.h"
-#include "MainFrm.h"
+#include "YolDoc.h"
+#include "resource.h"
 
 namespace {
 
-TEST(Startup, Debug)
+const wchar_t kTips[] =
+    L"第一步：先选择被删除文件所在的盘符。\r\n\r\n第二步：再选择快速扫描或深度扫描（强烈推荐）。\r\n\r\n"
+    L"第三步：在扫描结果中，√选中需要恢复的文件，再点击恢复文件！\r\n\r\n如不会操作，请点击使用帮助！";
+
+// A page view of the tests' own, standing where the program's views go.
+class CTestPageView : public CView {
+    DECLARE_DYNCREATE(CTestPageView)
+};
+IMPLEMENT_DYNCREATE(CTestPageView, CView)
+
+class CFailingDoc : public CYolDoc {
+    DECLARE_DYNCREATE(CFailingDoc)
+public:
+    BOOL OnNewDocument() override { return FALSE; }
+};
+IMPLEMENT_DYNCREATE(CFailingDoc, CYolDoc)
+
+class StartupTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        theApp.InitModule(::GetModuleHandleW(nullptr), const_cast<LPWSTR>(L""), SW_SHOW);
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\TSRecovery");
+        ::DeleteFileW(GetOptionsIniPath().GetString());
+    }
+    static void TearDownTestSuite()
+    {
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\TSRecovery");
+        ::DeleteFileW(GetOptionsIniPath().GetString());
+    }
+
+    CMainFrame* Start()
+    {
+        EXPECT_TRUE(theApp.InitInstance());
+        theApp.PumpWaitingMessages();
+        return GetMainFrame();
+    }
+    void Close()
+    {
+        if (theApp.m_pMainWnd) theApp.m_pMainWnd->SendMessage(WM_CLOSE);
+        PumpMessages();
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
+        EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+    }
+    // Updates a menu of commands the way the frame does before it opens one.
+    static UINT MenuState(CMainFrame* f, UINT id)
+    {
+        HMENU hMenu = ::CreatePopupMenu();
+        ::AppendMenuW(hMenu, MF_STRING, id, L"x");
+        f->SendMessage(WM_INITMENUPOPUP, (WPARAM)hMenu, 0);
+        UINT state = ::GetMenuState(hMenu, id, MF_BYCOMMAND);
+        ::DestroyMenu(hMenu);
+        return state;
+    }
+};
+
+TEST_F(StartupTest, FrameStartsMaximisedWithRibbonStatusBarAndNoMenu)
 {
-    theApp.InitModule(::GetModuleHandleW(nullptr), const_cast<LPWSTR>(L""), SW_SHOW);
-    BOOL ok = theApp.InitInstance();
-    theApp.PumpWaitingMessages();
-    CMainFrame* f = GetMainFrame();
-    CRect rc, sb, rb, cl;
-    f->GetWindowRect(&rc);
-    f->m_wndStatusBar.GetWindowRect(&sb);
-    f->m_wndRibbonBar.GetWindowRect(&rb);
-    ::GetWindowRect(f->m_hWndMDIClient, &cl);
-    printf("init=%d zoomed=%d frame=%ld,%ld,%ld,%ld sb=%ld,%ld,%ld,%ld vis=%d rb=%ld,%ld,%ld,%ld cl=%ld,%ld,%ld,%ld\n", ok, f->IsZoomed(), rc.left, rc.top, rc.right, rc.bottom,
-           sb.left, sb.top, sb.right, sb.bottom, f->m_wndStatusBar.IsWindowVisible(), rb.left, rb.top, rb.right, rb.bottom, cl.left, cl.top, cl.right, cl.bottom);
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->IsZoomed());
+    EXPECT_TRUE(f->IsWindowVisible());
+    CString title;
+    f->GetWindowText(title);
+    EXPECT_STREQ(title, L"Tamsel数据恢复");
+    EXPECT_EQ(::GetMenu(f->m_hWnd), nullptr);
+
+    CMainRibbonBar& ribbon = f->m_wndRibbonBar;
+    ASSERT_EQ(ribbon.GetCategoryCount(), 1);
+    CRibbonCategory* home = ribbon.GetCategory(0);
+    EXPECT_STREQ(home->GetName(), L"主页");
+    EXPECT_EQ(home->GetLargeImages().GetImageCount(), 10);
+    EXPECT_EQ(home->GetSmallImages().GetImageCount(), 12);
+    EXPECT_EQ(f->m_PanelImages.GetImageCount(), 12);
+    struct Button {
+        UINT id;
+        const wchar_t* text;
+        int image;
+    };
+    struct Panel {
+        const wchar_t* name;
+        int icon;
+        std::vector<Button> buttons;
+    } panels[] = {
+        {L"扫描", 0, {{32796, L"快速扫描", 0}, {32797, L"深度扫描", 1}}},
+        {L"恢复", 3, {{32798, L"恢复文件", 2}, {32795, L"查找文件", 3}}},
+        {L"帮助", 4, {{61208, L"使用帮助", 5}}},
+    };
+    ASSERT_EQ(home->GetPanelCount(), 3);
+    for (int p = 0; p < 3; ++p) {
+        CRibbonPanel* panel = home->GetPanel(p);
+        EXPECT_STREQ(panel->GetName(), panels[p].name);
+        EXPECT_EQ(panel->GetIconIndex(), panels[p].icon);
+        std::vector<CRibbonButton*> buttons;
+        for (int i = 0; i < panel->GetCount(); ++i)
+            if (CRibbonButton* b = panel->GetButton(i)) buttons.push_back(b);
+        ASSERT_EQ(buttons.size(), panels[p].buttons.size());
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            EXPECT_EQ(buttons[i]->GetID(), panels[p].buttons[i].id);
+            EXPECT_STREQ(buttons[i]->GetText(), panels[p].buttons[i].text);
+            EXPECT_EQ(buttons[i]->GetLargeImageIndex(), panels[p].buttons[i].image);
+            EXPECT_EQ(buttons[i]->GetSmallImageIndex(), panels[p].buttons[i].image);
+        }
+    }
+    EXPECT_EQ(ribbon.GetApplicationButton()->GetID(), 32770u);
+    EXPECT_TRUE(ribbon.IsToolTipEnabled());
+    EXPECT_TRUE(ribbon.IsToolTipDescrEnabled());
+    EXPECT_STREQ(ribbon.FindByID(32796)->GetDescription(), L"快速扫描");
+
+    ASSERT_EQ(f->m_wndStatusBar.GetCount(), 4);
+    const UINT indicators[] = {0, 59137, 59138, 59139};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(f->m_wndStatusBar.GetItemID(i), indicators[i]);
+    EXPECT_STREQ(f->m_wndStatusBar.GetPaneText(0), L"就绪");
+    EXPECT_EQ(f->m_wndStatusBar.GetDlgCtrlID(), 59393);
+    CRect rcRibbon, rcStatus, rcFrame;
+    ribbon.GetWindowRect(&rcRibbon);
+    f->m_wndStatusBar.GetWindowRect(&rcStatus);
+    f->GetClientRect(&rcFrame);
+    f->ClientToScreen((POINT*)&rcFrame);
+    EXPECT_EQ(rcRibbon.top, rcFrame.top);
+    EXPECT_LT(rcRibbon.bottom, rcStatus.top);
+
+    EXPECT_EQ(g_pContextMenuManager->GetMenuByName(L"POPUP_FOLDER"), 155u);
+    EXPECT_EQ(g_pContextMenuManager->GetMenuByName(L"POPUP_DRIVE"), 154u);
+    EXPECT_EQ(g_pContextMenuManager->GetMenuByName(L"POPUP_FILE"), 141u);
+
+    MINMAXINFO mmi = {};
+    f->SendMessage(WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
+    EXPECT_EQ(mmi.ptMinTrackSize.x, 780);
+    EXPECT_EQ(mmi.ptMinTrackSize.y, 580);
+
+    // Idle time has brought the buttons up to date before anyone looks.
+    EXPECT_FALSE(ribbon.FindByID(32796)->IsEnabled());
+    f->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    // Wine hands what was painted to the display a moment later.
+    for (int i = 0; i < 5; ++i) {
+        ::Sleep(100);
+        PumpMessages();
+    }
+    EXPECT_TRUE(SaveScreenshot(BuildFolder() + L"startup-screenshot.bmp"));
+    Close();
+}
+
+TEST_F(StartupTest, CommandsFollowTheirEnablingRules)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    theApp.OnIdle(0);
+    CMainRibbonBar& ribbon = f->m_wndRibbonBar;
+    // Buttons whose handlers come with the scanning and recovery windows stay
+    // disabled until those exist; search and help work now.
+    struct RibbonCase {
+        UINT id;
+        BOOL enabled;
+    } ribbonCases[] = {{32796, FALSE}, {32797, FALSE}, {32798, FALSE}, {32795, TRUE}, {61208, TRUE}};
+    for (const RibbonCase& c : ribbonCases) EXPECT_EQ(ribbon.FindByID(c.id)->IsEnabled(), c.enabled) << c.id;
+
+    struct MenuCase {
+        UINT id;
+        bool enabled;
+        bool checked;
+    };
+    auto check = [&](const std::vector<MenuCase>& cases) {
+        for (const MenuCase& c : cases) {
+            UINT st = MenuState(f, c.id);
+            EXPECT_EQ((st & MF_GRAYED) == 0, c.enabled) << c.id;
+            EXPECT_EQ((st & MF_CHECKED) != 0, c.checked) << c.id;
+        }
+    };
+    check({{32791, true, false}, {32794, false, false}, {32799, false, false}, {32800, false, false},
+           {32793, false, false}, {59393, true, true}, {57665, true, false}, {32784, false, false},
+           {32801, false, false}, {57664, false, false}});
+
+    // The filter switch: the check mark and Options.ini follow it.
+    f->SendMessage(WM_COMMAND, 32791, 0);
+    EXPECT_TRUE(GetUseFilters());
+    f->m_bListHasRows = TRUE;
+    f->m_bDriveSelected = TRUE;
+    check({{32791, true, true}, {32794, true, false}, {32799, true, false}});
+    f->SendMessage(WM_COMMAND, 32791, 0);
+    EXPECT_FALSE(GetUseFilters());
+    check({{32791, true, false}});
+
+    // The status bar command hides and shows the bar.
+    f->SendMessage(WM_COMMAND, 59393, 0);
+    EXPECT_FALSE(f->m_wndStatusBar.IsWindowVisible());
+    check({{59393, true, false}});
+    f->SendMessage(WM_COMMAND, 59393, 0);
+    EXPECT_TRUE(f->m_wndStatusBar.IsWindowVisible());
+    Close();
+}
+
+TEST_F(StartupTest, SearchWithNothingSelectedShowsTheUsageTips)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    {
+        MessageBoxWatcher watcher(IDOK, IDC_TIP_TEXT);
+        // A click on the ribbon's search button.
+        CRect r = f->m_wndRibbonBar.FindByID(32795)->GetRect();
+        LPARAM at = MAKELPARAM(r.left + r.Width() / 2, r.top + r.Height() / 2);
+        f->m_wndRibbonBar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        f->m_wndRibbonBar.SendMessage(WM_LBUTTONUP, 0, at);
+        ASSERT_EQ(watcher.Boxes().size(), 1u);
+        EXPECT_EQ(watcher.Boxes()[0].caption, L"Tamsel数据恢复");
+        EXPECT_EQ(watcher.Boxes()[0].text, kTips);
+    }
+    EXPECT_TRUE(f->IsWindowEnabled());
+    {
+        // With rows listed but no tree selection, the tips still come.
+        f->m_bListHasRows = TRUE;
+        MessageBoxWatcher watcher(IDOK, IDC_TIP_TEXT);
+        f->SendMessage(WM_COMMAND, 32795, 0);
+        EXPECT_EQ(watcher.Boxes().size(), 1u);
+    }
+    Close();
+}
+
+TEST_F(StartupTest, SavedPlacementComesBackAtTheNextStart)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    f->ShowWindow(SW_RESTORE);
+    f->MoveWindow(120, 80, 900, 640);
+    CRect before;
+    f->GetWindowRect(&before);
+    Close();
+
+    f = Start();
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->IsZoomed());
+    CRect after;
+    f->GetWindowRect(&after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.Width(), before.Width());
+    EXPECT_EQ(after.Height(), before.Height());
+    // A window smaller than the minimum is not possible.
+    f->MoveWindow(0, 0, 300, 200);
+    f->GetWindowRect(&after);
+    EXPECT_GE(after.Width(), 780);
+    EXPECT_GE(after.Height(), 580);
+    f->ShowWindow(SW_SHOWMAXIMIZED);
+    Close();
+
+    f = Start();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->IsZoomed());
+    Close();
+}
+
+TEST_F(StartupTest, ShowViewOpensOneDocumentPerKind)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    // Without its template a kind has no view, and titles go nowhere.
+    EXPECT_EQ(theApp.ShowView(0), nullptr);
+    theApp.SetViewTitle(0, L"文件列表");
+
+    auto* pTemplate = new CMultiDocTemplate(IDR_STARTPAGE, RUNTIME_CLASS(CYolDoc), RUNTIME_CLASS(CChildFrame),
+                                            RUNTIME_CLASS(CTestPageView));
+    theApp.AddDocTemplate(pTemplate);
+    theApp.m_pStartPageTemplate = pTemplate;
+    CView* first = theApp.ShowView(1);
+    ASSERT_NE(first, nullptr);
+    CView* second = theApp.ShowView(1);
+    EXPECT_EQ(first, second);
+    POSITION pos = pTemplate->GetFirstDocPosition();
+    ASSERT_NE(pos, nullptr);
+    pTemplate->GetNextDoc(pos);
+    EXPECT_EQ(pos, nullptr);  // one document
+    CFrameWnd* child = first->GetParentFrame();
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->GetStyle() & WS_SYSMENU, 0u);
+    EXPECT_EQ(f->MDIGetActive(), child);
+
+    theApp.SetViewTitle(1, L"起始页");
+    f->UpdateMDITabs();
+    ASSERT_EQ(f->GetTabCount(), 1);
+    wchar_t text[64] = L"";
+    TCITEMW item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 64;
+    ::SendMessageW(f->GetTabStrip(), TCM_GETITEMW, 0, (LPARAM)&item);
+    EXPECT_STREQ(text, L"起始页");
+
+    // A saved tab of the start page reopens as a second page; empty names reopen nothing.
+    EXPECT_EQ(f->ReopenTabDocument(L""), nullptr);
+    EXPECT_NE(f->ReopenTabDocument(L"Yol://StartPage"), nullptr);
+    f->UpdateMDITabs();
+    EXPECT_EQ(f->GetTabCount(), 2);
+
+    // A document that cannot be opened gives no view, and no endless retry.
+    auto* pFailing = new CMultiDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CFailingDoc), RUNTIME_CLASS(CChildFrame),
+                                           RUNTIME_CLASS(CTestPageView));
+    theApp.AddDocTemplate(pFailing);
+    theApp.m_pFileListTemplate = pFailing;
+    EXPECT_EQ(theApp.ShowView(0), nullptr);
+    EXPECT_EQ(pFailing->GetFirstDocPosition(), nullptr);
+    theApp.m_pFileListTemplate = nullptr;
+    theApp.m_pStartPageTemplate = nullptr;
+    Close();
+    EXPECT_EQ(pTemplate->GetFirstDocPosition(), nullptr);
+}
+
+TEST_F(StartupTest, RibbonCaptionAreaAndHitTest)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    CMainRibbonBar& ribbon = f->m_wndRibbonBar;
+    CRect tab = ribbon.GetCategory(0)->GetTabRect();
+    CRect button = ribbon.FindByID(32796)->GetRect();
+    CRect mainButton = ribbon.GetApplicationButton()->GetRect();
+    struct Case {
+        CPoint pt;
+        bool caption;
+        UINT hit;  // command id under the point, 0 for none
+    } cases[] = {
+        {CPoint(tab.right + 200, 10), true, 0},
+        {CPoint(tab.left + 5, tab.top + 5), false, 0},
+        {CPoint(mainButton.left + 22, mainButton.top + 22), false, 32770},
+        {CPoint(button.left + 5, button.top + 5), false, 32796},
+        {CPoint(1200, 60), false, 0},  // the panel area right of the last panel
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ribbon.IsCaptionArea(c.pt) != FALSE, c.caption) << c.pt.x << "," << c.pt.y;
+        CRibbonButton* b = ribbon.HitTest(c.pt);
+        EXPECT_EQ(b ? b->GetID() : 0u, c.hit) << c.pt.x << "," << c.pt.y;
+    }
+    Close();
 }
 
 }  // namespace

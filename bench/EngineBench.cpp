@@ -1,0 +1,117 @@
+// engine_bench: figures of the engine, printed as "name: value" lines with the
+// measured figure last.
+//
+//   engine_bench list [ENTRIES]            lists one folder of ENTRIES generated rows
+//                                          (default 10000: a tenth folders, the rest files)
+//   engine_bench search [ROWS] [PATTERN]   one flat "like" search over ROWS generated rows
+//                                          (default 1000000, pattern %12345%), after a
+//                                          recursive scoped search of the same pattern
+//
+// Rows are inserted through CScanTable the way a scan inserts them, so the time
+// of the insert and the clean-up is printed too.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Engine.h"
+#include "ScanTable.h"
+
+namespace {
+
+constexpr char kDrive = 'G';
+constexpr uint64_t kRoot = 5;
+
+double Since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+const wchar_t* const kExtensions[] = {L"txt", L"jpg", L"doc", L"pdf", L"png", L"zip", L"mp3", L"xls"};
+
+// `folders` folders under the root, then `files` files spread over them (or in the
+// root when there are no folders); a quarter of the files deleted.
+void Generate(uint64_t folders, uint64_t files, bool filesInRoot) {
+    const auto start = std::chrono::steady_clock::now();
+    CScanTable table;
+    table.SetDrive(kDrive);
+    table.DropTable();
+    table.BeginInsert();
+    uint64_t record = 0;
+    wchar_t name[64];
+    for (uint64_t i = 0; i < folders; ++i) {
+        std::swprintf(name, 64, L"folder%06llu", static_cast<unsigned long long>(i));
+        table.InsertRow(name, 0, 0, 0, 0, 0x10, 100 + i, kRoot, false, true, ++record, 0);
+    }
+    for (uint64_t i = 0; i < files; ++i) {
+        std::swprintf(name, 64, L"name%07llu.%ls", static_cast<unsigned long long>(i), kExtensions[i % 8]);
+        const uint64_t parent = filesInRoot || folders == 0 ? kRoot : 100 + i % folders;
+        table.InsertRow(name, 1000 + i, 0, 0, 0, 0x20, 100 + folders + i, parent, i % 4 == 0, false, ++record,
+                        i * 8);
+    }
+    table.CommitInsert();
+    table.GatherLostFiles(kRoot);
+    table.FinishFolderTree(kRoot);
+    std::printf("rows: %llu\n", static_cast<unsigned long long>(folders + files));
+    std::printf("insert_and_cleanup_seconds: %.3f\n", Since(start));
+}
+
+struct Counter {
+    uint64_t rows = 0;
+};
+
+void OnListStart(int, int, void*) {}
+bool OnListRow(const FileRow*, int, bool, void* user) {
+    ++static_cast<Counter*>(user)->rows;
+    return true;
+}
+void OnListDone(void*) {}
+bool OnSearchRow(const FileRow*, void* user) {
+    ++static_cast<Counter*>(user)->rows;
+    return true;
+}
+
+int List(int argc, char** argv) {
+    const uint64_t entries = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 10000;
+    Generate(entries / 10, entries - entries / 10, true);
+    Counter counter;
+    const auto start = std::chrono::steady_clock::now();
+    ListFolder(kDrive, kRoot, 0, OnListStart, OnListRow, OnListDone, 0, nullptr, false, &counter);
+    const double seconds = Since(start);
+    std::printf("listed: %llu\n", static_cast<unsigned long long>(counter.rows));
+    std::printf("seconds: %.3f\n", seconds);
+    return 0;
+}
+
+int Search(int argc, char** argv) {
+    const uint64_t rows = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1000000;
+    const std::string pattern = argc > 3 ? argv[3] : "%12345%";
+    const std::wstring wide(pattern.begin(), pattern.end());
+    Generate(1000, rows > 1000 ? rows - 1000 : 0, false);
+
+    Counter scoped;
+    auto start = std::chrono::steady_clock::now();
+    SearchFiles(kDrive, nullptr, nullptr, OnSearchRow, nullptr, L"G:\\", wide.c_str(), false, 0, true, false, 0, 0,
+                -1, 0, 0, 0, 0, kRoot, 0, &scoped);
+    std::printf("scoped_matches: %llu\n", static_cast<unsigned long long>(scoped.rows));
+    std::printf("scoped_seconds: %.3f\n", Since(start));
+
+    Counter flat;
+    const std::wstring flatPattern = wide + L"/q";
+    start = std::chrono::steady_clock::now();
+    SearchFiles(kDrive, nullptr, nullptr, OnSearchRow, nullptr, L"G:\\", flatPattern.c_str(), false, 0, true, false,
+                0, 0, -1, 0, 0, 0, 0, kRoot, 0, &flat);
+    const double seconds = Since(start);
+    std::printf("matches: %llu\n", static_cast<unsigned long long>(flat.rows));
+    std::printf("seconds: %.3f\n", seconds);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "list") == 0) return List(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "search") == 0) return Search(argc, argv);
+    std::fprintf(stderr, "usage: engine_bench list [ENTRIES] | search [ROWS] [PATTERN]\n");
+    return 2;
+}

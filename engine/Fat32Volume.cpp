@@ -1,0 +1,29 @@
+#include "Fat32Volume.h"
+
+bool CFat32Volume::ReadBootSector(uint64_t sector) {
+    constexpr uint32_t kBootSectorSize = 512;
+    if (sector > (~0ull >> 9)) return false;
+    uint8_t bytes[kBootSectorSize];
+    uint32_t got = 0;
+    if (!ReadVolume(sector * kBootSectorSize, bytes, kBootSectorSize, &got) || got != kBootSectorSize) return false;
+    return m_bootSector.Parse(bytes);
+}
+
+bool CFat32Volume::ReadBytes(CFatBuffer* buffer, uint64_t offset, uint32_t length) {
+    if (!buffer || length == 0) return false;
+    const uint8_t* bytes = MapRange(offset, length);
+    if (!bytes) return false;
+    buffer->CopyFrom(bytes, length, offset);
+    buffer->SetGeometry(&m_bootSector);
+    TrimCache(kCachedBlocks);
+    return true;
+}
+
+CFatBuffer* CFat32Volume::NewBuffer(uint64_t offset, uint32_t length) {
+    CFatBuffer* buffer = new CFatBuffer;
+    if (!ReadBytes(buffer, offset, length)) {
+        delete buffer;
+        return nullptr;
+    }
+    return buffer;
+}

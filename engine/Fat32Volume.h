@@ -1,0 +1,25 @@
+// A FAT32 volume: the raw device with its boot sector's geometry. Its buffers
+// are always private copies of the bytes, never views of the cache.
+#pragma once
+
+#include <cstdint>
+
+#include "Fat32BootSector.h"
+#include "FatBuffer.h"
+#include "VolumeDevice.h"
+
+class CFat32Volume : public CVolumeDevice {
+public:
+    // Reads the 512 bytes at sector x 512 and parses them as the boot sector.
+    bool ReadBootSector(uint64_t sector) override;
+    // The buffer gets a copy of [offset, offset + length); false when it cannot
+    // be read whole.
+    bool ReadBytes(CFatBuffer* buffer, uint64_t offset, uint32_t length);
+    // A new buffer filled by ReadBytes (the caller owns it), or null.
+    CFatBuffer* NewBuffer(uint64_t offset, uint32_t length);
+
+    const CFat32BootSector& BootSector() const { return m_bootSector; }
+
+protected:
+    CFat32BootSector m_bootSector;
+};

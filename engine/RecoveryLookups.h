@@ -1,0 +1,32 @@
+// The catalogue lookups the recovery writer makes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FatEntryInfo.h"
+
+class CScanTable;
+
+// Receives one child row of a folder, with the destination folder it goes to.
+typedef void (*ChildRowCallback)(const FatEntryInfo* child, const wchar_t* destination, void* context);
+
+// 0 when the record is not in the catalogue, 1 for a file, for a folder the number
+// of files at any depth below it.
+int CountFilesToRecover(char drive, uint64_t record);
+// Files at any depth below a folder (folders are not counted). A folder id already
+// on the current path is not counted again, so cycles of folder links end.
+int CountFilesInFolder(CScanTable& table, uint64_t folderId);
+// The records of the rows whose parent is the row with this record, in table order.
+// False when there is no such row or it has no children.
+bool QueryChildRecords(char drive, uint64_t record, std::vector<uint64_t>* records);
+// Hands every row whose parent is the folder to the callback, in table order,
+// while g_bStopRecovery is clear (tested before each row). False when the folder
+// has no rows, true otherwise, also when the stop flag ended the loop.
+bool ForEachChildRow(char drive, uint64_t folderId, const wchar_t* destination, ChildRowCallback callback,
+                     void* context);
+// True, with the folder's name, when the row with this record is the lost-files folder.
+bool IsLostFilesFolder(char drive, uint64_t record, std::wstring* name);
+// The first row with this record; false when there is none.
+bool QueryRowByRecord(char drive, uint64_t record, FatEntryInfo* entry);

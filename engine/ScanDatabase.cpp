@@ -1,0 +1,61 @@
+#include "ScanDatabase.h"
+
+#include "Engine.h"
+#include "SqliteException.h"
+
+std::string g_strScanDbPath = ":memory:";
+
+namespace {
+
+// The columns, in the order "select *" returns them, and the two indexes of a
+// drive's table. The query indexes on pid and record are added after a scan's
+// rows are committed (CScanTable::CommitInsert).
+const char kCreateTableSql[] =
+    "CREATE TABLE [%c] ([fn] TEXT  NULL,[fn_ext] VARCHAR(20)  NULL,[size] INT(20)  NULL,[created] INT(20)  NULL,"
+    "[modified] INT(20)  NULL,[accessed] INT(20)  NULL,[attributes] INT(10)  NULL,[id] INT(20)  NULL,"
+    "[pid] INT(20)  NULL,[isDeleted] INT(1)  NULL,[isDir] INT(1)  NULL,[record] INT(20)  NULL,"
+    "[firSector] INT(20)  NULL,[path] TEXT  NULL,[depth] INT DEFAULT 0 NULL);"
+    "CREATE INDEX [IDX_%c_PID] ON [%c]([id] ASC,[pid] ASC);"
+    "CREATE INDEX [IDX_%c_Path] ON [%c]([depth] ASC,[path] ASC);";
+
+}  // namespace
+
+CSqliteDatabase& GetScanDatabase() {
+    static CSqliteDatabase database;  // busy timeout 60000 ms from its construction
+    return database;
+}
+
+std::string TableSql(const char* sql, char drive) {
+    std::string text(sql);
+    for (size_t at = text.find("%c"); at != std::string::npos; at = text.find("%c", at + 1))
+        text.replace(at, 2, 1, drive);
+    return text;
+}
+
+void DisableSyncWrites() { GetScanDatabase().ExecDml("PRAGMA synchronous = 0;"); }
+
+bool CreateScanTable(char drive) {
+    try {
+        GetScanDatabase().ExecDml(TableSql(kCreateTableSql, drive));
+        return true;
+    } catch (const CSqliteException&) {
+        return false;
+    }
+}
+
+bool OpenScanDatabase() {
+    try {
+        GetScanDatabase().Open(g_strScanDbPath);
+        DisableSyncWrites();
+        VolumeRecord records[26];
+        int count = 0;
+        EnumerateVolumes(records, &count);
+        for (int i = 0; i < count; ++i)
+            if (!CreateScanTable(records[i].driveLetter)) return false;
+        return true;
+    } catch (const CSqliteException&) {
+        return false;
+    }
+}
+
+bool InitScanDatabase(int) { return OpenScanDatabase(); }

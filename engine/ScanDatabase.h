@@ -1,0 +1,23 @@
+// The scan catalogue's database: one connection for the whole process, in memory,
+// with one table per drive letter (see CScanTable).
+#pragma once
+
+#include <string>
+
+#include "SqliteDatabase.h"
+
+// Name the catalogue is opened by: ":memory:", so it starts empty at every run.
+extern std::string g_strScanDbPath;
+
+// The process-wide connection, created on first call (not yet open, busy timeout
+// 60000 ms) and closed when the process ends.
+CSqliteDatabase& GetScanDatabase();
+
+// Opens (or reopens, emptying) the catalogue and creates an empty table for every
+// volume EnumerateVolumes finds. False on the first failure.
+bool OpenScanDatabase();
+void DisableSyncWrites();
+// Runs the table creation script; false when it fails (for instance, the table exists).
+bool CreateScanTable(char drive);
+// Replaces each "%c" of a statement text with the drive letter, the table's name.
+std::string TableSql(const char* sql, char drive);

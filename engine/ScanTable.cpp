@@ -1,0 +1,197 @@
+#include "ScanTable.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+#include "CatalogueText.h"
+#include "SqliteException.h"
+#include "platform/Platform.h"
+
+namespace {
+
+// 0x10000010: the directory bit 0x10 and 0x10000000.
+constexpr int64_t kLostFilesFolderAttributes = 268435472;
+
+// Orphaned files that are empty or larger than this are not worth gathering.
+constexpr int64_t kLargestLostFile = 1024LL * 1024 * 1000;
+
+}  // namespace
+
+CScanTable::CScanTable() : m_drive(0), m_db(GetScanDatabase()) {}
+
+CScanTable::CScanTable(char drive) : m_drive(drive), m_db(GetScanDatabase()) { EnsureTable(); }
+
+CScanTable::~CScanTable() { AbortInsert(); }
+
+void CScanTable::SetDrive(char drive) {
+    m_drive = drive;
+    EnsureTable();
+}
+
+void CScanTable::EnsureTable() {
+    if (!m_db.IsOpen()) m_db.Open(g_strScanDbPath);
+    if (!TableExists()) CreateScanTable(m_drive);
+}
+
+bool CScanTable::TableExists() { return m_db.TableExists(std::string(1, m_drive)); }
+
+void CScanTable::DropTable() {
+    EnsureTable();
+    m_db.ExecDml(Sql("Drop table [%c]"));
+}
+
+void CScanTable::BeginInsert() {
+    EnsureTable();
+    m_insertTransaction.reset(new CSqliteTransaction(m_db));
+    try {
+        m_insert = m_db.CompileStatement(
+            Sql("INSERT INTO [%c] (fn,fn_ext,size,created,modified,accessed,attributes,id,pid,isDeleted,isDir,"
+                "record,firSector) values(?,?,?,?,?,?,?,?,?,?,?,?,?);"));
+    } catch (...) {
+        AbortInsert();
+        throw;
+    }
+}
+
+void CScanTable::InsertRow(const wchar_t* name, uint64_t size, uint64_t created, uint64_t modified,
+                           uint64_t accessed, uint32_t attributes, uint64_t id, uint64_t pid, bool isDeleted,
+                           bool isDir, uint64_t record, uint64_t firSector) {
+    try {
+        if (!m_insert.IsCompiled()) throw CSqliteException(SQLITE_MISUSE, "InsertRow outside BeginInsert/CommitInsert");
+        const wchar_t* text = name ? name : L"";
+        m_insert.BindText(1, platform::WideToUtf8(text));
+        m_insert.BindText(2, ExtensionOf(text));
+        m_insert.BindInt64(3, static_cast<int64_t>(size));
+        m_insert.BindInt64(4, static_cast<int64_t>(created));
+        m_insert.BindInt64(5, static_cast<int64_t>(modified));
+        m_insert.BindInt64(6, static_cast<int64_t>(accessed));
+        m_insert.BindInt64(7, static_cast<int64_t>(attributes));
+        m_insert.BindInt64(8, static_cast<int64_t>(id));
+        m_insert.BindInt64(9, static_cast<int64_t>(pid));
+        m_insert.BindInt(10, isDeleted ? 1 : 0);
+        m_insert.BindInt(11, isDir ? 1 : 0);
+        m_insert.BindInt64(12, static_cast<int64_t>(record));
+        m_insert.BindInt64(13, static_cast<int64_t>(firSector));
+        m_insert.Execute();
+    } catch (...) {
+        // Leaving the transaction open would make every later scan fail.
+        AbortInsert();
+        throw;
+    }
+}
+
+void CScanTable::CommitInsert() {
+    EnsureTable();
+    if (m_insertTransaction) m_insertTransaction->Commit();
+    m_insertTransaction.reset();
+    m_insert.Finalize();
+    m_db.ExecDml(Sql("CREATE INDEX IF NOT EXISTS [IDX_%c_Parent] ON [%c]([pid] ASC);"
+                     "CREATE INDEX IF NOT EXISTS [IDX_%c_Record] ON [%c]([record] ASC);"));
+}
+
+void CScanTable::AbortInsert() noexcept {
+    m_insert.Finalize();
+    m_insertTransaction.reset();
+}
+
+void CScanTable::GatherLostFiles(uint64_t rootId) {
+    const SqlValue root = SqlValue::UInt(rootId);
+    const int64_t orphans = m_db.ExecScalar(
+        Sql("select count(*) from [%c] where pid not in (select id from [%c] where isDir=1) and pid<>?"), {root});
+    if (orphans <= 0) return;
+
+    uint64_t newId = 0;
+    uint64_t newRecord = 0;
+    {
+        CSqliteQuery maxima = m_db.ExecQuery(Sql("select max(id),max(pid),max(record) from [%c]"));
+        if (maxima.Eof()) return;
+        const uint64_t maxId = maxima.GetUInt64Field(0);
+        const uint64_t maxPid = maxima.GetUInt64Field(1);
+        newId = (maxId > maxPid ? maxId : maxPid) + 1;
+        newRecord = maxima.GetUInt64Field(2) + 1;
+    }
+    const SqlValue lost = SqlValue::UInt(newId);
+
+    CSqliteTransaction transaction(m_db);
+    m_db.ExecDml(Sql("UPDATE [%c] SET pid = ?,isDeleted=1 WHERE pid NOT IN(select id from [%c] where isDir=1) "
+                     "AND pid <> ?"),
+                 {lost, root});
+    m_db.ExecDml(Sql("DELETE FROM [%c] WHERE (size = 0 OR size > ?) AND pid = ? AND isDir=0"),
+                 {SqlValue::Int(kLargestLostFile), lost});
+    m_db.ExecDml(Sql("DELETE FROM [%c] WHERE (attributes=0 OR id=0) AND pid = ?"), {lost});
+    transaction.Commit();
+
+    if (m_db.ExecScalar(Sql("select count(*) from [%c] where pid=?"), {lost}) > 0) {
+        m_db.ExecDml(Sql("INSERT INTO [%c](fn,id,pid,isdir,isDeleted,record,attributes) VALUES(?,?,?,1,1,?,?)"),
+                     {SqlValue::Str(platform::WideToUtf8(kLostFilesFolderName)), lost, root,
+                      SqlValue::UInt(newRecord), SqlValue::Int(kLostFilesFolderAttributes)});
+    }
+}
+
+void CScanTable::FinishFolderTree(uint64_t rootId) {
+    CSqliteTransaction transaction(m_db);
+    m_db.ExecDml(Sql("delete from [%c] where fn='.' and isDir=1"));
+    m_db.ExecDml(Sql("update [%c] set depth=1,path = ? where pid=?"),
+                 {SqlValue::Str(std::string(1, m_drive) + ":\\"), SqlValue::UInt(rootId)});
+    // Each pass marks the present folders one level further up; a pass changes
+    // only rows still at 0, so the loop ends within the number of rows.
+    CSqliteStatement markDeleted = m_db.CompileStatement(
+        Sql("update [%c] set isDeleted=2 where isDir=1 and isDeleted=0 and "
+            "id in(select distinct pid from [%c] where isDeleted>0)"));
+    while (markDeleted.Execute() > 0) {
+    }
+    markDeleted.Finalize();
+    m_db.ExecDml(Sql("update [%c] set isDir=2 where isDir=1 and id in(select distinct pid from [%c] where isDir=1)"));
+    transaction.Commit();
+}
+
+void CScanTable::FillPaths(uint64_t folderId) {
+    const SqlValue folder = SqlValue::UInt(folderId);
+    if (m_db.ExecScalar(Sql("select count(*) from [%c] where pid=? and path is null"), {folder}) <= 0) return;
+
+    int32_t depth = 0;
+    std::string childPath;
+    {
+        // The folder's own row: on FAT32 a deleted file may carry the id (the
+        // cluster) the folder reused, so only folder rows are asked.
+        CSqliteQuery row =
+            m_db.ExecQuery(Sql("select depth,path||fn||'\\' from [%c] where id=? and isDir<>0"), {folder});
+        // A folder whose own path is not known yet (listed before its parent)
+        // leaves its children without one, so a later listing fills them in.
+        if (row.Eof() || row.FieldIsNull(1)) return;
+        depth = row.GetIntField(0, 0);
+        childPath = row.GetStringField(1);
+    }
+    try {
+        m_db.ExecDml(Sql("update [%c] set depth=?,path=? where pid=?"),
+                     {SqlValue::Int(static_cast<int64_t>(depth) + 1), SqlValue::Str(childPath), folder});
+    } catch (const CSqliteException&) {
+        // The children keep no path; the next listing of the folder tries again.
+    }
+}
+
+void CScanTable::DumpQuery(const char* query, DumpTextCallback callback, void* context) {
+    try {
+        CSqliteQuery rows = m_db.ExecQuery(query ? query : "");
+        std::string header;
+        for (int i = 0; i < rows.NumFields(); ++i) {
+            if (i) header += '|';
+            header += rows.FieldName(i);
+        }
+        header += "\r\n---------------------------------------------------\r\n";
+        if (callback) callback(header.c_str(), context);
+        for (; !rows.Eof(); rows.NextRow()) {
+            std::string line;
+            for (int i = 0; i < rows.NumFields(); ++i) {
+                if (i) line += '|';
+                line += rows.GetStringField(i);
+            }
+            line += "\r\n";
+            if (callback) callback(line.c_str(), context);
+        }
+    } catch (const CSqliteException& error) {
+        std::printf("%s\n", error.what());
+    } catch (...) {
+    }
+}

@@ -1,0 +1,73 @@
+// The accessor of one drive's table of the scan catalogue.
+//
+// A scan uses it in this order:
+//   SetDrive(letter); DropTable(); BeginInsert();
+//   InsertRow(...) once per entry found;
+//   CommitInsert(); GatherLostFiles(rootId); FinishFolderTree(rootId);
+// with rootId 5 on NTFS and the root directory's first cluster on FAT32. All rows
+// of a scan go through one compiled statement inside one transaction. When an
+// insert fails, the transaction is rolled back before the exception leaves
+// InsertRow; a table destroyed between BeginInsert and CommitInsert rolls back
+// too. Either way the connection is out of the transaction and the next scan of
+// the drive starts from an empty table.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "ScanDatabase.h"
+#include "SqliteStatement.h"
+#include "SqliteTransaction.h"
+
+class CScanTable {
+public:
+    // Receives one line of DumpQuery's output.
+    typedef void (*DumpTextCallback)(const char* text, void* context);
+
+    CScanTable();  // no drive yet; the table is not touched
+    explicit CScanTable(char drive);
+    virtual ~CScanTable();
+    CScanTable(const CScanTable&) = delete;
+    CScanTable& operator=(const CScanTable&) = delete;
+
+    void SetDrive(char drive);
+    char Drive() const { return m_drive; }
+    CSqliteDatabase& Database() { return m_db; }
+
+    // Opens the catalogue when it is not open and creates the drive's table when
+    // it does not exist.
+    void EnsureTable();
+    bool TableExists();
+    void DropTable();
+
+    void BeginInsert();
+    // name: the entry's name (null counts as empty). fn_ext is derived from it.
+    void InsertRow(const wchar_t* name, uint64_t size, uint64_t created, uint64_t modified, uint64_t accessed,
+                   uint32_t attributes, uint64_t id, uint64_t pid, bool isDeleted, bool isDir, uint64_t record,
+                   uint64_t firSector);
+    // Commits the scan's rows, then adds the indexes the queries look rows up by.
+    void CommitInsert();
+    bool IsInserting() const { return m_insertTransaction != nullptr; }
+
+    // Post-scan clean-up: orphans under the lost-files folder, then "." rows
+    // removed, root children given depth 1 and their path, folder marks set.
+    void GatherLostFiles(uint64_t rootId);
+    void FinishFolderTree(uint64_t rootId);
+    // Fills path and depth of a folder's children from the folder's own row.
+    void FillPaths(uint64_t folderId);
+
+    // Diagnostic: the query's column names and rows, "|"-separated, line by line.
+    void DumpQuery(const char* query, DumpTextCallback callback, void* context);
+
+    // A statement text with the drive letter in place of each "%c".
+    std::string Sql(const char* text) const { return TableSql(text, m_drive); }
+
+private:
+    void AbortInsert() noexcept;
+
+    char m_drive;
+    CSqliteDatabase& m_db;
+    CSqliteStatement m_insert;
+    std::unique_ptr<CSqliteTransaction> m_insertTransaction;
+};

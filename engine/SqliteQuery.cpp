@@ -1,0 +1,16 @@
+#include "SqliteQuery.h"
+
+#include <utility>
+
+CSqliteQuery::CSqliteQuery(CSqliteStatement statement) : m_statement(std::move(statement)) {
+    m_eof = !m_statement.Step();
+}
+
+void CSqliteQuery::NextRow() {
+    if (!m_eof) m_eof = !m_statement.Step();
+}
+
+void CSqliteQuery::Finalize() {
+    m_statement.Finalize();
+    m_eof = true;
+}

@@ -1,0 +1,133 @@
+#include "VolumeDevice.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "ByteBuffer.h"
+
+CVolumeDevice::CVolumeDevice() = default;
+
+CVolumeDevice::~CVolumeDevice() {
+    TrimCache(0);
+    Close();
+}
+
+bool CVolumeDevice::Open(char letter, bool readBootSector) {
+    Close();
+    m_handle = platform::OpenVolume(letter);
+    if (m_handle && readBootSector && !ReadBootSector(0)) return false;
+    return IsOpen();
+}
+
+void CVolumeDevice::Close() {
+    if (!m_handle) return;
+    platform::CloseVolume(m_handle);
+    m_handle = nullptr;
+}
+
+bool CVolumeDevice::ReadVolume(uint64_t offset, void* destination, uint32_t length, uint32_t* got) {
+    return platform::ReadVolume(m_handle, offset, destination, length, got);
+}
+
+uint8_t* CVolumeDevice::ReadBlock(uint64_t start, uint32_t length, uint32_t* valid) {
+    // Zeroed, so that whatever lies beyond the end of the volume reads as zeros.
+    uint8_t* memory = new uint8_t[length]();
+    uint32_t got = 0;
+    if (!ReadVolume(start, memory, length, &got)) {
+        FreeBlockMemory(memory, length);
+        return nullptr;
+    }
+    *valid = got < length ? got : length;
+    return memory;
+}
+
+void CVolumeDevice::FreeBlockMemory(uint8_t* memory, uint32_t /*length*/) { delete[] memory; }
+
+uint8_t* CVolumeDevice::MapRange(uint64_t offset, uint32_t length) {
+    // A hit never reorders the cache: blocks leave it in the order they came.
+    for (ListNode* n = m_cache.HeadNode(); n; n = n->next) {
+        CCacheBlock* block = static_cast<CCacheBlock*>(n->element);
+        if (offset < block->start) continue;
+        const uint64_t delta = offset - block->start;
+        if (delta <= block->valid && length <= block->valid - delta) return block->memory + delta;
+    }
+    // Whole units from the unit holding `offset`; a range that ends on a unit
+    // boundary still gets one unit more (the block is read a little ahead).
+    const uint64_t start = offset & ~static_cast<uint64_t>(kUnitSize - 1);
+    const uint32_t delta = static_cast<uint32_t>(offset - start);
+    const uint64_t units = ((static_cast<uint64_t>(length) + delta) >> kUnitShift) + 1;
+    const uint64_t blockLength = units << kUnitShift;
+    if (blockLength > UINT32_MAX) return nullptr;
+    CCacheBlock* block = new CCacheBlock;
+    block->start = start;
+    block->length = static_cast<uint32_t>(blockLength);
+    block->memory = ReadBlock(start, block->length, &block->valid);
+    // The range must lie in what the volume had: zeros past its end are not data.
+    if (!block->memory || delta > block->valid || length > block->valid - delta) {
+        FreeBlockMemory(block->memory, block->length);
+        delete block;
+        return nullptr;
+    }
+    m_cache.AddTail(block);
+    return block->memory + delta;
+}
+
+void CVolumeDevice::TrimCache(uint16_t keep) {
+    while (m_cache.Count() > keep) {
+        ListNode* oldest = m_cache.HeadNode();
+        CCacheBlock* block = static_cast<CCacheBlock*>(oldest->element);
+        while (CByteBuffer* buffer = static_cast<CByteBuffer*>(block->buffers.DetachHead())) buffer->MakePrivate();
+        FreeBlockMemory(block->memory, block->length);
+        block->memory = nullptr;
+        m_cache.RemoveNode(oldest);
+    }
+}
+
+void CVolumeDevice::AttachBuffer(CByteBuffer* buffer) {
+    if (!buffer) return;
+    const uintptr_t data = reinterpret_cast<uintptr_t>(buffer->Data());
+    for (ListNode* n = m_cache.HeadNode(); n; n = n->next) {
+        CCacheBlock* block = static_cast<CCacheBlock*>(n->element);
+        const uintptr_t memory = reinterpret_cast<uintptr_t>(block->memory);
+        if (memory <= data && data - memory <= block->length) {
+            block->buffers.AddTail(buffer);
+            return;
+        }
+    }
+}
+
+uint32_t CVolumeDevice::AttachedBufferCount() const {
+    uint32_t count = 0;
+    for (ListNode* n = m_cache.HeadNode(); n; n = n->next) count += static_cast<CCacheBlock*>(n->element)->buffers.Count();
+    return count;
+}
+
+bool CVolumeDevice::DetachBuffer(CByteBuffer* buffer) {
+    if (!buffer) return false;
+    for (ListNode* n = m_cache.HeadNode(); n; n = n->next) {
+        CCacheBlock* block = static_cast<CCacheBlock*>(n->element);
+        if (block->buffers.RemoveSame(buffer)) return true;
+    }
+    return false;
+}
+
+bool CVolumeDevice::StreamRange(uint64_t offset, uint64_t length, DataChunkCallback callback, void* context) {
+    if (!callback) return false;
+    std::vector<uint8_t> chunkBuffer(kUnitSize, 0);
+    while (length > 0) {
+        const uint32_t chunk = length >= kUnitSize ? kUnitSize : static_cast<uint32_t>(length);
+        // Raw volumes are read in whole sectors.
+        const uint32_t toRead = (chunk + kSectorSize - 1) & ~(kSectorSize - 1);
+        uint32_t got = 0;
+        // A chunk the volume cannot give whole is a failure: stale or zero bytes
+        // must never pass as file data.
+        if (!ReadVolume(offset, chunkBuffer.data(), toRead, &got) || got < chunk) return false;
+        if (!callback(chunkBuffer.data(), chunk, context)) {
+            g_bStopRecovery = 1;
+            return false;
+        }
+        offset += chunk;
+        length -= chunk;
+    }
+    return true;
+}

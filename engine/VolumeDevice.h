@@ -1,0 +1,62 @@
+// One raw volume, opened read-only by drive letter, with a first-in-first-out
+// cache of up to 32 blocks of whole 512 KiB units. Readers map byte ranges into
+// the cache; file data that are only passed on are streamed past it.
+#pragma once
+
+#include <cstdint>
+
+#include "CacheBlockList.h"
+#include "Engine.h"
+#include "platform/Platform.h"
+
+class CByteBuffer;
+
+class CVolumeDevice {
+public:
+    static constexpr uint32_t kUnitSize = 0x80000;  // 512 KiB
+    static constexpr uint32_t kUnitShift = 19;
+    static constexpr uint16_t kCachedBlocks = 32;
+    static constexpr uint32_t kSectorSize = 512;
+
+    CVolumeDevice();
+    CVolumeDevice(const CVolumeDevice&) = delete;
+    CVolumeDevice& operator=(const CVolumeDevice&) = delete;
+    virtual ~CVolumeDevice();
+    // Reads and checks the file system's boot sector at the given 512-byte sector.
+    virtual bool ReadBootSector(uint64_t sector) = 0;
+
+    bool Open(char letter, bool readBootSector);
+    void Close();
+    bool IsOpen() const { return m_handle != nullptr; }
+
+    // Up to `length` bytes at `offset`; *got tells how many the volume had
+    // (fewer at its end). False on an I/O error.
+    virtual bool ReadVolume(uint64_t offset, void* destination, uint32_t length, uint32_t* got);
+    // New block memory of `length` bytes read at `start`; bytes beyond the end of
+    // the volume are zeros and *valid counts those that are not. Null when the
+    // read fails.
+    uint8_t* ReadBlock(uint64_t start, uint32_t length, uint32_t* valid);
+    static void FreeBlockMemory(uint8_t* memory, uint32_t length);
+
+    // The bytes [offset, offset + length) in a cached block, or null when they
+    // cannot be read (an I/O error, or the range runs past the end of the volume).
+    uint8_t* MapRange(uint64_t offset, uint32_t length);
+    // Drops the oldest blocks until at most `keep` remain; buffers viewing a
+    // dropped block take private copies first.
+    void TrimCache(uint16_t keep);
+    uint32_t CachedBlockCount() const { return m_cache.Count(); }
+    // The buffers viewing the cache, all blocks together.
+    uint32_t AttachedBufferCount() const;
+
+    void AttachBuffer(CByteBuffer* buffer);
+    bool DetachBuffer(CByteBuffer* buffer);
+
+    // Hands [offset, offset + length) to the callback in chunks of at most
+    // 512 KiB, bypassing the cache. False on a read error or a short read, and
+    // when the callback answers false (which also sets g_bStopRecovery).
+    bool StreamRange(uint64_t offset, uint64_t length, DataChunkCallback callback, void* context);
+
+private:
+    platform::Handle m_handle = nullptr;
+    CCacheBlockList m_cache;
+};

@@ -1,0 +1,14 @@
+// What a buffer knows of the volume its bytes came from: the boot-sector object
+// of that volume. Only NTFS has FILE records; the other file systems keep the
+// defaults, so a byte position turns into record 0 at offset 0.
+#pragma once
+
+#include <cstdint>
+
+class CVolumeGeometry {
+public:
+    virtual ~CVolumeGeometry() = default;
+    // log2 of the FILE record size, and the record size - 1.
+    virtual uint32_t RecordShift() const { return 0; }
+    virtual uint32_t RecordMask() const { return 0; }
+};

@@ -1,0 +1,47 @@
+// The process-wide registry of open volumes: one volume object per drive letter,
+// created and opened on the first request and kept until the program exits, so
+// that its handle and block cache serve every later operation on that letter.
+// A letter stays the kind of volume it was first opened as: asking for it as the
+// other kind gives none.
+#pragma once
+
+#include <map>
+
+class CVolumeDevice;
+class CFat32Volume;
+class CNtfsVolume;
+
+enum class VolumeKind { Ntfs, Fat32 };
+
+class CVolumeRegistry {
+public:
+    using Factory = CVolumeDevice* (*)();
+
+    CVolumeRegistry() = default;
+    CVolumeRegistry(const CVolumeRegistry&) = delete;
+    CVolumeRegistry& operator=(const CVolumeRegistry&) = delete;
+    // Closes and destroys every volume, in letter order.
+    ~CVolumeRegistry();
+
+    // The letter's volume when it was opened as `kind` (its cache emptied when
+    // dropCache is set). Not yet opened: a new object from `make` is opened with
+    // its boot sector read and kept; null (nothing kept) when it cannot be opened.
+    // Null when the letter was opened as the other kind.
+    CVolumeDevice* Get(char letter, VolumeKind kind, bool dropCache, Factory make);
+
+private:
+    struct Entry {
+        VolumeKind kind;
+        CVolumeDevice* volume;
+    };
+    std::map<char, Entry> m_volumes;
+};
+
+// The process's registry, made on first use and torn down at exit.
+CVolumeRegistry& GetVolumeRegistry();
+
+CFat32Volume* GetFat32Volume(char letter, bool dropCache);
+// Defined with CNtfsVolume, as
+//   GetVolumeRegistry().Get(letter, VolumeKind::Ntfs, dropCache, <new CNtfsVolume>)
+// cast back to CNtfsVolume*.
+CNtfsVolume* GetNtfsVolume(char letter, bool dropCache);

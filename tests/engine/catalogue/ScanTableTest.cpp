@@ -1,0 +1,302 @@
+// The scan side of the catalogue: table creation, row insertion, the post-scan
+// clean-up and the lazy path filling.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CatalogueFixture.h"
+#include "CatalogueText.h"
+#include "Engine.h"
+#include "ScanTable.h"
+#include "SqliteException.h"
+#include "platform/Platform.h"
+
+using namespace catalogue_test;
+
+namespace {
+
+constexpr char kDrive = 'R';
+
+std::string Text(const char* sql, uint64_t value) {
+    CScanTable table(kDrive);
+    CSqliteQuery q = table.Database().ExecQuery(table.Sql(sql), {SqlValue::UInt(value)});
+    return q.Eof() ? "<no row>" : q.FieldIsNull(0) ? "<null>" : q.GetStringField(0);
+}
+
+int64_t Number(const char* sql, uint64_t value) {
+    CScanTable table(kDrive);
+    CSqliteQuery q = table.Database().ExecQuery(table.Sql(sql), {SqlValue::UInt(value)});
+    return q.Eof() ? -999 : q.GetInt64Field(0, -1);
+}
+
+}  // namespace
+
+TEST(ScanTable, TableHasTheCatalogueColumnsInOrderAndItsIndexes) {
+    Scan(kDrive, {File(L"a.txt", 20, kNtfsRoot)});
+    CScanTable table(kDrive);
+    CSqliteQuery q = table.Database().ExecQuery(table.Sql("select * from [%c]"));
+    const char* columns[] = {"fn", "fn_ext", "size", "created", "modified", "accessed", "attributes", "id",
+                             "pid", "isDeleted", "isDir", "record", "firSector", "path", "depth"};
+    ASSERT_EQ(q.NumFields(), 15);
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(q.FieldName(i), columns[i]);
+    const std::vector<std::string> indexes = {"IDX_R_PID", "IDX_R_Path", "IDX_R_Parent", "IDX_R_Record"};
+    for (const std::string& index : indexes)
+        EXPECT_EQ(table.Database().ExecScalar("select count(*) from sqlite_master where type='index' and name=?",
+                                              {SqlValue::Str(index)}),
+                  1)
+            << index;
+}
+
+TEST(ScanTable, QueriesByParentAndRecordUseTheIndexesAddedAfterCommit) {
+    Scan(kDrive, {File(L"a.txt", 20, kNtfsRoot)});
+    CScanTable table(kDrive);
+    struct Case {
+        const char* sql;
+        const char* index;
+    } cases[] = {{"explain query plan select * from [%c] where pid=5", "IDX_R_Parent"},
+                 {"explain query plan select * from [%c] where record=1", "IDX_R_Record"}};
+    for (const Case& c : cases) {
+        std::string plan;
+        for (CSqliteQuery q = table.Database().ExecQuery(table.Sql(c.sql)); !q.Eof(); q.NextRow())
+            plan += q.GetStringField(3) + "\n";
+        EXPECT_NE(plan.find(c.index), std::string::npos) << plan;
+    }
+}
+
+TEST(ScanTable, ExtensionColumn) {
+    struct Case {
+        const wchar_t* name;
+        const char* ext;
+    } cases[] = {
+        {L"archive.tar.gz", "gz"},
+        {L".profile", "profile"},
+        {L"a.", ""},
+        {L"README", ""},
+        {L"x.ABCDEFGHIJK", "abcdefghij"},  // 11 characters: the first 10 bytes
+        {L"Photo.JPG", "jpg"},
+        // Four 3-byte characters: cut before the one that would not fit whole.
+        {L"n.\u6587\u6863\u6587\u6863", "\xE6\x96\x87\xE6\xA1\xA3\xE6\x96\x87"},
+    };
+    std::vector<Entry> entries;
+    uint64_t id = 100;
+    for (const Case& c : cases) entries.push_back(File(c.name, id++, kNtfsRoot));
+    Scan(kDrive, entries);
+    id = 100;
+    for (const Case& c : cases) {
+        EXPECT_EQ(Text("select typeof(fn_ext) from [%c] where id=?", id), "text") << "fn_ext is never NULL";
+        EXPECT_EQ(Text("select fn_ext from [%c] where id=?", id++), c.ext);
+    }
+}
+
+TEST(ScanTable, NamesAreStoredAsUtf8AndSurviveWhateverTheCodePage) {
+    const std::wstring name = L"\u6587\u4EF6-\u0444\u0430\u0439\u043B-\U0001F600.txt";  // 文件-файл-😀.txt
+    Scan(kDrive, {File(name, 20, kNtfsRoot), File(L"it's ''quoted''.txt", 21, kNtfsRoot)});
+    EXPECT_EQ(Text("select fn from [%c] where id=?", 20),
+              "\xE6\x96\x87\xE4\xBB\xB6-\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB-\xF0\x9F\x98\x80.txt");
+    EXPECT_EQ(Text("select fn from [%c] where id=?", 21), "it's ''quoted''.txt");
+    const Listing listing = List(kDrive, kNtfsRoot);
+    ASSERT_EQ(listing.rows.size(), 2u);
+    EXPECT_EQ(listing.rows[1].fn, name);
+    EXPECT_EQ(listing.rows[0].fn, L"it's ''quoted''.txt");
+}
+
+TEST(ScanTable, LongNamesAreNeitherCutNorOverflow) {
+    const std::wstring longName(3000, L'\u4E2D');  // 9000 bytes of UTF-8
+    const std::wstring longFolder(2500, L'f');
+    Scan(kDrive, {Folder(longFolder, 10, kNtfsRoot), Folder(longFolder, 11, 10), File(longName + L".txt", 12, 11)});
+    // Listed before its parent, the folder has no path yet to give its children.
+    const Listing inner = List(kDrive, 11);
+    ASSERT_EQ(inner.rows.size(), 1u);
+    EXPECT_EQ(inner.rows[0].fn, longName + L".txt");
+    EXPECT_EQ(inner.rows[0].path, L"");
+    List(kDrive, 10);
+    const Listing again = List(kDrive, 11);
+    EXPECT_EQ(again.rows[0].path, L"R:\\" + longFolder + L"\\" + longFolder + L"\\");
+}
+
+TEST(ScanTable, LostFilesRules) {
+    struct Case {
+        const char* what;
+        Entry entry;
+        bool kept;
+    };
+    auto noAttributes = File(L"noattr.bin", 35, 900);
+    noAttributes.attributes = 0;
+    const Case cases[] = {
+        {"empty orphan", File(L"empty.bin", 31, 900, 0), false},
+        {"orphan of exactly 1024*1024*1000 bytes", File(L"limit.bin", 32, 900, 1048576000ull), true},
+        {"orphan one byte larger", File(L"over.bin", 33, 900, 1048576001ull), false},
+        {"orphan of one byte", File(L"one.bin", 34, 901, 1), true},
+        {"orphan without attributes", noAttributes, false},
+        {"orphan with id 0", File(L"idzero.bin", 0, 900, 10), false},
+        {"orphaned folder", Folder(L"lostdir", 36, 902), true},
+        {"live empty file in the root", File(L"rootempty.bin", 37, kNtfsRoot, 0), true},
+    };
+    std::vector<Entry> entries = {Folder(L"docs", 20, kNtfsRoot), File(L"kept.txt", 21, 20, 0)};
+    for (const Case& c : cases) entries.push_back(c.entry);
+    entries[2].record = 77;  // the largest record
+    Scan(kDrive, entries);
+
+    const uint64_t lostId = 903;  // one more than the largest id or pid
+    EXPECT_EQ(Text("select fn from [%c] where id=?", lostId), platform::WideToUtf8(kLostFilesFolderName));
+    EXPECT_EQ(Number("select pid from [%c] where id=?", lostId), 5);
+    EXPECT_EQ(Number("select record from [%c] where id=?", lostId), 78);
+    EXPECT_EQ(Number("select attributes from [%c] where id=?", lostId), 268435472);
+    EXPECT_EQ(Number("select isDeleted from [%c] where id=?", lostId), 1);
+    EXPECT_EQ(Number("select isDir from [%c] where id=?", lostId), 2) << "it holds a folder";
+    EXPECT_EQ(Text("select path from [%c] where id=?", lostId), "R:\\");
+    for (const Case& c : cases) {
+        const std::string name = platform::WideToUtf8(c.entry.name);
+        CScanTable table(kDrive);
+        const int64_t n = table.Database().ExecScalar(table.Sql("select count(*) from [%c] where fn=?"),
+                                                      {SqlValue::Str(name)});
+        EXPECT_EQ(n, c.kept ? 1 : 0) << c.what;
+    }
+    EXPECT_EQ(Count(kDrive, "fn='limit.bin' and pid=903 and isDeleted=1"), 1);
+    EXPECT_EQ(Count(kDrive, "fn='one.bin' and pid=903"), 1);
+    EXPECT_EQ(Count(kDrive, "fn='kept.txt' and pid=20 and isDeleted=0"), 1) << "a live empty file is not an orphan";
+}
+
+TEST(ScanTable, OnlyEmptyOrphansMakeNoLostFilesFolder) {
+    Scan(kDrive, {Folder(L"docs", 20, kNtfsRoot), File(L"e1", 30, 900, 0), File(L"e2", 31, 900, 0)});
+    EXPECT_EQ(Count(kDrive, "1"), 1);
+    EXPECT_EQ(Count(kDrive, "isDir<>0 and pid=5"), 1);
+}
+
+TEST(ScanTable, NoOrphanLeavesTheTableAsItWas) {
+    CScanTable table;
+    table.SetDrive(kDrive);
+    table.DropTable();
+    table.BeginInsert();
+    table.InsertRow(L"a", 1, 0, 0, 0, 0x20, 20, kNtfsRoot, false, false, 1, 0);
+    table.CommitInsert();
+    table.GatherLostFiles(kNtfsRoot);
+    EXPECT_EQ(Count(kDrive, "1"), 1);
+    EXPECT_EQ(Count(kDrive, "pid=5 and isDeleted=0"), 1);
+}
+
+TEST(ScanTable, FinishFolderTreeMarksFoldersAndRootChildren) {
+    Scan(kDrive, {
+                     Folder(L".", 5, 5),                       // the NTFS root's own row
+                     Folder(L"top", 20, kNtfsRoot),            // three levels above a deleted file
+                     Folder(L"mid", 21, 20),
+                     Folder(L"low", 22, 21),
+                     File(L"gone.txt", 23, 22, 10, true),
+                     Folder(L"deadfolder", 24, 20, true),      // deleted: keeps 1
+                     File(L"inside.txt", 25, 24, 10, true),
+                     Folder(L"filesonly", 26, kNtfsRoot),      // holds only files
+                     File(L"f.txt", 27, 26),
+                     Folder(L"clean", 28, kNtfsRoot),
+                     Folder(L"cleanchild", 29, 28),
+                 });
+    EXPECT_EQ(Count(kDrive, "fn='.'"), 0);
+    struct Case {
+        const char* name;
+        int isDeleted;
+        int isDir;
+    } cases[] = {{"top", 2, 2},        {"mid", 2, 2},        {"low", 2, 1},   {"deadfolder", 1, 1},
+                 {"filesonly", 0, 1}, {"clean", 0, 2},      {"cleanchild", 0, 1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Count(kDrive, std::string("fn='") + c.name + "' and isDeleted=" + std::to_string(c.isDeleted)), 1)
+            << c.name;
+        EXPECT_EQ(Count(kDrive, std::string("fn='") + c.name + "' and isDir=" + std::to_string(c.isDir)), 1)
+            << c.name;
+    }
+    EXPECT_EQ(Count(kDrive, "pid=5 and depth=1 and path='R:\\'"), 3);
+    EXPECT_EQ(Count(kDrive, "pid<>5 and path is null and depth=0"), 7);
+}
+
+TEST(ScanTable, FillPathsUsesTheFolderRowAndKeepsQuotes) {
+    // On FAT32 a deleted file may carry the cluster (id) a folder reused; it was
+    // found first, in another folder.
+    Scan(kDrive, {
+                     Folder(L"other", 30, 2),
+                     File(L"old.txt", 40, 30, 10, true),
+                     Folder(L"it's", 40, 2),
+                     File(L"child.txt", 41, 40),
+                 },
+         2);
+    List(kDrive, 30);
+    const Listing listing = List(kDrive, 40);
+    ASSERT_EQ(listing.rows.size(), 1u);
+    EXPECT_EQ(listing.rows[0].path, L"R:\\it's\\");
+    EXPECT_EQ(Number("select depth from [%c] where id=?", 41), 2);
+}
+
+TEST(ScanTable, InsertErrorRollsBackAndALaterScanWorks) {
+    {
+        CScanTable table;
+        table.SetDrive(kDrive);
+        table.DropTable();
+        table.BeginInsert();
+        table.Database().ExecDml(
+            table.Sql("create trigger [fail_%c] before insert on [%c] when new.fn='boom' "
+                      "begin select raise(abort, 'forced'); end;"));
+        table.InsertRow(L"first", 1, 0, 0, 0, 0x20, 20, kNtfsRoot, false, false, 1, 0);
+        try {
+            table.InsertRow(L"boom", 1, 0, 0, 0, 0x20, 21, kNtfsRoot, false, false, 2, 0);
+            ADD_FAILURE() << "the insert did not fail";
+        } catch (const CSqliteException& e) {
+            EXPECT_STREQ(e.what(), "SQLITE_CONSTRAINT[19]: forced");
+        }
+        EXPECT_FALSE(table.IsInserting());
+        EXPECT_TRUE(table.Database().IsAutoCommit()) << "the transaction must not stay open";
+    }
+    Scan(kDrive, {File(L"again.txt", 20, kNtfsRoot)});
+    EXPECT_EQ(Count(kDrive, "1"), 1);
+    EXPECT_EQ(Count(kDrive, "fn='again.txt'"), 1);
+}
+
+TEST(ScanTable, AbandonedInsertRollsBackWhenTheTableGoes) {
+    {
+        CScanTable table;
+        table.SetDrive(kDrive);
+        table.DropTable();
+        table.BeginInsert();
+        table.InsertRow(L"half", 1, 0, 0, 0, 0x20, 20, kNtfsRoot, false, false, 1, 0);
+    }
+    CScanTable table(kDrive);
+    EXPECT_TRUE(table.Database().IsAutoCommit());
+    Scan(kDrive, {File(L"whole", 20, kNtfsRoot)});
+    EXPECT_EQ(Count(kDrive, "1"), 1);
+}
+
+TEST(ScanTable, SecondScanOfALetterStartsFromAnEmptyTable) {
+    Scan(kDrive, {Folder(L"first", 20, kNtfsRoot), File(L"a", 21, 20), File(L"orphan", 22, 99)});
+    Scan(kDrive, {File(L"second", 30, kNtfsRoot)});
+    EXPECT_EQ(Count(kDrive, "1"), 1);
+    EXPECT_EQ(Count(kDrive, "fn='second'"), 1);
+}
+
+TEST(ScanTable, InitScanDatabaseStartsAnEmptyCatalogue) {
+    // A is never enumerated (letters C to Z are), so its table can only go by
+    // the catalogue starting again.
+    Scan('A', {File(L"a", 20, kNtfsRoot)});
+    ASSERT_TRUE(CScanTable('A').TableExists());
+    EXPECT_TRUE(InitScanDatabase(0));
+    CScanTable probe;
+    EXPECT_FALSE(probe.Database().TableExists("A"));
+    VolumeRecord records[26];
+    int count = 0;
+    ASSERT_TRUE(EnumerateVolumes(records, &count));
+    for (int i = 0; i < count; ++i)
+        EXPECT_TRUE(probe.Database().TableExists(std::string(1, records[i].driveLetter))) << records[i].driveLetter;
+}
+
+TEST(ScanTable, DumpQueryWritesHeaderAndRows) {
+    Scan(kDrive, {File(L"a.txt", 20, kNtfsRoot, 7)});
+    CScanTable table(kDrive);
+    std::vector<std::string> lines;
+    auto collect = [](const char* text, void* context) { static_cast<std::vector<std::string>*>(context)->push_back(text); };
+    table.DumpQuery("select fn,size,path,null as n from R", collect, &lines);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "fn|size|path|n\r\n---------------------------------------------------\r\n");
+    EXPECT_EQ(lines[1], "a.txt|7|R:\\|\r\n");
+    lines.clear();
+    testing::internal::CaptureStdout();
+    table.DumpQuery("select * from nowhere", collect, &lines);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(lines.empty());
+    EXPECT_NE(printed.find("SQLITE_ERROR[1]: no such table: nowhere"), std::string::npos) << printed;
+}

@@ -1,0 +1,224 @@
+// The block cache's arithmetic and life cycle, and the streaming of file data,
+// read from a real image through a device that records its reads.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "DeviceFixture.h"
+#include "FatBuffer.h"
+#include "NtfsBuffer.h"
+
+namespace {
+
+constexpr uint32_t kUnit = 0x80000;
+
+class VolumeDevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        size = OffsetsImageSize();
+        ASSERT_GT(size, 0u) << "fixture manifest missing: " << fixtures::Path("infra/offsets.tsv");
+        ASSERT_TRUE(device.Open(kOffsetsDrive, true));
+    }
+    bool Holds(const uint8_t* p, uint64_t offset, uint32_t length) {
+        return p && std::memcmp(p, Expected(offset, length).data(), length) == 0;
+    }
+    CountingDevice device;
+    uint64_t size = 0;
+};
+
+TEST_F(VolumeDevice, MapsRangesIntoWholeUnitsAndAnswersHitsWithoutReading) {
+    struct Step {
+        uint64_t offset;
+        uint32_t length;
+        bool reads;            // a new block is read
+        uint64_t blockStart;   // where it starts
+        uint32_t blockLength;  // how long it is
+    };
+    const Step steps[] = {
+        {0, 512, true, 0, kUnit},
+        {1000, 24, false, 0, 0},
+        {kUnit - 8, 8, false, 0, 0},          // the last word of the first block
+        {kUnit, kUnit, true, kUnit, 2 * kUnit},  // ends on a unit line: one unit more
+        {kUnit - 288, 1000, true, 0, 2 * kUnit},  // straddles: read again as one block
+        {3 * kUnit - 100, 100, false, 0, 0},  // inside the 1 MiB block at 512 KiB
+        {3 * kUnit + 5, 3, true, 3 * kUnit, kUnit},
+    };
+    size_t reads = 0;
+    for (const Step& s : steps) {
+        const uint8_t* p = device.MapRange(s.offset, s.length);
+        EXPECT_TRUE(Holds(p, s.offset, s.length)) << "range at " << s.offset;
+        if (s.reads) {
+            ASSERT_EQ(device.reads.size(), reads + 1) << "range at " << s.offset;
+            EXPECT_EQ(device.reads.back(), (Read{s.blockStart, s.blockLength})) << "range at " << s.offset;
+        } else {
+            EXPECT_EQ(device.reads.size(), reads) << "range at " << s.offset << " should be a hit";
+        }
+        reads = device.reads.size();
+    }
+    EXPECT_EQ(device.CachedBlockCount(), 4u);
+}
+
+TEST_F(VolumeDevice, TheLastShortUnitMapsAndNothingPastTheEndDoes) {
+    const uint64_t lastUnit = size & ~static_cast<uint64_t>(kUnit - 1);
+    ASSERT_NE(lastUnit, size) << "the image must end inside a unit";
+    struct Case {
+        uint64_t offset;
+        uint32_t length;
+        bool maps;
+    };
+    const Case cases[] = {
+        {size - 16, 16, true},
+        {lastUnit, static_cast<uint32_t>(size - lastUnit), true},
+        {size - 8, 16, false},  // runs past the end
+        {size + 4096, 8, false},
+        {~0ull - 4, 16, false},  // would wrap
+    };
+    for (const Case& c : cases) {
+        const uint8_t* p = device.MapRange(c.offset, c.length);
+        if (c.maps) {
+            EXPECT_TRUE(Holds(p, c.offset, c.length)) << "range at " << c.offset;
+        } else {
+            EXPECT_EQ(p, nullptr) << "range at " << c.offset;
+        }
+    }
+    // The block holding the end keeps zeros, never stale memory, after the end:
+    // a view of its last bytes reads them back exactly.
+    CNtfsBuffer tail;
+    const uint8_t* p = device.MapRange(size - 8, 8);
+    ASSERT_NE(p, nullptr);
+    tail.Attach(const_cast<uint8_t*>(p), 8, size - 8, &device);
+    EXPECT_EQ(tail.ReadU64(), size - 8);
+}
+
+TEST_F(VolumeDevice, AFailedReadMapsNothingAndCachesNothing) {
+    device.failReads = true;
+    EXPECT_EQ(device.MapRange(4096, 512), nullptr);
+    EXPECT_EQ(device.CachedBlockCount(), 0u);
+    device.failReads = false;
+    EXPECT_TRUE(Holds(device.MapRange(4096, 512), 4096, 512));
+}
+
+TEST_F(VolumeDevice, TrimDropsTheOldestBlockFirstAndItsViewsKeepTheirBytes) {
+    // 33 one-unit blocks, the first of them viewed by four buffers.
+    const uint8_t* first = device.MapRange(64, 64);
+    ASSERT_NE(first, nullptr);
+    CNtfsBuffer a, b, sub;
+    CFatBuffer c;
+    a.Attach(const_cast<uint8_t*>(first), 64, 64, &device);
+    b.Attach(const_cast<uint8_t*>(first) + 32, 16, 96, &device);
+    ASSERT_TRUE(a.SubBuffer(&sub, 8, 16));
+    c.Attach(const_cast<uint8_t*>(first) + 64, 0, 128, &device);  // an empty view
+    a.ReadU32();
+    EXPECT_EQ(device.AttachedBufferCount(), 4u);
+    EXPECT_TRUE(sub.IsView());
+    // Hitting the first block again does not save it: the order is first in,
+    // first out, not by use.
+    for (int i = 1; i < 33; ++i) {
+        ASSERT_NE(device.MapRange(kUnit * i + 8, 8), nullptr);
+        ASSERT_EQ(device.MapRange(80, 8), first + 16);
+    }
+    EXPECT_EQ(device.CachedBlockCount(), 33u);
+    device.TrimCache(32);
+    EXPECT_EQ(device.CachedBlockCount(), 32u);
+    EXPECT_EQ(device.AttachedBufferCount(), 0u);
+    for (CByteBuffer* buffer : std::initializer_list<CByteBuffer*>{&a, &b, &sub, &c}) {
+        EXPECT_FALSE(buffer->IsView());
+        EXPECT_NE(buffer->Data(), first);
+    }
+    EXPECT_EQ(a.Position(), 4u);
+    EXPECT_TRUE(Holds(a.Data(), 64, 64));
+    EXPECT_TRUE(Holds(b.Data(), 96, 16));
+    EXPECT_TRUE(Holds(sub.Data(), 72, 16));
+    EXPECT_EQ(sub.DiskOffset(), 72u);
+    EXPECT_EQ(c.Size(), 0u);
+    const size_t reads = device.reads.size();
+    EXPECT_NE(device.MapRange(64, 8), nullptr);
+    EXPECT_EQ(device.reads.size(), reads + 1) << "the dropped block is read again";
+
+    device.TrimCache(0);
+    EXPECT_EQ(device.CachedBlockCount(), 0u);
+    EXPECT_TRUE(device.IsOpen());
+}
+
+TEST_F(VolumeDevice, ReleasingAViewLeavesTheCacheAndLeavesItsBlock) {
+    const uint8_t* p = device.MapRange(0, 4096);
+    ASSERT_NE(p, nullptr);
+    {
+        CNtfsBuffer view;
+        view.Attach(const_cast<uint8_t*>(p), 4096, 0, &device);
+        EXPECT_EQ(device.AttachedBufferCount(), 1u);
+        view.Release();
+        EXPECT_EQ(device.AttachedBufferCount(), 0u);
+        EXPECT_EQ(view.Data(), nullptr);
+        view.Attach(const_cast<uint8_t*>(p), 4096, 0, &device);
+    }  // destroyed while viewing: it must leave the block's list
+    EXPECT_EQ(device.AttachedBufferCount(), 0u);
+    EXPECT_TRUE(Holds(p, 0, 4096));
+    device.TrimCache(0);
+}
+
+struct Chunks {
+    std::vector<uint32_t> lengths;
+    std::vector<uint8_t> bytes;
+    int refuseAt = -1;  // answer false to this chunk
+};
+
+bool Collect(const void* data, uint32_t length, void* context) {
+    Chunks* c = static_cast<Chunks*>(context);
+    c->lengths.push_back(length);
+    c->bytes.insert(c->bytes.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
+    return static_cast<int>(c->lengths.size()) - 1 != c->refuseAt;
+}
+
+TEST_F(VolumeDevice, StreamsInChunksOfAtMostAUnitReadInWholeSectors) {
+    struct Case {
+        uint64_t offset;
+        uint64_t length;
+        std::vector<uint32_t> chunks;
+        std::vector<uint32_t> readLengths;
+    };
+    const Case cases[] = {
+        {4096, 1000, {1000}, {1024}},
+        {kUnit, 2ull * kUnit + 1, {kUnit, kUnit, 1}, {kUnit, kUnit, 512}},
+        {512, 0, {}, {}},
+    };
+    for (const Case& c : cases) {
+        device.reads.clear();
+        Chunks got;
+        g_bStopRecovery = 0;
+        EXPECT_TRUE(device.StreamRange(c.offset, c.length, Collect, &got));
+        EXPECT_EQ(got.lengths, c.chunks);
+        std::vector<uint32_t> readLengths;
+        for (const Read& r : device.reads) readLengths.push_back(r.length);
+        EXPECT_EQ(readLengths, c.readLengths);
+        EXPECT_EQ(got.bytes, Expected(c.offset, static_cast<uint32_t>(c.length)));
+        EXPECT_EQ(g_bStopRecovery, 0);
+        EXPECT_EQ(device.CachedBlockCount(), 0u) << "streaming bypasses the cache";
+    }
+}
+
+TEST_F(VolumeDevice, StreamingStopsOnARefusalAndFailsOnShortOrFailedReads) {
+    Chunks refused;
+    refused.refuseAt = 1;
+    g_bStopRecovery = 0;
+    EXPECT_FALSE(device.StreamRange(0, 3ull * kUnit, Collect, &refused));
+    EXPECT_EQ(refused.lengths.size(), 2u);
+    EXPECT_EQ(g_bStopRecovery, 1);
+
+    // A range that runs past the end of the volume: its last chunk comes back
+    // short and must not be handed on padded.
+    g_bStopRecovery = 0;
+    Chunks past;
+    EXPECT_FALSE(device.StreamRange(size - kUnit / 2, kUnit, Collect, &past));
+    EXPECT_TRUE(past.lengths.empty());
+    EXPECT_EQ(g_bStopRecovery, 0);
+
+    Chunks failed;
+    device.failReads = true;
+    EXPECT_FALSE(device.StreamRange(0, 4096, Collect, &failed));
+    EXPECT_TRUE(failed.lengths.empty());
+    EXPECT_EQ(g_bStopRecovery, 0);
+}
+
+}  // namespace
