@@ -40,6 +40,14 @@ typedef void* POSITION;
 #define AFX_IDW_STATUS_BAR 0xE801
 #define AFX_IDW_RIBBON_BAR 0xE806
 
+// Bar styles: the side a bar sits on, and what a docking pane may do.
+#define CBRS_LEFT 0x1000
+#define CBRS_TOP 0x2000
+#define CBRS_RIGHT 0x4000
+#define CBRS_BOTTOM 0x8000
+#define CBRS_ALIGN_ANY 0xF000
+#define CBRS_FLOAT_MULTI 0x0080
+
 // Frame creation styles that are not window styles.
 enum : DWORD { FWS_ADDTOTITLE = 0x00008000L };
 

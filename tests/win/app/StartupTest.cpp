@@ -322,6 +322,40 @@ TEST_F(StartupTest, ShowViewOpensOneDocumentPerKind)
     EXPECT_EQ(pTemplate->GetFirstDocPosition(), nullptr);
 }
 
+TEST_F(StartupTest, StatusBarShowsPromptsAndKeyStates)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    // Pointing at a ribbon button shows its prompt; leaving shows the idle text.
+    CRect r = f->m_wndRibbonBar.FindByID(32796)->GetRect();
+    f->m_wndRibbonBar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(r.left + 5, r.top + 5));
+    EXPECT_STREQ(f->m_wndStatusBar.GetPaneText(0), L"快速扫描");
+    f->m_wndRibbonBar.SendMessage(WM_MOUSELEAVE);
+    EXPECT_STREQ(f->m_wndStatusBar.GetPaneText(0), L"就绪");
+
+    BYTE keys[256];
+    ::GetKeyboardState(keys);
+    BYTE saved[256];
+    memcpy(saved, keys, sizeof(keys));
+    struct Case {
+        BYTE caps, num;
+        const wchar_t* capsText;
+        const wchar_t* numText;
+    } cases[] = {{1, 0, L"大写", L""}, {0, 1, L"", L"数字"}};
+    for (const Case& c : cases) {
+        keys[VK_CAPITAL] = c.caps;
+        keys[VK_NUMLOCK] = c.num;
+        keys[VK_SCROLL] = 0;
+        ::SetKeyboardState(keys);
+        theApp.OnIdle(0);
+        EXPECT_STREQ(f->m_wndStatusBar.GetPaneText(1), c.capsText);
+        EXPECT_STREQ(f->m_wndStatusBar.GetPaneText(2), c.numText);
+        EXPECT_STREQ(f->m_wndStatusBar.GetPaneText(3), L"");
+    }
+    ::SetKeyboardState(saved);
+    Close();
+}
+
 TEST_F(StartupTest, RibbonCaptionAreaAndHitTest)
 {
     CMainFrame* f = Start();

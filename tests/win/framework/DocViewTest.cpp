@@ -129,9 +129,7 @@ TEST(DocView, CommandsRouteViewDocumentChildFrameApplication)
     pView->GetParentFrame()->GetWindowText(childTitle);
     EXPECT_STREQ(childTitle, L"新标题");
 
-    // The accelerator of the frame's resource reaches the frame from a key
-    // pressed in the view.
-    g_route.clear();
+    // Closing the frame closes its documents.
     pFrame->DestroyWindow();
     PumpMessages();
     EXPECT_EQ(pTemplate->GetFirstDocPosition(), nullptr);

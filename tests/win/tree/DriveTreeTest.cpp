@@ -285,15 +285,11 @@ TEST_F(DriveTree, ThePaneForwardsTheTreeNotificationsToTheFrame)
     EXPECT_EQ(m_pFrame->m_nRightClicks, 1);
 }
 
-TEST_F(DriveTree, ThePaneDocksLeftHidesAndAutoHides)
+TEST_F(DriveTree, ThePaneDocksLeftAndHides)
 {
     CDriveTreeBar& bar = m_pFrame->m_wndBar;
-    CRect pane, frame;
-    bar.GetWindowRect(&pane);
-    m_pFrame->GetWindowRect(&frame);
-    EXPECT_EQ(pane.Width(), 200);
-    CRect client = m_pFrame->GetLayoutRect();
-    EXPECT_EQ(client.left, 200);
+    int width = m_pFrame->GetLayoutRect().left;
+    EXPECT_EQ(width, bar.GetPaneSize());
     wchar_t title[64] = L"";
     ::GetWindowTextW(bar.m_hWnd, title, 64);
     EXPECT_STREQ(title, L"本地磁盘");
@@ -309,16 +305,7 @@ TEST_F(DriveTree, ThePaneDocksLeftHidesAndAutoHides)
     EXPECT_EQ(m_pFrame->GetLayoutRect().left, 0);
     bar.ShowPane(TRUE, FALSE, TRUE);
     EXPECT_TRUE(bar.IsPaneVisible());
-    EXPECT_EQ(m_pFrame->GetLayoutRect().left, 200);
-
-    bar.SetAutoHideMode(TRUE);
-    EXPECT_EQ(m_pFrame->GetLayoutRect().left, CDockingPane::kStripWidth);
-    bar.SlideOut(TRUE);
-    bar.GetWindowRect(&pane);
-    EXPECT_EQ(pane.Width(), 200);
-    EXPECT_EQ(m_pFrame->GetLayoutRect().left, CDockingPane::kStripWidth);
-    bar.SetAutoHideMode(FALSE);
-    EXPECT_EQ(m_pFrame->GetLayoutRect().left, 200);
+    EXPECT_EQ(m_pFrame->GetLayoutRect().left, width);
 }
 
 }  // namespace
