@@ -2,6 +2,7 @@
 
 #include <psapi.h>
 
+#include "AfxResource.h"
 #include "CCmdUI.h"
 #include "CDocument.h"
 #include "CTabbedMDIChildWnd.h"
@@ -22,6 +23,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CTabbedMDIFrameWnd)
     ON_COMMAND(ID_ADVANCED_SEARCH, OnAdvancedSearch)
     ON_COMMAND(ID_HELP_FINDER, OnHelp)
     ON_COMMAND(ID_USE_FILTERS, OnUseFilters)
+    ON_COMMAND(ID_VIEW_DRIVE_TREE, OnToggleDriveTree)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_DRIVE_TREE, OnUpdateToggleDriveTree)
     ON_UPDATE_COMMAND_UI(ID_USE_FILTERS, OnUpdateUseFilters)
     ON_UPDATE_COMMAND_UI(ID_FIND, OnUpdateFind)
     ON_UPDATE_COMMAND_UI(ID_FIND_NEXT, OnUpdateFindNext)
@@ -56,7 +59,14 @@ BOOL CMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParent
     return CTabbedMDIFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext);
 }
 
-BOOL CMainFrame::DestroyWindow() { return CTabbedMDIFrameWnd::DestroyWindow(); }
+BOOL CMainFrame::DestroyWindow()
+{
+    if (m_wndDriveTreeBar.m_hWnd) {
+        RemovePane(&m_wndDriveTreeBar);
+        m_wndDriveTreeBar.DestroyWindow();
+    }
+    return CTabbedMDIFrameWnd::DestroyWindow();
+}
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
 {
@@ -70,8 +80,14 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
         Trace(L"Failed to create status bar\n");
         return -1;
     }
+    if (!CreateDriveTreeBar()) {
+        Trace(L"Failed to create docking bars\n");
+        return -1;
+    }
+    m_wndDriveTreeBar.EnableDocking(CBRS_ALIGN_ANY);
     m_wndRibbonBar.RecalcLayout();
     RecalcLayout();
+    m_pDriveTree->AddVolumes();
     ::SetProcessWorkingSetSize(::GetCurrentProcess(), (SIZE_T)-1, (SIZE_T)-1);
     ShowWindow(SW_SHOWMAXIMIZED);
     return 0;
@@ -137,6 +153,28 @@ BOOL CMainFrame::CreateStatusBar()
     }
     return TRUE;
 }
+
+BOOL CMainFrame::CreateDriveTreeBar()
+{
+    const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CBRS_LEFT | CBRS_FLOAT_MULTI;
+    if (!m_wndDriveTreeBar.Create(L"本地磁盘", this, CRect(0, 0, 200, 200), TRUE, ID_VIEW_DRIVE_TREE, style, 32, 15)) {
+        Trace(L"Failed to create Tree View bar\n");
+        return FALSE;
+    }
+    m_wndDriveTreeBar.SetWindowText(L"本地磁盘");
+    m_pDriveTree = m_wndDriveTreeBar.GetTree();
+    int cx = ::GetSystemMetrics(SM_CXSMICON), cy = ::GetSystemMetrics(SM_CYSMICON);
+    m_wndDriveTreeBar.SetIcon(
+        (HICON)::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDI_DRIVE_PANE), IMAGE_ICON, cx, cy, LR_SHARED));
+    return TRUE;
+}
+
+void CMainFrame::OnToggleDriveTree()
+{
+    m_wndDriveTreeBar.ShowPane(!m_wndDriveTreeBar.IsPaneVisible(), FALSE, TRUE);
+}
+
+void CMainFrame::OnUpdateToggleDriveTree(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_wndDriveTreeBar.IsPaneVisible() ? 1 : 0); }
 
 void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* pMMI)
 {

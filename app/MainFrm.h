@@ -4,6 +4,7 @@
 #include "CRibbonMainButton.h"
 #include "CStatusBar.h"
 #include "CTabbedMDIFrameWnd.h"
+#include "DriveTreeBar.h"
 #include "MainRibbonBar.h"
 
 class CView;
@@ -19,6 +20,8 @@ public:
     CRibbonMainButton m_MainButton;
     CStatusBar m_wndStatusBar;
     CImageList m_PanelImages;
+    CDriveTreeBar m_wndDriveTreeBar;
+    CDriveTreeCtrl* m_pDriveTree = nullptr;
     BOOL m_bDriveSelected = FALSE;
     BOOL m_bListHasRows = FALSE;
     BOOL m_bHasCheckedRows = FALSE;
@@ -40,6 +43,7 @@ protected:
     void InitMainButton();
     void BuildRibbon();
     BOOL CreateStatusBar();
+    BOOL CreateDriveTreeBar();
 
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnGetMinMaxInfo(MINMAXINFO* pMMI);
@@ -47,6 +51,8 @@ protected:
     afx_msg void OnAdvancedSearch();
     afx_msg void OnHelp();
     afx_msg void OnUseFilters();
+    afx_msg void OnToggleDriveTree();
+    afx_msg void OnUpdateToggleDriveTree(CCmdUI* pCmdUI);
     afx_msg void OnUpdateUseFilters(CCmdUI* pCmdUI);
     afx_msg void OnUpdateFind(CCmdUI* pCmdUI);
     afx_msg void OnUpdateFindNext(CCmdUI* pCmdUI);

@@ -220,3 +220,20 @@ LRESULT CDockingPane::OnSetText(WPARAM, LPARAM lParam)
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     return r;
 }
+
+BOOL CDockingPane::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    HWND hFrame = ::GetParent(m_hWnd);
+    if (!hFrame) return CBasePane::OnCommand(wParam, lParam);
+    ::SendMessageW(hFrame, WM_COMMAND, wParam, lParam);
+    return TRUE;
+}
+
+BOOL CDockingPane::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    // The frame reflects the notification to its control and then runs its own map.
+    HWND hFrame = ::GetParent(m_hWnd);
+    if (!hFrame) return CBasePane::OnNotify(wParam, lParam, pResult);
+    *pResult = ::SendMessageW(hFrame, WM_NOTIFY, wParam, lParam);
+    return TRUE;
+}

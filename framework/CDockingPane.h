@@ -6,6 +6,8 @@
 // button that hides it) and an edge toward the frame's centre that the user
 // drags to resize it. Its client area, below the caption, belongs to the
 // derived class, which places its own child window there on WM_SIZE.
+// Notifications and commands of the pane's controls go on to the frame, so the
+// frame's message map handles them as if the controls were its own children.
 class CDockingPane : public CBasePane {
     DECLARE_DYNAMIC(CDockingPane)
 public:
@@ -30,6 +32,9 @@ public:
 
     DockSide GetDockSide() const override { return m_side; }
     int CalcFixedSize(const CRect& rectAvailable) override;
+
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 protected:
     CString m_strCaption;

@@ -1,0 +1,4 @@
+#include "ClassTreeWnd.h"
+
+BEGIN_MESSAGE_MAP(CClassTreeWnd, CDriveTreeCtrl)
+END_MESSAGE_MAP()

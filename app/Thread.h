@@ -1,0 +1,165 @@
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <deque>
+
+#include "CObject.h"
+#include "CString.h"
+
+// Commands that travel through a worker's queue.
+enum ThreadCommand : UINT {
+    CMD_NONE = 0,        // nothing was taken; never queued
+    CMD_TIMEOUT = 1,     // WaitForNotification's time-out passed; never queued
+    CMD_INITIALIZE = 2,  // posted by Start once the thread exists
+    CMD_RUN = 3,         // run the worker's job once, then end the loop
+    CMD_PAUSE = 4,
+    CMD_CONTINUE = 5,
+    CMD_USER = 6,
+    CMD_STOP = 7
+};
+
+// What the worker is doing; only the command loop writes 2, 3 and 4.
+enum ThreadActivity : int {
+    THREAD_STARTED = 0,
+    THREAD_RESET = 1,
+    THREAD_RUNNING = 2,
+    THREAD_PAUSED = 3,
+    THREAD_CONTINUING = 4
+};
+
+struct ClassLockRecord;
+
+// A Win32 worker thread driven by numbered commands on a queue that an auto-reset
+// event signals. Objects of one class name can share a class lock, so that two
+// workers of the same kind never run their jobs at once.
+//
+// Ending a worker always asks first: Stop and Kill post the stop command and
+// raise the stop request that a long job polls (IsStopRequested,
+// WaitForStopRequest); Kill and the destructor then wait a bounded time,
+// handling messages sent to this thread meanwhile (the worker may be blocked in
+// SendMessage to it), and terminate the thread only when it did not end.
+// TerminateThread can leave the heap lock or any critical section held.
+//
+// A class that derives from CThread must call Shutdown() in its own destructor:
+// by the time this base destructor runs, the derived job has lost its members.
+class CThread : public CObject {
+    DECLARE_DYNAMIC(CThread)
+public:
+    CThread(DWORD dwOwner = 0, DWORD dwOwnerParam = 0);
+    ~CThread() override;
+    CThread(const CThread&) = delete;
+    CThread& operator=(const CThread&) = delete;
+
+    // Creates and starts the thread; throws CThreadException* on failure.
+    void Start();
+    // Asks the thread to stop and waits nTimeOut polls of 100 ms (-1: no limit).
+    // FALSE when the thread was still running at the end (exit code 259).
+    BOOL Stop(DWORD& dwExitCode, int nTimeOut = -1);
+    // Ends the thread: asked first, waited for GetKillWait() ms, terminated last.
+    void Kill(DWORD dwExitCode = 0, BOOL bQuiet = TRUE);
+    // Stops a live thread the way Kill does and never throws; for destructors.
+    void Shutdown() noexcept;
+
+    // Commands.
+    BOOL PostCommand(UINT nCommand, CString& strError);
+    void PostCommandOrThrow(UINT nCommand);
+    void Run() { PostCommandOrThrow(CMD_RUN); }
+    void Pause() { PostCommandOrThrow(CMD_PAUSE); }
+    void Continue() { PostCommandOrThrow(CMD_CONTINUE); }
+    void PostUserCommand() { PostCommandOrThrow(CMD_USER); }
+    BOOL PushFrontCommand(UINT nCommand);
+    BOOL PopCommand(UINT& nCommand);
+    void ClearCommands();
+    // On the worker: the next command, or CMD_TIMEOUT when dwTimeOut ms passed.
+    void WaitForNotification(UINT& nCommand, DWORD dwTimeOut = INFINITE);
+
+    // Status.
+    BOOL IsAlive();
+    DWORD GetExitCode();
+    ThreadActivity GetActivityStatus() const { return m_nActivity.load(); }
+    void SetActivityStatus(ThreadActivity n) { m_nActivity.store(n); }
+    BOOL WaitForActivityStatus(ThreadActivity nWanted, int nRounds = -1);
+    // Set by Stop, Kill and Shutdown; a long job polls it and returns early.
+    bool IsStopRequested() const { return m_bStopRequested.load(); }
+    // On the worker: waits up to dwMilliseconds; TRUE when a stop was asked.
+    BOOL WaitForStopRequest(DWORD dwMilliseconds);
+
+    // Settings.
+    BOOL SetPriority(int nPriority);
+    int GetPriority();
+    HANDLE GetThreadHandle() const { return m_hThread; }
+    DWORD GetThreadId() const { return m_dwThreadId; }
+    void SetStackSize(DWORD dwStackSize) { m_dwStackSize = dwStackSize; }
+    DWORD GetStackSize() const { return m_dwStackSize; }
+    void SetSecurityAttributes(const SECURITY_ATTRIBUTES* pSA);
+    void GetSecurityAttributes(SECURITY_ATTRIBUTES* pSA) const;
+    void SetOwner(DWORD dwOwner, DWORD dwOwnerParam) { m_dwOwner = dwOwner; m_dwOwnerParam = dwOwnerParam; }
+    void GetOwner(DWORD& dwOwner, DWORD& dwOwnerParam) const { dwOwner = m_dwOwner; dwOwnerParam = m_dwOwnerParam; }
+    // How long Kill and Shutdown wait for the thread before terminating it.
+    void SetKillWait(DWORD dwMilliseconds) { m_dwKillWait = dwMilliseconds; }
+    DWORD GetKillWait() const { return m_dwKillWait; }
+
+    // The class lock of this object's class name.
+    void Lock();
+    void Unlock();
+    // Live threads registered under a class name (0 when there is no record).
+    static int GetClassLockCount(LPCWSTR lpszClassName);
+
+    static CString FormatSystemMessage(DWORD dwError);
+    // A second process-wide lock, created on demand.
+    static void CreateGlobalLock();
+    static void EnterGlobalLock();
+    static void LeaveGlobalLock();
+    static void DeleteGlobalLock();
+
+protected:
+    // The body of the thread; runs on the worker and returns its exit code.
+    virtual DWORD ThreadHandler() = 0;
+    // Called after Kill (or Shutdown) ended the thread, on the caller.
+    virtual void OnKill() {}
+    // The command loop of every worker: 2 queues 3, 3 runs RunJob once (unless
+    // paused) and ends the loop, 4 pauses, 5 continues, 7 ends the loop.
+    DWORD RunCommandLoop();
+    // The worker's job, run by command 3.
+    virtual void RunJob() {}
+
+    BOOL m_bNotificationMode = FALSE;
+    BOOL m_bSynchronized = FALSE;
+    CString m_strClassName;
+
+private:
+    static DWORD WINAPI ThreadProc(LPVOID pParam);
+    void OnExit(DWORD dwResult);
+    void Reset();
+    BOOL IsAliveNoLock();
+    void UpdateExitCode();
+    BOOL FindClassLock();
+    void RegisterClassLock();
+    void ReleaseClassLock();
+    // Posts 7, raises the stop request and answers a handle to wait on (or null).
+    HANDLE RequestStop();
+    // Handles of threads ended or not, under the state lock: the end of Kill.
+    void FinishKill(DWORD dwExitCode, BOOL bQuiet);
+
+    ClassLockRecord* m_pClassLock = nullptr;
+    SECURITY_ATTRIBUTES m_sa = {};
+    SECURITY_ATTRIBUTES* m_pSA = nullptr;
+    HANDLE m_hThread = nullptr;
+    HANDLE m_hEvent = nullptr;
+    HANDLE m_hStopEvent = nullptr;  // manual reset: set while a stop is asked
+    DWORD m_dwThreadId = 0;
+    DWORD m_dwStackSize = 0;
+    DWORD m_dwExitCode = (DWORD)-2;
+    std::atomic<ThreadActivity> m_nActivity{THREAD_RESET};
+    std::atomic<bool> m_bStopRequested{false};
+    DWORD m_dwOwner = 0;
+    DWORD m_dwOwnerParam = 0;
+    DWORD m_dwKillWait = 10000;
+    std::deque<UINT> m_commands;
+};
+
+// Waits for a thread handle up to dwMilliseconds (INFINITE allowed) while
+// handling the messages other threads send to this one; TRUE when it ended.
+BOOL WaitForThreadEnd(HANDLE hThread, DWORD dwMilliseconds);

@@ -1,0 +1,28 @@
+#include "ThreadException.h"
+
+#include "AfxMessageBox.h"
+
+CThreadException::CThreadException(CThread* pThread) : m_pThread(pThread), m_nCode(0) {}
+
+CThreadException::CThreadException(CThread* pThread, const CString& strMessage, int nCode)
+    : m_pThread(pThread), m_strMessage(strMessage), m_nCode(nCode)
+{
+}
+
+CThreadException::CThreadException(CThread* pThread, UINT nIDMessage, int nCode) : m_pThread(pThread), m_nCode(nCode)
+{
+    m_strMessage.LoadString(nIDMessage);
+}
+
+void CThreadException::SetMessageText(UINT nIDMessage)
+{
+    m_strMessage.Empty();
+    m_strMessage.LoadString(nIDMessage);
+}
+
+int CThreadException::ReportError(UINT nType, UINT nMessageID) const
+{
+    CString text = m_strMessage;
+    if (nMessageID != 0) text.LoadString(nMessageID);
+    return AfxMessageBox(text, nType);
+}
