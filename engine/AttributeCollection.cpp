@@ -1,0 +1,177 @@
+#include "AttributeCollection.h"
+
+#include <cwchar>
+#include <memory>
+#include <vector>
+
+#include "AttributeContent.h"
+#include "AttributeListEntry.h"
+#include "MftRecord.h"
+#include "NtfsAttribute.h"
+#include "NtfsBootSector.h"
+#include "NtfsBuffer.h"
+#include "NtfsVolume.h"
+
+namespace {
+
+constexpr uint32_t kTypeAttributeList = 0x20;
+constexpr uint32_t kTypeFileName = 0x30;
+constexpr uint64_t kRecordNumberMask = 0x0000FFFFFFFFFFFFull;
+
+CNtfsAttribute* At(ListNode* node) { return static_cast<CNtfsAttribute*>(node->element); }
+
+// Clusters the attribute's value occupies; its pieces together cover them.
+uint64_t AllocatedClusters(const CNtfsAttribute& a, const CNtfsBootSector& g) {
+    return a.allocatedSize >> g.clusterShift;
+}
+
+bool IsComplete(const CNtfsAttribute& a, const CNtfsBootSector& g) {
+    return a.lastVcn != ~uint64_t(0) && a.lastVcn + 1 >= AllocatedClusters(a, g);
+}
+
+bool SameValue(const CNtfsAttribute& a, const CNtfsAttribute& b) { return a.type == b.type && a.name == b.name; }
+
+}  // namespace
+
+void CAttributeCollection::DeleteElement(void* element) {
+    if (m_ownsElements && element) delete static_cast<CNtfsAttribute*>(element);
+}
+
+bool CAttributeCollection::ParseAll(CNtfsBuffer* bytes) {
+    while (bytes->Position() < bytes->Size()) {
+        std::unique_ptr<CNtfsAttribute> attribute(new CNtfsAttribute);
+        CNtfsBuffer view;
+        if (!bytes->SubBuffer(&view, bytes->Position(), bytes->Remaining())) return false;
+        view.SetGeometry(bytes->Geometry());
+        if (!attribute->Parse(&view)) return false;
+        if (attribute->type == CNtfsAttribute::kEndMarker) return true;
+        AddTail(attribute.release());
+        bytes->SetPosition(bytes->Position() + view.Position());
+    }
+    return false;
+}
+
+CNtfsAttribute* CAttributeCollection::Find(uint32_t type) {
+    for (ListNode* n = HeadNode(); n; n = n->next)
+        if (At(n)->type == type) return At(n);
+    return nullptr;
+}
+
+CNtfsAttribute* CAttributeCollection::FindById(uint32_t type, uint16_t id) {
+    for (ListNode* n = HeadNode(); n; n = n->next)
+        if (At(n)->type == type && At(n)->attributeId == id) return At(n);
+    return nullptr;
+}
+
+CAttributeCollection CAttributeCollection::SelectByType(uint32_t type) {
+    CAttributeCollection selection;
+    selection.m_ownsElements = false;
+    for (ListNode* n = HeadNode(); n; n = n->next)
+        if (At(n)->type == type) selection.AddTail(At(n));
+    return selection;
+}
+
+const CFileNameContent* CAttributeCollection::LongestFileName() {
+    const CFileNameContent* best = nullptr;
+    size_t bestLength = 0;
+    for (ListNode* n = HeadNode(); n; n = n->next) {
+        if (At(n)->type != kTypeFileName || !At(n)->Content()) continue;
+        const CFileNameContent* content = static_cast<const CFileNameContent*>(At(n)->Content());
+        const size_t length = std::wcslen(content->name);
+        if (length > bestLength) {
+            best = content;
+            bestLength = length;
+        }
+    }
+    return best;
+}
+
+std::wstring CAttributeCollection::LongestFileNameText() {
+    const CFileNameContent* best = LongestFileName();
+    return best ? std::wstring(best->name) : std::wstring();
+}
+
+bool CAttributeCollection::MergeSplit(const CNtfsBootSector* geometry) {
+    if (!geometry) return true;
+    const CNtfsBootSector& g = *geometry;
+    // Later pieces (non-resident, starting VCN not 0) leave the collection;
+    // everything else goes back in the old order.
+    std::vector<CNtfsAttribute*> all, pieces;
+    for (ListNode* n = HeadNode(); n; n = n->next) all.push_back(At(n));
+    m_ownsElements = false;
+    RemoveAll();
+    m_ownsElements = true;
+    for (CNtfsAttribute* a : all) {
+        if (a->nonResident && a->startingVcn != 0)
+            pieces.push_back(a);
+        else
+            AddTail(a);
+    }
+    for (ListNode* n = HeadNode(); n; n = n->next) {
+        CNtfsAttribute& a = *At(n);
+        if (!a.nonResident) continue;
+        // Each step consumes a piece or fills a hole up to the next piece, so
+        // the loop ends; overlapping pieces are dropped.
+        while (!IsComplete(a, g)) {
+            const uint64_t next = a.lastVcn + 1;
+            CNtfsAttribute* follower = nullptr;
+            uint64_t lowest = AllocatedClusters(a, g);
+            for (CNtfsAttribute*& p : pieces) {
+                if (!p || !SameValue(a, *p)) continue;
+                if (p->startingVcn < next || p->lastVcn < p->startingVcn) {
+                    delete p;
+                    p = nullptr;
+                } else if (p->startingVcn == next) {
+                    follower = p;
+                    p = nullptr;
+                    break;
+                } else if (p->startingVcn < lowest) {
+                    lowest = p->startingVcn;
+                }
+            }
+            if (follower) {
+                a.runs.AppendRebased(follower->runs);
+                a.lastVcn = follower->lastVcn;
+                delete follower;
+            } else {
+                a.runs.Add(next, lowest - next);
+                a.lastVcn = lowest - 1;
+            }
+        }
+    }
+    for (CNtfsAttribute* p : pieces) delete p;
+    return true;
+}
+
+bool CAttributeCollection::LoadAttributeList(CNtfsVolume* volume) {
+    if (!volume) return false;
+    std::vector<CNtfsAttribute*> lists;
+    for (ListNode* n = HeadNode(); n; n = n->next)
+        if (At(n)->type == kTypeAttributeList) lists.push_back(At(n));
+    const uint64_t base = m_recordNumber & kRecordNumberMask;
+    for (CNtfsAttribute* list : lists) {
+        if (!list->LoadValue(volume) || !list->Content()) return false;
+        const CNtfsBuffer& value = static_cast<const CAttributeListContent*>(list->Content())->view;
+        uint32_t offset = 0;
+        while (offset < value.Size()) {
+            CNtfsBuffer rest;
+            if (!value.SubBuffer(&rest, offset, value.Size() - offset)) break;
+            CAttributeListEntry entry;
+            entry.Parse(&rest);
+            // A damaged entry length would stall or derail the walk: stop there.
+            if (entry.entryLength < CAttributeListEntry::kMinLength || entry.entryLength > value.Size() - offset)
+                break;
+            offset += entry.entryLength;
+            const uint64_t holder = entry.baseFileReference & kRecordNumberMask;
+            if (holder == base) continue;  // the base record's own attributes are here already
+            std::unique_ptr<CMftRecord> record(volume->ReadRecordByNumber(holder));
+            if (!record || (record->baseRecordReference & kRecordNumberMask) != base) continue;
+            // Taken over whole: header, runs, and the value of a resident one
+            // (the names of a file with many hard links live there).
+            if (CNtfsAttribute* found = record->attributes.FindById(entry.type, entry.attributeId))
+                AddTail(record->attributes.DetachAt(record->attributes.IndexOfSame(found, true)));
+        }
+        RemoveSame(list);
+    }
+    return MergeSplit(&volume->BootSector());
+}

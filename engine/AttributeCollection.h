@@ -1,0 +1,47 @@
+// The attributes of one FILE record in record order, with the lookups the
+// engine needs, and the gathering of attributes kept in extension records.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "NodeList.h"
+
+class CFileNameContent;
+class CNtfsAttribute;
+class CNtfsBootSector;
+class CNtfsBuffer;
+class CNtfsVolume;
+
+class CAttributeCollection : public CNodeList {
+public:
+    CAttributeCollection() { m_ownsElements = true; }
+    // A non-owning selection of the same attributes.
+    CAttributeCollection(const CAttributeCollection& other) : CNodeList(other) {}
+    CAttributeCollection& operator=(const CAttributeCollection&) = delete;
+    ~CAttributeCollection() override { RemoveAll(); }
+    void DeleteElement(void* element) override;
+
+    // Parses attributes from the buffer's position up to the end marker. False
+    // at a malformed attribute or when the bytes end without a marker; the
+    // attributes before stay.
+    bool ParseAll(CNtfsBuffer* recordBytes);
+    CNtfsAttribute* Find(uint32_t type);
+    CNtfsAttribute* FindById(uint32_t type, uint16_t id);
+    CAttributeCollection SelectByType(uint32_t type);
+    const CFileNameContent* LongestFileName();
+    std::wstring LongestFileNameText();
+    // Joins the pieces of split non-resident attributes (same type and name)
+    // into one attribute per value; holes between pieces become sparse runs.
+    bool MergeSplit(const CNtfsBootSector* geometry);
+    // Reads the $ATTRIBUTE_LIST, adds the attributes it names from the
+    // extension records of this collection's record, and merges the pieces.
+    // False only when a list's value cannot be read.
+    bool LoadAttributeList(CNtfsVolume* volume);
+    // The record number of the record the attributes belong to; an extension
+    // record is accepted only when its base reference names it.
+    void SetRecordNumber(uint64_t number) { m_recordNumber = number; }
+
+private:
+    uint64_t m_recordNumber = 0;
+};

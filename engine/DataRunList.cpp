@@ -1,0 +1,269 @@
+#include "DataRunList.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "Lznt1.h"
+#include "NtfsBootSector.h"
+#include "NtfsBuffer.h"
+#include "NtfsVolume.h"
+
+namespace {
+
+constexpr uint32_t kZeroChunk = 0x80000;  // zeros are handed on in pieces of 512 KiB
+
+// length clusters in bytes; false when that does not fit 64 bits.
+bool RunBytes(uint64_t length, uint32_t clusterShift, uint64_t* bytes) {
+    if (clusterShift && length >> (64 - clusterShift)) return false;
+    *bytes = length << clusterShift;
+    return true;
+}
+
+bool SendZeros(uint64_t length, DataChunkCallback callback, void* context) {
+    static const std::vector<uint8_t> zeros(kZeroChunk, 0);
+    while (length > 0) {
+        const uint32_t piece = length < kZeroChunk ? uint32_t(length) : kZeroChunk;
+        if (!callback(zeros.data(), piece, context)) {
+            g_bStopRecovery = 1;
+            return false;
+        }
+        length -= piece;
+    }
+    return true;
+}
+
+bool Send(const uint8_t* data, uint64_t length, DataChunkCallback callback, void* context) {
+    while (length > 0) {
+        const uint32_t piece = length < kZeroChunk ? uint32_t(length) : kZeroChunk;
+        if (!callback(data, piece, context)) {
+            g_bStopRecovery = 1;
+            return false;
+        }
+        data += piece;
+        length -= piece;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CDataRunList::InsideVolume(const DataRun& run, const CNtfsBootSector& g) {
+    if (run.sparse) return true;
+    return run.length <= g.totalClusters && run.lcn <= g.totalClusters - run.length;
+}
+
+bool CDataRunList::Decode(CByteBuffer* buffer) {
+    uint64_t previousLcn = 0;
+    for (;;) {
+        const uint8_t header = buffer->ReadU8();
+        if (header == 0) return true;
+        const uint32_t offsetSize = header >> 4, lengthSize = header & 0x0F;
+        if (offsetSize > 8 || lengthSize > 8) return false;
+        if (buffer->Remaining() < offsetSize + lengthSize) return false;
+        uint64_t length = 0;
+        for (uint32_t i = 0; i < lengthSize; ++i) length |= uint64_t(buffer->ReadU8()) << (8 * i);
+        // A run of no clusters is no run: the list is damaged from here on.
+        if (length == 0) return false;
+        DataRun* run = new DataRun;
+        run->length = length;
+        if (offsetSize == 0) {
+            run->sparse = true;
+        } else {
+            uint64_t offset = 0;
+            for (uint32_t i = 0; i < offsetSize; ++i) offset |= uint64_t(buffer->ReadU8()) << (8 * i);
+            if (offsetSize < 8 && (offset >> (8 * offsetSize - 1) & 1)) offset |= ~uint64_t(0) << (8 * offsetSize);
+            previousLcn += offset;  // two's complement: a negative offset moves back
+            run->lcn = previousLcn;
+        }
+        AddTail(run);
+    }
+}
+
+bool CDataRunList::Stream(CNtfsVolume* volume, uint64_t size, DataChunkCallback callback, void* context) {
+    if (!volume || !callback) return false;
+    const CNtfsBootSector& g = volume->BootSector();
+    uint64_t done = 0;
+    for (ListNode* n = HeadNode(); n && done < size; n = n->next) {
+        const DataRun& run = *static_cast<const DataRun*>(n->element);
+        uint64_t runBytes;
+        if (!RunBytes(run.length, g.clusterShift, &runBytes)) return false;
+        const uint64_t chunk = std::min(size - done, runBytes);
+        if (run.sparse) {
+            if (!SendZeros(chunk, callback, context)) return false;
+        } else {
+            if (!InsideVolume(run, g)) return false;
+            if (!volume->StreamRange(run.lcn << g.clusterShift, chunk, callback, context)) return false;
+        }
+        done += chunk;
+    }
+    return done == size;
+}
+
+bool CDataRunList::StreamCompressed(CNtfsVolume* volume, uint64_t size, uint32_t unitShift,
+                                    DataChunkCallback callback, void* context) {
+    if (!volume || !callback) return false;
+    const CNtfsBootSector& g = volume->BootSector();
+    // Units beyond 64 KiB of 4 KiB clusters are not written by any NTFS.
+    if (unitShift == 0 || unitShift > 4 || g.clusterSize > 4096) return false;
+    const uint64_t unitClusters = uint64_t(1) << unitShift;
+    const uint32_t unitBytes = g.clusterSize << unitShift;
+
+    std::vector<const DataRun*> runs;
+    for (ListNode* n = HeadNode(); n; n = n->next) {
+        const DataRun* run = static_cast<const DataRun*>(n->element);
+        if (!InsideVolume(*run, g)) return false;
+        runs.push_back(run);
+    }
+    std::vector<uint8_t> stored(unitBytes), plain(unitBytes);
+    size_t runIndex = 0;
+    uint64_t runUsed = 0;  // clusters of runs[runIndex] already taken by earlier units
+    uint64_t done = 0;
+    while (done < size) {
+        // Gather this unit's clusters: the stored ones in order, and whether a
+        // hole is part of it.
+        uint32_t storedBytes = 0;
+        uint64_t need = unitClusters;
+        bool hole = false;
+        while (need > 0 && runIndex < runs.size()) {
+            const DataRun& run = *runs[runIndex];
+            const uint64_t take = std::min(need, run.length - runUsed);
+            if (run.sparse) {
+                hole = true;
+            } else {
+                const uint32_t bytes = uint32_t(take) << g.clusterShift;
+                uint32_t got = 0;
+                if (!volume->ReadVolume((run.lcn + runUsed) << g.clusterShift, stored.data() + storedBytes, bytes,
+                                        &got) ||
+                    got != bytes)
+                    return false;
+                storedBytes += bytes;
+            }
+            need -= take;
+            runUsed += take;
+            if (runUsed == run.length) {
+                ++runIndex;
+                runUsed = 0;
+            }
+        }
+        if (need == unitClusters) return false;  // the runs end before the value does
+        const uint64_t chunk = std::min<uint64_t>(size - done, unitBytes);
+        if (storedBytes == 0) {
+            if (!SendZeros(chunk, callback, context)) return false;
+        } else if (!hole && need == 0) {
+            if (!Send(stored.data(), chunk, callback, context)) return false;
+        } else {
+            std::fill(plain.begin(), plain.end(), 0);
+            if (!Lznt1Decompress(stored.data(), storedBytes, plain.data(), plain.size())) return false;
+            if (!Send(plain.data(), chunk, callback, context)) return false;
+        }
+        done += chunk;
+    }
+    return true;
+}
+
+bool CDataRunList::ReadAll(CNtfsVolume* volume, CNtfsBuffer* out, uint64_t size, uint16_t /*flags*/) {
+    if (!volume || !out) return false;
+    const CNtfsBootSector& g = volume->BootSector();
+    if (Count() == 0) {
+        out->CopyFrom(nullptr, 0, 0);
+        return size == 0;
+    }
+    if (Count() == 1) {
+        const DataRun& run = *static_cast<const DataRun*>(HeadNode()->element);
+        uint64_t runBytes;
+        if (!RunBytes(run.length, g.clusterShift, &runBytes)) return false;
+        const uint64_t n = std::min(size, runBytes);
+        // One allocation of the whole value: refused beyond the cap, so a
+        // damaged size cannot exhaust memory (a 32-bit process has 2 GiB).
+        if (n > kMaxReadAll) return false;
+        if (n == 0) {
+            out->CopyFrom(nullptr, 0, 0);
+        } else if (run.sparse) {
+            std::vector<uint8_t> zeros(size_t(n), 0);
+            out->CopyFrom(zeros.data(), uint32_t(n), 0);
+        } else {
+            if (!InsideVolume(run, g) || !volume->ReadBuffer(out, run.lcn << g.clusterShift, uint32_t(n)))
+                return false;
+        }
+        out->SetPosition(0);
+        return n == size;
+    }
+    if (size > kMaxReadAll) return false;
+    std::vector<uint8_t> memory(size_t(size), 0);
+    uint64_t gathered = 0;
+    for (ListNode* node = HeadNode(); node && gathered < size; node = node->next) {
+        const DataRun& run = *static_cast<const DataRun*>(node->element);
+        uint64_t runBytes;
+        if (!RunBytes(run.length, g.clusterShift, &runBytes) || runBytes > kMaxReadAllRun) return false;
+        const uint64_t n = std::min(runBytes, size - gathered);
+        if (!run.sparse) {
+            CNtfsBuffer piece;
+            if (!InsideVolume(run, g) || !volume->ReadBuffer(&piece, run.lcn << g.clusterShift, uint32_t(n)))
+                return false;
+            std::memcpy(memory.data() + gathered, piece.Data(), size_t(n));
+        }
+        gathered += n;
+    }
+    out->CopyFrom(memory.data(), uint32_t(gathered), 0);
+    return gathered == size;
+}
+
+uint64_t CDataRunList::FirstLcn() {
+    const DataRun* run = static_cast<const DataRun*>(First());
+    return run ? run->lcn : ~uint64_t(0);
+}
+
+bool CDataRunList::FirstRun(uint64_t* lcn, uint64_t* length) {
+    const DataRun* run = static_cast<const DataRun*>(First());
+    if (!run) return false;
+    if (lcn) *lcn = run->lcn;
+    if (length) *length = run->length;
+    return true;
+}
+
+bool CDataRunList::NextRun(uint64_t* lcn, uint64_t* length) {
+    const DataRun* run = static_cast<const DataRun*>(Next());
+    if (!run) return false;
+    if (lcn) *lcn = run->lcn;
+    if (length) *length = run->length;
+    return true;
+}
+
+const DataRun* CDataRunList::FirstDataRun() { return static_cast<const DataRun*>(First()); }
+const DataRun* CDataRunList::NextDataRun() { return static_cast<const DataRun*>(Next()); }
+
+void CDataRunList::Add(uint64_t vcn, uint64_t length) {
+    DataRun* run = new DataRun;
+    run->vcn = vcn;
+    run->length = length;
+    run->sparse = true;
+    AddTail(run);
+}
+
+void CDataRunList::CopyRuns(const CDataRunList& other) {
+    RemoveAll();
+    for (ListNode* n = other.HeadNode(); n; n = n->next) AddTail(new DataRun(*static_cast<DataRun*>(n->element)));
+}
+
+void CDataRunList::AppendRebased(const CDataRunList& other) {
+    uint64_t base = 0;
+    if (TailNode()) {
+        const DataRun* last = static_cast<const DataRun*>(TailNode()->element);
+        base = last->vcn + last->length;
+    }
+    for (ListNode* n = other.HeadNode(); n; n = n->next) {
+        DataRun* run = new DataRun(*static_cast<DataRun*>(n->element));
+        run->vcn += base;
+        AddTail(run);
+    }
+}
+
+uint64_t CDataRunList::TotalClusters() const {
+    uint64_t total = 0;
+    for (ListNode* n = HeadNode(); n; n = n->next) {
+        const uint64_t length = static_cast<const DataRun*>(n->element)->length;
+        total = length > ~uint64_t(0) - total ? ~uint64_t(0) : total + length;
+    }
+    return total;
+}

@@ -1,0 +1,59 @@
+// The runs of a non-resident attribute, decoded from its mapping pairs, and the
+// reading of its value from the volume: streamed chunk by chunk, or whole.
+#pragma once
+
+#include <cstdint>
+
+#include "DataRun.h"
+#include "Engine.h"
+#include "NodeList.h"
+
+class CByteBuffer;
+class CNtfsBuffer;
+class CNtfsBootSector;
+class CNtfsVolume;
+
+class CDataRunList : public CNodeList {
+public:
+    // ReadAll gathers at most this much (1.5 GiB), and a run at most 1 GiB.
+    static constexpr uint64_t kMaxReadAll = 0x60000000;
+    static constexpr uint64_t kMaxReadAllRun = 0x40000000;
+
+    CDataRunList() { m_ownsElements = true; }
+    CDataRunList(const CDataRunList&) = delete;
+    CDataRunList& operator=(const CDataRunList&) = delete;
+    ~CDataRunList() override { RemoveAll(); }
+    void DeleteElement(void* element) override {
+        if (m_ownsElements) delete static_cast<DataRun*>(element);
+    }
+
+    // Mapping pairs from the buffer's position. False at a malformed run
+    // header; the runs before it stay.
+    bool Decode(CByteBuffer* buffer);
+    // The first `size` bytes of the value to the callback. False when the runs
+    // cover less, a run lies outside the volume, a read fails or the callback
+    // stops (which also sets g_bStopRecovery).
+    bool Stream(CNtfsVolume* volume, uint64_t size, DataChunkCallback callback, void* context);
+    // The same for a compressed value: each unit of 2^unitShift clusters is
+    // stored raw (all clusters present), compressed with LZNT1 (clusters
+    // followed by a hole) or not at all (a hole: zeros).
+    bool StreamCompressed(CNtfsVolume* volume, uint64_t size, uint32_t unitShift, DataChunkCallback callback,
+                          void* context);
+    // The first `size` bytes into out (a view of the cache for a single run).
+    bool ReadAll(CNtfsVolume* volume, CNtfsBuffer* out, uint64_t size, uint16_t flags);
+
+    uint64_t FirstLcn();
+    bool FirstRun(uint64_t* lcn, uint64_t* length);
+    bool NextRun(uint64_t* lcn, uint64_t* length);
+    // The same, also telling whether the run is sparse.
+    const DataRun* FirstDataRun();
+    const DataRun* NextDataRun();
+    void Add(uint64_t vcn, uint64_t length);
+    void CopyRuns(const CDataRunList& other);
+    void AppendRebased(const CDataRunList& other);
+    // Clusters covered by all runs (saturating).
+    uint64_t TotalClusters() const;
+
+    // True when the run's clusters lie inside the volume.
+    static bool InsideVolume(const DataRun& run, const CNtfsBootSector& geometry);
+};

@@ -1,0 +1,156 @@
+#include "MftRecord.h"
+
+#include <cstring>
+#include <vector>
+
+#include "AttributeContent.h"
+#include "NtfsAttribute.h"
+#include "NtfsBootSector.h"
+#include "NtfsBuffer.h"
+#include "TextHelpers.h"
+
+namespace {
+
+constexpr uint32_t kHeaderCopy = 32;    // 0x00-0x1F are checked before the bytes are cut
+constexpr uint32_t kMinInUse = 42;      // the header through the record number
+constexpr uint32_t kMaxRecord = 4096;
+constexpr uint32_t kMinAllocated = 512;
+constexpr uint32_t kStride = 512;       // the fix-up protects each 512-byte stride
+constexpr uint32_t kTypeStandardInformation = 0x10;
+constexpr uint32_t kTypeData = 0x80;
+
+uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint64_t Le64(const uint8_t* p) { return uint64_t(Le32(p)) | uint64_t(Le32(p + 4)) << 32; }
+
+}  // namespace
+
+bool HasFileMagic(CByteBuffer* buffer) {
+    const uint32_t position = buffer->Position();
+    const uint32_t magic = buffer->ReadU32();
+    buffer->SetPosition(position);
+    return magic == CMftRecord::kFileMagic;
+}
+
+CMftRecord::~CMftRecord() {
+    delete recordBytes;
+    attributes.RemoveAll();
+}
+
+bool CMftRecord::ApplyFixup(uint8_t* bytes) {
+    // 0x04: array offset, 0x06: count (the sequence number and one saved value
+    // per stride). The array must lie in the bytes in use and cover every
+    // stride they reach, else the strides' last bytes would pass as data.
+    const uint32_t offset = updateSequenceOffset, count = updateSequenceCount;
+    if (count < 2 || offset < kHeaderCopy || offset > bytesInUse || 2 * count > bytesInUse - offset) return false;
+    const uint32_t strides = count - 1;
+    if (strides > bytesAllocated / kStride || strides * kStride < bytesInUse) return false;
+    const uint16_t usn = Le16(bytes + offset);
+    tornStrides = 0;
+    for (uint32_t i = 1; i <= strides; ++i) {
+        const uint32_t tail = i * kStride - 2;
+        if (tail + 2 > bytesInUse) break;
+        if (Le16(bytes + tail) != usn) ++tornStrides;
+        std::memcpy(bytes + tail, bytes + offset + 2 * i, 2);
+    }
+    return true;
+}
+
+bool CMftRecord::Parse(CNtfsBuffer* source) {
+    attributes.RemoveAll();
+    delete recordBytes;
+    recordBytes = nullptr;
+    const uint32_t start = source->Position();
+    uint8_t h[kHeaderCopy] = {};
+    if (source->Remaining() < kHeaderCopy) return false;
+    source->ReadBytes(h, kHeaderCopy);
+    // 0x00 magic, 0x04 array offset, 0x06 array count, 0x08 log sequence number,
+    // 0x10 sequence number, 0x12 link count, 0x14 first attribute, 0x16 flags,
+    // 0x18 bytes in use, 0x1C bytes allocated.
+    magic = Le32(h);
+    updateSequenceOffset = Le16(h + 0x04);
+    updateSequenceCount = Le16(h + 0x06);
+    logSequenceNumber = Le64(h + 0x08);
+    sequenceNumber = Le16(h + 0x10);
+    linkCount = Le16(h + 0x12);
+    firstAttributeOffset = Le16(h + 0x14);
+    flags = Le16(h + 0x16);
+    bytesInUse = Le32(h + 0x18);
+    bytesAllocated = Le32(h + 0x1C);
+    if (magic != kFileMagic || bytesInUse < kMinInUse || bytesInUse > kMaxRecord || bytesAllocated < kMinAllocated ||
+        bytesAllocated > kMaxRecord || bytesAllocated < bytesInUse)
+        return false;
+    if (bytesInUse > source->Size() - start) return false;
+
+    std::vector<uint8_t> bytes(source->Data() + start, source->Data() + start + bytesInUse);
+    if (!ApplyFixup(bytes.data())) return false;
+    if (tornStrides) {
+        source->SetPosition(start);
+        DebugLog(__FILE__, __LINE__, __func__, "NTFS: ",
+                 FormatStringA("%u stride(s) without the update-sequence number", tornStrides).c_str(), source);
+    }
+    recordBytes = new CNtfsBuffer;
+    recordBytes->CopyFrom(bytes.data(), bytesInUse, source->DiskOffset() + start);
+    recordBytes->SetGeometry(source->Geometry());
+    const CVolumeGeometry* g = source->Geometry();
+    position = g ? (source->DiskOffset() + start) >> g->RecordShift() : 0;
+
+    // 0x20 base record reference, 0x28 next attribute id, 0x2A alignment,
+    // 0x2C record number.
+    recordBytes->SetPosition(0x20);
+    baseRecordReference = recordBytes->ReadU64();
+    nextAttributeId = recordBytes->ReadU16();
+    recordBytes->ReadU16();
+    recordNumber = recordBytes->ReadU32();
+    attributes.SetRecordNumber(recordNumber);
+
+    recordBytes->SetPosition(firstAttributeOffset < bytesInUse ? firstAttributeOffset : bytesInUse);
+    attributes.ParseAll(recordBytes);
+    return true;
+}
+
+bool CMftRecord::IsValid() const {
+    return magic == kFileMagic && bytesInUse >= kMinInUse && bytesInUse <= kMaxRecord &&
+           bytesAllocated >= kMinAllocated && bytesAllocated <= kMaxRecord && bytesAllocated >= bytesInUse &&
+           updateSequenceOffset <= bytesInUse && firstAttributeOffset <= bytesInUse;
+}
+
+NtfsFileInfo* CMftRecord::GetFileInfo() const {
+    if (!IsValid()) return nullptr;
+    CAttributeCollection& list = const_cast<CAttributeCollection&>(attributes);
+    const CNtfsAttribute* si = list.Find(kTypeStandardInformation);
+    if (!si) return nullptr;
+    const CFileNameContent* fileName = list.LongestFileName();
+    if (!fileName) return nullptr;
+    NtfsFileInfo* info = new NtfsFileInfo();
+    info->firstSector = -1;
+    const CVolumeGeometry* geometry = recordBytes ? recordBytes->Geometry() : nullptr;
+    const CNtfsBootSector* boot = dynamic_cast<const CNtfsBootSector*>(geometry);
+    if (CNtfsAttribute* data = list.Find(kTypeData)) {
+        info->size = data->nonResident ? data->realSize : data->valueLength;
+        // A value that begins with a hole has no first cluster.
+        const DataRun* first = data->runs.FirstDataRun();
+        if (data->nonResident && boot && first && !first->sparse &&
+            first->lcn <= uint64_t(INT64_MAX) / boot->sectorsPerCluster)
+            info->firstSector = int64_t(first->lcn * boot->sectorsPerCluster);
+    }
+    if (info->firstSector < 0) {
+        const uint64_t offset = boot ? position << boot->recordShift : 0;
+        info->firstSector = boot ? int64_t(offset / boot->bytesPerSector) : 0;
+    }
+    std::memcpy(info->name, fileName->name, sizeof info->name);
+    info->parentReference = fileName->parentReference;
+    info->flags = fileName->flags;
+    if (const auto* content = dynamic_cast<const CStandardInformationContent*>(si->Content())) {
+        info->created = content->created;
+        info->modified = content->modified;
+        info->accessed = content->accessed;
+    }
+    info->recordNumber = recordNumber;
+    return info;
+}
+
+bool CMftRecord::StreamData(CNtfsVolume* volume, DataChunkCallback callback, void* context) {
+    CNtfsAttribute* data = attributes.Find(kTypeData);
+    return data && data->StreamData(volume, callback, context);
+}

@@ -1,0 +1,77 @@
+// One FILE record of the master file table: its header, its attributes, and
+// the condensed image of a file (NtfsFileInfo) that scans and recovery use.
+#pragma once
+
+#include <cstdint>
+
+#include "AttributeCollection.h"
+#include "Engine.h"
+
+class CByteBuffer;
+class CNtfsBuffer;
+class CNtfsVolume;
+
+struct NtfsFileInfo {
+    wchar_t name[256];  // the longest $FILE_NAME name, zero-terminated
+    uint64_t size;      // bytes of the first $DATA
+    uint64_t created;   // FILETIME values from $STANDARD_INFORMATION
+    uint64_t modified;
+    uint64_t accessed;
+    uint32_t flags;  // file-attribute flags of the chosen $FILE_NAME
+    uint64_t parentReference;
+    uint32_t recordNumber;
+    int64_t firstSector;  // where the data begin (the record's own sector for resident data)
+};
+
+// True when the buffer holds "FILE" at its position (the position stays).
+bool HasFileMagic(CByteBuffer* buffer);
+
+class CMftRecord {
+public:
+    static constexpr uint32_t kFileMagic = 0x454C4946;  // "FILE"
+    static constexpr uint16_t kFlagInUse = 0x0001;
+    static constexpr uint16_t kFlagDirectory = 0x0002;
+
+    CMftRecord() = default;
+    CMftRecord(const CMftRecord&) = delete;
+    CMftRecord& operator=(const CMftRecord&) = delete;
+    ~CMftRecord();
+
+    // Parses the record at the source's position. The record keeps its own copy
+    // of the bytes in use, with the update-sequence fix-up applied, so the
+    // cached bytes are never changed. False for a header that fails the size
+    // checks or whose update-sequence array does not fit the record.
+    bool Parse(CNtfsBuffer* source);
+    bool IsValid() const;
+    // New info (the caller frees it with delete), or null for an invalid record
+    // or one without $STANDARD_INFORMATION or a named $FILE_NAME.
+    NtfsFileInfo* GetFileInfo() const;
+    bool StreamData(CNtfsVolume* volume, DataChunkCallback callback, void* context);
+
+    const CNtfsBuffer* RecordBytes() const { return recordBytes; }
+    // 512-byte strides whose last two bytes did not hold the update-sequence
+    // number (a write torn part-way); they are restored all the same.
+    uint32_t TornStrides() const { return tornStrides; }
+
+    uint32_t magic = 0;
+    uint16_t updateSequenceOffset = 0;
+    uint16_t updateSequenceCount = 0;
+    uint64_t logSequenceNumber = 0;
+    uint16_t sequenceNumber = 0;
+    uint16_t linkCount = 0;
+    uint16_t firstAttributeOffset = 0;
+    uint16_t flags = 0;
+    uint32_t bytesInUse = 0;
+    uint32_t bytesAllocated = 0;
+    uint64_t baseRecordReference = 0;
+    uint16_t nextAttributeId = 0;
+    uint32_t recordNumber = 0;
+    CAttributeCollection attributes;
+    uint64_t position = 0;
+
+private:
+    bool ApplyFixup(uint8_t* bytes);
+
+    CNtfsBuffer* recordBytes = nullptr;
+    uint32_t tornStrides = 0;
+};

@@ -1,0 +1,160 @@
+#include "NtfsAttribute.h"
+
+#include <vector>
+
+#include "AttributeContent.h"
+#include "NtfsBootSector.h"
+#include "NtfsBuffer.h"
+#include "NtfsVolume.h"
+
+namespace {
+
+constexpr uint32_t kHeaderSize = 24;  // the common header and the resident part
+constexpr uint32_t kTypeAttributeList = 0x20;
+constexpr uint32_t kTypeData = 0x80;
+constexpr uint32_t kTypeIndexRoot = 0x90;
+constexpr uint32_t kTypeIndexAllocation = 0xA0;
+
+struct Collector {
+    std::vector<uint8_t> bytes;
+    uint64_t limit;
+};
+
+bool Collect(const void* data, uint32_t length, void* context) {
+    Collector* c = static_cast<Collector*>(context);
+    if (length > c->limit - c->bytes.size()) return false;
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    c->bytes.insert(c->bytes.end(), p, p + length);
+    return true;
+}
+
+}  // namespace
+
+CNtfsAttribute::CNtfsAttribute(const CNtfsAttribute& o)
+    : type(o.type), nonResident(o.nonResident), nameLength(o.nameLength), flags(o.flags),
+      attributeId(o.attributeId), startingVcn(o.startingVcn), lastVcn(o.lastVcn), valueOffset(o.valueOffset),
+      compressionUnit(o.compressionUnit), allocatedSize(o.allocatedSize), realSize(o.realSize),
+      initializedSize(o.initializedSize), name(o.name) {
+    runs.CopyRuns(o.runs);
+}
+
+CNtfsAttribute::~CNtfsAttribute() { delete content; }
+
+void CNtfsAttribute::SetContent(CAttributeContent* newContent) {
+    delete content;
+    content = newContent;
+}
+
+bool CNtfsAttribute::Parse(CNtfsBuffer* b) {
+    const uint32_t start = b->Position();
+    type = b->ReadU32();
+    if (type == kEndMarker) return true;
+    length = b->ReadU32();
+    if (length < kHeaderSize) return false;
+    nonResident = b->ReadU8();
+    if (nonResident > 1) return false;
+    if (length > b->Size() - start) return false;
+    nameLength = b->ReadU8();
+    nameOffset = b->ReadU16();
+    if (nameOffset != 0 && nameOffset != 0x18 && nameOffset != 0x40 && nameOffset != 0x48) return false;
+    flags = b->ReadU16();
+    attributeId = b->ReadU16();
+    if (nonResident) {
+        // 0x10 starting VCN, 0x18 last VCN, 0x20 run list offset, 0x22 compression
+        // unit, 0x24 padding, 0x28 allocated, 0x30 real, 0x38 initialized size.
+        startingVcn = b->ReadU64();
+        lastVcn = b->ReadU64();
+        valueOffset = b->ReadU16();
+        compressionUnit = b->ReadU16();
+        b->ReadU32();
+        allocatedSize = b->ReadU64();
+        realSize = b->ReadU64();
+        initializedSize = b->ReadU64();
+    } else {
+        // 0x10 value length, 0x14 value offset, 0x16 indexed flag and padding.
+        valueLength = b->ReadU32();
+        valueOffset = b->ReadU16();
+        b->ReadU16();
+    }
+    name.clear();
+    if (nameLength) {
+        CNtfsBuffer nameBytes;
+        if (nameOffset <= length && b->SubBuffer(&nameBytes, start + nameOffset, length - nameOffset))
+            name = nameBytes.ReadUtf16(nameLength);
+    }
+    CNtfsBuffer value;
+    if (nonResident) {
+        runs.RemoveAll();
+        SetContent(nullptr);
+        valueLength = valueOffset <= length ? length - valueOffset : 0;
+        if (valueOffset <= length && b->SubBuffer(&value, start + valueOffset, valueLength)) runs.Decode(&value);
+    } else {
+        SetContent(CreateAttributeContent(type));
+        if (content) {
+            if (valueOffset > length || valueLength > length - valueOffset ||
+                !b->SubBuffer(&value, start + valueOffset, valueLength))
+                value.CopyFrom(nullptr, 0, 0);
+            content->Parse(&value);
+        }
+    }
+    b->SetPosition(start + length);
+    return true;
+}
+
+bool CNtfsAttribute::LoadValue(CNtfsVolume* volume) {
+    if (!nonResident) return true;
+    if (!volume || startingVcn != 0) return false;
+    const CNtfsBootSector& g = volume->BootSector();
+    if (lastVcn == ~uint64_t(0) || (allocatedSize >> g.clusterShift) != lastVcn + 1) return false;
+    if (realSize > allocatedSize) return false;
+    if (type == kTypeAttributeList && realSize > kMaxAttributeListSize) return false;
+    CNtfsBuffer value;
+    if (!ReadData(volume, &value)) return false;
+    SetContent(CreateAttributeContent(type));
+    if (!content || !content->Parse(&value)) {
+        SetContent(nullptr);
+        return false;
+    }
+    nonResident = 0;
+    startingVcn = lastVcn = 0;
+    allocatedSize = realSize = initializedSize = 0;
+    valueOffset = 0;
+    valueLength = value.Size();
+    runs.RemoveAll();
+    return true;
+}
+
+bool CNtfsAttribute::HasRawValue() const {
+    return type == kTypeData || type == kTypeIndexRoot || type == kTypeIndexAllocation;
+}
+
+bool CNtfsAttribute::StreamData(CNtfsVolume* volume, DataChunkCallback callback, void* context) {
+    if (!nonResident) {
+        if (!HasRawValue() || !content) return false;
+        const CNtfsBuffer& view = static_cast<CRawAttributeContent*>(content)->view;
+        if (!view.Data()) return false;
+        return view.SendWhole(callback, context);
+    }
+    if (!volume || realSize > allocatedSize) return false;
+    // Encrypted data are handed on as stored: only their owner's key opens them.
+    if (IsCompressed() && !IsEncrypted())
+        return runs.StreamCompressed(volume, realSize, compressionUnit, callback, context);
+    return runs.Stream(volume, realSize, callback, context);
+}
+
+bool CNtfsAttribute::ReadData(CNtfsVolume* volume, CNtfsBuffer* out) {
+    if (!nonResident) {
+        if (!HasRawValue() || !content || !out) return false;
+        const CNtfsBuffer& view = static_cast<CRawAttributeContent*>(content)->view;
+        return view.SubBuffer(out, 0, view.Size());
+    }
+    if (!volume || !out || realSize > allocatedSize) return false;
+    if (IsCompressed() && !IsEncrypted()) {
+        if (realSize > CDataRunList::kMaxReadAll) return false;
+        Collector collector{{}, realSize};
+        if (!runs.StreamCompressed(volume, realSize, compressionUnit, Collect, &collector)) return false;
+        out->CopyFrom(collector.bytes.data(), uint32_t(collector.bytes.size()), 0);
+        return true;
+    }
+    return runs.ReadAll(volume, out, realSize, flags);
+}

@@ -1,0 +1,67 @@
+// One attribute of a FILE record: its header, and either its value decoded into
+// a content object (resident) or its runs of clusters (non-resident).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "DataRunList.h"
+#include "Engine.h"
+
+class CAttributeContent;
+class CNtfsBuffer;
+class CNtfsVolume;
+
+class CNtfsAttribute {
+public:
+    static constexpr uint32_t kEndMarker = 0xFFFFFFFF;
+    static constexpr uint16_t kFlagCompressionMask = 0x00FF;
+    static constexpr uint16_t kFlagEncrypted = 0x4000;
+    static constexpr uint16_t kFlagSparse = 0x8000;
+    // LoadValue reads an attribute list whole; real ones are a few KiB.
+    static constexpr uint64_t kMaxAttributeListSize = 0x40000;
+
+    CNtfsAttribute() = default;
+    // Header fields, name and a copy of the runs; no content.
+    CNtfsAttribute(const CNtfsAttribute& other);
+    CNtfsAttribute& operator=(const CNtfsAttribute&) = delete;
+    ~CNtfsAttribute();
+
+    // `buffer` is positioned at the attribute and reaches at least to the end
+    // of the record's bytes in use. On success its position is at the next
+    // attribute; an end marker parses as success with type kEndMarker.
+    bool Parse(CNtfsBuffer* buffer);
+    // A non-resident attribute holding its whole value becomes resident with a
+    // parsed content.
+    bool LoadValue(CNtfsVolume* volume);
+    bool StreamData(CNtfsVolume* volume, DataChunkCallback callback, void* context);
+    bool ReadData(CNtfsVolume* volume, CNtfsBuffer* out);
+    uint64_t FirstLcn() { return runs.FirstLcn(); }
+
+    bool IsCompressed() const { return nonResident && (flags & kFlagCompressionMask) && compressionUnit; }
+    bool IsEncrypted() const { return (flags & kFlagEncrypted) != 0; }
+    CAttributeContent* Content() const { return content; }
+
+    uint32_t type = 0;
+    uint32_t length = 0;
+    uint8_t nonResident = 0;
+    uint8_t nameLength = 0;
+    uint16_t nameOffset = 0;
+    uint16_t flags = 0;
+    uint16_t attributeId = 0;
+    uint32_t valueLength = 0;
+    uint64_t startingVcn = 0;
+    uint64_t lastVcn = 0;
+    uint16_t valueOffset = 0;
+    uint16_t compressionUnit = 0;
+    uint64_t allocatedSize = 0;
+    uint64_t realSize = 0;
+    uint64_t initializedSize = 0;
+    CDataRunList runs;
+    std::wstring name;
+
+private:
+    void SetContent(CAttributeContent* newContent);
+    bool HasRawValue() const;
+    CAttributeContent* content = nullptr;
+};

@@ -1,0 +1,47 @@
+// The geometry of an NTFS volume, read from its boot sector: sector, cluster
+// and FILE-record sizes with their shifts, and where the master file table is.
+#pragma once
+
+#include <cstdint>
+
+#include "VolumeGeometry.h"
+
+class CNtfsBootSector : public CVolumeGeometry {
+public:
+    CNtfsBootSector();
+
+    // Sector 0 of the volume (512 bytes). False for a boot sector that is not
+    // NTFS or whose geometry is unusable: sectors of other than 512 or 1024
+    // bytes, a cluster factor that is not a power of two up to 128, or FILE
+    // records that are not a power of two from 512 to 4096 bytes.
+    bool Parse(const uint8_t* sector);
+    void Derive();
+    // Record number (low 48 bits of a file reference) + the table's position,
+    // as if the table were contiguous. CNtfsVolume::RecordPosition follows the
+    // table's own runs.
+    uint64_t MftRecordPosition(uint64_t fileReference) const;
+
+    uint32_t RecordShift() const override { return recordShift; }
+    uint32_t RecordMask() const override { return recordMask; }
+
+    uint16_t bytesPerSector;
+    uint16_t sectorsPerCluster;
+    uint64_t totalSectors;
+    uint64_t serialNumber;
+    uint64_t mftLcn;
+    uint64_t mirrorLcn;
+    uint32_t recordSize;
+    uint32_t indexRecordSize;
+
+    uint32_t clusterSize;
+    uint32_t mftPosition;
+    uint64_t totalClusters;
+    uint32_t recordsPerCluster;
+    uint32_t clusterShift;
+    uint32_t recordShift;
+    uint32_t recordMask;
+    uint32_t clusterMask;
+};
+
+// The number of halvings until v is 1 (0 for 0 and 1).
+uint32_t Log2(uint64_t v);

@@ -1,0 +1,104 @@
+#include "NtfsVolume.h"
+
+#include <memory>
+
+#include "AttributeCollection.h"
+#include "MftRecord.h"
+#include "NtfsAttribute.h"
+#include "NtfsBuffer.h"
+
+namespace {
+constexpr uint32_t kTypeData = 0x80;
+}
+
+bool CNtfsVolume::ReadBootSector(uint64_t sector) {
+    CNtfsBuffer buffer;
+    if (sector > (~uint64_t(0) >> 9) || !ReadBuffer(&buffer, sector * 512, 512)) return false;
+    uint8_t bytes[512];
+    buffer.ReadBytes(bytes, 512);
+    buffer.Release();
+    CNtfsBootSector parsed;
+    if (!parsed.Parse(bytes)) return false;
+    m_bootSector = parsed;
+    MapMft();
+    return true;
+}
+
+void CNtfsVolume::MapMft() {
+    m_mftExtents.clear();
+    m_mftRecords = 0;
+    std::unique_ptr<CMftRecord> mft(ReadRecord(m_bootSector.mftPosition));
+    if (!mft) return;
+    CNtfsAttribute* data = mft->attributes.Find(kTypeData);
+    if (!data || !data->nonResident) return;
+    const CNtfsBootSector& g = m_bootSector;
+    // Extension records of the table lie in its first runs: map those first
+    // so that the attribute list can be followed through them.
+    auto build = [&](CNtfsAttribute* attribute) {
+        std::vector<MftExtent> extents;
+        uint64_t vcn = attribute->startingVcn;
+        for (const DataRun* run = attribute->runs.FirstDataRun(); run; run = attribute->runs.NextDataRun()) {
+            const uint64_t firstByte = vcn << g.clusterShift, bytes = run->length << g.clusterShift;
+            const uint64_t lcnByte = run->lcn << g.clusterShift;
+            if (!run->sparse && CDataRunList::InsideVolume(*run, g) && !(firstByte & g.recordMask) &&
+                !(lcnByte & g.recordMask))
+                extents.push_back({firstByte >> g.recordShift, bytes >> g.recordShift, lcnByte >> g.recordShift});
+            vcn += run->length;
+        }
+        return extents;
+    };
+    m_mftExtents = build(data);
+    if (m_mftExtents.empty()) return;
+    if (mft->attributes.Find(0x20)) {
+        mft->attributes.LoadAttributeList(this);
+        data = mft->attributes.Find(kTypeData);
+        if (data) m_mftExtents = build(data);
+    }
+    if (data && data->nonResident) m_mftRecords = data->realSize >> g.recordShift;
+}
+
+bool CNtfsVolume::ReadBuffer(CNtfsBuffer* buffer, uint64_t offset, uint32_t length) {
+    if (!buffer || length == 0) return false;
+    const uint8_t* bytes = MapRange(offset, length);
+    if (!bytes) return false;
+    buffer->Attach(const_cast<uint8_t*>(bytes), length, offset, this);
+    buffer->SetGeometry(&m_bootSector);
+    TrimCache(kCachedBlocks);
+    return true;
+}
+
+CNtfsBuffer* CNtfsVolume::NewBuffer(uint64_t offset, uint32_t length) {
+    CNtfsBuffer* buffer = new CNtfsBuffer;
+    if (!ReadBuffer(buffer, offset, length)) {
+        delete buffer;
+        return nullptr;
+    }
+    return buffer;
+}
+
+CMftRecord* CNtfsVolume::ReadRecord(uint64_t position) {
+    if (position > (~uint64_t(0) >> m_bootSector.recordShift)) return nullptr;
+    CNtfsBuffer buffer;
+    if (!ReadBuffer(&buffer, position << m_bootSector.recordShift, m_bootSector.recordSize)) return nullptr;
+    if (!HasFileMagic(&buffer)) return nullptr;
+    CMftRecord* record = new CMftRecord;
+    buffer.SetPosition(0);
+    if (!record->Parse(&buffer)) {
+        delete record;
+        return nullptr;
+    }
+    return record;
+}
+
+uint64_t CNtfsVolume::RecordPosition(uint64_t fileReference) const {
+    const uint64_t number = fileReference & 0x0000FFFFFFFFFFFFull;
+    if (m_mftExtents.empty()) return m_bootSector.MftRecordPosition(number);
+    for (const MftExtent& e : m_mftExtents)
+        if (number >= e.firstRecord && number - e.firstRecord < e.count) return e.position + (number - e.firstRecord);
+    return kNoPosition;
+}
+
+CMftRecord* CNtfsVolume::ReadRecordByNumber(uint64_t fileReference) {
+    const uint64_t position = RecordPosition(fileReference);
+    return position == kNoPosition ? nullptr : ReadRecord(position);
+}

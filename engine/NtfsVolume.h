@@ -1,0 +1,49 @@
+// An NTFS volume: the raw device with the volume's geometry. It reads byte
+// ranges as views of its cache and FILE records by position or by number; the
+// numbers follow the master file table's own runs, so a fragmented table is
+// read where its records really are.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "NtfsBootSector.h"
+#include "VolumeDevice.h"
+
+class CMftRecord;
+class CNtfsBuffer;
+
+class CNtfsVolume : public CVolumeDevice {
+public:
+    static constexpr uint64_t kNoPosition = ~uint64_t(0);
+
+    // Parses the boot sector at `sector`, then maps the master file table
+    // (falling back to a contiguous table when its record cannot be read).
+    bool ReadBootSector(uint64_t sector) override;
+
+    bool ReadBuffer(CNtfsBuffer* buffer, uint64_t offset, uint32_t length);
+    CNtfsBuffer* NewBuffer(uint64_t offset, uint32_t length);
+    // The record at a position (byte offset ÷ record size); null when it cannot
+    // be read or is not a sound FILE record. The caller owns it.
+    CMftRecord* ReadRecord(uint64_t position);
+    // Position of a record number (the low 48 bits of a file reference);
+    // kNoPosition when the table does not hold it.
+    uint64_t RecordPosition(uint64_t fileReference) const;
+    CMftRecord* ReadRecordByNumber(uint64_t fileReference);
+
+    const CNtfsBootSector& BootSector() const { return m_bootSector; }
+    // Records in the table (0 when its size is unknown).
+    uint64_t MftRecordCount() const { return m_mftRecords; }
+
+private:
+    struct MftExtent {
+        uint64_t firstRecord;
+        uint64_t count;
+        uint64_t position;
+    };
+    void MapMft();
+
+    CNtfsBootSector m_bootSector;
+    std::vector<MftExtent> m_mftExtents;  // empty: the table is taken as contiguous
+    uint64_t m_mftRecords = 0;
+};
