@@ -1,0 +1,321 @@
+// Decoders over byte vectors: boot sectors, mapping pairs, attribute headers and
+// values, LZNT1, and the joining of split attributes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "AttributeCollection.h"
+#include "AttributeContent.h"
+#include "DataRunList.h"
+#include "Lznt1.h"
+#include "NtfsAttribute.h"
+#include "NtfsBootSector.h"
+#include "NtfsBuffer.h"
+
+namespace {
+
+std::vector<uint8_t> BootSector(uint16_t bytesPerSector, uint8_t sectorsPerCluster, uint8_t perRecord) {
+    std::vector<uint8_t> s(512, 0);
+    std::memcpy(&s[3], "NTFS    ", 8);
+    s[0x0B] = uint8_t(bytesPerSector);
+    s[0x0C] = uint8_t(bytesPerSector >> 8);
+    s[0x0D] = sectorsPerCluster;
+    s[0x28] = 0x00;
+    s[0x29] = 0x00;
+    s[0x2A] = 0x10;  // 0x100000 sectors
+    s[0x30] = 16;    // $MFT at LCN 16
+    s[0x40] = perRecord;
+    s[0x44] = perRecord;
+    return s;
+}
+
+TEST(NtfsBootSector, Geometry) {
+    struct Case {
+        uint16_t bytesPerSector;
+        uint8_t sectorsPerCluster, perRecord;
+        bool ok;
+        uint32_t cluster, record, perCluster, clusterShift, recordShift;
+    } cases[] = {
+        {512, 8, 0xF6, true, 4096, 1024, 4, 12, 10},
+        {512, 8, 0x01, true, 4096, 4096, 1, 12, 12},
+        {512, 1, 0xF6, true, 512, 1024, 0, 9, 10},
+        {1024, 4, 0xF6, true, 4096, 1024, 4, 12, 10},
+        {512, 1, 0x01, true, 512, 512, 1, 9, 9},
+        {512, 128, 0xF6, true, 65536, 1024, 64, 16, 10},
+        {4096, 1, 0xF6, false},  // sector size
+        {512, 3, 0xF6, false},   // cluster factor
+        {512, 0, 0xF6, false},
+        {512, 8, 0x00, false},   // a record of 0 bytes
+        {512, 8, 0x80, false},   // 2^128
+        {512, 8, 0xE0, false},   // 2^32
+        {512, 8, 0xF4, true, 4096, 4096, 1, 12, 12},  // -12: 4096-byte records
+        {512, 8, 0x02, false},                        // 8192-byte records
+        {512, 8, 0xF7, true, 4096, 512, 8, 12, 9},    // -9: 512-byte records
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bytesPerSector << "/" << int(c.sectorsPerCluster) << "/"
+                                        << int(c.perRecord));
+        CNtfsBootSector boot;
+        ASSERT_EQ(c.ok, boot.Parse(BootSector(c.bytesPerSector, c.sectorsPerCluster, c.perRecord).data()));
+        if (!c.ok) continue;
+        EXPECT_EQ(c.cluster, boot.clusterSize);
+        EXPECT_EQ(c.record, boot.recordSize);
+        EXPECT_EQ(c.perCluster, boot.recordsPerCluster);
+        EXPECT_EQ(c.clusterShift, boot.clusterShift);
+        EXPECT_EQ(c.recordShift, boot.recordShift);
+    }
+}
+
+TEST(NtfsBootSector, MftPositionAndOem) {
+    CNtfsBootSector boot;
+    ASSERT_TRUE(boot.Parse(BootSector(512, 8, 0xF6).data()));
+    EXPECT_EQ(64u, boot.mftPosition);
+    EXPECT_EQ(106u, boot.MftRecordPosition(uint64_t(5) << 48 | 42));
+    EXPECT_EQ(0x100000u / 8, boot.totalClusters);
+    std::vector<uint8_t> fat = BootSector(512, 8, 0xF6);
+    std::memcpy(&fat[3], "MSDOS5.0", 8);
+    CNtfsBootSector other;
+    EXPECT_FALSE(other.Parse(fat.data()));
+}
+
+struct RunCase {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool ok;
+    std::vector<DataRun> runs;  // lcn, length, sparse (vcn unused)
+};
+
+DataRun R(uint64_t lcn, uint64_t length, bool sparse = false) {
+    DataRun r;
+    r.lcn = lcn;
+    r.length = length;
+    r.sparse = sparse;
+    return r;
+}
+
+TEST(DataRunList, Decode) {
+    const RunCase cases[] = {
+        {"one run", {0x31, 0x18, 0x00, 0x01, 0x00, 0x00}, true, {R(256, 24)}},
+        {"negative offset", {0x21, 0x08, 0x00, 0x01, 0x11, 0x04, 0xF0, 0x00}, true, {R(256, 8), R(240, 4)}},
+        {"sparse keeps the base", {0x21, 0x08, 0x00, 0x01, 0x01, 0x04, 0x21, 0x02, 0x00, 0x02, 0x00}, true,
+         {R(256, 8), R(0, 4, true), R(768, 2)}},
+        {"0x91 header", {0x21, 0x08, 0x00, 0x01, 0x91, 0x01, 0x00}, false, {R(256, 8)}},
+        {"length nibble 9", {0x19, 0x01}, false, {}},
+        {"zero length", {0x11, 0x00, 0x05, 0x00}, false, {}},
+        {"truncated", {0x33, 0x01, 0x02}, false, {}},
+        {"end of bytes ends", {0x11, 0x02, 0x10}, true, {R(16, 2)}},
+        {"eight-byte negative", {0x81, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00}, true,
+         {R(~uint64_t(0), 1)}},
+    };
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CNtfsBuffer buffer;
+        buffer.CopyFrom(c.bytes.data(), uint32_t(c.bytes.size()), 0);
+        CDataRunList runs;
+        EXPECT_EQ(c.ok, runs.Decode(&buffer));
+        ASSERT_EQ(c.runs.size(), runs.Count());
+        size_t i = 0;
+        for (const DataRun* r = runs.FirstDataRun(); r; r = runs.NextDataRun(), ++i) {
+            EXPECT_EQ(c.runs[i].lcn, r->lcn);
+            EXPECT_EQ(c.runs[i].length, r->length);
+            EXPECT_EQ(c.runs[i].sparse, r->sparse);
+        }
+    }
+}
+
+// A resident attribute: header, optional name at 0x18, value at 0x18 + name.
+std::vector<uint8_t> Resident(uint32_t type, const std::vector<uint8_t>& value, const std::u16string& name = u"") {
+    const uint32_t nameBytes = uint32_t(name.size() * 2);
+    const uint32_t valueOffset = (0x18 + nameBytes + 7) & ~7u;
+    const uint32_t length = (valueOffset + uint32_t(value.size()) + 7) & ~7u;
+    std::vector<uint8_t> a(length, 0);
+    auto put = [&](size_t at, uint64_t v, int width) {
+        for (int i = 0; i < width; ++i) a[at + i] = uint8_t(v >> (8 * i));
+    };
+    put(0, type, 4);
+    put(4, length, 4);
+    a[9] = uint8_t(name.size());
+    put(0x0A, name.empty() ? 0 : 0x18, 2);
+    put(0x10, value.size(), 4);
+    put(0x14, valueOffset, 2);
+    for (size_t i = 0; i < name.size(); ++i) put(0x18 + 2 * i, name[i], 2);
+    std::memcpy(&a[valueOffset], value.data(), value.size());
+    return a;
+}
+
+std::unique_ptr<CNtfsAttribute> ParseAttribute(const std::vector<uint8_t>& bytes, bool* ok) {
+    CNtfsBuffer buffer;
+    buffer.CopyFrom(bytes.data(), uint32_t(bytes.size()), 0);
+    std::unique_ptr<CNtfsAttribute> a(new CNtfsAttribute);
+    *ok = a->Parse(&buffer);
+    return a;
+}
+
+TEST(AttributeContent, StandardInformationLengths) {
+    for (size_t length : {72u, 48u, 40u}) {
+        SCOPED_TRACE(length);
+        std::vector<uint8_t> v(length);
+        for (size_t i = 0; i < length; ++i) v[i] = uint8_t(i + 1);
+        bool ok;
+        auto a = ParseAttribute(Resident(0x10, v), &ok);
+        ASSERT_TRUE(ok);
+        auto* si = dynamic_cast<CStandardInformationContent*>(a->Content());
+        ASSERT_NE(nullptr, si);
+        EXPECT_EQ(length >= 48 ? 0x0807060504030201ull : 0, si->created);
+        EXPECT_EQ(length >= 48 ? 0x201F1E1D1C1B1A19ull : 0, si->accessed);
+        EXPECT_EQ(length >= 72 ? 0x34333231u : 0, si->ownerId);
+        EXPECT_EQ(length >= 72 ? 0x4847464544434241ull : 0, si->updateSequenceNumber);
+    }
+}
+
+TEST(AttributeContent, FileNameAndVolumeInformation) {
+    std::vector<uint8_t> fn(0x42 + 24, 0);
+    fn[0] = 5;        // parent record 5
+    fn[0x38] = 0x20;  // archive
+    fn[0x40] = 12;
+    for (int i = 0; i < 12; ++i) fn[0x42 + 2 * i] = uint8_t('a' + i);
+    bool ok;
+    auto a = ParseAttribute(Resident(0x30, fn), &ok);
+    ASSERT_TRUE(ok);
+    auto* name = dynamic_cast<CFileNameContent*>(a->Content());
+    ASSERT_NE(nullptr, name);
+    EXPECT_EQ(std::wstring(L"abcdefghijkl"), name->name);
+    EXPECT_EQ(5u, name->parentReference);
+    EXPECT_EQ(0x20u, name->flags);
+
+    std::vector<uint8_t> vi(12, 0);
+    vi[8] = 3;
+    vi[9] = 1;
+    a = ParseAttribute(Resident(0x70, vi), &ok);
+    auto* info = dynamic_cast<CVolumeInformationContent*>(a->Content());
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ(3, info->majorVersion);
+    EXPECT_EQ(1, info->minorVersion);
+
+    EXPECT_EQ(nullptr, CreateAttributeContent(0x100));
+    EXPECT_EQ(nullptr, CreateAttributeContent(0x18));
+    EXPECT_EQ("(Unknown)", GetAttributeTypeName(0x100));
+    EXPECT_EQ("$DATA", GetAttributeTypeName(0x80));
+}
+
+TEST(NtfsAttribute, HeaderChecks) {
+    std::vector<uint8_t> data = Resident(0x80, {1, 2, 3, 4, 5}, u"ads");
+    struct Case {
+        const char* what;
+        size_t at;
+        uint8_t value;
+        bool ok;
+    } cases[] = {
+        {"sound", 0, 0x80, true},
+        {"length below 24", 4, 0x10, false},
+        {"non-resident flag 2", 8, 2, false},
+        {"name offset 0x20", 0x0A, 0x20, false},
+        {"length beyond the bytes", 5, 0x10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = data;
+        bytes[c.at] = c.value;
+        bool ok;
+        auto a = ParseAttribute(bytes, &ok);
+        EXPECT_EQ(c.ok, ok);
+        if (c.ok) {
+            EXPECT_EQ(std::wstring(L"ads"), a->name);
+            CNtfsBuffer out;
+            ASSERT_TRUE(a->ReadData(nullptr, &out));
+            ASSERT_EQ(5u, out.Size());
+            EXPECT_EQ(0, std::memcmp(out.Data(), "\1\2\3\4\5", 5));
+        }
+    }
+    // A value offset past the attribute gives an empty value, not a read outside.
+    std::vector<uint8_t> bytes = data;
+    bytes[0x14] = 0xF0;
+    bool ok;
+    auto a = ParseAttribute(bytes, &ok);
+    ASSERT_TRUE(ok);
+    CNtfsBuffer out;
+    a->ReadData(nullptr, &out);
+    EXPECT_EQ(0u, out.Size());
+}
+
+TEST(Lznt1, Chunks) {
+    // An uncompressed chunk, then a compressed one: "abc" and a back reference
+    // of offset 3, length 6 -> "abcabcabc".
+    const std::vector<uint8_t> stored = {
+        0x03, 0x30, 'x', 'y', 'z', 'w',            // raw chunk of 4 bytes (header 0x3003)
+        0x05, 0xB0, 0x08, 'a', 'b', 'c', 0x03, 0x20,  // compressed: flags 0b1000, token (2<<12)|3
+    };
+    std::vector<uint8_t> out(8192, 0);
+    ASSERT_TRUE(Lznt1Decompress(stored.data(), stored.size(), out.data(), out.size()));
+    EXPECT_EQ(0, std::memcmp(out.data(), "xyzw", 4));
+    EXPECT_EQ(0, out[4]);
+    EXPECT_EQ(0, std::memcmp(out.data() + 4096, "abcabcabc", 9));
+    // A back reference before the start of the chunk is refused.
+    const std::vector<uint8_t> bad = {0x02, 0xB0, 0x01, 0x00, 0x10};
+    EXPECT_FALSE(Lznt1Decompress(bad.data(), bad.size(), out.data(), out.size()));
+    // A chunk longer than the input is refused.
+    const std::vector<uint8_t> cut = {0xFF, 0xBF, 0x00, 'a'};
+    EXPECT_FALSE(Lznt1Decompress(cut.data(), cut.size(), out.data(), out.size()));
+}
+
+// Non-resident pieces of one value for MergeSplit, 4096-byte clusters.
+CNtfsAttribute* Piece(uint64_t first, uint64_t last, uint64_t lcn, uint64_t allocatedClusters,
+                      const wchar_t* name = L"") {
+    CNtfsAttribute* a = new CNtfsAttribute;
+    a->type = 0x80;
+    a->nonResident = 1;
+    a->startingVcn = first;
+    a->lastVcn = last;
+    a->allocatedSize = first == 0 ? allocatedClusters * 4096 : 0;
+    a->name = name;
+    DataRun* r = new DataRun;
+    r->lcn = lcn;
+    r->length = last - first + 1;
+    a->runs.AddTail(r);
+    return a;
+}
+
+TEST(AttributeCollection, MergeSplit) {
+    CNtfsBootSector g;  // 4096-byte clusters
+    struct Case {
+        const char* what;
+        std::vector<std::vector<uint64_t>> pieces;  // first, last, lcn
+        std::vector<DataRun> runs;
+        uint32_t attributes;
+    } cases[] = {
+        {"three pieces out of order", {{0, 9, 100}, {20, 29, 300}, {10, 19, 200}},
+         {R(100, 10), R(200, 10), R(300, 10)}, 1},
+        {"missing middle piece", {{0, 9, 100}, {20, 29, 300}}, {R(100, 10), R(0, 10, true), R(300, 10)}, 1},
+        {"alone", {{0, 9, 100}}, {R(100, 10), R(0, 20, true)}, 1},
+        {"overlapping piece dropped", {{0, 9, 100}, {5, 14, 500}, {10, 29, 200}}, {R(100, 10), R(200, 20)}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAttributeCollection list;
+        for (const auto& p : c.pieces) list.AddTail(Piece(p[0], p[1], p[2], 30));
+        EXPECT_TRUE(list.MergeSplit(&g));
+        ASSERT_EQ(c.attributes, list.Count());
+        CNtfsAttribute* a = list.Find(0x80);
+        EXPECT_EQ(29u, a->lastVcn);
+        ASSERT_EQ(c.runs.size(), a->runs.Count());
+        size_t i = 0;
+        for (const DataRun* r = a->runs.FirstDataRun(); r; r = a->runs.NextDataRun(), ++i) {
+            EXPECT_EQ(c.runs[i].lcn, r->lcn);
+            EXPECT_EQ(c.runs[i].length, r->length);
+            EXPECT_EQ(c.runs[i].sparse, r->sparse);
+        }
+    }
+    // Pieces of another stream (a different name) are not joined to $DATA.
+    CAttributeCollection list;
+    list.AddTail(Piece(0, 9, 100, 20));
+    list.AddTail(Piece(10, 19, 700, 20, L"other"));
+    list.MergeSplit(&g);
+    CNtfsAttribute* a = list.Find(0x80);
+    ASSERT_EQ(2u, a->runs.Count());
+    const DataRun* second = (a->runs.FirstDataRun(), a->runs.NextDataRun());
+    EXPECT_TRUE(second->sparse);
+}
+
+}  // namespace

@@ -1,0 +1,330 @@
+// The NTFS reader on real volumes made by mkntfs and the ntfs-3g library (see
+// tests/fixtures/ntfs): every file read back equals the manifest, and records
+// patched with damage are refused or read soundly.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AttributeContent.h"
+#include "Fixtures.h"
+#include "MftIterator.h"
+#include "MftRecord.h"
+#include "NtfsAttribute.h"
+#include "NtfsBuffer.h"
+#include "NtfsVolume.h"
+#include "Sha256.h"
+#include "TextHelpers.h"
+
+namespace {
+
+struct Volume {
+    char letter;
+    const char* name;
+};
+const Volume kVolumes[] = {{'Q', "main"}, {'R', "fragmented"}, {'S', "c512"}, {'T', "c64k"}};
+
+fixtures::Table Manifest(const std::string& name) {
+#ifdef _WIN32
+    return fixtures::ReadTable("ntfs\\" + name + ".tsv");
+#else
+    return fixtures::ReadTable("ntfs/" + name + ".tsv");
+#endif
+}
+
+struct Row {
+    std::map<std::string, std::string> cells;
+    const std::string& operator[](const std::string& c) const { return cells.at(c); }
+    uint64_t Number(const std::string& c) const { return std::stoull(cells.at(c), nullptr, 0); }
+};
+
+std::vector<Row> Rows(const std::string& name) {
+    fixtures::Table t = Manifest(name);
+    std::vector<Row> rows;
+    for (const auto& r : t.rows) {
+        Row row;
+        for (size_t i = 0; i < t.columns.size() && i < r.size(); ++i) row.cells[t.columns[i]] = r[i];
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+bool Hash(const void* data, uint32_t length, void* context) {
+    static_cast<fixtures::Sha256*>(context)->Update(data, length);
+    return true;
+}
+
+std::unique_ptr<CNtfsVolume> Open(char letter) {
+    std::unique_ptr<CNtfsVolume> v(new CNtfsVolume);
+    if (!v->Open(letter, true)) v.reset();
+    return v;
+}
+
+bool IsBulk(const std::string& path) {
+    return path.size() > 8 && path.compare(path.size() - 4, 4, ".dat") == 0;
+}
+
+TEST(NtfsVolume, EveryFileReadsAsTheManifestSays) {
+    for (const Volume& vol : kVolumes) {
+        SCOPED_TRACE(vol.name);
+        auto volume = Open(vol.letter);
+        ASSERT_TRUE(volume);
+        const std::vector<Row> rows = Rows(vol.name);
+        ASSERT_FALSE(rows.empty());
+        int checked = 0;
+        for (const Row& row : rows) {
+            if (row["deleted"] == "1" || (IsBulk(row["path"]) && row.Number("size") == 0)) continue;
+            SCOPED_TRACE(row["path"]);
+            std::unique_ptr<CMftRecord> record(volume->ReadRecordByNumber(row.Number("record")));
+            ASSERT_TRUE(record);
+            std::unique_ptr<NtfsFileInfo> info(record->GetFileInfo());
+            if (!info) {
+                // A big folder's names may all have moved to extension records.
+                ASSERT_TRUE(record->attributes.Find(0x20));
+                ASSERT_TRUE(record->attributes.LoadAttributeList(volume.get()));
+                info.reset(record->GetFileInfo());
+            }
+            ASSERT_TRUE(info);
+            EXPECT_EQ(row.Number("record"), info->recordNumber);
+            EXPECT_EQ(row.Number("parent"), info->parentReference & 0xFFFFFFFFFFFFull);
+            EXPECT_EQ(row.Number("created"), info->created);
+            EXPECT_EQ(row.Number("modified"), info->modified);
+            EXPECT_EQ(row.Number("accessed"), info->accessed);
+            if (row["kind"] == "folder") {
+                EXPECT_TRUE(record->flags & CMftRecord::kFlagDirectory);
+                continue;
+            }
+            const int64_t lcn = std::stoll(row["lcn"]);
+            const CNtfsBootSector& g = volume->BootSector();
+            const int64_t recordSector = int64_t((record->position << g.recordShift) / g.bytesPerSector);
+            EXPECT_EQ(lcn >= 0 ? lcn * g.sectorsPerCluster : recordSector, info->firstSector);
+            ASSERT_TRUE(record->attributes.LoadAttributeList(volume.get()));
+            if (row.Number("links") == 1 && !IsBulk(row["path"]))
+                EXPECT_EQ(AnsiToWide(row["name"]), std::wstring(info->name));
+            EXPECT_EQ(AnsiToWide(row["name"]), record->attributes.LongestFileNameText());
+            EXPECT_EQ(row.Number("links"), record->attributes.SelectByType(0x30).Count());
+            CNtfsAttribute* data = record->attributes.Find(0x80);
+            ASSERT_TRUE(data);
+            EXPECT_EQ(row.Number("size"), data->nonResident ? data->realSize : data->valueLength);
+            fixtures::Sha256 sha;
+            ASSERT_TRUE(record->StreamData(volume.get(), Hash, &sha));
+            EXPECT_EQ(row["sha256"], sha.HexDigest());
+            ++checked;
+        }
+        EXPECT_GE(checked, 8);
+    }
+}
+
+// The files the tests rely on have the shape they are meant to have.
+TEST(NtfsVolume, FixtureShapes) {
+    auto q = Open('Q');
+    ASSERT_TRUE(q);
+    const std::vector<Row> main = Rows("main");
+    auto find = [](const std::vector<Row>& rows, const std::string& path) {
+        for (const Row& r : rows)
+            if (r["path"] == path) return r;
+        return Row();
+    };
+    // A resident value that spans the first stride's end (offset 510).
+    std::unique_ptr<CMftRecord> r(q->ReadRecordByNumber(find(main, "docs/crosses510.bin").Number("record")));
+    ASSERT_TRUE(r);
+    CNtfsAttribute* data = r->attributes.Find(0x80);
+    ASSERT_TRUE(data && !data->nonResident);
+    CNtfsBuffer value;
+    ASSERT_TRUE(data->ReadData(q.get(), &value));
+    const uint64_t start = value.DiskOffset() - (r->position << q->BootSector().recordShift);
+    EXPECT_LT(start, 510u);
+    EXPECT_GT(start + value.Size(), 512u);
+    // Compressed and sparse values.
+    r.reset(q->ReadRecordByNumber(find(main, "packed/compressed.txt").Number("record")));
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->attributes.Find(0x80)->IsCompressed());
+    r.reset(q->ReadRecordByNumber(find(main, "sparse.bin").Number("record")));
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->attributes.Find(0x80)->flags & CNtfsAttribute::kFlagSparse);
+    // 150 links: the names live in extension records.
+    r.reset(q->ReadRecordByNumber(find(main, "docs/hardlinked-original-name.bin").Number("record")));
+    ASSERT_TRUE(r);
+    EXPECT_LT(r->attributes.SelectByType(0x30).Count(), 20u);
+    ASSERT_TRUE(r->attributes.Find(0x20));
+    ASSERT_TRUE(r->attributes.LoadAttributeList(q.get()));
+    EXPECT_EQ(151u, r->attributes.SelectByType(0x30).Count());
+    EXPECT_EQ(nullptr, r->attributes.Find(0x20));
+
+    // Hundreds of extents, $DATA split over extension records.
+    auto v = Open('R');
+    ASSERT_TRUE(v);
+    const std::vector<Row> frag = Rows("fragmented");
+    r.reset(v->ReadRecordByNumber(find(frag, "frag/fragmented.bin").Number("record")));
+    ASSERT_TRUE(r);
+    EXPECT_NE(0u, r->attributes.Find(0x80)->lastVcn + 1 - (r->attributes.Find(0x80)->allocatedSize >> 12));
+    ASSERT_TRUE(r->attributes.LoadAttributeList(v.get()));
+    EXPECT_GT(r->attributes.Find(0x80)->runs.Count(), 300u);
+}
+
+TEST(NtfsVolume, FragmentedMftIsFollowed) {
+    auto v = Open('R');
+    ASSERT_TRUE(v);
+    const CNtfsBootSector& g = v->BootSector();
+    uint64_t late = 0;
+    for (const Row& r : Rows("fragmented"))
+        if (r["path"] == "late/after-mft.bin") late = r.Number("record");
+    ASSERT_GT(late, 0u);
+    // The table is not contiguous: taking it as such reads another place.
+    EXPECT_NE(g.MftRecordPosition(late), v->RecordPosition(late));
+    std::unique_ptr<CMftRecord> byNumber(v->ReadRecordByNumber(late));
+    ASSERT_TRUE(byNumber);
+    EXPECT_EQ(late, byNumber->recordNumber);
+
+    CMftIterator it(v.get());
+    ASSERT_GT(it.RecordCount(), late);
+    EXPECT_EQ(v->MftRecordCount(), it.RecordCount());
+    uint64_t first, count, total = 0, ranges = 0;
+    bool seen = false;
+    for (bool ok = it.FirstRange(&first, &count); ok; ok = it.NextRange(&first, &count)) {
+        ++ranges;
+        total += count;
+        const uint64_t at = v->RecordPosition(late);
+        if (at >= first && at < first + count) seen = true;
+    }
+    EXPECT_GT(ranges, 100u);
+    EXPECT_GE(total, it.RecordCount());  // the table's last clusters may hold spare records
+    EXPECT_TRUE(seen);
+}
+
+// The bytes of a real record, to be patched.
+std::vector<uint8_t> RecordBytes(CNtfsVolume& v, uint64_t number) {
+    CNtfsBuffer b;
+    const uint64_t position = v.RecordPosition(number);
+    if (!v.ReadBuffer(&b, position << v.BootSector().recordShift, v.BootSector().recordSize)) return {};
+    return std::vector<uint8_t>(b.Data(), b.Data() + b.Size());
+}
+
+TEST(MftRecord, PatchedRecords) {
+    auto q = Open('Q');
+    ASSERT_TRUE(q);
+    uint64_t number = 0;
+    std::string sha;
+    for (const Row& r : Rows("main"))
+        if (r["path"] == "docs/crosses510.bin") {
+            number = r.Number("record");
+            sha = r["sha256"];
+        }
+    const std::vector<uint8_t> original = RecordBytes(*q, number);
+    ASSERT_EQ(1024u, original.size());
+    auto put16 = [](std::vector<uint8_t>& b, size_t at, uint16_t v) {
+        b[at] = uint8_t(v);
+        b[at + 1] = uint8_t(v >> 8);
+    };
+    struct Case {
+        const char* what;
+        size_t at;
+        uint32_t value;
+        int width;
+        bool ok;
+        uint32_t torn;
+    } cases[] = {
+        {"sound", 0, 0x454C4946, 4, true, 0},
+        {"stride end past the bytes in use", 1022, 0xBEEF, 2, true, 0},
+        {"torn first stride", 510, 0x1234, 2, true, 1},
+        {"array count out of range", 6, 0x100, 2, false, 0},
+        {"array count too small for the bytes", 6, 2, 2, false, 0},
+        {"array offset out of range", 4, 0x3FF, 2, false, 0},
+        {"bytes in use 41", 0x18, 41, 4, false, 0},
+        {"bytes allocated 4097", 0x1C, 4097, 4, false, 0},
+        {"BAAD magic", 0, 0x44414142, 4, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = original;
+        if (c.width == 2) put16(bytes, c.at, uint16_t(c.value));
+        else for (int i = 0; i < 4; ++i) bytes[c.at + i] = uint8_t(c.value >> (8 * i));
+        CNtfsBuffer buffer;
+        buffer.CopyFrom(bytes.data(), uint32_t(bytes.size()), 0);
+        buffer.SetGeometry(&q->BootSector());
+        CMftRecord record;
+        ASSERT_EQ(c.ok, record.Parse(&buffer));
+        if (!c.ok) continue;
+        EXPECT_EQ(c.torn, record.TornStrides());
+        // The stride ends come back from the array: the value is whole.
+        fixtures::Sha256 h;
+        ASSERT_TRUE(record.StreamData(q.get(), Hash, &h));
+        EXPECT_EQ(sha, h.HexDigest());
+    }
+}
+
+TEST(MftRecord, FixupLeavesTheCacheAlone) {
+    auto q = Open('Q');
+    ASSERT_TRUE(q);
+    const uint64_t position = q->RecordPosition(5);
+    CNtfsBuffer view;
+    ASSERT_TRUE(q->ReadBuffer(&view, position << q->BootSector().recordShift, 1024));
+    const std::vector<uint8_t> before(view.Data(), view.Data() + 1024);
+    for (int i = 0; i < 2; ++i) {
+        view.SetPosition(0);
+        CMftRecord record;
+        ASSERT_TRUE(record.Parse(&view));
+        EXPECT_EQ(0u, record.TornStrides());
+        EXPECT_EQ(0, std::memcmp(before.data(), view.Data(), 1024));
+        EXPECT_EQ(std::wstring(L"."), record.attributes.LongestFileNameText());
+    }
+}
+
+TEST(DataRunList, RunsOutsideTheVolumeFail) {
+    auto q = Open('Q');
+    ASSERT_TRUE(q);
+    const uint64_t clusters = q->BootSector().totalClusters;
+    struct Case {
+        const char* what;
+        uint64_t lcn, length;
+        bool ok;
+    } cases[] = {
+        {"last cluster", clusters - 1, 1, true},
+        {"one past the end", clusters - 1, 2, false},
+        {"far past", clusters * 4, 1, false},
+        {"wrapping", ~uint64_t(0) - 1, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDataRunList runs;
+        DataRun* r = new DataRun;
+        r->lcn = c.lcn;
+        r->length = c.length;
+        runs.AddTail(r);
+        fixtures::Sha256 h;
+        EXPECT_EQ(c.ok, runs.Stream(q.get(), 4096, Hash, &h));
+        CNtfsBuffer out;
+        EXPECT_EQ(c.ok, runs.ReadAll(q.get(), &out, 4096, 0));
+    }
+}
+
+TEST(DataRunList, ReadAllRefusesHugeSizes) {
+    auto q = Open('Q');
+    ASSERT_TRUE(q);
+    CDataRunList three;
+    for (int i = 0; i < 3; ++i) three.Add(0, 1);
+    CNtfsBuffer out;
+    EXPECT_FALSE(three.ReadAll(q.get(), &out, 0x60000001, 0));
+    // A single sparse run claiming 4 GiB and more.
+    CDataRunList huge;
+    huge.Add(0, uint64_t(1) << 20);
+    EXPECT_FALSE(huge.ReadAll(q.get(), &out, uint64_t(1) << 32, 0));
+    // A real size above the allocated size is refused.
+    CNtfsAttribute a;
+    a.type = 0x80;
+    a.nonResident = 1;
+    a.allocatedSize = 4096;
+    a.realSize = 8192;
+    a.lastVcn = 0;
+    a.runs.Add(0, 1);
+    EXPECT_FALSE(a.ReadData(q.get(), &out));
+    fixtures::Sha256 h;
+    EXPECT_FALSE(a.StreamData(q.get(), Hash, &h));
+    a.realSize = 4096;
+    EXPECT_TRUE(a.StreamData(q.get(), Hash, &h));
+}
+
+}  // namespace
