@@ -6,6 +6,10 @@
 //   engine_bench search [ROWS] [PATTERN]   one flat "like" search over ROWS generated rows
 //                                          (default 1000000, pattern %12345%), after a
 //                                          recursive scoped search of the same pattern
+//   engine_bench scan <L> quick|deep       scans the volume mapped to letter L (its kind
+//                                          from its boot sector): rows, deleted, folders, seconds
+//   engine_bench dump <L> quick|deep OUT   scans, then writes every row reached from the root
+//                                          by listing folders, tab-separated, sorted by full path
 //
 // Rows are inserted through CScanTable the way a scan inserts them, so the time
 // of the insert and the clean-up is printed too.
@@ -16,6 +20,7 @@
 #include <string>
 
 #include "Engine.h"
+#include "ScanBench.h"
 #include "ScanTable.h"
 
 namespace {
@@ -107,11 +112,31 @@ int Search(int argc, char** argv) {
     return 0;
 }
 
+// A drive letter argument, upper-cased; 0 when it is not one letter.
+char LetterArgument(const char* text) {
+    if (std::strlen(text) != 1) return 0;
+    const char c = text[0];
+    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+    return c >= 'A' && c <= 'Z' ? c : 0;
+}
+
+bool ScanKindArgument(const char* text, bool* deep) {
+    *deep = std::strcmp(text, "deep") == 0;
+    return *deep || std::strcmp(text, "quick") == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "list") == 0) return List(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "search") == 0) return Search(argc, argv);
-    std::fprintf(stderr, "usage: engine_bench list [ENTRIES] | search [ROWS] [PATTERN]\n");
+    bool deep = false;
+    if (argc == 4 && std::strcmp(argv[1], "scan") == 0 && LetterArgument(argv[2]) && ScanKindArgument(argv[3], &deep))
+        return ScanCommand(LetterArgument(argv[2]), deep);
+    if (argc == 5 && std::strcmp(argv[1], "dump") == 0 && LetterArgument(argv[2]) && ScanKindArgument(argv[3], &deep))
+        return DumpCommand(LetterArgument(argv[2]), deep, argv[4]);
+    std::fprintf(stderr,
+                 "usage: engine_bench list [ENTRIES] | search [ROWS] [PATTERN] | scan <L> quick|deep"
+                 " | dump <L> quick|deep OUT.tsv\n");
     return 2;
 }

@@ -90,6 +90,15 @@ int GetEngineError(void);
 bool InitScanDatabase(int unused);
 
 // Scans.
+// Rebuilds the drive's catalogue table from its NTFS volume: the quick scan reads
+// every record of the master file table (start(total records, 100)), the deep scan
+// searches every cluster for FILE records (start(total clusters, 1000)). step comes
+// every max(1, total / scale) units and stops the scan when it answers false; the
+// rows found are kept either way, then done. False, with no callback and the table
+// untouched, when a callback is null, the volume is not NTFS, or (quick) the master
+// file table holds no records.
+bool ScanNtfsVolume(char drive, ScanStartCallback start, ScanStepCallback step, NotifyCallback done, void* user,
+                    bool deep);
 
 // Catalogue queries.
 // Lists the children of a folder (0 means 5): start(count, 100), then row(...) per
