@@ -1,5 +1,7 @@
 #include "ChildFrm.h"
 
+#include "StartView.h"
+
 IMPLEMENT_DYNCREATE(CChildFrame, CTabbedMDIChildWnd)
 
 BEGIN_MESSAGE_MAP(CChildFrame, CTabbedMDIChildWnd)
@@ -17,4 +19,17 @@ void CChildFrame::ActivateFrame(int nCmdShow) { CTabbedMDIChildWnd::ActivateFram
 int CChildFrame::OnCreate(LPCREATESTRUCT lpcs)
 {
     return CTabbedMDIChildWnd::OnCreate(lpcs) == -1 ? -1 : 0;
+}
+
+BOOL CChildFrame::ShowsStartPage()
+{
+    CView* pView = GetActiveView();
+    return pView && pView->IsKindOf(RUNTIME_CLASS(CStartView));
+}
+
+BOOL CChildFrame::GetTabName(CString& strName)
+{
+    if (!ShowsStartPage()) return CTabbedMDIChildWnd::GetTabName(strName);
+    strName = kStartPageTabName;
+    return TRUE;
 }

@@ -8,6 +8,10 @@ class CChildFrame : public CTabbedMDIChildWnd {
 public:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void ActivateFrame(int nCmdShow = -1) override;
+    // True when the frame shows the start page.
+    BOOL ShowsStartPage();
+    // The start page is saved as "Yol://StartPage"; other tabs by their document's path.
+    BOOL GetTabName(CString& strName) override;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);

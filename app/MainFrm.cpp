@@ -9,6 +9,7 @@
 #include "CView.h"
 #include "CVisualManager.h"
 #include "Settings.h"
+#include "StartView.h"
 #include "TipDlg.h"
 #include "YolApp.h"
 #include "resource.h"
@@ -34,8 +35,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// The name under which a saved tab layout keeps the start page.
-const wchar_t kStartPageTabName[] = L"Yol://StartPage";
 const wchar_t kHelpAddress[] = L"https://www.tamsel.com/help/";
 const int kMinTrackWidth = 780;
 const int kMinTrackHeight = 580;

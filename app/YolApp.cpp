@@ -10,6 +10,9 @@
 #include "CTooltipManager.h"
 #include "CView.h"
 #include "MainFrm.h"
+#include "StartView.h"
+#include "YolDoc.h"
+#include "ChildFrm.h"
 #include "resource.h"
 
 CYolApp theApp;
@@ -41,6 +44,14 @@ BOOL CYolApp::InitInstance()
     CTooltipParams params;
     params.m_bVislManagerTheme = TRUE;
     g_pTooltipManager->SetTooltipParams(CTooltipManager::TooltipAll, nullptr, &params);
+
+    // The application owns its templates until it ends; a second start-up of
+    // the same object keeps the ones it has.
+    if (!m_pStartPageTemplate) {
+        m_pStartPageTemplate = new CMultiDocTemplate(IDR_STARTPAGE, RUNTIME_CLASS(CYolDoc), RUNTIME_CLASS(CChildFrame),
+                                                     RUNTIME_CLASS(CStartView));
+        AddDocTemplate(m_pStartPageTemplate);
+    }
 
     CMainFrame* pMainFrame = new CMainFrame;
     EnableLoadWindowPlacement(FALSE);

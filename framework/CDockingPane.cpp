@@ -16,6 +16,8 @@ BEGIN_MESSAGE_MAP(CDockingPane, CBasePane)
     ON_MESSAGE(WM_SETTEXT, OnSetText)
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONUP()
+    ON_MESSAGE(WM_NCMOUSEMOVE, OnNcMouseMove)
+    ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 BOOL CDockingPane::Create(LPCWSTR lpszCaption, CWnd* pParentWnd, const RECT& rect, BOOL bHasGripper, UINT nID,
@@ -49,11 +51,28 @@ void CDockingPane::ShowPane(BOOL bShow, BOOL, BOOL bActivate)
 void CDockingPane::SetPaneSize(int nSize)
 {
     m_nSize = std::max<int>(nSize, (int)kMinSize);
+    // A slid-out pane is resized where it is; a new layout would take it in.
+    if (IsSlidOut()) {
+        m_bSlidOut = FALSE;
+        Slide(TRUE);
+        return;
+    }
     if (CFrameWnd* pFrame = GetParentFrame()) pFrame->RecalcLayout();
 }
 
 int CDockingPane::CalcFixedSize(const CRect& rectAvailable)
 {
+    // An auto-hidden pane keeps only its tab in the layout; a new layout (the
+    // frame resized, another pane shown) takes a slid-out pane back in.
+    if (m_bAutoHide) {
+        if (m_bSlidOut) {
+            m_bSlidOut = FALSE;
+            KillTimer(kSlideTimer);
+            ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        }
+        return (int)kTabStripSize;
+    }
     // A pane never takes the whole frame: something of the centre stays.
     int room = (m_side == DockLeft || m_side == DockRight) ? rectAvailable.Width() : rectAvailable.Height();
     return std::min<int>(m_nSize, std::max<int>(room - (int)kMinSize, (int)kMinSize));
@@ -80,6 +99,94 @@ CRect CDockingPane::CloseButtonRect() const
     return CRect(cap.right - kCloseButtonSize - 4, top, cap.right - 4, top + kCloseButtonSize);
 }
 
+CRect CDockingPane::PinButtonRect() const
+{
+    CRect rc = CloseButtonRect();
+    rc.OffsetRect(-(kCloseButtonSize + 2), 0);
+    return rc;
+}
+
+CRect CDockingPane::RectInParent() const
+{
+    CRect rc;
+    GetWindowRect(&rc);
+    HWND hParent = ::GetParent(m_hWnd);
+    if (hParent) ::MapWindowPoints(nullptr, hParent, reinterpret_cast<POINT*>(&rc), 2);
+    return rc;
+}
+
+void CDockingPane::SetAutoHideMode(BOOL bAutoHide)
+{
+    bAutoHide = bAutoHide ? TRUE : FALSE;
+    if (m_bAutoHide == bAutoHide) return;
+    m_bAutoHide = bAutoHide;
+    m_bSlidOut = FALSE;
+    KillTimer(kSlideTimer);
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    if (CFrameWnd* pFrame = GetParentFrame()) pFrame->RecalcLayout();
+}
+
+void CDockingPane::Slide(BOOL bOut)
+{
+    if (!m_bAutoHide || (m_bSlidOut ? TRUE : FALSE) == (bOut ? TRUE : FALSE)) return;
+    // The tab's place in the layout stays as it is; the pane grows from it
+    // toward the centre, above the frame's other windows.
+    CRect rc = RectInParent();
+    if (bOut) {
+        HWND hParent = ::GetParent(m_hWnd);
+        CRect room;
+        ::GetClientRect(hParent, &room);
+        CRect layout = rc;
+        if (CFrameWnd* pFrame = GetParentFrame()) layout = pFrame->GetLayoutRect();
+        int size = std::min<int>(m_nSize, std::max<int>(
+            (IsHorizontalSide() ? layout.Width() : layout.Height()) + (int)kTabStripSize - (int)kMinSize, (int)kMinSize));
+        switch (m_side) {
+        case DockLeft: rc.right = rc.left + size; break;
+        case DockRight: rc.left = rc.right - size; break;
+        case DockTop: rc.bottom = rc.top + size; break;
+        case DockBottom: rc.top = rc.bottom - size; break;
+        }
+        m_bSlidOut = TRUE;
+        ::SetWindowPos(m_hWnd, HWND_TOP, rc.left, rc.top, rc.Width(), rc.Height(), SWP_FRAMECHANGED | SWP_NOACTIVATE);
+        SetTimer(kSlideTimer, 250);
+    } else {
+        switch (m_side) {
+        case DockLeft: rc.right = rc.left + kTabStripSize; break;
+        case DockRight: rc.left = rc.right - kTabStripSize; break;
+        case DockTop: rc.bottom = rc.top + kTabStripSize; break;
+        case DockBottom: rc.top = rc.bottom - kTabStripSize; break;
+        }
+        m_bSlidOut = FALSE;
+        KillTimer(kSlideTimer);
+        ::SetWindowPos(m_hWnd, nullptr, rc.left, rc.top, rc.Width(), rc.Height(),
+                       SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOZORDER);
+    }
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void CDockingPane::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != kSlideTimer) {
+        Default();
+        return;
+    }
+    if (!IsSlidOut() || m_bDragging) return;
+    POINT pt;
+    ::GetCursorPos(&pt);
+    CRect rc;
+    GetWindowRect(&rc);
+    HWND hFocus = ::GetFocus();
+    bool focusInside = hFocus && (hFocus == m_hWnd || ::IsChild(m_hWnd, hFocus));
+    if (!rc.PtInRect(pt) && !focusInside) Slide(FALSE);
+}
+
+LRESULT CDockingPane::OnNcMouseMove(WPARAM wParam, LPARAM lParam)
+{
+    // Pointing at the collapsed tab slides the pane out.
+    if (IsCollapsed() && wParam == (WPARAM)HitTab) Slide(TRUE);
+    return DefWindowProc(WM_NCMOUSEMOVE, wParam, lParam);
+}
+
 CRect CDockingPane::SplitterRect() const
 {
     CRect rc;
@@ -96,8 +203,14 @@ CRect CDockingPane::SplitterRect() const
 
 LRESULT CDockingPane::OnNcCalcSize(WPARAM, LPARAM lParam)
 {
-    // The caption and the resizing edge are the non-client area.
+    // The caption and the resizing edge are the non-client area; a collapsed
+    // pane is all tab, its client (and the child in it) has no room.
     RECT* rc = &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0];
+    if (IsCollapsed()) {
+        rc->right = rc->left;
+        rc->bottom = rc->top;
+        return 0;
+    }
     switch (m_side) {
     case DockLeft: rc->right -= kSplitterWidth; break;
     case DockRight: rc->left += kSplitterWidth; break;
@@ -113,7 +226,8 @@ LRESULT CDockingPane::OnNcCalcSize(WPARAM, LPARAM lParam)
 LRESULT CDockingPane::OnNcPaint(WPARAM, LPARAM)
 {
     HDC hdc = ::GetWindowDC(m_hWnd);
-    DrawCaption(hdc);
+    if (IsCollapsed()) DrawTab(hdc);
+    else DrawCaption(hdc);
     ::ReleaseDC(m_hWnd, hdc);
     return 0;
 }
@@ -132,7 +246,7 @@ void CDockingPane::DrawCaption(HDC hdc)
         ::DrawIconEx(hdc, text.left, cap.top + (cap.Height() - 16) / 2, m_hIcon, 16, 16, 0, nullptr, DI_NORMAL);
         text.left += 20;
     }
-    text.right = CloseButtonRect().left - 2;
+    text.right = PinButtonRect().left - 2;
     ::SetBkMode(hdc, TRANSPARENT);
     ::SetTextColor(hdc, vm->m_clrText);
     HGDIOBJ old = ::SelectObject(hdc, vm->GetFont());
@@ -148,6 +262,70 @@ void CDockingPane::DrawCaption(HDC hdc)
     ::SelectObject(hdc, oldPen);
     ::DeleteObject(pen);
     ::SelectObject(hdc, old);
+    DrawPin(hdc, PinButtonRect());
+}
+
+void CDockingPane::DrawPin(HDC hdc, const CRect& rcButton)
+{
+    // A pin standing up while docked, lying down while the pane auto-hides.
+    CVisualManager* vm = CVisualManager::GetInstance();
+    HPEN pen = ::CreatePen(PS_SOLID, 1, vm->m_clrText);
+    HGDIOBJ oldPen = ::SelectObject(hdc, pen);
+    HGDIOBJ oldBrush = ::SelectObject(hdc, ::GetStockObject(NULL_BRUSH));
+    CRect r = rcButton;
+    r.DeflateRect(4, 3);
+    int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    if (!m_bAutoHide) {
+        ::Rectangle(hdc, cx - 2, r.top, cx + 3, cy + 1);
+        ::MoveToEx(hdc, r.left, cy + 1, nullptr);
+        ::LineTo(hdc, r.right, cy + 1);
+        ::MoveToEx(hdc, cx, cy + 1, nullptr);
+        ::LineTo(hdc, cx, r.bottom);
+    } else {
+        ::Rectangle(hdc, cx, cy - 2, r.right, cy + 3);
+        ::MoveToEx(hdc, cx, r.top, nullptr);
+        ::LineTo(hdc, cx, r.bottom);
+        ::MoveToEx(hdc, r.left, cy, nullptr);
+        ::LineTo(hdc, cx, cy);
+    }
+    ::SelectObject(hdc, oldBrush);
+    ::SelectObject(hdc, oldPen);
+    ::DeleteObject(pen);
+}
+
+void CDockingPane::DrawTab(HDC hdc)
+{
+    CVisualManager* vm = CVisualManager::GetInstance();
+    CRect rc;
+    GetWindowRect(&rc);
+    rc.OffsetRect(-rc.left, -rc.top);
+    vm->FillGradient(hdc, rc, vm->m_clrRibbonTop, vm->m_clrRibbonBottom);
+    vm->DrawFrame(hdc, rc, vm->m_clrPanelBorder);
+    int pos = 4;
+    if (m_hIcon) {
+        int x = IsHorizontalSide() ? (rc.Width() - 16) / 2 : pos;
+        int y = IsHorizontalSide() ? pos : (rc.Height() - 16) / 2;
+        ::DrawIconEx(hdc, x, y, m_hIcon, 16, 16, 0, nullptr, DI_NORMAL);
+        pos += 20;
+    }
+    ::SetBkMode(hdc, TRANSPARENT);
+    ::SetTextColor(hdc, vm->m_clrText);
+    HGDIOBJ old = ::SelectObject(hdc, vm->GetFont());
+    if (IsHorizontalSide()) {
+        // Down the tab one character under the other, as a vertical title reads.
+        TEXTMETRICW tm;
+        ::GetTextMetricsW(hdc, &tm);
+        int lineHeight = tm.tmHeight;
+        for (int i = 0; i < m_strCaption.GetLength() && pos + lineHeight <= rc.bottom; ++i, pos += lineHeight) {
+            CRect cell(0, pos, rc.right, pos + lineHeight);
+            wchar_t ch = m_strCaption[i];
+            ::DrawTextW(hdc, &ch, 1, &cell, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+        }
+    } else {
+        CRect text(pos, 0, rc.right - 4, rc.bottom);
+        ::DrawTextW(hdc, m_strCaption, -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    }
+    ::SelectObject(hdc, old);
 }
 
 LRESULT CDockingPane::OnNcHitTest(WPARAM, LPARAM lParam)
@@ -155,16 +333,26 @@ LRESULT CDockingPane::OnNcHitTest(WPARAM, LPARAM lParam)
     CRect rc;
     GetWindowRect(&rc);
     CPoint pt((short)LOWORD(lParam) - rc.left, (short)HIWORD(lParam) - rc.top);
+    if (IsCollapsed()) return HitTab;
     if (SplitterRect().PtInRect(pt)) return HitSplitter;
     if (CloseButtonRect().PtInRect(pt)) return HitClose;
+    if (PinButtonRect().PtInRect(pt)) return HitPin;
     if (CaptionRect().PtInRect(pt)) return HTCAPTION;
     return HTCLIENT;
 }
 
 LRESULT CDockingPane::OnNcLButtonDown(WPARAM wParam, LPARAM lParam)
 {
+    if (IsCollapsed()) {
+        Slide(TRUE);
+        return 0;
+    }
     if (wParam == (WPARAM)HitClose) {
         ShowPane(FALSE, FALSE, FALSE);
+        return 0;
+    }
+    if (wParam == (WPARAM)HitPin) {
+        SetAutoHideMode(!m_bAutoHide);
         return 0;
     }
     if (wParam == (WPARAM)HitSplitter) {

@@ -293,16 +293,28 @@ void CFrameWnd::OnUpdateKeyIndicator(CCmdUI* pCmdUI)
     pCmdUI->Enable(::GetKeyState(vk) & 1);
 }
 
+// A document frame has no bars of its own: it routes ahead of the main frame,
+// so it hands the bar commands on to the frame that holds the bars.
 void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* pCmdUI)
 {
     CBasePane* p = GetPane(pCmdUI->m_nID);
-    if (p) pCmdUI->SetCheck((p->GetStyle() & WS_VISIBLE) != 0);
+    if (p) {
+        pCmdUI->SetCheck((p->GetStyle() & WS_VISIBLE) != 0);
+        return;
+    }
+    CFrameWnd* pTop = GetTopLevelFrame();
+    if (pTop && pTop != this) pTop->OnUpdateControlBarMenu(pCmdUI);
 }
 
 void CFrameWnd::OnBarCheckStatusBar()
 {
     CBasePane* p = GetPane(ID_VIEW_STATUS_BAR);
-    if (p) ShowPane(p, (p->GetStyle() & WS_VISIBLE) == 0);
+    if (p) {
+        ShowPane(p, (p->GetStyle() & WS_VISIBLE) == 0);
+        return;
+    }
+    CFrameWnd* pTop = GetTopLevelFrame();
+    if (pTop && pTop != this) pTop->OnBarCheckStatusBar();
 }
 
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)

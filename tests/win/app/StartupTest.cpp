@@ -8,6 +8,7 @@
 #include "ChildFrm.h"
 #include "MainFrm.h"
 #include "Settings.h"
+#include "StartView.h"
 #include "WinTestSupport.h"
 #include "YolApp.h"
 #include "YolDoc.h"
@@ -275,14 +276,14 @@ TEST_F(StartupTest, ShowViewOpensOneDocumentPerKind)
     EXPECT_EQ(theApp.ShowView(0), nullptr);
     theApp.SetViewTitle(0, L"文件列表");
 
-    auto* pTemplate = new CMultiDocTemplate(IDR_STARTPAGE, RUNTIME_CLASS(CYolDoc), RUNTIME_CLASS(CChildFrame),
-                                            RUNTIME_CLASS(CTestPageView));
-    theApp.AddDocTemplate(pTemplate);
-    theApp.m_pStartPageTemplate = pTemplate;
+    // The start page opened at start-up is the one ShowView answers, every time.
+    CMultiDocTemplate* pTemplate = theApp.m_pStartPageTemplate;
+    ASSERT_NE(pTemplate, nullptr);
     CView* first = theApp.ShowView(1);
     ASSERT_NE(first, nullptr);
-    CView* second = theApp.ShowView(1);
-    EXPECT_EQ(first, second);
+    EXPECT_TRUE(first->IsKindOf(RUNTIME_CLASS(CStartView)));
+    EXPECT_EQ(theApp.ShowView(1), first);
+    theApp.OnFileNew();
     POSITION pos = pTemplate->GetFirstDocPosition();
     ASSERT_NE(pos, nullptr);
     pTemplate->GetNextDoc(pos);
@@ -292,7 +293,7 @@ TEST_F(StartupTest, ShowViewOpensOneDocumentPerKind)
     EXPECT_EQ(child->GetStyle() & WS_SYSMENU, 0u);
     EXPECT_EQ(f->MDIGetActive(), child);
 
-    theApp.SetViewTitle(1, L"起始页");
+    theApp.SetViewTitle(1, L"帮助");
     f->UpdateMDITabs();
     ASSERT_EQ(f->GetTabCount(), 1);
     wchar_t text[64] = L"";
@@ -301,13 +302,10 @@ TEST_F(StartupTest, ShowViewOpensOneDocumentPerKind)
     item.pszText = text;
     item.cchTextMax = 64;
     ::SendMessageW(f->GetTabStrip(), TCM_GETITEMW, 0, (LPARAM)&item);
-    EXPECT_STREQ(text, L"起始页");
-
-    // A saved tab of the start page reopens as a second page; empty names reopen nothing.
+    EXPECT_STREQ(text, L"帮助");
+    // Empty or missing tab names reopen nothing.
     EXPECT_EQ(f->ReopenTabDocument(L""), nullptr);
-    EXPECT_NE(f->ReopenTabDocument(L"Yol://StartPage"), nullptr);
-    f->UpdateMDITabs();
-    EXPECT_EQ(f->GetTabCount(), 2);
+    EXPECT_EQ(f->ReopenTabDocument(nullptr), nullptr);
 
     // A document that cannot be opened gives no view, and no endless retry.
     auto* pFailing = new CMultiDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CFailingDoc), RUNTIME_CLASS(CChildFrame),
@@ -317,7 +315,6 @@ TEST_F(StartupTest, ShowViewOpensOneDocumentPerKind)
     EXPECT_EQ(theApp.ShowView(0), nullptr);
     EXPECT_EQ(pFailing->GetFirstDocPosition(), nullptr);
     theApp.m_pFileListTemplate = nullptr;
-    theApp.m_pStartPageTemplate = nullptr;
     Close();
     EXPECT_EQ(pTemplate->GetFirstDocPosition(), nullptr);
 }

@@ -129,4 +129,84 @@ TEST_F(DockingPaneTest, DraggingTheEdgeResizesWithinBounds)
     EXPECT_EQ(frame->GetLayoutRect().left, client.right - CDockingPane::kMinSize);
 }
 
+// The pane's rectangle in the frame's client coordinates.
+CRect PaneRect(CWnd& pane, CWnd* frame)
+{
+    CRect rc;
+    pane.GetWindowRect(&rc);
+    frame->ScreenToClient((POINT*)&rc);
+    frame->ScreenToClient((POINT*)&rc + 1);
+    return rc;
+}
+
+TEST_F(DockingPaneTest, ThePinCollapsesThePaneToATabOnItsEdge)
+{
+    CRect client;
+    frame->GetClientRect(&client);
+    int pinX = 200 - CDockingPane::kSplitterWidth - 12 - (CDockingPane::kCloseButtonSize + 2);
+    ASSERT_EQ(HitAt(pinX, 11), CDockingPane::HitPin);
+    pane.SendMessage(WM_NCLBUTTONDOWN, CDockingPane::HitPin, 0);
+    EXPECT_TRUE(pane.IsAutoHideMode());
+    EXPECT_FALSE(pane.IsSlidOut());
+    EXPECT_TRUE(pane.IsPaneVisible());
+    EXPECT_EQ(PaneRect(pane, frame), CRect(0, 0, CDockingPane::kTabStripSize, client.bottom));
+    EXPECT_EQ(frame->GetLayoutRect().left, CDockingPane::kTabStripSize);
+    // All of it is the tab: the child has no room and every point answers as the tab.
+    CRect inner;
+    pane.GetClientRect(&inner);
+    EXPECT_TRUE(inner.IsRectEmpty());
+    EXPECT_EQ(HitAt(5, 10), CDockingPane::HitTab);
+    EXPECT_EQ(HitAt(5, 300), CDockingPane::HitTab);
+
+    // Clicking the tab slides the pane out over the centre, whose layout stays.
+    pane.SendMessage(WM_NCLBUTTONDOWN, CDockingPane::HitTab, 0);
+    EXPECT_TRUE(pane.IsSlidOut());
+    EXPECT_EQ(PaneRect(pane, frame), CRect(0, 0, 200, client.bottom));
+    EXPECT_EQ(frame->GetLayoutRect().left, CDockingPane::kTabStripSize);
+    EXPECT_EQ(::GetWindow(frame->m_hWnd, GW_CHILD), pane.m_hWnd);  // above the frame's other windows
+    CRect child;
+    pane.m_child.GetClientRect(&child);
+    EXPECT_EQ(child.Width(), 200 - CDockingPane::kSplitterWidth - 2);
+
+    // The pin docks it again at its width.
+    pane.SendMessage(WM_NCLBUTTONDOWN, CDockingPane::HitPin, 0);
+    EXPECT_FALSE(pane.IsAutoHideMode());
+    EXPECT_EQ(PaneRect(pane, frame), CRect(0, 0, 200, client.bottom));
+    EXPECT_EQ(frame->GetLayoutRect().left, 200);
+}
+
+TEST_F(DockingPaneTest, ASlidOutPaneGoesBackWhenTheMouseHasLeftIt)
+{
+    pane.SetAutoHideMode(TRUE);
+    // Pointing at the tab slides it out.
+    pane.SendMessage(WM_NCMOUSEMOVE, CDockingPane::HitTab, 0);
+    ASSERT_TRUE(pane.IsSlidOut());
+    frame->SetFocus();
+
+    CRect rc;
+    pane.GetWindowRect(&rc);
+    // The mouse still over the pane: it stays out.
+    ::SetCursorPos(rc.left + 50, rc.top + 100);
+    pane.SendMessage(WM_TIMER, CDockingPane::kSlideTimer, 0);
+    EXPECT_TRUE(pane.IsSlidOut());
+    // The keyboard in the pane keeps it out too, wherever the mouse is.
+    ::SetCursorPos(rc.right + 200, rc.top + 100);
+    pane.m_child.SetFocus();
+    pane.SendMessage(WM_TIMER, CDockingPane::kSlideTimer, 0);
+    EXPECT_TRUE(pane.IsSlidOut());
+    // Mouse and keyboard elsewhere: back to the tab.
+    frame->SetFocus();
+    pane.SendMessage(WM_TIMER, CDockingPane::kSlideTimer, 0);
+    EXPECT_FALSE(pane.IsSlidOut());
+    EXPECT_EQ(PaneRect(pane, frame).Width(), CDockingPane::kTabStripSize);
+
+    // A new layout of the frame takes a slid-out pane in as well.
+    pane.Slide(TRUE);
+    ASSERT_TRUE(pane.IsSlidOut());
+    frame->SetWindowPos(nullptr, 0, 0, 700, 500, SWP_NOZORDER | SWP_NOMOVE);
+    EXPECT_FALSE(pane.IsSlidOut());
+    EXPECT_EQ(PaneRect(pane, frame).Width(), CDockingPane::kTabStripSize);
+    EXPECT_EQ(frame->GetLayoutRect().left, CDockingPane::kTabStripSize);
+}
+
 }  // namespace
