@@ -86,12 +86,12 @@ uint64_t CNtfsScanner::ClustersOnDevice(CNtfsVolume* volume) {
     // Clusters whose byte offset is a valid signed 64-bit file position.
     const uint64_t limit = (~uint64_t(0) >> 1) >> g.clusterShift;
     uint64_t total = g.totalClusters < limit ? g.totalClusters : limit;
-    // Does the device hold a byte of cluster c? A read past its end succeeds
-    // with nothing; an I/O error is taken as a damaged cluster that exists.
+    // Does the device hold cluster c? A read past its end gives nothing, or
+    // fails where the system refuses the position outright.
     auto present = [&](uint64_t c) {
         uint8_t sector[CVolumeDevice::kSectorSize];
         uint32_t got = 0;
-        return !volume->ReadVolume(c << g.clusterShift, sector, sizeof sector, &got) || got > 0;
+        return volume->ReadVolume(c << g.clusterShift, sector, sizeof sector, &got) && got > 0;
     };
     if (total == 0 || present(total - 1)) return total;
     // The last cluster the boot sector names is missing: find where the device
