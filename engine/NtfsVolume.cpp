@@ -6,9 +6,16 @@
 #include "MftRecord.h"
 #include "NtfsAttribute.h"
 #include "NtfsBuffer.h"
+#include "VolumeRegistry.h"
 
 namespace {
 constexpr uint32_t kTypeData = 0x80;
+
+CVolumeDevice* NewNtfsVolume() { return new CNtfsVolume; }
+}  // namespace
+
+CNtfsVolume* GetNtfsVolume(char letter, bool dropCache) {
+    return static_cast<CNtfsVolume*>(GetVolumeRegistry().Get(letter, VolumeKind::Ntfs, dropCache, NewNtfsVolume));
 }
 
 bool CNtfsVolume::ReadBootSector(uint64_t sector) {
@@ -59,9 +66,9 @@ void CNtfsVolume::MapMft() {
 
 bool CNtfsVolume::ReadBuffer(CNtfsBuffer* buffer, uint64_t offset, uint32_t length) {
     if (!buffer || length == 0) return false;
-    const uint8_t* bytes = MapRange(offset, length);
+    uint8_t* bytes = MapRange(offset, length);
     if (!bytes) return false;
-    buffer->Attach(const_cast<uint8_t*>(bytes), length, offset, this);
+    buffer->Attach(bytes, length, offset, this);
     buffer->SetGeometry(&m_bootSector);
     TrimCache(kCachedBlocks);
     return true;

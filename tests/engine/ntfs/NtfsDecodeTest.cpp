@@ -44,14 +44,14 @@ TEST(NtfsBootSector, Geometry) {
         {1024, 4, 0xF6, true, 4096, 1024, 4, 12, 10},
         {512, 1, 0x01, true, 512, 512, 1, 9, 9},
         {512, 128, 0xF6, true, 65536, 1024, 64, 16, 10},
-        {4096, 1, 0xF6, false},  // sector size
-        {512, 3, 0xF6, false},   // cluster factor
-        {512, 0, 0xF6, false},
-        {512, 8, 0x00, false},   // a record of 0 bytes
-        {512, 8, 0x80, false},   // 2^128
-        {512, 8, 0xE0, false},   // 2^32
+        {4096, 1, 0xF6, false, 0, 0, 0, 0, 0},  // sector size
+        {512, 3, 0xF6, false, 0, 0, 0, 0, 0},   // cluster factor
+        {512, 0, 0xF6, false, 0, 0, 0, 0, 0},
+        {512, 8, 0x00, false, 0, 0, 0, 0, 0},   // a record of 0 bytes
+        {512, 8, 0x80, false, 0, 0, 0, 0, 0},   // 2^128
+        {512, 8, 0xE0, false, 0, 0, 0, 0, 0},   // 2^32
         {512, 8, 0xF4, true, 4096, 4096, 1, 12, 12},  // -12: 4096-byte records
-        {512, 8, 0x02, false},                        // 8192-byte records
+        {512, 8, 0x02, false, 0, 0, 0, 0, 0},                        // 8192-byte records
         {512, 8, 0xF7, true, 4096, 512, 8, 12, 9},    // -9: 512-byte records
     };
     for (const Case& c : cases) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AttributeCollection.h"
 #include "AttributeContent.h"
 #include "Fixtures.h"
 #include "MftIterator.h"
@@ -18,6 +19,7 @@
 #include "NtfsVolume.h"
 #include "Sha256.h"
 #include "TextHelpers.h"
+#include "VolumeRegistry.h"
 
 namespace {
 
@@ -102,8 +104,9 @@ TEST(NtfsVolume, EveryFileReadsAsTheManifestSays) {
             const int64_t recordSector = int64_t((record->position << g.recordShift) / g.bytesPerSector);
             EXPECT_EQ(lcn >= 0 ? lcn * g.sectorsPerCluster : recordSector, info->firstSector);
             ASSERT_TRUE(record->attributes.LoadAttributeList(volume.get()));
-            if (row.Number("links") == 1 && !IsBulk(row["path"]))
+            if (row.Number("links") == 1) {
                 EXPECT_EQ(AnsiToWide(row["name"]), std::wstring(info->name));
+            }
             EXPECT_EQ(AnsiToWide(row["name"]), record->attributes.LongestFileNameText());
             EXPECT_EQ(row.Number("links"), record->attributes.SelectByType(0x30).Count());
             CNtfsAttribute* data = record->attributes.Find(0x80);
@@ -240,8 +243,11 @@ TEST(MftRecord, PatchedRecords) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> bytes = original;
-        if (c.width == 2) put16(bytes, c.at, uint16_t(c.value));
-        else for (int i = 0; i < 4; ++i) bytes[c.at + i] = uint8_t(c.value >> (8 * i));
+        if (c.width == 2) {
+            put16(bytes, c.at, uint16_t(c.value));
+        } else {
+            for (int i = 0; i < 4; ++i) bytes[c.at + i] = uint8_t(c.value >> (8 * i));
+        }
         CNtfsBuffer buffer;
         buffer.CopyFrom(bytes.data(), uint32_t(bytes.size()), 0);
         buffer.SetGeometry(&q->BootSector());
@@ -325,6 +331,60 @@ TEST(DataRunList, ReadAllRefusesHugeSizes) {
     EXPECT_FALSE(a.StreamData(q.get(), Hash, &h));
     a.realSize = 4096;
     EXPECT_TRUE(a.StreamData(q.get(), Hash, &h));
+}
+
+TEST(VolumeRegistry, NtfsVolumes) {
+    CNtfsVolume* first = GetNtfsVolume('Q', false);
+    ASSERT_NE(nullptr, first);
+    std::unique_ptr<CMftRecord> root(first->ReadRecordByNumber(5));
+    ASSERT_TRUE(root);
+    EXPECT_GT(first->CachedBlockCount(), 0u);
+    EXPECT_EQ(first, GetNtfsVolume('Q', true));
+    EXPECT_EQ(0u, first->CachedBlockCount());
+    // The letter is an NTFS volume: it is never handed out as FAT32.
+    EXPECT_EQ(nullptr, GetFat32Volume('Q', false));
+    EXPECT_EQ(first, GetNtfsVolume('Q', false));
+}
+
+// A damaged list: an entry naming a record that is not an extension of this
+// one (the root folder), then an entry of length 0, then a sound-looking entry
+// that must not be reached.
+TEST(AttributeCollection, DamagedAttributeListEntries) {
+    auto q = Open('Q');
+    ASSERT_TRUE(q);
+    std::unique_ptr<CMftRecord> root(q->ReadRecordByNumber(5));
+    ASSERT_TRUE(root);
+    const uint16_t rootNameId = root->attributes.Find(0x30)->attributeId;
+    std::vector<uint8_t> value;
+    auto entry = [&](uint32_t type, uint16_t length, uint64_t record, uint16_t id) {
+        std::vector<uint8_t> e(0x20, 0);
+        for (int i = 0; i < 4; ++i) e[i] = uint8_t(type >> (8 * i));
+        e[4] = uint8_t(length);
+        e[5] = uint8_t(length >> 8);
+        for (int i = 0; i < 8; ++i) e[0x10 + i] = uint8_t(record >> (8 * i));
+        e[0x18] = uint8_t(id);
+        value.insert(value.end(), e.begin(), e.end());
+    };
+    entry(0x30, 0x20, 5, rootNameId);
+    entry(0x30, 0, 5, rootNameId);
+    entry(0x30, 0x20, 5, rootNameId);
+    // A resident $ATTRIBUTE_LIST followed by the end marker.
+    std::vector<uint8_t> bytes(0x18, 0);
+    bytes[0] = 0x20;
+    const uint32_t length = 0x18 + uint32_t(value.size());
+    bytes[4] = uint8_t(length);
+    bytes[0x10] = uint8_t(value.size());
+    bytes[0x14] = 0x18;
+    bytes.insert(bytes.end(), value.begin(), value.end());
+    bytes.insert(bytes.end(), {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0});
+    CNtfsBuffer buffer;
+    buffer.CopyFrom(bytes.data(), uint32_t(bytes.size()), 0);
+    CAttributeCollection list;
+    list.SetRecordNumber(1000);
+    ASSERT_TRUE(list.ParseAll(&buffer));
+    ASSERT_EQ(1u, list.Count());
+    EXPECT_TRUE(list.LoadAttributeList(q.get()));
+    EXPECT_EQ(0u, list.Count());  // the list is consumed, the root's name not taken
 }
 
 }  // namespace
