@@ -1,11 +1,19 @@
 #include "NtfsScanner.h"
 
+#include <bitset>
+#include <cstring>
 #include <memory>
 
 #include "MftIterator.h"
 #include "MftRecord.h"
 #include "NtfsVolume.h"
 #include "VolumeRegistry.h"
+
+namespace {
+// Records in the largest cluster a boot sector may give: 128 KiB (1024-byte
+// sectors, 128 per cluster) of 512-byte records.
+constexpr size_t kMaxSlots = 256;
+}  // namespace
 
 uint64_t MftReferenceNumber(uint32_t low, uint32_t high) { return uint64_t(high & 0xFFFF) << 32 | low; }
 
@@ -86,12 +94,12 @@ uint64_t CNtfsScanner::ClustersOnDevice(CNtfsVolume* volume) {
     // Clusters whose byte offset is a valid signed 64-bit file position.
     const uint64_t limit = (~uint64_t(0) >> 1) >> g.clusterShift;
     uint64_t total = g.totalClusters < limit ? g.totalClusters : limit;
-    // Does the device hold a byte of cluster c? A read past its end succeeds
-    // with nothing; an I/O error is taken as a damaged cluster that exists.
+    // Does the device hold cluster c? A read past its end gives nothing, or
+    // fails where the system refuses the position outright.
     auto present = [&](uint64_t c) {
         uint8_t sector[CVolumeDevice::kSectorSize];
         uint32_t got = 0;
-        return !volume->ReadVolume(c << g.clusterShift, sector, sizeof sector, &got) || got > 0;
+        return volume->ReadVolume(c << g.clusterShift, sector, sizeof sector, &got) && got > 0;
     };
     if (total == 0 || present(total - 1)) return total;
     // The last cluster the boot sector names is missing: find where the device
@@ -131,7 +139,17 @@ bool CNtfsScanner::DeepScan(ScanStartCallback start, ScanStepCallback step, Noti
             position = c >> spreadShift;
             slots = 1;
         }
+        if (!slots) continue;
+        // Most slots hold no FILE record: their magic is looked at in the cached
+        // cluster first (before any record read can drop the cluster's block).
+        std::bitset<kMaxSlots> magic;
+        if (const uint8_t* bytes = volume->MapRange(position << g.recordShift, uint32_t(slots << g.recordShift))) {
+            for (uint64_t k = 0; k < slots; ++k)
+                magic[k] = std::memcmp(bytes + (k << g.recordShift), "FILE", 4) == 0;
+        }
+        volume->TrimCache(CVolumeDevice::kCachedBlocks);
         for (uint64_t k = 0; k < slots; ++k) {
+            if (!magic[k]) continue;
             std::unique_ptr<CMftRecord> record(volume->ReadRecord(position + k));
             if (record) InsertRecordDeep(record.get());
         }
