@@ -1,5 +1,8 @@
 #include "StartView.h"
 
+#include <cstdlib>
+#include <string>
+
 #include "CDocument.h"
 
 const wchar_t kStartPageTabName[] = L"Yol://StartPage";
@@ -13,13 +16,13 @@ END_MESSAGE_MAP()
 
 namespace {
 
-const wchar_t kInfoPageAddress[] = L"http://www.tamsel.com/info.asp?product=yol&lang=2052";
+const wchar_t kDefaultInfoPageAddress[] = L"http://www.tamsel.com/info.asp?product=yol&lang=2052";
 // The HTML resource of the help page (Yol.rc).
 const wchar_t kHelpResourceName[] = L"help.html";
 
 }  // namespace
 
-CStartView::CStartView() : m_probe(this, kInfoPageAddress) {}
+CStartView::CStartView() : m_probe(this, GetInfoPageAddress()) {}
 
 CStartView::~CStartView() = default;
 
@@ -37,7 +40,16 @@ CString CStartView::GetHelpPageAddress()
     return address;
 }
 
-LPCWSTR CStartView::GetInfoPageAddress() { return kInfoPageAddress; }
+LPCWSTR CStartView::GetInfoPageAddress()
+{
+    // YOL_INFO_PAGE names another information page, for a mirror or a test
+    // server; the text lives for the whole run.
+    static const std::wstring address = [] {
+        const wchar_t* configured = _wgetenv(L"YOL_INFO_PAGE");
+        return std::wstring(configured && *configured ? configured : kDefaultInfoPageAddress);
+    }();
+    return address.c_str();
+}
 
 void CStartView::OnInitialUpdate()
 {
@@ -63,6 +75,6 @@ void CStartView::OnDestroy()
 
 LRESULT CStartView::OnInfoPageReachable(WPARAM, LPARAM)
 {
-    Navigate(kInfoPageAddress, 0, nullptr, nullptr, nullptr, 0);
+    Navigate(GetInfoPageAddress(), 0, nullptr, nullptr, nullptr, 0);
     return 0;
 }
