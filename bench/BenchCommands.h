@@ -5,3 +5,4 @@ int BenchScan(int argc, char** argv);
 int BenchDump(int argc, char** argv);
 int BenchList(int argc, char** argv);
 int BenchSearch(int argc, char** argv);
+int BenchRecover(int argc, char** argv);

@@ -15,9 +15,10 @@ int main(int argc, char** argv) {
         {"dump", BenchDump},
         {"list", BenchList},
         {"search", BenchSearch},
+        {"recover", BenchRecover},
     };
     for (const Command& c : commands)
         if (argc > 1 && std::strcmp(argv[1], c.name) == 0) return c.run(argc, argv);
-    std::fprintf(stderr, "usage: engine_bench scan <L> quick|deep | dump <L> quick|deep OUT.tsv | list [ENTRIES] | search [ROWS] [PATTERN]\n");
+    std::fprintf(stderr, "usage: engine_bench scan <L> quick|deep | dump <L> quick|deep OUT.tsv | list [ENTRIES] | list <L> PATH | search [ROWS] [PATTERN] | search <L> PATTERN | recover <L> quick|deep OUT [--deleted-only]\n");
     return 2;
 }

@@ -1,10 +1,13 @@
-// engine_bench list and search over generated catalogue rows.
+// engine_bench list and search over generated catalogue rows, or over a drive's
+// rows after a quick scan.
 //
 //   engine_bench list [ENTRIES]            lists one folder of ENTRIES generated rows
 //                                          (default 10000: a tenth folders, the rest files)
 //   engine_bench search [ROWS] [PATTERN]   one flat "like" search over ROWS generated rows
 //                                          (default 1000000, pattern %12345%), after a
 //                                          recursive scoped search of the same pattern
+//   engine_bench list <L> PATH             lists the folder PATH ("\\docs\\sub") of drive L
+//   engine_bench search <L> PATTERN        one flat "like" search over drive L's rows
 //
 // Rows are inserted through CScanTable the way a scan inserts them, so the time
 // of the insert and the clean-up is printed too.
@@ -15,8 +18,11 @@
 #include <string>
 
 #include "BenchCommands.h"
+#include "CatalogueSearch.h"
+#include "DriveScan.h"
 #include "Engine.h"
 #include "ScanTable.h"
+#include "platform/Platform.h"
 
 namespace {
 
@@ -107,7 +113,58 @@ int Search(int argc, char** argv) {
     return 0;
 }
 
+int ListDrive(char letter, const std::string& path) {
+    ScannedDrive drive;
+    if (!ScanDrive(letter, false, &drive)) return 1;
+    CScanTable table(letter);
+    const std::wstring text = std::wstring(1, wchar_t(letter)) + L":" + platform::Utf8ToWide(path);
+    const uint64_t folder = ResolveFolderPath(table, drive.rootId, text);
+    if (folder == ~uint64_t(0)) {
+        std::fprintf(stderr, "engine_bench: no folder %s on drive %c\n", path.c_str(), letter);
+        return 1;
+    }
+    Counter counter;
+    const auto start = std::chrono::steady_clock::now();
+    ListFolder(letter, static_cast<uint32_t>(folder), static_cast<uint32_t>(folder >> 32), OnListStart, OnListRow,
+               OnListDone, 0, nullptr, false, &counter);
+    const double seconds = Since(start);
+    std::printf("rows: %llu\n", static_cast<unsigned long long>(counter.rows));
+    std::printf("seconds: %.3f\n", seconds);
+    return 0;
+}
+
+int SearchDrive(char letter, const std::string& pattern) {
+    ScannedDrive drive;
+    if (!ScanDrive(letter, false, &drive)) return 1;
+    const std::wstring root = std::wstring(1, wchar_t(letter)) + L":\\";
+    const std::wstring flat = platform::Utf8ToWide(pattern) + L"/q";
+    Counter counter;
+    const auto start = std::chrono::steady_clock::now();
+    SearchFiles(letter, nullptr, nullptr, OnSearchRow, nullptr, root.c_str(), flat.c_str(), false, 0, true, false, 0,
+                0, -1, 0, 0, 0, 0, static_cast<uint32_t>(drive.rootId), static_cast<uint32_t>(drive.rootId >> 32),
+                &counter);
+    const double seconds = Since(start);
+    std::printf("matches: %llu\n", static_cast<unsigned long long>(counter.rows));
+    std::printf("seconds: %.3f\n", seconds);
+    return 0;
+}
+
 }  // namespace
 
-int BenchList(int argc, char** argv) { return List(argc, argv); }
-int BenchSearch(int argc, char** argv) { return Search(argc, argv); }
+int BenchList(int argc, char** argv) {
+    if (argc > 2 && DriveLetterArgument(argv[2])) {
+        if (argc == 4) return ListDrive(DriveLetterArgument(argv[2]), argv[3]);
+        std::fprintf(stderr, "usage: engine_bench list <L> PATH\n");
+        return 2;
+    }
+    return List(argc, argv);
+}
+
+int BenchSearch(int argc, char** argv) {
+    if (argc > 2 && DriveLetterArgument(argv[2])) {
+        if (argc == 4) return SearchDrive(DriveLetterArgument(argv[2]), argv[3]);
+        std::fprintf(stderr, "usage: engine_bench search <L> PATTERN\n");
+        return 2;
+    }
+    return Search(argc, argv);
+}

@@ -1,0 +1,106 @@
+// engine_bench recover <L> quick|deep OUT [--deleted-only]: scans the drive,
+// then recovers into OUT with RecoverEntry every entry of the root folder (the
+// folders with everything below them, the lost-files folder included) or, with
+// --deleted-only, every deleted or orphaned file row one by one (all into OUT; a
+// name met twice replaces the earlier copy). Prints the scan time, then files
+// and bytes written whole and the seconds of the recovery.
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "BenchCommands.h"
+#include "DriveScan.h"
+#include "Engine.h"
+#include "ScanTable.h"
+#include "platform/Platform.h"
+
+namespace {
+
+struct Tally {
+    uint64_t size = 0;     // of the file being written
+    uint64_t written = 0;  // of the file being written
+    uint64_t files = 0;
+    uint64_t bytes = 0;
+    uint64_t incomplete = 0;
+};
+
+bool OnFile(const wchar_t*, const wchar_t*, uint32_t sizeLow, uint32_t sizeHigh, void* user) {
+    auto* t = static_cast<Tally*>(user);
+    t->size = uint64_t(sizeHigh) << 32 | sizeLow;
+    t->written = 0;
+    return true;
+}
+bool OnProgress(uint32_t low, uint32_t high, void* user) {
+    static_cast<Tally*>(user)->written = uint64_t(high) << 32 | low;
+    return true;
+}
+void OnFileDone(void* user) {
+    auto* t = static_cast<Tally*>(user);
+    if (t->written == t->size) {
+        ++t->files;
+        t->bytes += t->written;
+    } else {
+        ++t->incomplete;
+    }
+}
+void OnExists(const wchar_t*, int, int* answer, void*) { *answer = 0; }  // replace
+
+void OnListStart(int, int, void*) {}
+bool OnListRow(const FileRow* row, int, bool, void* user) {
+    static_cast<std::vector<uint64_t>*>(user)->push_back(row->record);
+    return true;
+}
+void OnListDone(void*) {}
+
+std::vector<uint64_t> RecordsToRecover(char letter, const ScannedDrive& drive, bool deletedOnly) {
+    std::vector<uint64_t> records;
+    if (deletedOnly) {
+        CScanTable table(letter);
+        for (CSqliteQuery q = table.Database().ExecQuery(
+                 table.Sql("select record from [%c] where isDeleted=1 and isDir=0 order by record"));
+             !q.Eof(); q.NextRow())
+            records.push_back(q.GetUInt64Field(0));
+    } else {
+        ListFolder(letter, static_cast<uint32_t>(drive.rootId), static_cast<uint32_t>(drive.rootId >> 32),
+                   OnListStart, OnListRow, OnListDone, 0, nullptr, false, &records);
+    }
+    return records;
+}
+
+int Recover(char letter, bool deep, const std::wstring& out, bool deletedOnly) {
+    ScannedDrive drive;
+    if (!ScanDrive(letter, deep, &drive)) return 1;
+    std::printf("scan_seconds: %.3f\n", drive.seconds);
+    const std::vector<uint64_t> records = RecordsToRecover(letter, drive, deletedOnly);
+    std::printf("entries: %zu\n", records.size());
+    platform::CreateFolder(out);  // fails harmlessly when it exists
+
+    Tally tally;
+    uint64_t failed = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    for (const uint64_t record : records)
+        if (!RecoverEntry(letter, drive.ntfs, static_cast<uint32_t>(record), static_cast<uint32_t>(record >> 32),
+                          out.c_str(), nullptr, OnFile, OnProgress, OnFileDone, OnExists, &tally))
+            ++failed;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    std::printf("failed_entries: %" PRIu64 "\n", failed);
+    std::printf("incomplete_files: %" PRIu64 "\n", tally.incomplete);
+    std::printf("files: %" PRIu64 "\n", tally.files);
+    std::printf("bytes: %" PRIu64 "\n", tally.bytes);
+    std::printf("seconds: %.3f\n", seconds);
+    return 0;
+}
+
+}  // namespace
+
+int BenchRecover(int argc, char** argv) {
+    bool deep = false;
+    const bool deletedOnly = argc == 6 && std::strcmp(argv[5], "--deleted-only") == 0;
+    if ((argc == 5 || deletedOnly) && DriveLetterArgument(argv[2]) && ScanDepthArgument(argv[3], &deep))
+        return Recover(DriveLetterArgument(argv[2]), deep, platform::Utf8ToWide(argv[4]), deletedOnly);
+    std::fprintf(stderr, "usage: engine_bench recover <L> quick|deep OUT [--deleted-only]\n");
+    return 2;
+}
