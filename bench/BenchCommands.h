@@ -2,5 +2,6 @@
 #pragma once
 
 int BenchScan(int argc, char** argv);
+int BenchDump(int argc, char** argv);
 int BenchList(int argc, char** argv);
 int BenchSearch(int argc, char** argv);

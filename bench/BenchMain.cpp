@@ -12,11 +12,12 @@ int main(int argc, char** argv) {
     };
     const Command commands[] = {
         {"scan", BenchScan},
+        {"dump", BenchDump},
         {"list", BenchList},
         {"search", BenchSearch},
     };
     for (const Command& c : commands)
         if (argc > 1 && std::strcmp(argv[1], c.name) == 0) return c.run(argc, argv);
-    std::fprintf(stderr, "usage: engine_bench scan <L> quick|deep | list [ENTRIES] | search [ROWS] [PATTERN]\n");
+    std::fprintf(stderr, "usage: engine_bench scan <L> quick|deep | dump <L> quick|deep OUT.tsv | list [ENTRIES] | search [ROWS] [PATTERN]\n");
     return 2;
 }

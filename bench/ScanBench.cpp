@@ -1,9 +1,16 @@
-// engine_bench scan <L> quick|deep: scans the volume mapped to letter L
-// (YOL_DRIVE_<L>), its kind from its boot sector.
+// engine_bench's scan commands over a volume mapped to a drive letter (kind
+// from its boot sector):
+//   engine_bench scan <L> quick|deep       rows, deleted, folders, seconds
+//   engine_bench dump <L> quick|deep OUT   scans, then writes every row reached from the root
+//                                          by listing folders, tab-separated, sorted by full path
+#include <algorithm>
 #include <chrono>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "BenchCommands.h"
 #include "Engine.h"
@@ -12,49 +19,143 @@
 
 namespace {
 
+enum class Kind { None, Ntfs, Fat32 };
+
+struct Volume {
+    Kind kind = Kind::None;
+    uint64_t rootId = 0;
+};
+
+// The kind and root folder id from the boot sector, as EnumerateVolumes decides them.
+Volume ReadVolumeKind(char letter) {
+    Volume volume;
+    platform::Handle handle = platform::OpenVolume(letter);
+    if (!handle) return volume;
+    uint8_t boot[512] = {};
+    uint32_t got = 0;
+    const bool read = platform::ReadVolume(handle, 0, boot, sizeof boot, &got) && got == sizeof boot;
+    platform::CloseVolume(handle);
+    if (!read) return volume;
+    if (std::memcmp(boot + 3, "NTFS    ", 8) == 0) {
+        volume.kind = Kind::Ntfs;
+        volume.rootId = 5;
+    } else if (std::memcmp(boot + 0x52, "FAT32   ", 8) == 0) {
+        volume.kind = Kind::Fat32;
+        volume.rootId = uint64_t(boot[0x2C]) | uint64_t(boot[0x2D]) << 8 | uint64_t(boot[0x2E]) << 16 |
+                        uint64_t(boot[0x2F]) << 24;
+    }
+    return volume;
+}
+
 bool OnFolder(const wchar_t*, void*) { return true; }
 void OnStart(uint32_t, uint32_t, uint32_t, void*) {}
 bool OnStep(uint32_t, uint32_t, void*) { return true; }
 void OnDone(void*) {}
 
-// "FAT32" or "NTFS" from the volume's boot sector; empty when neither.
-std::string VolumeKind(char letter) {
-    platform::Handle volume = platform::OpenVolume(letter);
-    if (!volume) return std::string();
-    uint8_t boot[512] = {};
-    uint32_t got = 0;
-    const bool read = platform::ReadVolume(volume, 0, boot, sizeof(boot), &got) && got == sizeof(boot);
-    platform::CloseVolume(volume);
-    if (!read) return std::string();
-    if (std::memcmp(boot + 3, "NTFS    ", 8) == 0) return "NTFS";
-    if (std::memcmp(boot + 0x52, "FAT32   ", 8) == 0) return "FAT32";
-    return std::string();
+// Runs the scan; false (with a message) when the volume is not one this build scans.
+bool RunScan(char letter, bool deep, const Volume& volume, double* seconds) {
+    const auto begin = std::chrono::steady_clock::now();
+    bool ok = false;
+    if (volume.kind == Kind::Ntfs) {
+        ok = ScanNtfsVolume(letter, OnStart, OnStep, OnDone, nullptr, deep);
+    } else if (volume.kind == Kind::Fat32) {
+        ok = deep ? ScanFat32Deep(letter, OnStart, OnStep, OnDone, nullptr) : ScanFat32Quick(letter, OnFolder, nullptr);
+    } else {
+        std::fprintf(stderr, "engine_bench: drive %c holds no volume this build scans\n", letter);
+        return false;
+    }
+    *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    if (!ok) std::fprintf(stderr, "engine_bench: the scan of drive %c failed\n", letter);
+    return ok;
 }
 
 int64_t Count(CScanTable& table, const char* where) {
     return table.Database().ExecScalar(table.Sql((std::string("select count(*) from [%c] where ") + where).c_str()));
 }
 
-int Scan(char letter, bool deep) {
-    const std::string kind = VolumeKind(letter);
-    if (kind != "FAT32") {
-        std::fprintf(stderr, "engine_bench: drive %c holds no volume this benchmark scans (%s)\n", letter,
-                     kind.empty() ? "none" : kind.c_str());
-        return 1;
-    }
-    const auto begin = std::chrono::steady_clock::now();
-    const bool ok = deep ? ScanFat32Deep(letter, OnStart, OnStep, OnDone, nullptr)
-                         : ScanFat32Quick(letter, OnFolder, nullptr);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    if (!ok) {
-        std::fprintf(stderr, "engine_bench: the scan of drive %c failed\n", letter);
-        return 1;
-    }
+struct Listing {
+    std::vector<FileRow*> rows;
+};
+
+void OnListStart(int, int, void*) {}
+bool OnListRow(const FileRow* row, int, bool, void* user) {
+    static_cast<Listing*>(user)->rows.push_back(CopyFileRow(row));
+    return true;
+}
+void OnListDone(void*) {}
+
+std::string Line(const FileRow& r) {
+    const std::string name = platform::WideToUtf8(r.fn);
+    const std::string full = platform::WideToUtf8(r.path) + name;
+    char numbers[400];
+    std::snprintf(numbers, sizeof numbers,
+                  "\t%" PRIu64 "\t%d\t%d\t%" PRIu64 "\t%" PRIu64 "\t%" PRIu64 "\t%u\t%" PRIu64 "\t%" PRIu64
+                  "\t%" PRIu64 "\t%" PRIu64,
+                  r.size, r.isDeleted, r.isDir, r.created, r.modified, r.accessed, r.attributes, r.id, r.pid,
+                  r.record, r.firSector);
+    return full + '\t' + name + numbers;
+}
+
+// A drive letter argument, upper-cased; 0 when it is not one letter.
+char LetterArgument(const char* text) {
+    if (std::strlen(text) != 1) return 0;
+    const char c = text[0];
+    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+    return c >= 'A' && c <= 'Z' ? c : 0;
+}
+
+bool ScanKindArgument(const char* text, bool* deep) {
+    *deep = std::strcmp(text, "deep") == 0;
+    return *deep || std::strcmp(text, "quick") == 0;
+}
+
+int ScanCommand(char letter, bool deep) {
+    const Volume volume = ReadVolumeKind(letter);
+    double seconds = 0;
+    if (!RunScan(letter, deep, volume, &seconds)) return 1;
     CScanTable table(letter);
-    std::printf("kind: %s\n", kind.c_str());
-    std::printf("rows: %lld\n", static_cast<long long>(Count(table, "1")));
-    std::printf("deleted: %lld\n", static_cast<long long>(Count(table, "isDeleted=1")));
-    std::printf("folders: %lld\n", static_cast<long long>(Count(table, "isDir<>0")));
+    std::printf("rows: %" PRId64 "\n", Count(table, "1"));
+    std::printf("deleted: %" PRId64 "\n", Count(table, "isDeleted=1"));
+    std::printf("folders: %" PRId64 "\n", Count(table, "isDir<>0"));
+    std::printf("seconds: %.3f\n", seconds);
+    return 0;
+}
+
+int DumpCommand(char letter, bool deep, const char* outputPath) {
+    const Volume volume = ReadVolumeKind(letter);
+    double seconds = 0;
+    if (!RunScan(letter, deep, volume, &seconds)) return 1;
+    std::vector<std::pair<std::string, std::string>> lines;  // (full path, line)
+    // Folders by id, each listed once: a damaged volume can make a folder its
+    // own ancestor, and the deep scan finds some folders more than once.
+    std::set<uint64_t> listed{volume.rootId};
+    std::vector<uint64_t> pending{volume.rootId};
+    while (!pending.empty()) {
+        const uint64_t folder = pending.back();
+        pending.pop_back();
+        Listing listing;
+        ListFolder(letter, uint32_t(folder), uint32_t(folder >> 32), OnListStart, OnListRow, OnListDone, 0, nullptr,
+                   false, &listing);
+        for (FileRow* row : listing.rows) {
+            if (!row) continue;
+            const std::string line = Line(*row);
+            lines.emplace_back(line.substr(0, line.find('\t')), line);
+            if (row->isDir && listed.insert(row->id).second) pending.push_back(row->id);
+            FreeFileRow(row);
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    FILE* out = std::fopen(outputPath, "wb");
+    if (!out) {
+        std::fprintf(stderr, "engine_bench: cannot write %s\n", outputPath);
+        return 1;
+    }
+    std::fputs("path\tname\tsize\tisDeleted\tisDir\tcreated\tmodified\taccessed\tattributes\tid\tpid\trecord\t"
+               "firSector\n",
+               out);
+    for (const auto& line : lines) std::fprintf(out, "%s\n", line.second.c_str());
+    std::fclose(out);
+    std::printf("rows: %zu\n", lines.size());
     std::printf("seconds: %.3f\n", seconds);
     return 0;
 }
@@ -62,12 +163,17 @@ int Scan(char letter, bool deep) {
 }  // namespace
 
 int BenchScan(int argc, char** argv) {
-    if (argc == 4 && std::strlen(argv[2]) == 1 &&
-        (std::strcmp(argv[3], "quick") == 0 || std::strcmp(argv[3], "deep") == 0)) {
-        char letter = argv[2][0];
-        if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-        return Scan(letter, std::strcmp(argv[3], "deep") == 0);
-    }
+    bool deep = false;
+    if (argc == 4 && LetterArgument(argv[2]) && ScanKindArgument(argv[3], &deep))
+        return ScanCommand(LetterArgument(argv[2]), deep);
     std::fprintf(stderr, "usage: engine_bench scan <L> quick|deep\n");
+    return 2;
+}
+
+int BenchDump(int argc, char** argv) {
+    bool deep = false;
+    if (argc == 5 && LetterArgument(argv[2]) && ScanKindArgument(argv[3], &deep))
+        return DumpCommand(LetterArgument(argv[2]), deep, argv[4]);
+    std::fprintf(stderr, "usage: engine_bench dump <L> quick|deep OUT.tsv\n");
     return 2;
 }

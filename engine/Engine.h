@@ -101,6 +101,15 @@ bool ScanFat32Quick(char drive, FolderEnterCallback enterFolder, void* user);
 // then done. False, calling nothing, when a callback is null or the drive holds no
 // FAT32 volume.
 bool ScanFat32Deep(char drive, ScanStartCallback start, ScanStepCallback step, NotifyCallback done, void* user);
+// Rebuilds the drive's catalogue table from its NTFS volume: the quick scan reads
+// every record of the master file table (start(total records, 100)), the deep scan
+// searches every cluster for FILE records (start(total clusters, 1000)). step comes
+// every max(1, total / scale) units and stops the scan when it answers false; the
+// rows found are kept either way, then done. False, with no callback and the table
+// untouched, when a callback is null, the volume is not NTFS, or (quick) the master
+// file table holds no records.
+bool ScanNtfsVolume(char drive, ScanStartCallback start, ScanStepCallback step, NotifyCallback done, void* user,
+                    bool deep);
 
 // Catalogue queries.
 // Lists the children of a folder (0 means 5): start(count, 100), then row(...) per

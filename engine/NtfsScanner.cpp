@@ -1,0 +1,142 @@
+#include "NtfsScanner.h"
+
+#include <memory>
+
+#include "MftIterator.h"
+#include "MftRecord.h"
+#include "NtfsVolume.h"
+#include "VolumeRegistry.h"
+
+uint64_t MftReferenceNumber(uint32_t low, uint32_t high) { return uint64_t(high & 0xFFFF) << 32 | low; }
+
+CNtfsScanner::CNtfsScanner(char drive) : m_drive(drive) {}
+
+void CNtfsScanner::BeginScan() {
+    m_table.SetDrive(m_drive);
+    m_table.DropTable();
+    m_table.BeginInsert();
+}
+
+void CNtfsScanner::EndScan() {
+    m_table.CommitInsert();
+    m_table.GatherLostFiles(kRootId);
+    m_table.FinishFolderTree(kRootId);
+}
+
+void CNtfsScanner::InsertInfo(const CMftRecord& record, const NtfsFileInfo& info, uint64_t id) {
+    const uint64_t parent = info.parentReference;
+    m_table.InsertRow(info.name, info.size, info.created, info.modified, info.accessed, info.flags, id,
+                      MftReferenceNumber(uint32_t(parent), uint32_t(parent >> 32)),
+                      !(record.flags & CMftRecord::kFlagInUse), (record.flags & CMftRecord::kFlagDirectory) != 0,
+                      record.position, uint64_t(info.firstSector));
+}
+
+void CNtfsScanner::InsertRecord(CMftRecord* record, uint64_t id) {
+    if (!record) return;
+    std::unique_ptr<NtfsFileInfo> info(record->GetFileInfo());
+    if (info) InsertInfo(*record, *info, id);
+}
+
+void CNtfsScanner::InsertRecordDeep(CMftRecord* record) {
+    if (!record) return;
+    std::unique_ptr<NtfsFileInfo> info(record->GetFileInfo());
+    if (info) InsertInfo(*record, *info, info->recordNumber);
+}
+
+bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, NotifyCallback done, void* user) {
+    if (!start || !step || !done) return false;
+    CNtfsVolume* volume = GetNtfsVolume(m_drive, true);
+    if (!volume) return false;
+    CMftIterator mft(volume);
+    const uint64_t total = mft.RecordCount();
+    if (total == 0) return false;
+
+    start(uint32_t(total), uint32_t(total >> 32), kQuickScale, user);
+    BeginScan();
+    const uint64_t every = total / kQuickScale ? total / kQuickScale : 1;
+    // `index` is the record's place in the table's walk (its id); `walked`
+    // counts the positions from 1 for the step schedule. Unreadable positions
+    // count too, and a step falls due on them as well, so that a run of
+    // damaged records neither stalls the progress nor delays a cancel.
+    // The table's runs cover its allocation, which may reach past its last
+    // record: the walk ends with the record count it announced.
+    uint64_t index = 0, walked = 0;
+    bool stopped = false;
+    uint64_t first = 0, count = 0;
+    for (bool more = mft.FirstRange(&first, &count); more && !stopped && walked < total;
+         more = mft.NextRange(&first, &count)) {
+        for (uint64_t i = 0; i < count && walked < total; ++i) {
+            const uint64_t id = index++;
+            ++walked;
+            std::unique_ptr<CMftRecord> record(volume->ReadRecord(first + i));
+            if (walked % every == 0 && !step(uint32_t(walked), uint32_t(walked >> 32), user)) {
+                stopped = true;
+                break;
+            }
+            if (record) InsertRecord(record.get(), id);
+        }
+    }
+    EndScan();
+    done(user);
+    return true;
+}
+
+uint64_t CNtfsScanner::ClustersOnDevice(CNtfsVolume* volume) {
+    const CNtfsBootSector& g = volume->BootSector();
+    // Clusters whose byte offset is a valid signed 64-bit file position.
+    const uint64_t limit = (~uint64_t(0) >> 1) >> g.clusterShift;
+    uint64_t total = g.totalClusters < limit ? g.totalClusters : limit;
+    // Does the device hold a byte of cluster c? A read past its end succeeds
+    // with nothing; an I/O error is taken as a damaged cluster that exists.
+    auto present = [&](uint64_t c) {
+        uint8_t sector[CVolumeDevice::kSectorSize];
+        uint32_t got = 0;
+        return !volume->ReadVolume(c << g.clusterShift, sector, sizeof sector, &got) || got > 0;
+    };
+    if (total == 0 || present(total - 1)) return total;
+    // The last cluster the boot sector names is missing: find where the device
+    // ends (clusters [0, low) exist, [high, total) do not).
+    uint64_t low = 0, high = total - 1;
+    while (low < high) {
+        const uint64_t middle = low + (high - low) / 2;
+        if (present(middle))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+bool CNtfsScanner::DeepScan(ScanStartCallback start, ScanStepCallback step, NotifyCallback done, void* user) {
+    if (!start || !step || !done) return false;
+    CNtfsVolume* volume = GetNtfsVolume(m_drive, true);
+    if (!volume) return false;
+    const CNtfsBootSector& g = volume->BootSector();
+    const uint64_t total = ClustersOnDevice(volume);
+    const uint32_t perCluster = g.recordsPerCluster;
+    // Clusters smaller than a FILE record: a record spans several clusters and
+    // starts at every record-sized boundary, i.e. on every `spread`-th cluster.
+    const uint32_t spreadShift = perCluster ? 0 : g.recordShift - g.clusterShift;
+
+    start(uint32_t(total), uint32_t(total >> 32), kDeepScale, user);
+    BeginScan();
+    const uint64_t every = total / kDeepScale ? total / kDeepScale : 1;
+    for (uint64_t c = 0; c < total; ++c) {
+        if (c % every == 0 && !step(uint32_t(c), uint32_t(c >> 32), user)) break;
+        uint64_t position = 0, slots = 0;
+        if (perCluster) {
+            position = c * perCluster;
+            slots = perCluster;
+        } else if ((c & ((uint64_t(1) << spreadShift) - 1)) == 0) {
+            position = c >> spreadShift;
+            slots = 1;
+        }
+        for (uint64_t k = 0; k < slots; ++k) {
+            std::unique_ptr<CMftRecord> record(volume->ReadRecord(position + k));
+            if (record) InsertRecordDeep(record.get());
+        }
+    }
+    EndScan();
+    done(user);
+    return true;
+}

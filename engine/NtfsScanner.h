@@ -1,0 +1,57 @@
+// Fills a drive's catalogue table from an NTFS volume: the quick scan reads every
+// record of the master file table along the table's own runs; the deep scan
+// tries every record-sized slot of every cluster, so it also finds FILE records
+// that lie outside the current table (old copies, the mirror, a lost table).
+//
+// Both report through the scan callbacks: start(total, scale) once, then step
+// every max(1, total / scale) units (false stops the walk), then done once. A
+// stopped scan keeps what it found: its rows are committed and cleaned up like
+// those of a finished one.
+#pragma once
+
+#include <cstdint>
+
+#include "Engine.h"
+#include "ScanTable.h"
+
+class CMftRecord;
+class CNtfsVolume;
+struct NtfsFileInfo;
+
+// The record-number part of an NTFS file reference (its low 48 bits), without
+// the sequence number kept in the high 16 bits.
+uint64_t MftReferenceNumber(uint32_t low, uint32_t high);
+
+class CNtfsScanner {
+public:
+    static constexpr uint32_t kQuickScale = 100;
+    static constexpr uint32_t kDeepScale = 1000;
+    static constexpr uint64_t kRootId = 5;
+
+    explicit CNtfsScanner(char drive);
+    CNtfsScanner(const CNtfsScanner&) = delete;
+    CNtfsScanner& operator=(const CNtfsScanner&) = delete;
+
+    // False, with no callback called and the table untouched, when a callback
+    // is null, the volume cannot be opened as NTFS, or (quick) the master file
+    // table holds no records. Otherwise true, after done.
+    bool QuickScan(ScanStartCallback start, ScanStepCallback step, NotifyCallback done, void* user);
+    bool DeepScan(ScanStartCallback start, ScanStepCallback step, NotifyCallback done, void* user);
+
+    void BeginScan();
+    void EndScan();
+    // One row for the record: with the given id (quick scan), or with the record
+    // number the FILE record carries (deep scan). No row when the record gives
+    // no file information.
+    void InsertRecord(CMftRecord* record, uint64_t id);
+    void InsertRecordDeep(CMftRecord* record);
+
+private:
+    void InsertInfo(const CMftRecord& record, const NtfsFileInfo& info, uint64_t id);
+    // The boot sector's cluster count, cut to the clusters the device holds, so
+    // that a damaged count cannot send the deep scan far past the volume's end.
+    static uint64_t ClustersOnDevice(CNtfsVolume* volume);
+
+    CScanTable m_table;
+    char m_drive;
+};

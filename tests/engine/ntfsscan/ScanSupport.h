@@ -1,0 +1,76 @@
+// Shared pieces of the NTFS scan tests: a recorder of the scan callbacks, the
+// catalogue as the user reaches it (folders listed from the root), and what the
+// fixture manifests and Sleuth Kit say should be found.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Engine.h"
+
+namespace scantest {
+
+// Counts the callbacks of one scan; step answers false at call `stopAtStep`
+// (1 for the first; 0 never).
+struct Recorder {
+    int starts = 0;
+    uint64_t total = 0;
+    uint32_t scale = 0;
+    std::vector<uint64_t> steps;
+    int dones = 0;
+    int stopAtStep = 0;
+    bool callbackAfterDone = false;
+
+    bool Scan(char drive, bool deep);
+    bool ScanWith(char drive, bool deep, bool withStart, bool withStep, bool withDone);
+};
+
+struct Found {
+    std::wstring name;
+    uint64_t size = 0;
+    int isDeleted = 0;
+    int isDir = 0;
+    uint64_t id = 0;
+    uint64_t pid = 0;
+    uint64_t record = 0;
+};
+
+// Every row reached from the root (id 5) by listing folders, by full path
+// ("V:\docs\a.txt"). Each folder id is listed once.
+std::map<std::wstring, Found> ListTree(char drive);
+
+// Rows of the drive's table that match a condition (SQL after "where").
+int64_t CountRows(char drive, const std::string& where);
+
+// An entry of a fixture manifest with where the scans should show it.
+struct Expected {
+    std::wstring path;  // full path as ListTree gives it
+    std::string manifestPath;
+    uint64_t record = 0;
+    uint64_t size = 0;
+    bool folder = false;
+    bool deleted = false;
+    bool orphan = false;  // its folder's record now holds something else
+};
+
+// The manifest's entries that are still on the volume (their record not taken
+// by a later entry), at the paths the catalogue should give them: under their
+// folder, or under the lost-files folder when the folder's record was reused.
+// Orphaned files that are empty are left out: they are not worth gathering.
+std::vector<Expected> ExpectedEntries(const std::string& manifest, char drive);
+
+// Sleuth Kit's listing of the volume (fls -r -p), without the file system's own
+// files, streams and $OrphanFiles.
+struct FlsEntry {
+    std::wstring path;
+    bool folder = false;
+    bool deleted = false;
+    uint64_t record = 0;
+};
+std::vector<FlsEntry> FlsEntries(const std::string& table, char drive);
+
+extern const wchar_t* const kLostFolder;
+
+}  // namespace scantest
