@@ -65,7 +65,7 @@ bool CFatScanner::ReadCluster(uint32_t cluster, CFatBuffer* buffer) {
     buffer->Release();
     uint64_t offset = 0;
     if (!ClusterOffset(cluster, &offset)) return false;
-    return m_volume->ReadBytes(buffer, offset, m_volume->BootSector().bytesPerCluster);
+    return m_volume->ReadUncached(buffer, offset, m_volume->BootSector().bytesPerCluster);
 }
 
 bool CFatScanner::IsRealDirectory(const FatDirEntry& entry) {
