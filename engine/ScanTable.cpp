@@ -134,14 +134,14 @@ void CScanTable::FinishFolderTree(uint64_t rootId) {
     m_db.ExecDml(Sql("delete from [%c] where fn='.' and isDir=1"));
     m_db.ExecDml(Sql("update [%c] set depth=1,path = ? where pid=?"),
                  {SqlValue::Str(std::string(1, m_drive) + ":\\"), SqlValue::UInt(rootId)});
-    // Each pass marks the present folders one level further up; a pass changes
-    // only rows still at 0, so the loop ends within the number of rows.
-    CSqliteStatement markDeleted = m_db.CompileStatement(
-        Sql("update [%c] set isDeleted=2 where isDir=1 and isDeleted=0 and "
-            "id in(select distinct pid from [%c] where isDeleted>0)"));
-    while (markDeleted.Execute() > 0) {
-    }
-    markDeleted.Finalize();
+    // Present folders holding something deleted, at any depth, are marked 2: the
+    // parent ids of deleted rows, then, level by level, the parent ids of the
+    // present folders so reached. One statement instead of one full pass per
+    // level; UNION keeps each id once, so a folder that is its own ancestor on a
+    // damaged volume ends the walk.
+    m_db.ExecDml(Sql("with recursive up(id) as (select pid from [%c] where isDeleted>0 union "
+                     "select t.pid from [%c] t join up on t.id=up.id where t.isDir=1 and t.isDeleted=0) "
+                     "update [%c] set isDeleted=2 where isDir=1 and isDeleted=0 and id in(select id from up)"));
     m_db.ExecDml(Sql("update [%c] set isDir=2 where isDir=1 and id in(select distinct pid from [%c] where isDir=1)"));
     transaction.Commit();
 }
