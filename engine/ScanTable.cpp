@@ -45,6 +45,9 @@ void CScanTable::BeginInsert() {
     EnsureTable();
     m_insertTransaction.reset(new CSqliteTransaction(m_db));
     try {
+        // Inside the transaction: a scan that fails rolls back to the table with
+        // its indexes.
+        DropScanIndexes(m_drive);
         m_insert = m_db.CompileStatement(
             Sql("INSERT INTO [%c] (fn,fn_ext,size,created,modified,accessed,attributes,id,pid,isDeleted,isDir,"
                 "record,firSector) values(?,?,?,?,?,?,?,?,?,?,?,?,?);"));
@@ -86,6 +89,7 @@ void CScanTable::CommitInsert() {
     if (m_insertTransaction) m_insertTransaction->Commit();
     m_insertTransaction.reset();
     m_insert.Finalize();
+    CreateScanIndexes(m_drive);
     m_db.ExecDml(Sql("CREATE INDEX IF NOT EXISTS [IDX_%c_Parent] ON [%c]([pid] ASC);"
                      "CREATE INDEX IF NOT EXISTS [IDX_%c_Record] ON [%c]([record] ASC);"));
 }
