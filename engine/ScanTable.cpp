@@ -101,10 +101,6 @@ void CScanTable::AbortInsert() noexcept {
 
 void CScanTable::GatherLostFiles(uint64_t rootId) {
     const SqlValue root = SqlValue::UInt(rootId);
-    const int64_t orphans = m_db.ExecScalar(
-        Sql("select count(*) from [%c] where pid not in (select id from [%c] where isDir=1) and pid<>?"), {root});
-    if (orphans <= 0) return;
-
     uint64_t newId = 0;
     uint64_t newRecord = 0;
     {
@@ -118,9 +114,16 @@ void CScanTable::GatherLostFiles(uint64_t rootId) {
     const SqlValue lost = SqlValue::UInt(newId);
 
     CSqliteTransaction transaction(m_db);
-    m_db.ExecDml(Sql("UPDATE [%c] SET pid = ?,isDeleted=1 WHERE pid NOT IN(select id from [%c] where isDir=1) "
-                     "AND pid <> ?"),
-                 {lost, root});
+    // The orphans move under the new id; none moved (the usual case on a sound
+    // volume) means there is nothing to gather, and nothing was changed.
+    const int orphans =
+        m_db.ExecDml(Sql("UPDATE [%c] SET pid = ?,isDeleted=1 WHERE pid NOT IN(select id from [%c] where isDir=1) "
+                         "AND pid <> ?"),
+                     {lost, root});
+    if (orphans <= 0) {
+        transaction.Commit();
+        return;
+    }
     m_db.ExecDml(Sql("DELETE FROM [%c] WHERE (size = 0 OR size > ?) AND pid = ? AND isDir=0"),
                  {SqlValue::Int(kLargestLostFile), lost});
     m_db.ExecDml(Sql("DELETE FROM [%c] WHERE (attributes=0 OR id=0) AND pid = ?"), {lost});
