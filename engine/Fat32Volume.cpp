@@ -19,6 +19,20 @@ bool CFat32Volume::ReadBytes(CFatBuffer* buffer, uint64_t offset, uint32_t lengt
     return true;
 }
 
+bool CFat32Volume::ReadUncached(CFatBuffer* buffer, uint64_t offset, uint32_t length) {
+    if (!buffer || length == 0) return false;
+    buffer->Release();
+    uint8_t* bytes = new uint8_t[length];
+    uint32_t got = 0;
+    if (!ReadVolume(offset, bytes, length, &got) || got < length) {
+        delete[] bytes;
+        return false;
+    }
+    buffer->Attach(bytes, length, offset, nullptr);
+    buffer->SetGeometry(&m_bootSector);
+    return true;
+}
+
 CFatBuffer* CFat32Volume::NewBuffer(uint64_t offset, uint32_t length) {
     CFatBuffer* buffer = new CFatBuffer;
     if (!ReadBytes(buffer, offset, length)) {

@@ -15,6 +15,10 @@ public:
     // The buffer gets a copy of [offset, offset + length); false when it cannot
     // be read whole.
     bool ReadBytes(CFatBuffer* buffer, uint64_t offset, uint32_t length);
+    // The same read straight from the volume, past the cache: for bytes read
+    // once (a directory cluster), where mapping a whole 512 KiB unit would cost
+    // far more than the read itself.
+    bool ReadUncached(CFatBuffer* buffer, uint64_t offset, uint32_t length);
     // A new buffer filled by ReadBytes (the caller owns it), or null.
     CFatBuffer* NewBuffer(uint64_t offset, uint32_t length);
 

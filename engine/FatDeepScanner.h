@@ -35,6 +35,21 @@ protected:
 private:
     // The cluster the FAT links `cluster` to, or 0.
     uint32_t LinkedCluster(uint32_t cluster);
+    // The bytes of a cluster (*size of them), from a window of consecutive
+    // clusters read at once: the scan reads every cluster once, in order, so it
+    // reads the volume in large pieces past the cache. A cluster the window
+    // cannot hold (its window's read failed or came short) is read alone into
+    // `fallback`. Null (size 0) when the cluster cannot be read.
+    const uint8_t* ClusterBytes(uint32_t cluster, CFatBuffer* fallback, uint32_t* size);
+    void ResetWindow();
+
+    static constexpr uint32_t kWindowBytes = 0x100000;  // 1 MiB
+    std::vector<uint8_t> m_window;
+    uint32_t m_windowFirst = 0;
+    uint32_t m_windowCount = 0;
+    // Clusters whose window read failed: read one by one.
+    uint32_t m_singleFirst = 0;
+    uint32_t m_singleCount = 0;
 
     // Long-name entries left at the end of a cluster, waiting for the cluster the
     // FAT links it to (a later one, not yet read), where their short entry stands.

@@ -48,17 +48,24 @@ bool CFatScanner::IsPlausibleEntry(const FatDirEntry& entry) const {
     return entry.FirstCluster() <= m_clusterCount;
 }
 
-bool CFatScanner::ReadCluster(uint32_t cluster, CFatBuffer* buffer) {
-    buffer->Release();
+bool CFatScanner::ClusterOffset(uint32_t cluster, uint64_t* offset) const {
     if (!m_volume || cluster > m_clusterCount) return false;
     const CFat32BootSector& boot = m_volume->BootSector();
-    const int64_t offset = boot.ClusterToOffset(cluster);
-    if (offset < 0) return false;
+    const int64_t start = boot.ClusterToOffset(cluster);
+    if (start < 0) return false;
     // The cluster count covers the whole volume, reserved and FAT regions too, so
     // its last clusters lie past the volume's end: nothing to read there.
     const uint64_t volumeBytes = static_cast<uint64_t>(boot.totalSectors) << boot.sectorShift;
-    if (static_cast<uint64_t>(offset) > volumeBytes || boot.bytesPerCluster > volumeBytes - offset) return false;
-    return m_volume->ReadBytes(buffer, static_cast<uint64_t>(offset), boot.bytesPerCluster);
+    if (static_cast<uint64_t>(start) > volumeBytes || boot.bytesPerCluster > volumeBytes - start) return false;
+    *offset = static_cast<uint64_t>(start);
+    return true;
+}
+
+bool CFatScanner::ReadCluster(uint32_t cluster, CFatBuffer* buffer) {
+    buffer->Release();
+    uint64_t offset = 0;
+    if (!ClusterOffset(cluster, &offset)) return false;
+    return m_volume->ReadUncached(buffer, offset, m_volume->BootSector().bytesPerCluster);
 }
 
 bool CFatScanner::IsRealDirectory(const FatDirEntry& entry) {
@@ -101,8 +108,12 @@ void CFatScanner::EndTable() {
 
 CFatScanner::ClusterEnd CFatScanner::ParseEntries(const CFatBuffer& cluster, CLfnAccumulator& accumulator,
                                                   uint32_t parentId) {
-    const uint8_t* bytes = cluster.Data();
-    const uint32_t available = bytes ? cluster.Size() / FatDirEntry::kSize : 0;
+    return ParseEntries(cluster.Data(), cluster.Size(), accumulator, parentId);
+}
+
+CFatScanner::ClusterEnd CFatScanner::ParseEntries(const uint8_t* bytes, uint32_t size, CLfnAccumulator& accumulator,
+                                                  uint32_t parentId) {
+    const uint32_t available = bytes ? size / FatDirEntry::kSize : 0;
     // An unreadable cluster reads as zeros: it ends at once.
     if (available == 0) {
         accumulator.Clear();

@@ -47,12 +47,17 @@ protected:
     // The cluster's bytes; false (buffer empty) when it lies outside the volume
     // or cannot be read.
     bool ReadCluster(uint32_t cluster, CFatBuffer* buffer);
+    // The byte offset of a cluster that lies whole inside the volume; false for
+    // one outside it (the volume's last clusters, past its end, and 0 and 1).
+    bool ClusterOffset(uint32_t cluster, uint64_t* offset) const;
 
     enum class ClusterEnd { EndMark, Stopped, Exhausted };
     // Parses the entries of one directory cluster into the accumulator, which may
     // hold the start of a long-name run from the cluster before; each entry that
     // passes goes to HandleEntry with `parentId`.
     ClusterEnd ParseEntries(const CFatBuffer& cluster, CLfnAccumulator& accumulator, uint32_t parentId);
+    // The same over `size` bytes of a cluster (null or 0: an unreadable cluster).
+    ClusterEnd ParseEntries(const uint8_t* bytes, uint32_t size, CLfnAccumulator& accumulator, uint32_t parentId);
     // A built entry of a parsed cluster; false stops parsing the cluster.
     virtual bool HandleEntry(const FatEntryInfo& entry, const FatDirEntry& shortEntry) = 0;
 

@@ -14,9 +14,11 @@ const char kCreateTableSql[] =
     "CREATE TABLE [%c] ([fn] TEXT  NULL,[fn_ext] VARCHAR(20)  NULL,[size] INT(20)  NULL,[created] INT(20)  NULL,"
     "[modified] INT(20)  NULL,[accessed] INT(20)  NULL,[attributes] INT(10)  NULL,[id] INT(20)  NULL,"
     "[pid] INT(20)  NULL,[isDeleted] INT(1)  NULL,[isDir] INT(1)  NULL,[record] INT(20)  NULL,"
-    "[firSector] INT(20)  NULL,[path] TEXT  NULL,[depth] INT DEFAULT 0 NULL);"
-    "CREATE INDEX [IDX_%c_PID] ON [%c]([id] ASC,[pid] ASC);"
-    "CREATE INDEX [IDX_%c_Path] ON [%c]([depth] ASC,[path] ASC);";
+    "[firSector] INT(20)  NULL,[path] TEXT  NULL,[depth] INT DEFAULT 0 NULL);";
+const char kCreateIndexesSql[] =
+    "CREATE INDEX IF NOT EXISTS [IDX_%c_PID] ON [%c]([id] ASC,[pid] ASC);"
+    "CREATE INDEX IF NOT EXISTS [IDX_%c_Path] ON [%c]([depth] ASC,[path] ASC);";
+const char kDropIndexesSql[] = "DROP INDEX IF EXISTS [IDX_%c_PID];DROP INDEX IF EXISTS [IDX_%c_Path];";
 
 }  // namespace
 
@@ -37,11 +39,16 @@ void DisableSyncWrites() { GetScanDatabase().ExecDml("PRAGMA synchronous = 0;");
 bool CreateScanTable(char drive) {
     try {
         GetScanDatabase().ExecDml(TableSql(kCreateTableSql, drive));
+        CreateScanIndexes(drive);
         return true;
     } catch (const CSqliteException&) {
         return false;
     }
 }
+
+void DropScanIndexes(char drive) { GetScanDatabase().ExecDml(TableSql(kDropIndexesSql, drive)); }
+
+void CreateScanIndexes(char drive) { GetScanDatabase().ExecDml(TableSql(kCreateIndexesSql, drive)); }
 
 bool OpenScanDatabase() {
     try {

@@ -19,5 +19,11 @@ bool OpenScanDatabase();
 void DisableSyncWrites();
 // Runs the table creation script; false when it fails (for instance, the table exists).
 bool CreateScanTable(char drive);
+// The table's two own indexes, on (id, pid) and (depth, path). A scan drops
+// them while it inserts and builds them again once its rows are in: building
+// an index over rows already there is much cheaper than keeping it up to date
+// row by row. Both throw CSqliteException.
+void DropScanIndexes(char drive);
+void CreateScanIndexes(char drive);
 // Replaces each "%c" of a statement text with the drive letter, the table's name.
 std::string TableSql(const char* sql, char drive);

@@ -45,6 +45,9 @@ void CScanTable::BeginInsert() {
     EnsureTable();
     m_insertTransaction.reset(new CSqliteTransaction(m_db));
     try {
+        // Inside the transaction: a scan that fails rolls back to the table with
+        // its indexes.
+        DropScanIndexes(m_drive);
         m_insert = m_db.CompileStatement(
             Sql("INSERT INTO [%c] (fn,fn_ext,size,created,modified,accessed,attributes,id,pid,isDeleted,isDir,"
                 "record,firSector) values(?,?,?,?,?,?,?,?,?,?,?,?,?);"));
@@ -86,6 +89,7 @@ void CScanTable::CommitInsert() {
     if (m_insertTransaction) m_insertTransaction->Commit();
     m_insertTransaction.reset();
     m_insert.Finalize();
+    CreateScanIndexes(m_drive);
     m_db.ExecDml(Sql("CREATE INDEX IF NOT EXISTS [IDX_%c_Parent] ON [%c]([pid] ASC);"
                      "CREATE INDEX IF NOT EXISTS [IDX_%c_Record] ON [%c]([record] ASC);"));
 }
@@ -97,10 +101,6 @@ void CScanTable::AbortInsert() noexcept {
 
 void CScanTable::GatherLostFiles(uint64_t rootId) {
     const SqlValue root = SqlValue::UInt(rootId);
-    const int64_t orphans = m_db.ExecScalar(
-        Sql("select count(*) from [%c] where pid not in (select id from [%c] where isDir=1) and pid<>?"), {root});
-    if (orphans <= 0) return;
-
     uint64_t newId = 0;
     uint64_t newRecord = 0;
     {
@@ -114,9 +114,16 @@ void CScanTable::GatherLostFiles(uint64_t rootId) {
     const SqlValue lost = SqlValue::UInt(newId);
 
     CSqliteTransaction transaction(m_db);
-    m_db.ExecDml(Sql("UPDATE [%c] SET pid = ?,isDeleted=1 WHERE pid NOT IN(select id from [%c] where isDir=1) "
-                     "AND pid <> ?"),
-                 {lost, root});
+    // The orphans move under the new id; none moved (the usual case on a sound
+    // volume) means there is nothing to gather, and nothing was changed.
+    const int orphans =
+        m_db.ExecDml(Sql("UPDATE [%c] SET pid = ?,isDeleted=1 WHERE pid NOT IN(select id from [%c] where isDir=1) "
+                         "AND pid <> ?"),
+                     {lost, root});
+    if (orphans <= 0) {
+        transaction.Commit();
+        return;
+    }
     m_db.ExecDml(Sql("DELETE FROM [%c] WHERE (size = 0 OR size > ?) AND pid = ? AND isDir=0"),
                  {SqlValue::Int(kLargestLostFile), lost});
     m_db.ExecDml(Sql("DELETE FROM [%c] WHERE (attributes=0 OR id=0) AND pid = ?"), {lost});
@@ -134,14 +141,14 @@ void CScanTable::FinishFolderTree(uint64_t rootId) {
     m_db.ExecDml(Sql("delete from [%c] where fn='.' and isDir=1"));
     m_db.ExecDml(Sql("update [%c] set depth=1,path = ? where pid=?"),
                  {SqlValue::Str(std::string(1, m_drive) + ":\\"), SqlValue::UInt(rootId)});
-    // Each pass marks the present folders one level further up; a pass changes
-    // only rows still at 0, so the loop ends within the number of rows.
-    CSqliteStatement markDeleted = m_db.CompileStatement(
-        Sql("update [%c] set isDeleted=2 where isDir=1 and isDeleted=0 and "
-            "id in(select distinct pid from [%c] where isDeleted>0)"));
-    while (markDeleted.Execute() > 0) {
-    }
-    markDeleted.Finalize();
+    // Present folders holding something deleted, at any depth, are marked 2: the
+    // parent ids of deleted rows, then, level by level, the parent ids of the
+    // present folders so reached. One statement instead of one full pass per
+    // level; UNION keeps each id once, so a folder that is its own ancestor on a
+    // damaged volume ends the walk.
+    m_db.ExecDml(Sql("with recursive up(id) as (select pid from [%c] where isDeleted>0 union "
+                     "select t.pid from [%c] t join up on t.id=up.id where t.isDir=1 and t.isDeleted=0) "
+                     "update [%c] set isDeleted=2 where isDir=1 and isDeleted=0 and id in(select id from up)"));
     m_db.ExecDml(Sql("update [%c] set isDir=2 where isDir=1 and id in(select distinct pid from [%c] where isDir=1)"));
     transaction.Commit();
 }

@@ -1,6 +1,7 @@
 #include "VolumeDevice.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "ByteBuffer.h"
@@ -30,14 +31,15 @@ bool CVolumeDevice::ReadVolume(uint64_t offset, void* destination, uint32_t leng
 }
 
 uint8_t* CVolumeDevice::ReadBlock(uint64_t start, uint32_t length, uint32_t* valid) {
-    // Zeroed, so that whatever lies beyond the end of the volume reads as zeros.
-    uint8_t* memory = new uint8_t[length]();
+    uint8_t* memory = new uint8_t[length];
     uint32_t got = 0;
     if (!ReadVolume(start, memory, length, &got)) {
         FreeBlockMemory(memory, length);
         return nullptr;
     }
     *valid = got < length ? got : length;
+    // Whatever lies beyond the end of the volume reads as zeros.
+    std::memset(memory + *valid, 0, length - *valid);
     return memory;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/stat.h>
@@ -247,15 +248,61 @@ uint64_t NowFileTime() {
            static_cast<uint64_t>(ts.tv_nsec) / 100;
 }
 
+namespace {
+
+// The UTC time of a local wall-clock time (seconds counted as if it were UTC).
+bool LocalToUtc(time_t asIfUtc, time_t* utc) {
+    struct tm parts;
+    if (!gmtime_r(&asIfUtc, &parts)) return false;
+    parts.tm_isdst = -1;
+    *utc = mktime(&parts);
+    return *utc != static_cast<time_t>(-1);
+}
+
+// mktime reads the zone again on every call (glibc looks at /etc/localtime
+// each time), and a FAT32 scan converts three times per entry. The offset of
+// each local hour is kept instead: when both ends of an hour convert with the
+// same offset, every second between them does; an hour with a change of offset
+// inside it is converted second by second. A change of TZ empties the table.
+struct HourOffset {
+    time_t hour = -1;
+    bool uniform = false;
+    time_t offset = 0;
+};
+
+bool UtcFromHourTable(time_t asIfUtc, time_t* utc) {
+    constexpr time_t kHour = 3600;
+    static thread_local HourOffset table[256];
+    static thread_local std::string zone;
+    const char* tz = std::getenv("TZ");
+    const std::string currentZone = tz ? std::string("=") + tz : std::string();
+    if (currentZone != zone) {
+        zone = currentZone;
+        for (HourOffset& entry : table) entry = HourOffset();
+    }
+    if (asIfUtc < 0) return LocalToUtc(asIfUtc, utc);
+    const time_t hour = asIfUtc / kHour;
+    HourOffset& entry = table[static_cast<size_t>(hour) % 256];
+    if (entry.hour != hour) {
+        time_t first = 0, last = 0;
+        entry.hour = hour;
+        entry.uniform = LocalToUtc(hour * kHour, &first) && LocalToUtc(hour * kHour + kHour - 1, &last) &&
+                        first - hour * kHour == last - (hour * kHour + kHour - 1);
+        entry.offset = first - hour * kHour;
+    }
+    if (!entry.uniform) return LocalToUtc(asIfUtc, utc);
+    *utc = asIfUtc + entry.offset;
+    return true;
+}
+
+}  // namespace
+
 uint64_t LocalFileTimeToUtc(uint64_t localTime) {
     if (localTime < kUnixEpochAsFileTime) return localTime;
     const uint64_t ticks = localTime - kUnixEpochAsFileTime;
     const time_t asIfUtc = static_cast<time_t>(ticks / kTicksPerSecond);
-    struct tm parts;
-    if (!gmtime_r(&asIfUtc, &parts)) return localTime;
-    parts.tm_isdst = -1;
-    const time_t utc = mktime(&parts);
-    if (utc == static_cast<time_t>(-1)) return localTime;
+    time_t utc = 0;
+    if (!UtcFromHourTable(asIfUtc, &utc)) return localTime;
     return kUnixEpochAsFileTime + static_cast<uint64_t>(utc) * kTicksPerSecond + ticks % kTicksPerSecond;
 }
 

@@ -320,6 +320,36 @@ TEST_F(FatScanTest, DeepScanOfASmallRangeStepsBeforeEveryCluster) {
     EXPECT_EQ(none.done, 0);
 }
 
+// W holds fatscan.img cut short in the middle of a cluster. The deep scan reads
+// the volume many clusters at a time; the read that meets the cut comes back
+// short, and every whole cluster before it must still be searched.
+TEST_F(FatScanTest, DeepScanOfAVolumeCutShortSearchesEveryWholeClusterBeforeTheCut) {
+    std::ifstream cutFile(fixtures::Path("fatscan-cut.img"), std::ios::binary | std::ios::ate);
+    const uint64_t cutSize = static_cast<uint64_t>(cutFile.tellg());
+    ASSERT_GT(cutSize, image_.ClusterOffset(3));
+    uint32_t whole = 2;
+    while (image_.ClusterOffset(whole) + image_.bytesPerCluster <= cutSize) ++whole;
+    ASSERT_NE(image_.ClusterOffset(whole), cutSize) << "the cut must fall inside a cluster";
+
+    ScanLog full, cut;
+    CFatDeepScanner fullScanner('U');
+    ASSERT_TRUE(fullScanner.Scan(OnStart, OnStep, OnDone, &full, 2, whole));
+    const std::vector<Row> expected = Rows('U');
+    CFatDeepScanner cutScanner('W');
+    ASSERT_TRUE(cutScanner.Scan(OnStart, OnStep, OnDone, &cut, 2, whole + 3000));
+    const std::vector<Row> got = Rows('W');
+    ASSERT_GT(expected.size(), 10u);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(U8(got[i].fn), U8(expected[i].fn)) << i;
+        EXPECT_EQ(got[i].id, expected[i].id) << U8(got[i].fn);
+        EXPECT_EQ(got[i].pid, expected[i].pid) << U8(got[i].fn);
+        EXPECT_EQ(got[i].size, expected[i].size) << U8(got[i].fn);
+        EXPECT_EQ(got[i].isDeleted, expected[i].isDeleted) << U8(got[i].fn);
+        EXPECT_EQ(got[i].isDir, expected[i].isDir) << U8(got[i].fn);
+    }
+}
+
 TEST_F(FatScanTest, ScansRefuseMissingCallbacksAndLeaveTheTableAlone) {
     FolderLog log;
     const size_t before = QuickScan('U', &log).size();
