@@ -24,18 +24,7 @@ BOOL ShowContextMenu(WORD nMenuID, int x, int y, CWnd* pOwner)
 
 void UpdateMenuCommandUI(CWnd* pTarget, HMENU hMenu)
 {
-    CCmdUI state;
-    state.m_hMenu = hMenu;
-    state.m_nIndexMax = (UINT)::GetMenuItemCount(hMenu);
-    for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
-        state.m_nID = ::GetMenuItemID(hMenu, (int)state.m_nIndex);
-        if (state.m_nID == 0) continue;
-        if (state.m_nID == (UINT)-1) {
-            if (HMENU hSub = ::GetSubMenu(hMenu, (int)state.m_nIndex)) UpdateMenuCommandUI(pTarget, hSub);
-            continue;
-        }
-        state.DoUpdate(pTarget, FALSE);
-    }
+    UpdateMenuItemsCmdUI(hMenu, pTarget, FALSE);
 }
 
 UINT TrackMenuAtCursor(HMENU hMenu, CWnd* pOwner)

@@ -43,3 +43,20 @@ BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
     }
     return bHandled;
 }
+
+void UpdateMenuItemsCmdUI(HMENU hMenu, CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
+{
+    CCmdUI state;
+    state.m_hMenu = hMenu;
+    state.m_nIndexMax = (UINT)::GetMenuItemCount(hMenu);
+    for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
+        state.m_nID = ::GetMenuItemID(hMenu, (int)state.m_nIndex);
+        if (state.m_nID == 0) continue;
+        if (state.m_nID == (UINT)-1) {
+            if (HMENU hSub = ::GetSubMenu(hMenu, (int)state.m_nIndex))
+                UpdateMenuItemsCmdUI(hSub, pTarget, bDisableIfNoHndler);
+            continue;
+        }
+        state.DoUpdate(pTarget, bDisableIfNoHndler);
+    }
+}

@@ -27,3 +27,7 @@ public:
     // enabled exactly when some target in the route handles it.
     BOOL DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
 };
+
+// Updates every item of a menu and of its sub-menus through the target's
+// update handlers (DoUpdate with bDisableIfNoHndler for each item).
+void UpdateMenuItemsCmdUI(HMENU hMenu, CCmdTarget* pTarget, BOOL bDisableIfNoHndler);

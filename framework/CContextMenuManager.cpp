@@ -20,26 +20,6 @@ UINT CContextMenuManager::GetMenuByName(LPCWSTR lpszName) const
     return 0;
 }
 
-namespace {
-
-void UpdateItems(HMENU hMenu, CCmdTarget* pTarget)
-{
-    CCmdUI state;
-    state.m_hMenu = hMenu;
-    state.m_nIndexMax = (UINT)::GetMenuItemCount(hMenu);
-    for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
-        state.m_nID = ::GetMenuItemID(hMenu, (int)state.m_nIndex);
-        if (state.m_nID == 0) continue;
-        if (state.m_nID == (UINT)-1) {
-            if (HMENU hSub = ::GetSubMenu(hMenu, (int)state.m_nIndex)) UpdateItems(hSub, pTarget);
-            continue;
-        }
-        state.DoUpdate(pTarget, TRUE);
-    }
-}
-
-}  // namespace
-
 BOOL CContextMenuManager::ShowPopupMenu(HMENU hMenuPopup, int x, int y, CWnd* pWndOwner, BOOL bOwnMessage,
                                         BOOL bAutoDestroy, BOOL bRightAlign)
 {
@@ -49,7 +29,7 @@ BOOL CContextMenuManager::ShowPopupMenu(HMENU hMenuPopup, int x, int y, CWnd* pW
         CFrameWnd* pFrame = pWndOwner->GetTopLevelFrame();
         if (pFrame) pTarget = pFrame;
     }
-    UpdateItems(hMenuPopup, pTarget);
+    UpdateMenuItemsCmdUI(hMenuPopup, pTarget, TRUE);
     UINT flags = TPM_RETURNCMD | TPM_RIGHTBUTTON | (bRightAlign ? TPM_RIGHTALIGN : TPM_LEFTALIGN);
     ::SetForegroundWindow(pWndOwner->m_hWnd);
     UINT nCmd = (UINT)::TrackPopupMenu(hMenuPopup, flags, x, y, 0, pWndOwner->m_hWnd, nullptr);
