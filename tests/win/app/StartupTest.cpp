@@ -9,6 +9,7 @@
 #include "MainFrm.h"
 #include "Settings.h"
 #include "StartView.h"
+#include "AppStartFixture.h"
 #include "WinTestSupport.h"
 #include "YolApp.h"
 #include "YolDoc.h"
@@ -33,34 +34,8 @@ public:
 };
 IMPLEMENT_DYNCREATE(CFailingDoc, CYolDoc)
 
-class StartupTest : public ::testing::Test {
+class StartupTest : public AppStartFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        theApp.InitModule(::GetModuleHandleW(nullptr), const_cast<LPWSTR>(L""), SW_SHOW);
-        ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\TSRecovery");
-        ::DeleteFileW(GetOptionsIniPath().GetString());
-    }
-    static void TearDownTestSuite()
-    {
-        ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\TSRecovery");
-        ::DeleteFileW(GetOptionsIniPath().GetString());
-    }
-
-    CMainFrame* Start()
-    {
-        EXPECT_TRUE(theApp.InitInstance());
-        theApp.PumpWaitingMessages();
-        return GetMainFrame();
-    }
-    void Close()
-    {
-        if (theApp.m_pMainWnd) theApp.m_pMainWnd->SendMessage(WM_CLOSE);
-        PumpMessages();
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
-        EXPECT_EQ(theApp.m_pMainWnd, nullptr);
-    }
     // Updates a menu of commands the way the frame does before it opens one.
     static UINT MenuState(CMainFrame* f, UINT id)
     {

@@ -8,39 +8,14 @@
 #include "Settings.h"
 #include "StartView.h"
 #include "Thread.h"
+#include "AppStartFixture.h"
 #include "WinTestSupport.h"
 #include "YolApp.h"
 
 namespace {
 
-class StartPageTest : public ::testing::Test {
+class StartPageTest : public AppStartFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        theApp.InitModule(::GetModuleHandleW(nullptr), const_cast<LPWSTR>(L""), SW_SHOW);
-        ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\TSRecovery");
-        ::DeleteFileW(GetOptionsIniPath().GetString());
-    }
-    static void TearDownTestSuite()
-    {
-        ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\TSRecovery");
-        ::DeleteFileW(GetOptionsIniPath().GetString());
-    }
-
-    CMainFrame* Start()
-    {
-        EXPECT_TRUE(theApp.InitInstance());
-        theApp.PumpWaitingMessages();
-        return GetMainFrame();
-    }
-    void Close()
-    {
-        if (theApp.m_pMainWnd) theApp.m_pMainWnd->SendMessage(WM_CLOSE);
-        PumpMessages();
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
-        EXPECT_EQ(theApp.m_pMainWnd, nullptr);
-    }
     static std::wstring TabText(CMainFrame* f, int i)
     {
         wchar_t text[128] = L"";

@@ -1,0 +1,41 @@
+// A fixture for tests that start and close the whole program in-process: the
+// settings file and the registry state begin and end empty.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "MainFrm.h"
+#include "Settings.h"
+#include "WinTestSupport.h"
+#include "YolApp.h"
+
+class AppStartFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        theApp.InitModule(::GetModuleHandleW(nullptr), const_cast<LPWSTR>(L""), SW_SHOW);
+        ForgetSavedState();
+    }
+    static void TearDownTestSuite() { ForgetSavedState(); }
+    static void ForgetSavedState()
+    {
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\TSRecovery");
+        ::DeleteFileW(GetOptionsIniPath().GetString());
+    }
+
+    CMainFrame* Start()
+    {
+        EXPECT_TRUE(theApp.InitInstance());
+        theApp.PumpWaitingMessages();
+        return GetMainFrame();
+    }
+    void Close()
+    {
+        if (theApp.m_pMainWnd) theApp.m_pMainWnd->SendMessage(WM_CLOSE);
+        PumpMessages();
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
+        EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+    }
+};
