@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Engine.h"
+#include "VolumeEnumeration.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -28,23 +29,28 @@ bool ScanDepthArgument(const char* text, bool* deep) {
     return *deep || std::strcmp(text, "quick") == 0;
 }
 
-bool ScanDrive(char letter, bool deep, ScannedDrive* drive) {
-    // The kind and root folder from the boot sector, as EnumerateVolumes decides them.
+bool ReadDriveKind(char letter, bool* ntfs, uint64_t* rootId) {
+    platform::Handle handle = OpenVolumeForRead(letter);
+    if (!handle) return false;
     uint8_t boot[512] = {};
-    platform::Handle handle = platform::OpenVolume(letter);
     uint32_t got = 0;
-    const bool read = handle && platform::ReadVolume(handle, 0, boot, sizeof boot, &got) && got == sizeof boot;
-    if (handle) platform::CloseVolume(handle);
-    const bool ntfs = read && std::memcmp(boot + 3, "NTFS    ", 8) == 0;
-    const bool fat32 = read && std::memcmp(boot + 0x52, "FAT32   ", 8) == 0;
-    if (!ntfs && !fat32) {
+    const bool read = platform::ReadVolume(handle, 0, boot, sizeof boot, &got) && got == sizeof boot;
+    platform::CloseVolume(handle);
+    if (!read) return false;
+    VolumeRecord record;
+    BuildVolumeRecord(boot, letter, &record);
+    if (!record.valid) return false;
+    *ntfs = record.isNTFS != 0;
+    *rootId = record.rootId;
+    return true;
+}
+
+bool ScanDrive(char letter, bool deep, ScannedDrive* drive) {
+    if (!ReadDriveKind(letter, &drive->ntfs, &drive->rootId)) {
         std::fprintf(stderr, "engine_bench: drive %c holds no NTFS or FAT32 volume\n", letter);
         return false;
     }
-    drive->ntfs = ntfs;
-    drive->rootId = ntfs ? 5
-                         : uint64_t(boot[0x2C]) | uint64_t(boot[0x2D]) << 8 | uint64_t(boot[0x2E]) << 16 |
-                               uint64_t(boot[0x2F]) << 24;
+    const bool ntfs = drive->ntfs;
     const auto begin = std::chrono::steady_clock::now();
     bool ok;
     if (ntfs)

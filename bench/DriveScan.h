@@ -9,6 +9,10 @@ char DriveLetterArgument(const char* text);
 // "quick" or "deep"; false for anything else.
 bool ScanDepthArgument(const char* text, bool* deep);
 
+// Reads the drive's boot sector and classifies it as EnumerateVolumes does:
+// false when it is neither NTFS nor FAT32.
+bool ReadDriveKind(char letter, bool* ntfs, uint64_t* rootId);
+
 struct ScannedDrive {
     bool ntfs = false;
     uint64_t rootId = 0;

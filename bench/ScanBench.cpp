@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "DriveScan.h"
 #include "Engine.h"
 #include "ScanTable.h"
 #include "platform/Platform.h"
@@ -28,41 +29,19 @@ struct Volume {
 // The kind and root folder id from the boot sector, as EnumerateVolumes decides them.
 Volume ReadVolumeKind(char letter) {
     Volume volume;
-    platform::Handle handle = platform::OpenVolume(letter);
-    if (!handle) return volume;
-    uint8_t boot[512] = {};
-    uint32_t got = 0;
-    const bool read = platform::ReadVolume(handle, 0, boot, sizeof boot, &got) && got == sizeof boot;
-    platform::CloseVolume(handle);
-    if (!read) return volume;
-    if (std::memcmp(boot + 3, "NTFS    ", 8) == 0) {
-        volume.kind = Kind::Ntfs;
-        volume.rootId = 5;
-    } else if (std::memcmp(boot + 0x52, "FAT32   ", 8) == 0) {
-        volume.kind = Kind::Fat32;
-        volume.rootId = uint64_t(boot[0x2C]) | uint64_t(boot[0x2D]) << 8 | uint64_t(boot[0x2E]) << 16 |
-                        uint64_t(boot[0x2F]) << 24;
-    }
+    bool ntfs = false;
+    if (ReadDriveKind(letter, &ntfs, &volume.rootId)) volume.kind = ntfs ? Kind::Ntfs : Kind::Fat32;
     return volume;
 }
 
-void OnStart(uint32_t, uint32_t, uint32_t, void*) {}
-bool OnStep(uint32_t, uint32_t, void*) { return true; }
-void OnDone(void*) {}
 
-// Runs the scan; false (with a message) when the volume is not one this build scans.
-bool RunScan(char letter, bool deep, const Volume& volume, double* seconds) {
-    const auto begin = std::chrono::steady_clock::now();
-    bool ok = false;
-    if (volume.kind == Kind::Ntfs) {
-        ok = ScanNtfsVolume(letter, OnStart, OnStep, OnDone, nullptr, deep);
-    } else {
-        std::fprintf(stderr, "engine_bench: drive %c holds no volume this build scans\n", letter);
-        return false;
-    }
-    *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    if (!ok) std::fprintf(stderr, "engine_bench: the scan of drive %c failed\n", letter);
-    return ok;
+// Runs the scan of either file system; false (with a message) when the drive
+// holds neither or the scan fails.
+bool RunScan(char letter, bool deep, const Volume&, double* seconds) {
+    ScannedDrive drive;
+    if (!ScanDrive(letter, deep, &drive)) return false;
+    *seconds = drive.seconds;
+    return true;
 }
 
 int64_t Count(CScanTable& table, const char* where) {
