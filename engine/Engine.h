@@ -69,8 +69,6 @@ typedef bool (*RecoverFileCallback)(const wchar_t* outputPath, const wchar_t* fi
                                     uint32_t sizeLow, uint32_t sizeHigh, void* user);
 typedef bool (*RecoverProgressCallback)(uint32_t writtenLow, uint32_t writtenHigh, void* user);
 typedef void (*FileExistsCallback)(const wchar_t* path, int unused, int* answer, void* user);
-// Inside the engine: the data readers hand each chunk of a file's data to the writer.
-typedef bool (*DataChunkCallback)(const void* data, uint32_t length, void* context);
 
 // Process-wide state.
 extern int32_t g_nLastError;

@@ -8,6 +8,7 @@
 
 #include "ClusterSet.h"
 #include "Engine.h"
+#include "DataChunk.h"
 
 class CFat32Volume;
 class CFatBuffer;

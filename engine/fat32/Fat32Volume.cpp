@@ -1,5 +1,7 @@
 #include "Fat32Volume.h"
 
+#include "VolumeRegistry.h"
+
 bool CFat32Volume::ReadBootSector(uint64_t sector) {
     constexpr uint32_t kBootSectorSize = 512;
     if (sector > (~0ull >> 9)) return false;
@@ -40,4 +42,12 @@ CFatBuffer* CFat32Volume::NewBuffer(uint64_t offset, uint32_t length) {
         return nullptr;
     }
     return buffer;
+}
+
+namespace {
+CVolumeDevice* NewFat32Volume() { return new CFat32Volume; }
+}  // namespace
+
+CFat32Volume* GetFat32Volume(char letter, bool dropCache) {
+    return static_cast<CFat32Volume*>(GetVolumeRegistry().Get(letter, VolumeKind::Fat32, dropCache, NewFat32Volume));
 }

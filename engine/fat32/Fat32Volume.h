@@ -27,3 +27,8 @@ public:
 protected:
     CFat32BootSector m_bootSector;
 };
+
+// The letter's FAT32 volume, from the process's volume registry (opened on first
+// use; null when it cannot be opened or was opened as NTFS). dropCache empties
+// its block cache first.
+CFat32Volume* GetFat32Volume(char letter, bool dropCache);

@@ -7,6 +7,7 @@
 
 #include "Engine.h"
 #include "FatDirEntry.h"
+#include "DataChunk.h"
 
 class CFat32Volume;
 

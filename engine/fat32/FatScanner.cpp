@@ -3,7 +3,6 @@
 #include "Fat32Volume.h"
 #include "FatBuffer.h"
 #include "FatDateTime.h"
-#include "VolumeRegistry.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "CacheBlockList.h"
 #include "Engine.h"
 #include "platform/Platform.h"
+#include "DataChunk.h"
 
 class CByteBuffer;
 

@@ -1,7 +1,5 @@
 #include "VolumeRegistry.h"
 
-#include "Fat32Volume.h"
-#include "NtfsVolume.h"
 #include "VolumeDevice.h"
 
 CVolumeRegistry::~CVolumeRegistry() {
@@ -35,19 +33,4 @@ CVolumeDevice* CVolumeRegistry::Get(char letter, VolumeKind kind, bool dropCache
 CVolumeRegistry& GetVolumeRegistry() {
     static CVolumeRegistry registry;
     return registry;
-}
-
-namespace {
-
-CVolumeDevice* NewFat32Volume() { return new CFat32Volume; }
-CVolumeDevice* NewNtfsVolume() { return new CNtfsVolume; }
-
-}  // namespace
-
-CFat32Volume* GetFat32Volume(char letter, bool dropCache) {
-    return static_cast<CFat32Volume*>(GetVolumeRegistry().Get(letter, VolumeKind::Fat32, dropCache, NewFat32Volume));
-}
-
-CNtfsVolume* GetNtfsVolume(char letter, bool dropCache) {
-    return static_cast<CNtfsVolume*>(GetVolumeRegistry().Get(letter, VolumeKind::Ntfs, dropCache, NewNtfsVolume));
 }

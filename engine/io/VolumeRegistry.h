@@ -8,8 +8,6 @@
 #include <map>
 
 class CVolumeDevice;
-class CFat32Volume;
-class CNtfsVolume;
 
 enum class VolumeKind { Ntfs, Fat32 };
 
@@ -40,8 +38,5 @@ private:
 // The process's registry, made on first use and torn down at exit.
 CVolumeRegistry& GetVolumeRegistry();
 
-CFat32Volume* GetFat32Volume(char letter, bool dropCache);
-// Defined with CNtfsVolume, as
-//   GetVolumeRegistry().Get(letter, VolumeKind::Ntfs, dropCache, <new CNtfsVolume>)
-// cast back to CNtfsVolume*.
-CNtfsVolume* GetNtfsVolume(char letter, bool dropCache);
+// GetFat32Volume and GetNtfsVolume, declared with their volume classes, ask this
+// registry for a letter as their kind.

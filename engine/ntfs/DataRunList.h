@@ -7,6 +7,7 @@
 #include "DataRun.h"
 #include "Engine.h"
 #include "NodeList.h"
+#include "DataChunk.h"
 
 class CByteBuffer;
 class CNtfsBuffer;

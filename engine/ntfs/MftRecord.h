@@ -6,6 +6,7 @@
 
 #include "AttributeCollection.h"
 #include "Engine.h"
+#include "DataChunk.h"
 
 class CByteBuffer;
 class CNtfsBuffer;

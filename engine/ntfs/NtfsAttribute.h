@@ -7,6 +7,7 @@
 
 #include "DataRunList.h"
 #include "Engine.h"
+#include "DataChunk.h"
 
 class CAttributeContent;
 class CNtfsBuffer;

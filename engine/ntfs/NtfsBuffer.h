@@ -3,6 +3,7 @@
 
 #include "ByteBuffer.h"
 #include "Engine.h"
+#include "DataChunk.h"
 
 class CNtfsBuffer : public CByteBuffer {
 public:

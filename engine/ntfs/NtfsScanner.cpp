@@ -7,7 +7,6 @@
 #include "MftIterator.h"
 #include "MftRecord.h"
 #include "NtfsVolume.h"
-#include "VolumeRegistry.h"
 
 namespace {
 // Records in the largest cluster a boot sector may give: 128 KiB (1024-byte

@@ -6,6 +6,7 @@
 #include "MftRecord.h"
 #include "NtfsAttribute.h"
 #include "NtfsBuffer.h"
+#include "VolumeRegistry.h"
 
 namespace {
 constexpr uint32_t kTypeData = 0x80;
@@ -101,4 +102,12 @@ uint64_t CNtfsVolume::RecordPosition(uint64_t fileReference) const {
 CMftRecord* CNtfsVolume::ReadRecordByNumber(uint64_t fileReference) {
     const uint64_t position = RecordPosition(fileReference);
     return position == kNoPosition ? nullptr : ReadRecord(position);
+}
+
+namespace {
+CVolumeDevice* NewNtfsVolume() { return new CNtfsVolume; }
+}  // namespace
+
+CNtfsVolume* GetNtfsVolume(char letter, bool dropCache) {
+    return static_cast<CNtfsVolume*>(GetVolumeRegistry().Get(letter, VolumeKind::Ntfs, dropCache, NewNtfsVolume));
 }

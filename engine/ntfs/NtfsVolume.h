@@ -47,3 +47,8 @@ private:
     std::vector<MftExtent> m_mftExtents;  // empty: the table is taken as contiguous
     uint64_t m_mftRecords = 0;
 };
+
+// The letter's NTFS volume, from the process's volume registry (opened on first
+// use; null when it cannot be opened or was opened as FAT32). dropCache empties
+// its block cache first.
+CNtfsVolume* GetNtfsVolume(char letter, bool dropCache);

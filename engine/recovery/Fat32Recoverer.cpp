@@ -4,7 +4,7 @@
 #include "OutputName.h"
 #include "RecoveryLookups.h"
 #include "TextHelpers.h"
-#include "VolumeRegistry.h"
+#include "Fat32Volume.h"
 
 namespace {
 

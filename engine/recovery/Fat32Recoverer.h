@@ -8,6 +8,7 @@
 
 #include "FatEntryInfo.h"
 #include "Recoverer.h"
+#include "DataChunk.h"
 
 class CFat32Volume;
 

@@ -10,7 +10,6 @@
 #include "OutputName.h"
 #include "RecoveryLookups.h"
 #include "TextHelpers.h"
-#include "VolumeRegistry.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 
 #include "Engine.h"
 #include "platform/Platform.h"
+#include "DataChunk.h"
 
 // True when something exists at the path.
 bool FileExists(const wchar_t* path);

@@ -15,6 +15,8 @@ public:
     virtual int CalcFixedSize(const CRect& rectAvailable) = 0;
     // Updates the pane's command items against the frame's handlers.
     virtual void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler);
+    // Shows the frame's message text; only the status bar has a place for it.
+    virtual void SetMessageText(LPCWSTR /*lpszText*/) {}
 
 protected:
     afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);

@@ -7,7 +7,6 @@
 #include "CCmdUI.h"
 #include "CCreateContext.h"
 #include "CDocument.h"
-#include "CStatusBar.h"
 #include "CView.h"
 #include "CWinApp.h"
 
@@ -231,7 +230,7 @@ void CFrameWnd::OnSetFocus(CWnd*)
 
 void CFrameWnd::SetMessageText(LPCWSTR lpszText)
 {
-    if (CStatusBar* p = dynamic_cast<CStatusBar*>(GetPane(ID_VIEW_STATUS_BAR))) p->SetPaneText(0, lpszText);
+    if (CBasePane* p = GetPane(ID_VIEW_STATUS_BAR)) p->SetMessageText(lpszText);
 }
 
 void CFrameWnd::SetMessageText(UINT nID)

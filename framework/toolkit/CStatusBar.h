@@ -17,6 +17,8 @@ public:
     UINT GetItemID(int nIndex) const { return m_ids[(size_t)nIndex]; }
     CString GetPaneText(int nIndex) const;
     BOOL SetPaneText(int nIndex, LPCWSTR lpszNewText);
+    // The message pane (pane 0) shows the frame's message text.
+    void SetMessageText(LPCWSTR lpszText) override { SetPaneText(0, lpszText); }
 
     DockSide GetDockSide() const override { return DockBottom; }
     int CalcFixedSize(const CRect& rectAvailable) override;

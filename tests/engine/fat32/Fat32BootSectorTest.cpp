@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Fat32Fixture.h"
-#include "VolumeRegistry.h"
+#include "Fat32Volume.h"
 
 using namespace fat32test;
 

@@ -19,7 +19,7 @@
 #include "NtfsVolume.h"
 #include "Sha256.h"
 #include "TextHelpers.h"
-#include "VolumeRegistry.h"
+#include "Fat32Volume.h"
 
 using fixtures::Sha256;
 

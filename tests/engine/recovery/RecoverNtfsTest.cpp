@@ -11,7 +11,6 @@
 #include "NtfsVolume.h"
 #include "RecoverSupport.h"
 #include "ScanTable.h"
-#include "VolumeRegistry.h"
 #include "platform/Platform.h"
 
 using namespace recovertest;

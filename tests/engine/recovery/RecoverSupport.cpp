@@ -11,7 +11,6 @@
 #include "Fixtures.h"
 #include "ScanTable.h"
 #include "Sha256.h"
-#include "VolumeRegistry.h"
 #include "platform/Platform.h"
 
 #ifdef _WIN32
