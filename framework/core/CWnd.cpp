@@ -1,5 +1,7 @@
 #include "CWnd.h"
 
+#include "CDC.h"
+
 #include <memory>
 #include <unordered_map>
 
@@ -72,6 +74,7 @@ CWnd* CWnd::FromHandle(HWND hWnd)
 
 void CWnd::DeleteTempMap()
 {
+    CDC::DeleteTempMap();
     for (auto& kv : t_temporary) kv.second->m_hWnd = nullptr;
     t_temporary.clear();
 }
