@@ -8,6 +8,8 @@
 #include "CTabbedMDIChildWnd.h"
 #include "CView.h"
 #include "CVisualManager.h"
+#include "ProgressDlg.h"
+#include "ScanThread.h"
 #include "Settings.h"
 #include "StartView.h"
 #include "TipDlg.h"
@@ -17,6 +19,7 @@
 IMPLEMENT_DYNCREATE(CMainFrame, CTabbedMDIFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMainFrame, CTabbedMDIFrameWnd)
+    ON_MESSAGE(WM_SCAN_FINISHED, OnScanFinished)
     ON_WM_CREATE()
     ON_WM_GETMINMAXINFO()
     ON_WM_SIZE()
@@ -45,6 +48,14 @@ void Trace(const wchar_t* line) { ::OutputDebugStringW(line); }
 
 CMainFrame::CMainFrame() : m_bUseFilters(GetUseFilters() != FALSE) {}
 
+CMainFrame::~CMainFrame() { delete m_pScanThread; }
+
+LRESULT CMainFrame::OnScanFinished(WPARAM wParam, LPARAM lParam)
+{
+    CScanThread::ReportResult(wParam, lParam);
+    return 0;
+}
+
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
 {
     cs.style &= ~FWS_ADDTOTITLE;
@@ -60,6 +71,9 @@ BOOL CMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParent
 
 BOOL CMainFrame::DestroyWindow()
 {
+    // A running scan is asked to stop and waited for while the windows it
+    // reports to still exist; it sends no WM_SCAN_FINISHED then.
+    if (m_pScanThread) m_pScanThread->Shutdown();
     if (m_wndDriveTreeBar.m_hWnd) {
         RemovePane(&m_wndDriveTreeBar);
         m_wndDriveTreeBar.DestroyWindow();
@@ -84,6 +98,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
         return -1;
     }
     m_wndDriveTreeBar.EnableDocking(CBRS_ALIGN_ANY);
+    // Without its progress window the program still runs: the progress
+    // functions then do nothing.
+    if (!CreateProgressDlg(this)) Trace(L"Failed to create the progress dialog\n");
+    m_pScanThread = new CScanThread;
     m_wndRibbonBar.RecalcLayout();
     RecalcLayout();
     m_pDriveTree->AddVolumes();

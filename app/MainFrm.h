@@ -8,6 +8,7 @@
 #include "MainRibbonBar.h"
 
 class CView;
+class CScanThread;
 
 // The main window: ribbon, status bar, document tabs, and the commands that are
 // not about scanning, listing or recovering.
@@ -15,6 +16,7 @@ class CMainFrame : public CTabbedMDIFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     CMainFrame();
+    ~CMainFrame() override;
 
     CMainRibbonBar m_wndRibbonBar;
     CRibbonMainButton m_MainButton;
@@ -26,6 +28,8 @@ public:
     BOOL m_bListHasRows = FALSE;
     BOOL m_bHasCheckedRows = FALSE;
     int m_nListingTotal = 0;
+    // The one scan worker; a scan runs on it while the tree and scan commands are disabled.
+    CScanThread* m_pScanThread = nullptr;
     bool m_bUseFilters;
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -58,5 +62,6 @@ protected:
     afx_msg void OnUpdateFindNext(CCmdUI* pCmdUI);
     afx_msg void OnUpdateDriveCommand(CCmdUI* pCmdUI);
     afx_msg void OnUpdateUpdateOnlyCommand(CCmdUI* pCmdUI);
+    afx_msg LRESULT OnScanFinished(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 };

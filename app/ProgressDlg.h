@@ -1,0 +1,138 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+
+#include "CDialog.h"
+#include "ProgressCtrlX.h"
+#include "TaskTimer.h"
+
+// Sent to the dialog's owner after a confirmed Cancel: wParam 0, lParam the mode.
+const UINT WM_PROGRESS_CANCELLED = WM_USER + 1006;
+// Private: carries a call (a std::function pointer in lParam) from a worker onto
+// the dialog's thread.
+const UINT WM_PROGRESS_CALL = WM_APP + 0x316;
+
+// What the one progress dialog is showing: title, height, Cancel question and bar.
+enum ProgressMode : int {
+    PROGRESS_MODE_NONE = 0,
+    PROGRESS_MODE_NTFS_QUICK = 1,
+    PROGRESS_MODE_NTFS_DEEP = 2,
+    PROGRESS_MODE_FAT32_QUICK = 3,
+    PROGRESS_MODE_FAT32_DEEP = 4,
+    PROGRESS_MODE_SAVING = 5,
+    PROGRESS_MODE_LISTING = 6,
+    PROGRESS_MODE_SEARCHING = 7
+};
+
+// The program's one progress window: a modeless dialog created hidden with the
+// main frame and borrowed by every long operation through the Progress*
+// functions. It belongs to the main thread: calls from a worker are carried out
+// there by a message sent to the dialog.
+class CProgressDlg : public CDialog {
+public:
+    enum { IDD = 145, TIMER_ANIMATION = 1000 };
+
+    CProgressDlg();
+
+    BOOL Create(CWnd* pOwner);
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnCancel() override;
+    void OnOK() override {}
+    BOOL DestroyWindow() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override { return CDialog::PreTranslateMessage(pMsg); }
+
+    // Runs fn on the dialog's thread (directly when called there); nothing when
+    // the window is gone and the caller is another thread.
+    void RunOnDialogThread(const std::function<void()>& fn);
+    BOOL HasWindow() const { return m_hWndSafe.load() != nullptr; }
+
+    void EnableOwner(BOOL bEnable);
+    void PrepareShow();
+    void Show();
+    BOOL ShowIfHidden();
+    void Hide();
+    void Begin(int nLower, int nUpper, int nStep);
+    void SetText(LPCWSTR lpszStatus, LPCWSTR lpszNote);
+    void SetTitle(LPCWSTR lpszTitle);
+    void CountItem();
+    void SetItemTotal(int nTotal);
+    void SetRange(int nLower, int nUpper);
+    void SetPos(int nPos);
+    void SetStep(int nStep);
+    void OffsetPos(int nDelta);
+    int StepIt();
+    void StartAnimation(UINT nInterval);
+    void StopAnimation();
+    void SetAnimationTimer(UINT nInterval);
+    void FillToEnd() { m_bar.FillToEnd(); }
+    void UpdateTimeLabels();
+    void PumpMessages();
+    void ApplyMode(int nMode);
+
+    int GetMode() const { return m_nMode; }
+    void SetMode(int nMode) { m_nMode = nMode; }
+    BOOL IsCancelled() const { return m_bCancelled.load(); }
+    CProgressCtrlX& GetBar() { return m_bar; }
+    CTaskTimer& GetTimer() { return m_timer; }
+
+    // The Cancel question of a mode, or null when Cancel does nothing.
+    static LPCWSTR GetCancelQuestion(int nMode);
+    static LPCWSTR GetModeTitle(int nMode);
+    static int GetModeHeight(int nMode);
+
+protected:
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg LRESULT OnProgressCall(WPARAM wParam, LPARAM lParam);
+    void PostNcDestroy() override;
+    DECLARE_MESSAGE_MAP()
+
+    CProgressCtrlX m_bar;
+    CTaskTimer m_timer;
+    int m_nMode = PROGRESS_MODE_NONE;
+    int m_nLower = 0;
+    int m_nUpper = 100;
+    int m_nStep = 1;
+    BOOL m_bOwnerDisabled = FALSE;
+    std::atomic<bool> m_bCancelled{false};
+    int m_nItemCount = 0;
+    int m_nItemTotal = 0;
+    // Which operation a Cancel answer belongs to: ProgressBegin starts a new one;
+    // the operation is active from its ProgressShow to its ProgressHide.
+    unsigned m_nOperation = 0;
+    BOOL m_bActive = FALSE;
+    int m_nRemoteDepth = 0;
+    std::atomic<HWND> m_hWndSafe{nullptr};
+    DWORD m_dwThreadId = 0;
+};
+
+// Holds the one progress dialog; deletes it at program end.
+class CProgressDlgHolder {
+public:
+    CProgressDlgHolder() = default;
+    ~CProgressDlgHolder();
+    CProgressDlgHolder(const CProgressDlgHolder&) = delete;
+    CProgressDlgHolder& operator=(const CProgressDlgHolder&) = delete;
+    CProgressDlg* m_pDlg = nullptr;
+};
+CProgressDlgHolder& GetProgressDlgHolder();
+
+// The progress functions. Called on the main thread or a worker; a worker's
+// window operations run on the main thread, which must keep its loop running.
+BOOL CreateProgressDlg(CWnd* pMainFrame);
+void ProgressBegin(int nLower, int nUpper, int nStep);
+void ProgressSetMode(int nMode);
+void ProgressShow();
+void ProgressShowIfHidden();
+void ProgressStep();
+void ProgressSetPos(int nPos);
+void ProgressOffsetPos(int nDelta);
+void ProgressSetRange(int nLower, int nUpper);
+void ProgressSetStep(int nStep);
+void ProgressSetText(LPCWSTR lpszStatus, LPCWSTR lpszNote);
+void ProgressSetTitle(LPCWSTR lpszTitle);
+void ProgressSetItemTotal(int nTotal);
+void ProgressCountItem();
+BOOL ProgressIsCancelled();
+void ProgressHide();
