@@ -94,6 +94,12 @@ public:
     void Animate(int nAmount);
     int GetAnimationShift() const { return m_nAnimShift; }
     COLORREF GetTextColorOnBar() const { return m_crTextOnBar; }
+    // The text over the filled part and over the background (system colours by default).
+    void SetTextColors(COLORREF crOnBar, COLORREF crOnBk)
+    {
+        m_crTextOnBar = crOnBar;
+        m_crTextOnBk = crOnBk;
+    }
     COLORREF GetTextColorOnBk() const { return m_crTextOnBk; }
 
     // (position - lower) × length / range in 64 bits; a range of 0 counts as 1.
