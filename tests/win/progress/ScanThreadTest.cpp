@@ -1,1 +1,290 @@
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "AppStartFixture.h"
+#include "Engine.h"
+#include "Helpers.h"
+#include "ProgressDlg.h"
+#include "ScanThread.h"
+#include "resource.h"
+
+namespace {
+
+std::wstring Text(HWND hWnd, int id = 0)
+{
+    wchar_t buffer[512] = {};
+    if (id)
+        ::GetDlgItemTextW(hWnd, id, buffer, 512);
+    else
+        ::GetWindowTextW(hWnd, buffer, 512);
+    return buffer;
+}
+
+// Records every WM_SCAN_FINISHED that reaches it.
+struct FinishedLog {
+    std::vector<std::pair<WPARAM, LPARAM>> calls;
+    BOOL cancelledWhenFinished = FALSE;
+};
+
+LRESULT CALLBACK NotifyProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SCAN_FINISHED) {
+        FinishedLog* log = reinterpret_cast<FinishedLog*>(::GetWindowLongPtrW(hWnd, GWLP_USERDATA));
+        log->calls.emplace_back(wParam, lParam);
+        return 0;
+    }
+    return ::DefWindowProcW(hWnd, message, wParam, lParam);
+}
+
+// What one scan showed, sampled while the main thread waited for its end.
+struct ScanView {
+    std::vector<std::wstring> titles, statuses, notes;
+    bool sawSnake = false;
+    bool Has(const std::vector<std::wstring>& v, const std::wstring& s) const
+    {
+        for (const std::wstring& x : v)
+            if (x == s) return true;
+        return false;
+    }
+};
+
+int CountRootRows(char drive, uint32_t rootId)
+{
+    struct Counter {
+        int n = 0;
+    } counter;
+    ListFolder(drive, rootId, 0, [](int count, int, void* u) { static_cast<Counter*>(u)->n = count; },
+               [](const FileRow*, int, bool, void*) { return true; }, [](void*) {}, 0, "", false, &counter);
+    return counter.n;
+}
+
+class ScanThreadTest : public AppStartFixture {
+protected:
+    void SetUp() override
+    {
+        m_pFrame = Start();
+        ASSERT_NE(m_pFrame, nullptr);
+        ASSERT_NE(m_pFrame->m_pScanThread, nullptr);
+        ASSERT_TRUE(InitScanDatabase(0));
+        m_hDlg = GetProgressDlgHolder().m_pDlg->m_hWnd;
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = NotifyProc;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"ScanNotifyTarget";
+        ::RegisterClassW(&wc);
+        m_hNotify = ::CreateWindowExW(0, L"ScanNotifyTarget", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                      nullptr);
+        ::SetWindowLongPtrW(m_hNotify, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&m_log));
+        VolumeRecord records[26] = {};
+        int count = 0;
+        ASSERT_TRUE(EnumerateVolumes(records, &count));
+        for (int i = 0; i < count; ++i) {
+            if (records[i].driveLetter == 'X') m_ntfs = records[i];
+            if (records[i].driveLetter == 'Y') m_fat = records[i];
+        }
+        ASSERT_TRUE(m_ntfs.valid && m_ntfs.isNTFS);
+        ASSERT_TRUE(m_fat.valid && !m_fat.isNTFS);
+    }
+    void TearDown() override
+    {
+        if (m_pFrame && theApp.m_pMainWnd) Close();
+        ::DestroyWindow(m_hNotify);
+    }
+    CScanThread& Thread() { return *m_pFrame->m_pScanThread; }
+
+    // Starts a scan and pumps until WM_SCAN_FINISHED came and the worker ended;
+    // onSample runs at every round with the dialog's texts recorded.
+    template <class F>
+    ScanView RunScan(VolumeRecord* pVolume, bool bDeep, F onSample)
+    {
+        ScanView view;
+        size_t before = m_log.calls.size();
+        Thread().SetNotifyWindow(m_hNotify);
+        Thread().SetVolume(pVolume, bDeep);
+        Thread().Start();
+        DWORD until = ::GetTickCount() + 120000;
+        while ((m_log.calls.size() == before || Thread().IsAlive()) && ::GetTickCount() < until) {
+            PumpMessages();
+            if (::IsWindowVisible(m_hDlg)) {
+                std::wstring title = Text(m_hDlg), status = Text(m_hDlg, IDC_PROGRESS_STATUS),
+                             note = Text(m_hDlg, IDC_PROGRESS_NOTE);
+                if (!view.Has(view.titles, title)) view.titles.push_back(title);
+                if (!view.Has(view.statuses, status)) view.statuses.push_back(status);
+                if (!view.Has(view.notes, note)) view.notes.push_back(note);
+                view.sawSnake = view.sawSnake || GetProgressDlgHolder().m_pDlg->GetBar().IsSnake();
+            }
+            onSample(view);
+            ::Sleep(1);
+        }
+        EXPECT_FALSE(Thread().IsAlive());
+        EXPECT_EQ(m_log.calls.size(), before + 1);
+        return view;
+    }
+    ScanView RunScan(VolumeRecord* pVolume, bool bDeep)
+    {
+        return RunScan(pVolume, bDeep, [](ScanView&) {});
+    }
+
+    CMainFrame* m_pFrame = nullptr;
+    HWND m_hDlg = nullptr;
+    HWND m_hNotify = nullptr;
+    FinishedLog m_log;
+    VolumeRecord m_ntfs = {};
+    VolumeRecord m_fat = {};
+};
+
+// A status line of the format with the units done and the total filled in.
+bool MatchesStatus(const std::wstring& status, const wchar_t* format, uint64_t total)
+{
+    unsigned long long done = 0, shownTotal = 0;
+    std::wstring pattern = format;
+    for (size_t p; (p = pattern.find(L"%I64u")) != std::wstring::npos;) pattern.replace(p, 5, L"%llu");
+    if (swscanf(status.c_str(), pattern.c_str(), &done, &shownTotal) != 2) return false;
+    return shownTotal == total && done <= total && CString(FormatString(format, done, total)) == status.c_str();
+}
+
+}  // namespace
+
+TEST_F(ScanThreadTest, QuickAndDeepScansShowTheirStatusAndNote)
+{
+    struct Case {
+        VolumeRecord* volume;
+        bool deep;
+        const wchar_t* title;
+        const wchar_t* format;
+        const wchar_t* note;
+    } cases[] = {
+        {&m_ntfs, false, L"快速扫描", CScanThread::kNtfsQuickFormat, CScanThread::kQuickNote},
+        {&m_ntfs, true, L"深度扫描", CScanThread::kDeepFormat, CScanThread::kDeepNote},
+        {&m_fat, true, L"深度扫描", CScanThread::kDeepFormat, CScanThread::kDeepNote},
+    };
+    for (const Case& c : cases) {
+        ScanView view = RunScan(c.volume, c.deep);
+        EXPECT_EQ(m_log.calls.back().first, (WPARAM)SCAN_RESULT_DONE);
+        EXPECT_EQ(m_log.calls.back().second, (LPARAM)c.volume->driveLetter);
+        EXPECT_TRUE(view.Has(view.titles, c.title)) << c.deep;
+        EXPECT_TRUE(view.Has(view.notes, c.note)) << c.deep;
+        int steps = 0;
+        for (const std::wstring& s : view.statuses) steps += MatchesStatus(s, c.format, CScanThread::GetTotal());
+        EXPECT_GT(steps, 0) << c.deep;
+        EXPECT_FALSE(view.sawSnake);
+        EXPECT_FALSE(::IsWindowVisible(m_hDlg));
+        EXPECT_TRUE(::IsWindowEnabled(m_pFrame->m_hWnd));
+        EXPECT_EQ(CThread::GetClassLockCount(L"CScanThread"), 0);
+    }
+    // The NTFS quick scan counts master file table records: over 10,000 here.
+    EXPECT_GT(CountRootRows('X', 5), 0);
+    // A deep note is two lines, the second indented.
+    EXPECT_NE(std::wstring(CScanThread::kDeepNote).find(L"\r\n      请静待"), std::wstring::npos);
+}
+
+TEST_F(ScanThreadTest, FatQuickScanAnimatesAndNamesTheFolder)
+{
+    ScanView view = RunScan(&m_fat, false);
+    EXPECT_EQ(m_log.calls.back().first, (WPARAM)SCAN_RESULT_DONE);
+    EXPECT_TRUE(view.Has(view.titles, L"快速扫描"));
+    EXPECT_TRUE(view.sawSnake);
+    int folders = 0;
+    for (const std::wstring& s : view.statuses) folders += s.rfind(L"当前文件: ", 0) == 0 && s.size() > 6;
+    EXPECT_GT(folders, 0);
+    EXPECT_TRUE(view.Has(view.notes, CScanThread::kQuickNote));
+    EXPECT_GT(CountRootRows('Y', m_fat.rootId), 0);
+    EXPECT_FALSE(::IsWindowVisible(m_hDlg));
+}
+
+TEST_F(ScanThreadTest, CancelKeepsTheRowsFoundAndTheNextScanRunsUncancelled)
+{
+    RunScan(&m_ntfs, false);
+    int fullRows = CountRootRows('X', 5);
+    ASSERT_GT(fullRows, 0);
+
+    // Cancel once the bar is a third along.
+    bool bAsked = false;
+    {
+        MessageBoxWatcher yes(IDYES);
+        RunScan(&m_ntfs, false, [&](ScanView&) {
+            if (!bAsked && ::IsWindowVisible(m_hDlg) && GetProgressDlgHolder().m_pDlg->GetBar().GetPos() >= 30) {
+                bAsked = true;
+                ::SendMessageW(m_hDlg, WM_COMMAND, IDCANCEL, 0);
+            }
+        });
+        ASSERT_TRUE(bAsked);
+        ASSERT_EQ(yes.Boxes().size(), 1u);
+        EXPECT_EQ(yes.Boxes()[0].text, L"确定要终止扫描吗?");
+    }
+    EXPECT_EQ(m_log.calls.back().first, (WPARAM)SCAN_RESULT_DONE);
+    int partRows = CountRootRows('X', 5);
+    EXPECT_GT(partRows, 0);
+    EXPECT_LT(partRows, fullRows);
+    EXPECT_TRUE(::IsWindowEnabled(m_pFrame->m_hWnd));
+
+    // The next scan clears the flag at its start and runs to the end.
+    ScanView view = RunScan(&m_ntfs, false);
+    EXPECT_FALSE(ProgressIsCancelled());
+    EXPECT_EQ(CountRootRows('X', 5), fullRows);
+    EXPECT_GT(view.statuses.size(), 1u);
+}
+
+TEST_F(ScanThreadTest, AVolumeThatCannotBeOpenedIsReportedByItsLetter)
+{
+    VolumeRecord gone = m_ntfs;
+    gone.driveLetter = 'W';  // mapped to an image that does not exist
+    VolumeRecord goneFat = m_fat;
+    goneFat.driveLetter = 'W';
+    VolumeRecord invalid = m_ntfs;
+    invalid.valid = 0;
+    struct Case {
+        VolumeRecord* volume;
+        bool deep;
+        int result;
+    } cases[] = {
+        {&gone, false, SCAN_RESULT_OPEN_FAILED},
+        {&gone, true, SCAN_RESULT_OPEN_FAILED},
+        {&goneFat, false, SCAN_RESULT_OPEN_FAILED},
+        {&goneFat, true, SCAN_RESULT_OPEN_FAILED},
+        {&invalid, false, SCAN_RESULT_INVALID},
+    };
+    for (const Case& c : cases) {
+        RunScan(c.volume, c.deep);
+        EXPECT_EQ(m_log.calls.back().first, (WPARAM)c.result) << c.volume->driveLetter << c.deep;
+        EXPECT_EQ(m_log.calls.back().second, (LPARAM)c.volume->driveLetter);
+        EXPECT_FALSE(::IsWindowVisible(m_hDlg));
+        EXPECT_TRUE(::IsWindowEnabled(m_pFrame->m_hWnd));
+    }
+    // The main window's handler tells the user, naming the drive.
+    MessageBoxWatcher ok(IDOK);
+    ::SendMessageW(m_pFrame->m_hWnd, WM_SCAN_FINISHED, SCAN_RESULT_OPEN_FAILED, 'W');
+    ::SendMessageW(m_pFrame->m_hWnd, WM_SCAN_FINISHED, SCAN_RESULT_DONE, 'X');
+    ASSERT_EQ(ok.Boxes().size(), 1u);
+    EXPECT_NE(ok.Boxes()[0].text.find(L"W:"), std::wstring::npos);
+}
+
+TEST_F(ScanThreadTest, ClosingTheFrameStopsTheScanQuietly)
+{
+    MessageBoxWatcher watcher(IDOK);
+    size_t before = m_log.calls.size();
+    Thread().SetNotifyWindow(m_hNotify);
+    Thread().SetVolume(&m_ntfs, true);
+    Thread().Start();
+    DWORD until = ::GetTickCount() + 30000;
+    while (!::IsWindowVisible(m_hDlg) && ::GetTickCount() < until) {
+        PumpMessages();
+        ::Sleep(1);
+    }
+    ASSERT_TRUE(::IsWindowVisible(m_hDlg));
+    DWORD start = ::GetTickCount();
+    Close();
+    DWORD took = ::GetTickCount() - start;
+    m_pFrame = nullptr;
+    for (int i = 0; i < 50; ++i) {
+        PumpMessages();
+        ::Sleep(10);
+    }
+    EXPECT_EQ(m_log.calls.size(), before);  // no late WM_SCAN_FINISHED
+    EXPECT_TRUE(watcher.Boxes().empty());
+    EXPECT_EQ(CThread::GetClassLockCount(L"CScanThread"), 0);
+    EXPECT_LT(took, 10000u);  // stopped at its next step, well inside the wait
+}
