@@ -73,7 +73,11 @@ BOOL CMainFrame::DestroyWindow()
 {
     // A running scan is asked to stop and waited for while the windows it
     // reports to still exist; it sends no WM_SCAN_FINISHED then.
-    if (m_pScanThread) m_pScanThread->Shutdown();
+    if (m_pScanThread && !m_pScanThread->Shutdown()) {
+        // Still inside the engine after the wait: the worker keeps its object
+        // (never freed, never terminated) and ends with the program.
+        m_pScanThread = nullptr;
+    }
     if (m_wndDriveTreeBar.m_hWnd) {
         RemovePane(&m_wndDriveTreeBar);
         m_wndDriveTreeBar.DestroyWindow();
@@ -101,7 +105,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     // Without its progress window the program still runs: the progress
     // functions then do nothing.
     if (!CreateProgressDlg(this)) Trace(L"Failed to create the progress dialog\n");
-    m_pScanThread = new CScanThread;
+    m_pScanThread = new CThreadHost<CScanThread>;
     m_wndRibbonBar.RecalcLayout();
     RecalcLayout();
     m_pDriveTree->AddVolumes();

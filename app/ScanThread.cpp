@@ -37,8 +37,6 @@ CScanThread::CScanThread() : CThread(0, 0)
     m_bSynchronized = TRUE;
 }
 
-CScanThread::~CScanThread() { Shutdown(); }
-
 void CScanThread::SetVolume(VolumeRecord* pVolume, bool bDeep)
 {
     m_pVolume = pVolume;

@@ -18,11 +18,11 @@ enum ScanResult : int {
 
 // Runs one scan of one volume on a worker thread per Start: NTFS or FAT32, quick
 // or deep, with the progress dialog showing its progress and asking about Cancel.
+// Made as CThreadHost<CScanThread>.
 class CScanThread : public CThread {
     DECLARE_DYNAMIC(CScanThread)
 public:
     CScanThread();
-    ~CScanThread() override;
 
     // On the main thread before Start. The record belongs to the caller and must
     // outlive the scan. The main window (AfxGetMainWnd) is the one notified

@@ -31,5 +31,5 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    CWebpageThread m_probe;
+    CThreadHost<CWebpageThread> m_probe;
 };

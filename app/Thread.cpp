@@ -81,7 +81,7 @@ CThread::CThread(DWORD dwOwner, DWORD dwOwnerParam) : m_dwOwner(dwOwner), m_dwOw
 
 CThread::~CThread()
 {
-    Shutdown();
+    // The host stopped the thread before the subclass went away.
     StateLock lock;
     if (m_hEvent) ::CloseHandle(m_hEvent);
     if (m_hStopEvent) ::CloseHandle(m_hStopEvent);
@@ -184,7 +184,7 @@ BOOL CThread::Stop(DWORD& dwExitCode, int nTimeOut)
     return m_dwExitCode != STILL_ACTIVE;
 }
 
-void CThread::Kill(DWORD dwExitCode, BOOL bQuiet)
+BOOL CThread::Kill(DWORD dwExitCode, BOOL /*bQuiet*/)
 {
     HANDLE hWait = nullptr;
     {
@@ -192,7 +192,7 @@ void CThread::Kill(DWORD dwExitCode, BOOL bQuiet)
         if (!IsAliveNoLock() && !m_hThread) {
             m_dwExitCode = dwExitCode;
             Reset();
-            return;
+            return TRUE;
         }
         CString strIgnored;
         PostCommand(CMD_STOP, strIgnored);
@@ -202,20 +202,19 @@ void CThread::Kill(DWORD dwExitCode, BOOL bQuiet)
         WaitForThreadEnd(hWait, m_dwKillWait);
         ::CloseHandle(hWait);
     }
-    FinishKill(dwExitCode, bQuiet);
+    return FinishKill(dwExitCode);
 }
 
-void CThread::FinishKill(DWORD dwExitCode, BOOL bQuiet)
+BOOL CThread::FinishKill(DWORD dwExitCode)
 {
     {
         StateLock lock;
         if (m_hThread) {
-            // Still running after the wait (or ended without its clean-up):
-            // termination is the last resort.
-            DWORD err = 0;
-            if (IsAliveNoLock() && !::TerminateThread(m_hThread, dwExitCode)) err = ::GetLastError();
+            // Still running after the wait: it keeps its handle and its class
+            // lock, and releases both itself when its job returns.
+            if (IsAliveNoLock()) return FALSE;
+            // Ended without its own clean-up (ended from outside).
             UpdateExitCode();
-            if (err && !bQuiet) throw new CThreadException(this, FormatSystemMessage(err), THREAD_ERR_TERMINATE);
             ::CloseHandle(m_hThread);
             ReleaseClassLock();
             Reset();
@@ -223,14 +222,30 @@ void CThread::FinishKill(DWORD dwExitCode, BOOL bQuiet)
         m_dwExitCode = dwExitCode;
     }
     OnKill();
+    return TRUE;
 }
 
-void CThread::Shutdown() noexcept
+BOOL CThread::Shutdown() noexcept
 {
     try {
-        Kill(0, TRUE);
+        return Kill(0, TRUE);
     } catch (CException* e) {
         e->Delete();
+    }
+    return !IsAlive();
+}
+
+void CThread::StopForDestruction() noexcept
+{
+    if (Shutdown()) return;
+    HANDLE hWait = nullptr;
+    {
+        StateLock lock;
+        hWait = RequestStop();
+    }
+    if (hWait) {
+        WaitForThreadEnd(hWait, INFINITE);
+        ::CloseHandle(hWait);
     }
 }
 

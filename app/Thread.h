@@ -31,19 +31,29 @@ enum ThreadActivity : int {
 
 struct ClassLockRecord;
 
+// Only CThreadHost can make one: it is what lets a worker class be instantiated.
+class CThreadHostKey {
+    template <class T>
+    friend class CThreadHost;
+    CThreadHostKey() = default;
+};
+
 // A Win32 worker thread driven by numbered commands on a queue that an auto-reset
 // event signals. Objects of one class name can share a class lock, so that two
 // workers of the same kind never run their jobs at once.
 //
-// Ending a worker always asks first: Stop and Kill post the stop command and
-// raise the stop request that a long job polls (IsStopRequested,
-// WaitForStopRequest); Kill and the destructor then wait a bounded time,
-// handling messages sent to this thread meanwhile (the worker may be blocked in
-// SendMessage to it), and terminate the thread only when it did not end.
-// TerminateThread can leave the heap lock or any critical section held.
+// Ending a worker always asks and never terminates it: Stop and Kill post the
+// stop command and raise the stop request that a long job polls
+// (IsStopRequested, WaitForStopRequest), then wait a bounded time, handling
+// messages sent to this thread meanwhile (the worker may be blocked in
+// SendMessage to it). A worker that has not ended by then is left running with
+// its class lock registered; it cleans up after itself when it returns. Killing
+// a thread could leave the heap lock, the catalogue's transaction or a class
+// lock held.
 //
-// A class that derives from CThread must call Shutdown() in its own destructor:
-// by the time this base destructor runs, the derived job has lost its members.
+// Every worker object is a CThreadHost<Class> (a class deriving from CThread is
+// abstract until hosted): the host's destructor stops the thread while the whole
+// object still exists, before any subclass member is destroyed.
 class CThread : public CObject {
     DECLARE_DYNAMIC(CThread)
 public:
@@ -57,10 +67,14 @@ public:
     // Asks the thread to stop and waits nTimeOut polls of 100 ms (-1: no limit).
     // FALSE when the thread was still running at the end (exit code 259).
     BOOL Stop(DWORD& dwExitCode, int nTimeOut = -1);
-    // Ends the thread: asked first, waited for GetKillWait() ms, terminated last.
-    void Kill(DWORD dwExitCode = 0, BOOL bQuiet = TRUE);
-    // Stops a live thread the way Kill does and never throws; for destructors.
-    void Shutdown() noexcept;
+    // Ends the thread: asked, then waited for GetKillWait() ms. TRUE when it
+    // ended; FALSE when it is still running (it is never terminated).
+    BOOL Kill(DWORD dwExitCode = 0, BOOL bQuiet = TRUE);
+    // Stops a live thread the way Kill does and never throws.
+    BOOL Shutdown() noexcept;
+    // For the host's destructor: Shutdown, then, should the thread still run,
+    // waits for it without a bound, since the memory it works in is going away.
+    void StopForDestruction() noexcept;
 
     // Commands.
     BOOL PostCommand(UINT nCommand, CString& strError);
@@ -115,6 +129,8 @@ public:
     static void DeleteGlobalLock();
 
 protected:
+    // Implemented by CThreadHost only.
+    virtual void HostedBy(const CThreadHostKey&) = 0;
     // The body of the thread; runs on the worker and returns its exit code.
     virtual DWORD ThreadHandler() = 0;
     // Called after Kill (or Shutdown) ended the thread, on the caller.
@@ -141,7 +157,7 @@ private:
     // Posts 7, raises the stop request and answers a handle to wait on (or null).
     HANDLE RequestStop();
     // Handles of threads ended or not, under the state lock: the end of Kill.
-    void FinishKill(DWORD dwExitCode, BOOL bQuiet);
+    BOOL FinishKill(DWORD dwExitCode);
 
     ClassLockRecord* m_pClassLock = nullptr;
     SECURITY_ATTRIBUTES m_sa = {};
@@ -158,6 +174,18 @@ private:
     DWORD m_dwOwnerParam = 0;
     DWORD m_dwKillWait = 10000;
     std::deque<UINT> m_commands;
+};
+
+// The one way to make a worker object: CThreadHost<CScanThread> scan; or
+// new CThreadHost<CScanThread>. Its destructor runs first and stops the thread.
+template <class T>
+class CThreadHost final : public T {
+public:
+    using T::T;
+    ~CThreadHost() override { this->StopForDestruction(); }
+
+protected:
+    void HostedBy(const CThreadHostKey&) override {}
 };
 
 // Waits for a thread handle up to dwMilliseconds (INFINITE allowed) while

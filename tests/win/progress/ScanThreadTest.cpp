@@ -13,16 +13,6 @@
 
 namespace {
 
-std::wstring Text(HWND hWnd, int id = 0)
-{
-    wchar_t buffer[512] = {};
-    if (id)
-        ::GetDlgItemTextW(hWnd, id, buffer, 512);
-    else
-        ::GetWindowTextW(hWnd, buffer, 512);
-    return buffer;
-}
-
 // Records every WM_SCAN_FINISHED that reaches it.
 struct FinishedLog {
     std::vector<std::pair<WPARAM, LPARAM>> calls;
@@ -51,6 +41,33 @@ struct ScanView {
     }
 };
 
+// Every text the dialog receives while a scan runs, seen on the main thread.
+ScanView* g_pView = nullptr;
+HWND g_hDialog = nullptr;
+
+LRESULT CALLBACK RecordTexts(int code, WPARAM wParam, LPARAM lParam)
+{
+    const CWPSTRUCT* cwp = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && g_pView && cwp->message == WM_SETTEXT && cwp->lParam) {
+        std::wstring text = reinterpret_cast<LPCWSTR>(cwp->lParam);
+        ScanView& v = *g_pView;
+        auto add = [&v](std::vector<std::wstring>& list, const std::wstring& t) {
+            if (!v.Has(list, t)) list.push_back(t);
+        };
+        if (cwp->hwnd == g_hDialog) {
+            add(v.titles, text);
+        } else if (::GetParent(cwp->hwnd) == g_hDialog) {
+            int id = ::GetDlgCtrlID(cwp->hwnd);
+            if (id == IDC_PROGRESS_STATUS) {
+                add(v.statuses, text);
+                v.sawSnake = v.sawSnake || GetProgressDlgHolder().m_pDlg->GetBar().IsSnake();
+            }
+            if (id == IDC_PROGRESS_NOTE) add(v.notes, text);
+        }
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 int CountRootRows(char drive, uint32_t rootId)
 {
     struct Counter {
@@ -59,6 +76,24 @@ int CountRootRows(char drive, uint32_t rootId)
     ListFolder(drive, rootId, 0, [](int count, int, void* u) { static_cast<Counter*>(u)->n = count; },
                [](const FileRow*, int, bool, void*) { return true; }, [](void*) {}, 0, "", false, &counter);
     return counter.n;
+}
+
+// The rows of the root's sub-folder of that name (the 9,950 files of "m" on X).
+int CountFolderRows(char drive, uint32_t rootId, const wchar_t* name)
+{
+    struct Finder {
+        const wchar_t* name;
+        uint64_t id = 0;
+    } finder{name};
+    ListFolder(drive, rootId, 0, [](int, int, void*) {},
+               [](const FileRow* row, int, bool, void* u) {
+                   Finder* f = static_cast<Finder*>(u);
+                   if (row->fn && wcscmp(row->fn, f->name) == 0) f->id = row->id;
+                   return true;
+               },
+               [](void*) {}, 0, "", false, &finder);
+    if (!finder.id) return 0;
+    return CountRootRows(drive, (uint32_t)finder.id);
 }
 
 class ScanThreadTest : public AppStartFixture {
@@ -101,6 +136,9 @@ protected:
     ScanView RunScan(VolumeRecord* pVolume, bool bDeep, F onSample)
     {
         ScanView view;
+        g_pView = &view;
+        g_hDialog = m_hDlg;
+        HHOOK hHook = ::SetWindowsHookExW(WH_CALLWNDPROC, RecordTexts, nullptr, ::GetCurrentThreadId());
         size_t before = m_log.calls.size();
         Thread().SetNotifyWindow(m_hNotify);
         Thread().SetVolume(pVolume, bDeep);
@@ -108,17 +146,11 @@ protected:
         DWORD until = ::GetTickCount() + 120000;
         while ((m_log.calls.size() == before || Thread().IsAlive()) && ::GetTickCount() < until) {
             PumpMessages();
-            if (::IsWindowVisible(m_hDlg)) {
-                std::wstring title = Text(m_hDlg), status = Text(m_hDlg, IDC_PROGRESS_STATUS),
-                             note = Text(m_hDlg, IDC_PROGRESS_NOTE);
-                if (!view.Has(view.titles, title)) view.titles.push_back(title);
-                if (!view.Has(view.statuses, status)) view.statuses.push_back(status);
-                if (!view.Has(view.notes, note)) view.notes.push_back(note);
-                view.sawSnake = view.sawSnake || GetProgressDlgHolder().m_pDlg->GetBar().IsSnake();
-            }
             onSample(view);
             ::Sleep(1);
         }
+        ::UnhookWindowsHookEx(hHook);
+        g_pView = nullptr;
         EXPECT_FALSE(Thread().IsAlive());
         EXPECT_EQ(m_log.calls.size(), before + 1);
         return view;
@@ -198,7 +230,7 @@ TEST_F(ScanThreadTest, FatQuickScanAnimatesAndNamesTheFolder)
 TEST_F(ScanThreadTest, CancelKeepsTheRowsFoundAndTheNextScanRunsUncancelled)
 {
     RunScan(&m_ntfs, false);
-    int fullRows = CountRootRows('X', 5);
+    int fullRows = CountFolderRows('X', 5, L"m");
     ASSERT_GT(fullRows, 0);
 
     // Cancel once the bar is a third along.
@@ -216,7 +248,7 @@ TEST_F(ScanThreadTest, CancelKeepsTheRowsFoundAndTheNextScanRunsUncancelled)
         EXPECT_EQ(yes.Boxes()[0].text, L"确定要终止扫描吗?");
     }
     EXPECT_EQ(m_log.calls.back().first, (WPARAM)SCAN_RESULT_DONE);
-    int partRows = CountRootRows('X', 5);
+    int partRows = CountFolderRows('X', 5, L"m");
     EXPECT_GT(partRows, 0);
     EXPECT_LT(partRows, fullRows);
     EXPECT_TRUE(::IsWindowEnabled(m_pFrame->m_hWnd));
@@ -224,7 +256,7 @@ TEST_F(ScanThreadTest, CancelKeepsTheRowsFoundAndTheNextScanRunsUncancelled)
     // The next scan clears the flag at its start and runs to the end.
     ScanView view = RunScan(&m_ntfs, false);
     EXPECT_FALSE(ProgressIsCancelled());
-    EXPECT_EQ(CountRootRows('X', 5), fullRows);
+    EXPECT_EQ(CountFolderRows('X', 5, L"m"), fullRows);
     EXPECT_GT(view.statuses.size(), 1u);
 }
 

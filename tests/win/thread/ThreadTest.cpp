@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 #include "Thread.h"
@@ -130,7 +131,7 @@ HWND MakeCallbackWindow()
 
 TEST(Thread, RunsItsJobOnceAndCanBeStartedAgain)
 {
-    CTestWorker w(Job::Quick);
+    CThreadHost<CTestWorker> w(Job::Quick);
     EXPECT_EQ(w.GetActivityStatus(), THREAD_RESET);
     EXPECT_EQ(w.GetExitCode(), (DWORD)-2);
     for (int run = 1; run <= 2; ++run) {
@@ -154,7 +155,7 @@ TEST(Thread, RunsItsJobOnceAndCanBeStartedAgain)
 
 TEST(Thread, StartWhileAliveThrowsCodeTwoAndChangesNothing)
 {
-    CTestWorker w(Job::UntilReleased);
+    CThreadHost<CTestWorker> w(Job::UntilReleased);
     w.Start();
     ASSERT_TRUE(w.WaitJobStarted());
     DWORD id = w.GetThreadId();
@@ -181,7 +182,7 @@ TEST(Thread, StartWhileAliveThrowsCodeTwoAndChangesNothing)
 
 TEST(Thread, CommandsAreCoalescedAndNoneIsNeverQueued)
 {
-    CTestWorker w(Job::Quick);
+    CThreadHost<CTestWorker> w(Job::Quick);
     w.CloseGate();
     w.Start();
     // The worker waits at its gate: the queue is the test's to read.
@@ -213,7 +214,7 @@ TEST(Thread, CommandsAreCoalescedAndNoneIsNeverQueued)
 
 TEST(Thread, WithoutNotificationModeCommandsAreAcceptedButNotQueued)
 {
-    CTestWorker w(Job::Quick, L"CTestWorker", FALSE);
+    CThreadHost<CTestWorker> w(Job::Quick, L"CTestWorker", FALSE);
     w.CloseGate();
     w.Start();
     CString err;
@@ -230,7 +231,7 @@ TEST(Thread, WithoutNotificationModeCommandsAreAcceptedButNotQueued)
 
 TEST(Thread, PauseBeforeTheRunHoldsTheJobUntilContinue)
 {
-    CTestWorker w(Job::Quick);
+    CThreadHost<CTestWorker> w(Job::Quick);
     w.CloseGate();
     w.Start();
     w.Pause();
@@ -246,7 +247,7 @@ TEST(Thread, PauseBeforeTheRunHoldsTheJobUntilContinue)
 
 TEST(Thread, StopOnABusyWorkerAndAfterItEnded)
 {
-    CTestWorker w(Job::UntilReleased);
+    CThreadHost<CTestWorker> w(Job::UntilReleased);
     w.Start();
     ASSERT_TRUE(w.WaitJobStarted());
     DWORD code = 0;
@@ -263,28 +264,58 @@ TEST(Thread, StopOnABusyWorkerAndAfterItEnded)
     EXPECT_EQ(w.kills.load(), 0);
 }
 
-TEST(Thread, KillAsksFirstAndTerminatesOnlyAWorkerThatIgnoresIt)
+TEST(Thread, KillAsksAndWaitsButNeverTerminates)
 {
     struct Case {
         Job job;
         bool endsByItself;
     } cases[] = {{Job::UntilStopAsked, true}, {Job::UntilReleased, false}};
     for (const Case& c : cases) {
-        CTestWorker w(c.job);
+        CThreadHost<CTestWorker> w(c.job);
         w.SetKillWait(c.endsByItself ? 20000 : 300);
         w.Start();
         ASSERT_TRUE(w.WaitJobStarted());
         HANDLE h = w.OpenThreadHandle();
-        w.Kill(7, TRUE);
+        EXPECT_EQ(w.Kill(7, TRUE) != FALSE, c.endsByItself);
+        if (!c.endsByItself) {
+            // Ignoring the request, it keeps running with its class lock held
+            // and registered, then cleans up after itself.
+            EXPECT_TRUE(w.IsAlive());
+            EXPECT_EQ(w.kills.load(), 0);
+            EXPECT_EQ(CThread::GetClassLockCount(L"CTestWorker"), 1);
+            w.Release();
+        }
         EXPECT_TRUE(WaitEnded(h));
-        EXPECT_EQ(w.jobReturned.load(), c.endsByItself);
-        EXPECT_EQ(w.kills.load(), 1);
-        EXPECT_EQ(w.GetExitCode(), 7u);
+        EXPECT_TRUE(w.jobReturned.load());
+        EXPECT_EQ(w.kills.load(), c.endsByItself ? 1 : 0);
+        EXPECT_EQ(w.GetExitCode(), c.endsByItself ? 7u : 0u);
         EXPECT_FALSE(w.IsAlive());
         EXPECT_EQ(w.GetActivityStatus(), THREAD_RESET);
         EXPECT_EQ(CThread::GetClassLockCount(L"CTestWorker"), 0);
-        w.Release();
     }
+}
+
+TEST(Thread, DestroyingAWorkerThatIgnoresTheStopWaitsForIt)
+{
+    // The host's destructor runs before the subclass's members go: the job,
+    // which reads them, ends by itself before the memory is released.
+    g_jobsReturned = 0;
+    auto* w = new CThreadHost<CTestWorker>(Job::UntilReleased);
+    w->SetKillWait(100);
+    w->Start();
+    ASSERT_TRUE(w->WaitJobStarted());
+    HANDLE h = w->OpenThreadHandle();
+    CTestWorker* pWorker = w;
+    std::thread releaser([pWorker] {
+        ::Sleep(400);
+        pWorker->Release();
+    });
+    delete w;
+    releaser.join();
+    EXPECT_EQ(g_jobsReturned.load(), 1);
+    EXPECT_EQ(::WaitForSingleObject(h, 0), WAIT_OBJECT_0);
+    ::CloseHandle(h);
+    EXPECT_EQ(CThread::GetClassLockCount(L"CTestWorker"), 0);
 }
 
 TEST(Thread, DestroyingARunningWorkerEndsItWithoutALateCallback)
@@ -302,7 +333,7 @@ TEST(Thread, DestroyingARunningWorkerEndsItWithoutALateCallback)
     for (const Case& c : cases) {
         g_callbacks = 0;
         g_jobsReturned = 0;
-        auto* w = new CTestWorker(c.job);
+        auto* w = new CThreadHost<CTestWorker>(c.job);
         w->hCallbackWnd = hWnd;
         w->Start();
         ASSERT_TRUE(w->WaitJobStarted());
@@ -323,9 +354,9 @@ TEST(Thread, DestroyingARunningWorkerEndsItWithoutALateCallback)
 TEST(Thread, TwoWorkersOfOneClassNeverOverlap)
 {
     std::atomic<int> inside{0}, maxInside{0};
-    CTestWorker a(Job::UntilReleased, L"CSharedClass");
-    CTestWorker b(Job::UntilReleased, L"CSharedClass");
-    CTestWorker other(Job::UntilReleased, L"COtherClass");
+    CThreadHost<CTestWorker> a(Job::UntilReleased, L"CSharedClass");
+    CThreadHost<CTestWorker> b(Job::UntilReleased, L"CSharedClass");
+    CThreadHost<CTestWorker> other(Job::UntilReleased, L"COtherClass");
     for (CTestWorker* w : {&a, &b}) {
         w->pInside = &inside;
         w->pMaxInside = &maxInside;
