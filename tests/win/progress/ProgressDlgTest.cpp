@@ -23,26 +23,28 @@ std::wstring Text(HWND hWnd, int id = 0)
     return buffer;
 }
 
+struct BoxSearch {
+    HWND hProgress;
+    HWND hFound;
+};
+
+BOOL CALLBACK MatchQuestionBox(HWND h, LPARAM l)
+{
+    BoxSearch* p = reinterpret_cast<BoxSearch*>(l);
+    wchar_t cls[32] = {};
+    ::GetClassNameW(h, cls, 32);
+    if (h != p->hProgress && ::IsWindowVisible(h) && wcscmp(cls, L"#32770") == 0) {
+        p->hFound = h;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // The message box a test waits for: a dialog of the thread other than the progress dialog.
 HWND FindQuestionBox(DWORD dwThreadId, HWND hProgress)
 {
-    struct Search {
-        HWND hProgress;
-        HWND hFound;
-    } s = {hProgress, nullptr};
-    ::EnumThreadWindows(
-        dwThreadId,
-        [](HWND h, LPARAM l) -> BOOL {
-            Search* p = reinterpret_cast<Search*>(l);
-            wchar_t cls[32] = {};
-            ::GetClassNameW(h, cls, 32);
-            if (h != p->hProgress && ::IsWindowVisible(h) && wcscmp(cls, L"#32770") == 0) {
-                p->hFound = h;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&s));
+    BoxSearch s = {hProgress, nullptr};
+    ::EnumThreadWindows(dwThreadId, MatchQuestionBox, reinterpret_cast<LPARAM>(&s));
     return s.hFound;
 }
 
