@@ -10,6 +10,7 @@
 CHyperLink::ShellExecuteProc CHyperLink::s_pfnShellExecute = ::ShellExecuteW;
 CHyperLink::WinExecProc CHyperLink::s_pfnWinExec = ::WinExec;
 HKEY CHyperLink::s_hClassesRoot = HKEY_CLASSES_ROOT;
+LPCWSTR CHyperLink::s_pszHandCursorModule = nullptr;
 
 BEGIN_MESSAGE_MAP(CHyperLink, CStatic)
     ON_WM_CTLCOLOR_REFLECT()
@@ -330,10 +331,15 @@ void CHyperLink::FitWindowToText()
 HCURSOR CHyperLink::CopyHelpHandCursor()
 {
     // The hand of the help viewer: cursor 106 of winhlp32.exe in the Windows folder.
-    wchar_t szWindowsDir[MAX_PATH] = L"";
-    UINT n = ::GetWindowsDirectoryW(szWindowsDir, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return nullptr;
-    std::wstring path = std::wstring(szWindowsDir) + L"\\winhlp32.exe";
+    std::wstring path;
+    if (s_pszHandCursorModule) {
+        path = s_pszHandCursorModule;
+    } else {
+        wchar_t szWindowsDir[MAX_PATH] = L"";
+        UINT n = ::GetWindowsDirectoryW(szWindowsDir, MAX_PATH);
+        if (n == 0 || n >= MAX_PATH) return nullptr;
+        path = std::wstring(szWindowsDir) + L"\\winhlp32.exe";
+    }
     HMODULE hModule = ::LoadLibraryW(path.c_str());
     if (!hModule) return nullptr;
     HCURSOR hCopy = nullptr;

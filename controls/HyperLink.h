@@ -21,6 +21,8 @@ public:
     static ShellExecuteProc s_pfnShellExecute;
     static WinExecProc s_pfnWinExec;
     static HKEY s_hClassesRoot;
+    // The module whose cursor 106 is the hand; none: winhlp32.exe in the Windows folder.
+    static LPCWSTR s_pszHandCursorModule;
 
     enum : UINT_PTR { kHoverTimer = 100 };
     // Registry values larger than this many characters are refused.
