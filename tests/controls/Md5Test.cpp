@@ -146,7 +146,9 @@ std::wstring TempFolder()
 #endif
 }
 
+#ifndef _WIN32
 std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+#endif
 
 void MakeFolder(const std::wstring& path)
 {
