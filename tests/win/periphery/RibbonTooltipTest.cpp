@@ -133,6 +133,30 @@ TEST(RibbonTooltip, OverAButtonTheFramesPictureIsTheTipsIcon)
     EXPECT_FALSE(painted);
 }
 
+// A real hover: the tip comes up by itself with the picture drawn left of its text.
+TEST(RibbonTooltip, AShownTipDrawsThePictureOnScreen)
+{
+    RibbonHost<CPictureFrame> host;
+    CRibbonTooltipCtrl* pTip = host.Tip();
+    ASSERT_NE(pTip, nullptr);
+    CPoint pt = host.ButtonCentre(), screen = pt;
+    host.ribbon.ClientToScreen(&screen);
+    ::SetCursorPos(screen.x, screen.y);
+    host.ribbon.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
+    for (int i = 0; i < 150 && !pTip->IsWindowVisible(); ++i) {
+        ::Sleep(20);
+        PumpMessages();
+    }
+    ASSERT_TRUE(pTip->IsWindowVisible());
+    EXPECT_EQ(pTip->GetCommandId(), kScanCommand);
+    pTip->UpdateWindow();
+    PumpMessages();
+    HDC hdc = ::GetDC(pTip->m_hWnd);
+    const int at = CThemedToolTipCtrl::kIconGap + 8;
+    EXPECT_EQ(::GetPixel(hdc, at, at), RGB(255, 0, 0));
+    ::ReleaseDC(pTip->m_hWnd, hdc);
+}
+
 // The top-level frame is not one that gives pictures: the tip has none, and
 // nothing is asked of the frame as if it were.
 TEST(RibbonTooltip, AFrameThatGivesNoPicturesLeavesTheToolkitsTip)
