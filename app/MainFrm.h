@@ -6,13 +6,14 @@
 #include "CTabbedMDIFrameWnd.h"
 #include "DriveTreeBar.h"
 #include "MainRibbonBar.h"
+#include "TooltipImageSource.h"
 
 class CView;
 class CScanThread;
 
 // The main window: ribbon, status bar, document tabs, and the commands that are
 // not about scanning, listing or recovering.
-class CMainFrame : public CTabbedMDIFrameWnd {
+class CMainFrame : public CTabbedMDIFrameWnd, public CTooltipImageSource {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     CMainFrame();
@@ -38,7 +39,7 @@ public:
     BOOL DestroyWindow() override;
     CTabbedMDIChildWnd* ReopenTabDocument(LPCWSTR lpszTabName) override;
     // The image list a ribbon tooltip draws for a command; none for every command.
-    HIMAGELIST GetTooltipImages(UINT nCmdID) const;
+    HIMAGELIST GetTooltipImages(UINT nCmdID) const override;
     CView* GetFileListView();
 
 protected:

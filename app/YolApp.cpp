@@ -1,5 +1,6 @@
 #include "YolApp.h"
 
+#include "AboutDlg.h"
 #include "AfxMessageBox.h"
 #include "AfxOle.h"
 #include "CCommandLineInfo.h"
@@ -13,12 +14,14 @@
 #include "StartView.h"
 #include "YolDoc.h"
 #include "ChildFrm.h"
+#include "RibbonTooltipCtrl.h"
 #include "resource.h"
 
 CYolApp theApp;
 
 BEGIN_MESSAGE_MAP(CYolApp, CWinApp)
     ON_COMMAND(ID_FILE_NEW, OnFileNew)
+    ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
 END_MESSAGE_MAP()
 
 CYolApp::CYolApp() : CWorkspace(TRUE) {}
@@ -43,7 +46,7 @@ BOOL CYolApp::InitInstance()
     InitTooltipManager();
     CTooltipParams params;
     params.m_bVislManagerTheme = TRUE;
-    g_pTooltipManager->SetTooltipParams(CTooltipManager::TooltipAll, nullptr, &params);
+    g_pTooltipManager->SetTooltipParams(CTooltipManager::TooltipAll, RUNTIME_CLASS(CRibbonTooltipCtrl), &params);
 
     // The application owns its templates until it ends; a second start-up of
     // the same object keeps the ones it has.
@@ -83,6 +86,12 @@ void CYolApp::RegisterContextMenus()
 }
 
 void CYolApp::OnFileNew() { ShowView(1); }
+
+void CYolApp::OnAppAbout()
+{
+    CAboutDlg dlg;
+    dlg.DoModal();
+}
 
 CMultiDocTemplate* CYolApp::GetTemplate(int nKind) const
 {

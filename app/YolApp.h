@@ -29,6 +29,7 @@ public:
     void SetViewTitle(int nKind, LPCWSTR lpszTitle);
 
     afx_msg void OnFileNew();
+    afx_msg void OnAppAbout();
 
 private:
     CMultiDocTemplate* GetTemplate(int nKind) const;

@@ -79,8 +79,15 @@ enum AfxSig : UINT_PTR {
     AfxSig_vws,       // void (UINT, LPCTSTR)
     AfxSig_vwp,       // void (UINT, CPoint)
     AfxSig_bv,        // BOOL ()
-    AfxSig_bD         // BOOL (HDC)
+    AfxSig_bD,        // BOOL (HDC)
+    AfxSig_hDu        // HBRUSH (CDC*, UINT): a control's own colours (reflected WM_CTLCOLOR*)
 };
+
+// The reflected colour message of a control: WM_CTLCOLORMSGBOX..WM_CTLCOLORSTATIC
+// reach the control as this one, with the control type (CTLCOLOR_STATIC, ...).
+#ifndef WM_CTLCOLOR
+#define WM_CTLCOLOR 0x0019
+#endif
 
 typedef void (CCmdTarget::*AFX_PMSG)();
 

@@ -300,6 +300,11 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         *pResult = lResult;
         return TRUE;
     }
+    if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
+        // A control that paints its own colours answers for itself.
+        CWnd* pChild = FromHandlePermanent((HWND)lParam);
+        if (pChild && pChild != this && pChild->OnChildNotify(message, wParam, lParam, pResult)) return TRUE;
+    }
     const AFX_MSGMAP_ENTRY* e = FindMessageEntry(GetMessageMap(), message, 0, 0);
     if (!e) return FALSE;
     *pResult = DispatchEntry(e, wParam, lParam);
@@ -358,6 +363,15 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
             FindMessageEntry(GetMessageMap(), WM_NOTIFY + WM_REFLECT_BASE, LOWORD(pNMHDR->code), 0);
         if (!e) return FALSE;
         (this->*reinterpret_cast<void (CCmdTarget::*)(NMHDR*, LRESULT*)>(e->pfn))(pNMHDR, pResult);
+        return TRUE;
+    }
+    if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
+        const AFX_MSGMAP_ENTRY* e = FindMessageEntry(GetMessageMap(), WM_CTLCOLOR + WM_REFLECT_BASE, 0, 0);
+        if (!e) return FALSE;
+        HBRUSH hBrush = (this->*reinterpret_cast<HBRUSH (CCmdTarget::*)(CDC*, UINT)>(e->pfn))(
+            CDC::FromHandle((HDC)wParam), message - WM_CTLCOLORMSGBOX);
+        if (!hBrush) return FALSE;
+        *pResult = (LRESULT)hBrush;
         return TRUE;
     }
     return FALSE;

@@ -84,3 +84,7 @@ protected:                                                      \
 #define ON_WM_RBUTTONUP() \
     {WM_RBUTTONUP, 0, 0, 0, AfxSig_vwp, AFX_MAP_FN(void (ThisClass::*)(UINT, CPoint), OnRButtonUp)},
 #define ON_WM_MOUSELEAVE() {WM_MOUSELEAVE, 0, 0, 0, AfxSig_vv, AFX_MAP_FN(void (ThisClass::*)(), OnMouseLeave)},
+// A control's answer to its parent's WM_CTLCOLOR* for it: HBRUSH CtlColor(CDC*, UINT nCtlType);
+// a null brush leaves the message to the parent.
+#define ON_WM_CTLCOLOR_REFLECT() \
+    {WM_CTLCOLOR + WM_REFLECT_BASE, 0, 0, 0, AfxSig_hDu, AFX_MAP_FN(HBRUSH (ThisClass::*)(CDC*, UINT), CtlColor)},
