@@ -6,6 +6,7 @@
 #include "CTabbedMDIFrameWnd.h"
 #include "DriveTreeBar.h"
 #include "MainRibbonBar.h"
+#include "FolderRequest.h"
 
 class CView;
 
@@ -36,6 +37,12 @@ public:
     // The image list a ribbon tooltip draws for a command; none for every command.
     HIMAGELIST GetTooltipImages(UINT nCmdID) const;
     CView* GetFileListView();
+    // A command (open folder, parent folder) asks to show a folder or handle a
+    // file row; the request is a copy, so a listing that deletes the list's
+    // rows cannot free it under the frame. Kept in m_lastFolderRequest.
+    void RequestShowFolder(const FolderRequest& request);
+    FolderRequest m_lastFolderRequest;
+    int m_nFolderRequests = 0;
 
 protected:
     BOOL ApplyVisualStyle();

@@ -379,7 +379,9 @@ BOOL CReportCtrl::DeleteRow(int nRow, BOOL bSelectNextItem)
     ReportRowData* pData = GetRowRecord(nRow);
     if (pData) {
         CListCtrl::SetItemData(nRow, 0);
+        DWORD_PTR dwData = pData->dwData;
         delete pData;
+        FreeRowUserData(dwData);
     }
     return CListCtrl::DeleteItem(nRow);
 }
@@ -390,7 +392,9 @@ void CReportCtrl::FreeRowRecords()
         ReportRowData* pData = GetRowRecord(i);
         if (!pData) continue;
         CListCtrl::SetItemData(i, 0);
+        DWORD_PTR dwData = pData->dwData;
         delete pData;
+        FreeRowUserData(dwData);
     }
 }
 

@@ -96,6 +96,10 @@ public:
     int MoveRowToBottom(int nRow) { return MoveRow(nRow, 0x7FFFFFFF); }
     BOOL SwapRows(int nRow1, int nRow2);
     virtual void FreeAllItemData() {}
+    // Called with a row's user data when its row is deleted (by any deletion,
+    // or when the window is destroyed); a subclass whose user data owns memory
+    // frees it here.
+    virtual void FreeRowUserData(DWORD_PTR) {}
 
     // Cells and row data.
     BOOL SetCellText(int nRow, int nCol, LPCWSTR lpszText);
