@@ -273,11 +273,21 @@ TEST_F(ReportCtrlTest, CheckBoxModesAsTheUserClicks)
     }
 }
 
-// Sorting by a key the test keeps, so the comparisons cost nothing.
+// Sorting by a key the test keeps per row record (the row's user data), read
+// once before each sort so the comparisons cost nothing.
 class CKeyedList : public CReportCtrl {
 public:
-    std::vector<int> keys;
-    int CompareItems(int a, int b) override { return keys[(size_t)a] - keys[(size_t)b]; }
+    std::vector<int> keys;     // by record
+    std::vector<int> current;  // by row index, for the sort under way
+    void Prepare()
+    {
+        current.resize((size_t)GetItemCount());
+        for (int i = 0; i < GetItemCount(); ++i) current[(size_t)i] = keys[(size_t)GetRowData(i)];
+    }
+    int CompareItems(int a, int b) override
+    {
+        return current[(size_t)a] < current[(size_t)b] ? -1 : (current[(size_t)a] > current[(size_t)b] ? 1 : 0);
+    }
 };
 
 TEST_F(ReportCtrlTest, HundredThousandRowsSortWithoutExhaustingTheStack)
@@ -287,14 +297,25 @@ TEST_F(ReportCtrlTest, HundredThousandRowsSortWithoutExhaustingTheStack)
     const int n = 100000;
     list.SetItemCount(n);
     list.SetRedraw(FALSE);
-    for (int i = 0; i < n; ++i) list.InsertRow(0x7FFFFFFF, L"");
+    for (int i = 0; i < n; ++i) list.InsertRow(LVIF_TEXT | LVIF_PARAM, 0x7FFFFFFF, L"", 0, 0, 0, (LPARAM)i);
     ASSERT_EQ(list.GetItemCount(), n);
-    // Already sorted, reversed, all equal, and a saw-tooth.
-    for (int pattern = 0; pattern < 4; ++pattern) {
-        list.keys.resize(n);
+    // Shuffled, then again once sorted, reversed, all equal, and a saw-tooth.
+    list.keys.resize(n);
+    for (int pattern = 0; pattern < 5; ++pattern) {
         for (int i = 0; i < n; ++i)
-            list.keys[(size_t)i] = pattern == 0 ? i : pattern == 1 ? n - i : pattern == 2 ? 7 : (i % 1000) * 1000 + i / 100;
-        ASSERT_TRUE(list.SortRange(0, n - 1));
+            list.keys[(size_t)i] = pattern == 0 ? (int)(((unsigned)i * 2654435761u) % 1000003u)
+                                   : pattern == 1 ? i
+                                   : pattern == 2 ? n - i
+                                   : pattern == 3 ? 7
+                                                  : (i % 1000) * 1000 + i / 100;
+        for (int pass = 0; pass < (pattern == 1 ? 2 : 1); ++pass) {
+            list.Prepare();
+            ASSERT_TRUE(list.SortRange(0, n - 1));
+        }
+        int bad = 0;
+        for (int i = 1; i < n; ++i)
+            if (list.keys[(size_t)list.GetRowData(i - 1)] > list.keys[(size_t)list.GetRowData(i)]) ++bad;
+        EXPECT_EQ(bad, 0) << "pattern " << pattern;
     }
     list.SetRedraw(TRUE);
 }
