@@ -1,5 +1,7 @@
 #include "MainListCtrl.h"
 
+#include <algorithm>
+
 #include "Helpers.h"
 
 int CMainListCtrl::s_nLiveRows = 0;
@@ -70,7 +72,40 @@ void CMainListCtrl::AdoptRow(int nRow, FileRow* pRow)
     if (pRow) ++s_nLiveRows;
 }
 
-FileRow* CMainListCtrl::GetRowData(int nRow) const { return reinterpret_cast<FileRow*>(CReportCtrl::GetRowData(nRow)); }
+FileRow* CMainListCtrl::GetRowData(int nRow) const
+{
+    if (m_bSorting && nRow >= 0 && (size_t)nRow < m_sortRows.size()) return m_sortRows[(size_t)nRow];
+    return reinterpret_cast<FileRow*>(CReportCtrl::GetRowData(nRow));
+}
+
+CString CMainListCtrl::GetRowText(int nRow, int nColumn) const
+{
+    if (m_bSorting && nColumn == GetSortColumn() && nRow >= 0 && (size_t)nRow < m_sortTexts.size())
+        return m_sortTexts[(size_t)nRow];
+    return GetItemText(nRow, nColumn);
+}
+
+void CMainListCtrl::OnSortBegin(int nFirst, int nLast)
+{
+    // Each comparison would otherwise ask the list view for two rows and two
+    // texts; the rows do not change until the comparisons are done.
+    const int nCount = GetItemCount();
+    m_sortRows.assign((size_t)nCount, nullptr);
+    m_sortTexts.assign((size_t)nCount, CString());
+    const int nCol = GetSortColumn();
+    for (int i = std::max(nFirst, 0); i <= nLast && i < nCount; ++i) {
+        m_sortRows[(size_t)i] = reinterpret_cast<FileRow*>(CReportCtrl::GetRowData(i));
+        if (nCol >= 0) m_sortTexts[(size_t)i] = GetItemText(i, nCol);
+    }
+    m_bSorting = true;
+}
+
+void CMainListCtrl::OnSortEnd()
+{
+    m_bSorting = false;
+    m_sortRows.clear();
+    m_sortTexts.clear();
+}
 
 void CMainListCtrl::SetRowData(int nRow, FileRow* pRow)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "Engine.h"
 #include "MyListCtrl.h"
 
@@ -39,6 +41,10 @@ public:
     void DeselectFirstSelected();
     void ColorAlternateRows();
 
+    // A cell's text; during a sort, the sort column's texts come from what the
+    // sort read once at its start.
+    CString GetRowText(int nRow, int nColumn) const;
+
     int CompareItems(int nRowA, int nRowB) override;
     int CompareRows(LPARAM lParamA, LPARAM lParamB, int nColumn) override;
     int CompareByColumn(int nColumn, LPARAM lParamA, LPARAM lParamB) { return CompareRows(lParamA, lParamB, nColumn); }
@@ -52,9 +58,15 @@ protected:
     afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
 
+    void OnSortBegin(int nFirst, int nLast) override;
+    void OnSortEnd() override;
     int AppendRow(FileRow* pRow, bool bSearchRow);
     void AdoptRow(int nRow, FileRow* pRow);
 
     RowCompareFunc m_pfnCompare = nullptr;
+    // While a sort compares: the rows' copies and sort-column texts by row index.
+    bool m_bSorting = false;
+    std::vector<FileRow*> m_sortRows;
+    std::vector<CString> m_sortTexts;
     static int s_nLiveRows;
 };

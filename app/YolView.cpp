@@ -73,7 +73,6 @@ void CYolView::OnDestroy()
 
 int CYolView::CompareRows(int nColumn, int nRowA, int nRowB, CMainListCtrl* pList)
 {
-    const CString a = pList->GetItemText(nRowA, nColumn), b = pList->GetItemText(nRowB, nColumn);
     const FileRow* pA = pList->GetRowData(nRowA);
     const FileRow* pB = pList->GetRowData(nRowB);
     if (pA && pB) {
@@ -96,7 +95,7 @@ int CYolView::CompareRows(int nColumn, int nRowA, int nRowB, CMainListCtrl* pLis
             break;
         }
     }
-    const int r = a.Compare(b);
+    const int r = pList->GetRowText(nRowA, nColumn).Compare(pList->GetRowText(nRowB, nColumn));
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 

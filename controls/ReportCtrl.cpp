@@ -1097,7 +1097,9 @@ BOOL CReportCtrl::SortRange(int nFirst, int nLast)
     const int n = nLast - nFirst + 1;
     std::vector<int> rows((size_t)n);
     for (int i = 0; i < n; ++i) rows[(size_t)i] = nFirst + i;
+    OnSortBegin(nFirst, nLast);
     QuickSortRows(rows.data(), 0, n - 1);
+    OnSortEnd();
 
     struct Snapshot {
         DWORD_PTR pData;

@@ -193,6 +193,10 @@ protected:
     BOOL ApplyRowState(int nRow, DWORD dwChange);
     void EnforceSingleCheck(int nRow);
     void QuickSortRows(int* pRows, int nLow, int nHigh);
+    // Around the comparisons of one SortRange, while no row changes: a
+    // subclass may read what its comparison needs once, here.
+    virtual void OnSortBegin(int /*nFirst*/, int /*nLast*/) {}
+    virtual void OnSortEnd() {}
     void DetachImageLists();
 
     CEdit* m_pEdit;
