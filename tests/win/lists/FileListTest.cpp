@@ -125,7 +125,9 @@ TEST_F(FileListTest, ShowsTheRowsOfAFolderWithColumnsImagesAndRecycleBinNames)
     int gone = -1;
     for (int i = 0; i < list.GetItemCount(); ++i)
         if (list.GetRowData(i)->isDeleted == 1 && !list.GetRowData(i)->isDir) gone = i;
-    if (gone >= 0) EXPECT_EQ(list.GetCellImage(gone, 0), 2);
+    if (gone >= 0) {
+        EXPECT_EQ(list.GetCellImage(gone, 0), 2);
+    }
     EXPECT_EQ(list.QueryCellBkColor(1, 2), RGB(0xFF, 0xFF, 0xF9));
     EXPECT_EQ(list.QueryCellBkColor(2, 0), RGB(0xF7, 0xF7, 0xEF));
 
