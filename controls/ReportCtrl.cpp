@@ -748,10 +748,9 @@ void CReportCtrl::EnforceSingleCheck(int nRow)
 
 // ---- Images ----
 
-CImageList* CReportCtrl::SetSmallImageList(CImageList* pImageList)
+HIMAGELIST CReportCtrl::SetSmallImageList(CImageList* pImageList)
 {
-    SetImageList(pImageList ? pImageList->m_hImageList : nullptr, LVSIL_SMALL);
-    return nullptr;
+    return SetImageList(pImageList ? pImageList->m_hImageList : nullptr, LVSIL_SMALL);
 }
 
 HIMAGELIST CReportCtrl::GetSmallImageList() const { return GetImageList(LVSIL_SMALL); }

@@ -135,7 +135,8 @@ public:
 
     // Images. The control never lets the list view destroy an image list: each
     // list is destroyed once, by whoever owns the CImageList object.
-    CImageList* SetSmallImageList(CImageList* pImageList);
+    // Answers the list's previous small image list.
+    HIMAGELIST SetSmallImageList(CImageList* pImageList);
     HIMAGELIST GetSmallImageList() const;
     HIMAGELIST LoadSmallImages(UINT nBitmapID, COLORREF crMask = RGB(255, 0, 255));
     HIMAGELIST SetHeaderImageList(CImageList* pImageList);
