@@ -262,3 +262,9 @@ void CMainFrame::OnUpdateFindNext(CCmdUI* pCmdUI) { pCmdUI->Enable(m_bListHasRow
 void CMainFrame::OnUpdateDriveCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(m_bDriveSelected); }
 
 void CMainFrame::OnUpdateUpdateOnlyCommand(CCmdUI*) {}
+
+void CMainFrame::RequestShowFolder(const FolderRequest& request)
+{
+    m_lastFolderRequest = request;
+    ++m_nFolderRequests;
+}

@@ -7,6 +7,7 @@
 #include "DriveTreeBar.h"
 #include "MainRibbonBar.h"
 #include "TooltipImageSource.h"
+#include "FolderRequest.h"
 
 class CView;
 class CScanThread;
@@ -41,6 +42,12 @@ public:
     // The image list a ribbon tooltip draws for a command; none for every command.
     HIMAGELIST GetTooltipImages(UINT nCmdID) const override;
     CView* GetFileListView();
+    // A command (open folder, parent folder) asks to show a folder or handle a
+    // file row; the request is a copy, so a listing that deletes the list's
+    // rows cannot free it under the frame. Kept in m_lastFolderRequest.
+    void RequestShowFolder(const FolderRequest& request);
+    FolderRequest m_lastFolderRequest;
+    int m_nFolderRequests = 0;
 
 protected:
     BOOL ApplyVisualStyle();

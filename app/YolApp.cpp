@@ -15,6 +15,7 @@
 #include "YolDoc.h"
 #include "ChildFrm.h"
 #include "RibbonTooltipCtrl.h"
+#include "YolView.h"
 #include "resource.h"
 
 CYolApp theApp;
@@ -54,6 +55,11 @@ BOOL CYolApp::InitInstance()
         m_pStartPageTemplate = new CMultiDocTemplate(IDR_STARTPAGE, RUNTIME_CLASS(CYolDoc), RUNTIME_CLASS(CChildFrame),
                                                      RUNTIME_CLASS(CStartView));
         AddDocTemplate(m_pStartPageTemplate);
+    }
+    if (!m_pFileListTemplate) {
+        m_pFileListTemplate = new CMultiDocTemplate(IDR_YOLTYPE, RUNTIME_CLASS(CYolDoc), RUNTIME_CLASS(CChildFrame),
+                                                    RUNTIME_CLASS(CYolView));
+        AddDocTemplate(m_pFileListTemplate);
     }
 
     CMainFrame* pMainFrame = new CMainFrame;

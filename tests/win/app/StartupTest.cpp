@@ -13,6 +13,7 @@
 #include "WinTestSupport.h"
 #include "YolApp.h"
 #include "YolDoc.h"
+#include "YolView.h"
 #include "resource.h"
 
 namespace {
@@ -247,9 +248,11 @@ TEST_F(StartupTest, ShowViewOpensOneDocumentPerKind)
 {
     CMainFrame* f = Start();
     ASSERT_NE(f, nullptr);
-    // Without its template a kind has no view, and titles go nowhere.
-    EXPECT_EQ(theApp.ShowView(0), nullptr);
-    theApp.SetViewTitle(0, L"文件列表");
+    // The file list opens once and keeps its one view.
+    CView* fileList = theApp.ShowView(0);
+    ASSERT_NE(fileList, nullptr);
+    EXPECT_TRUE(fileList->IsKindOf(RUNTIME_CLASS(CYolView)));
+    EXPECT_EQ(theApp.ShowView(0), fileList);
 
     // The start page opened at start-up is the one ShowView answers, every time.
     CMultiDocTemplate* pTemplate = theApp.m_pStartPageTemplate;
@@ -270,7 +273,7 @@ TEST_F(StartupTest, ShowViewOpensOneDocumentPerKind)
 
     theApp.SetViewTitle(1, L"帮助");
     f->UpdateMDITabs();
-    ASSERT_EQ(f->GetTabCount(), 1);
+    ASSERT_EQ(f->GetTabCount(), 2);
     wchar_t text[64] = L"";
     TCITEMW item = {};
     item.mask = TCIF_TEXT;
@@ -286,10 +289,11 @@ TEST_F(StartupTest, ShowViewOpensOneDocumentPerKind)
     auto* pFailing = new CMultiDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CFailingDoc), RUNTIME_CLASS(CChildFrame),
                                            RUNTIME_CLASS(CTestPageView));
     theApp.AddDocTemplate(pFailing);
+    CMultiDocTemplate* pFileListTemplate = theApp.m_pFileListTemplate;
     theApp.m_pFileListTemplate = pFailing;
     EXPECT_EQ(theApp.ShowView(0), nullptr);
     EXPECT_EQ(pFailing->GetFirstDocPosition(), nullptr);
-    theApp.m_pFileListTemplate = nullptr;
+    theApp.m_pFileListTemplate = pFileListTemplate;
     Close();
     EXPECT_EQ(pTemplate->GetFirstDocPosition(), nullptr);
 }
