@@ -27,6 +27,9 @@ public:
     BOOL m_bHasCheckedRows = FALSE;
     int m_nListingTotal = 0;
     bool m_bUseFilters;
+    // Set when the filter dialog or the options changed what a listing shows; the
+    // listing of the current folder takes it and lists again.
+    BOOL m_bFilterChanged = FALSE;
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
@@ -58,5 +61,7 @@ protected:
     afx_msg void OnUpdateFindNext(CCmdUI* pCmdUI);
     afx_msg void OnUpdateDriveCommand(CCmdUI* pCmdUI);
     afx_msg void OnUpdateUpdateOnlyCommand(CCmdUI* pCmdUI);
+    afx_msg void OnEditFilters();
+    afx_msg void OnOptions();
     DECLARE_MESSAGE_MAP()
 };
