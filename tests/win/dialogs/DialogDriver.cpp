@@ -17,26 +17,36 @@ thread_local BoxAnswerer* t_answerer = nullptr;
 const wchar_t kAppName[] = L"Tamsel数据恢复";
 const int kMaxTicks = 500;  // 10 ms each: a dialog that never shows up ends the test
 
+struct DialogSearch {
+    const std::wstring* caption;
+    HWND found;
+};
+
+BOOL CALLBACK MatchDialog(HWND hWnd, LPARAM lParam)
+{
+    DialogSearch* s = (DialogSearch*)lParam;
+    wchar_t cls[64] = L"", text[256] = L"";
+    ::GetClassNameW(hWnd, cls, 64);
+    ::GetWindowTextW(hWnd, text, 256);
+    if (wcscmp(cls, L"#32770") == 0 && ::IsWindowVisible(hWnd) && *s->caption == text) {
+        s->found = hWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK MatchTree(HWND hChild, LPARAM lParam)
+{
+    wchar_t cls[64] = L"";
+    ::GetClassNameW(hChild, cls, 64);
+    if (wcscmp(cls, L"SysTreeView32") == 0) *(bool*)lParam = true;
+    return TRUE;
+}
+
 HWND FindThreadDialog(const std::wstring& caption)
 {
-    struct Search {
-        const std::wstring* caption;
-        HWND found;
-    } search = {&caption, nullptr};
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND hWnd, LPARAM lParam) -> BOOL {
-            Search* s = (Search*)lParam;
-            wchar_t cls[64] = L"", text[256] = L"";
-            ::GetClassNameW(hWnd, cls, 64);
-            ::GetWindowTextW(hWnd, text, 256);
-            if (wcscmp(cls, L"#32770") == 0 && ::IsWindowVisible(hWnd) && *s->caption == text) {
-                s->found = hWnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        (LPARAM)&search);
+    DialogSearch search = {&caption, nullptr};
+    ::EnumThreadWindows(::GetCurrentThreadId(), MatchDialog, (LPARAM)&search);
     return search.found;
 }
 
@@ -131,15 +141,7 @@ LRESULT CALLBACK BoxAnswerer::Hook(int code, WPARAM wParam, LPARAM lParam)
 bool IsFolderPicker(HWND hWnd)
 {
     bool tree = false;
-    ::EnumChildWindows(
-        hWnd,
-        [](HWND hChild, LPARAM lParam) -> BOOL {
-            wchar_t cls[64] = L"";
-            ::GetClassNameW(hChild, cls, 64);
-            if (wcscmp(cls, L"SysTreeView32") == 0) *(bool*)lParam = true;
-            return TRUE;
-        },
-        (LPARAM)&tree);
+    ::EnumChildWindows(hWnd, MatchTree, (LPARAM)&tree);
     return tree;
 }
 

@@ -76,7 +76,9 @@ TEST_F(FilterTest, LoadingGivesTheModeAndListOfTheSwitches)
         BoxAnswerer boxes;
         CFilterDlg dlg;
         EXPECT_EQ(dlg.GetMode(), c.mode) << c.onlyList;
-        if (c.mode != FILTER_NONE) EXPECT_STREQ(dlg.GetListText(), c.list);
+        if (c.mode != FILTER_NONE) {
+            EXPECT_STREQ(dlg.GetListText(), c.list);
+        }
         EXPECT_TRUE(boxes.Boxes().empty());
     }
 }
@@ -233,7 +235,9 @@ TEST(AddFilterDialog, TakesOneExtensionWithoutItsDot)
             // A refused text is named in a message and the dialog stays open.
             EXPECT_EQ(boxes.Boxes().size(), c.accepted ? 0u : 1u) << c.typed;
         }
-        if (c.accepted) EXPECT_STREQ(text, c.result) << c.typed;
+        if (c.accepted) {
+            EXPECT_STREQ(text, c.result) << c.typed;
+        }
     }
 }
 
