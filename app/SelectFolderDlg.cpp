@@ -92,7 +92,12 @@ BOOL MakeDirectory(LPCWSTR lpszPath)
 
 CString GetVolumeKey(LPCWSTR lpszPath)
 {
-    CString path = FollowSubstitutedDrive(FullPath(lpszPath));
+    CString path = FullPath(lpszPath);
+    // A path too long to resolve still names its drive.
+    if (path.IsEmpty() && lpszPath && iswalpha(lpszPath[0]) && lpszPath[1] == L':') {
+        path = CString(lpszPath).Left(2) + L"\\";
+    }
+    path = FollowSubstitutedDrive(path);
     if (path.IsEmpty()) return path;
     wchar_t mount[kPathBuffer] = L"";
     if (!::GetVolumePathNameW(path, mount, kPathBuffer)) {

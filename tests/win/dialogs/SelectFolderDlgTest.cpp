@@ -88,6 +88,9 @@ TEST_F(FolderTest, VolumeKeysNameTheVolumeHoweverThePathIsWritten)
     EXPECT_EQ(GetVolumeKey(L"W:"), w);
     EXPECT_EQ(GetVolumeKey(L"Q:\\x"), w);  // substituted for a folder on W
     EXPECT_EQ(GetVolumeKey(L"C:\\windows\\system32"), c);
+    CString longPath = L"w:\\";
+    for (int i = 0; i < 300; ++i) longPath += L"abcd\\";
+    EXPECT_EQ(GetVolumeKey(longPath), w);
     ::DefineDosDeviceW(DDD_REMOVE_DEFINITION, L"Q:", nullptr);
     RemoveTree(L"W:\\sub");
 }
@@ -240,6 +243,25 @@ TEST_F(FolderTest, StartsOnDefaultPathThenOffersTheLastFolderAndABlankPathKeepsO
     EXPECT_EQ(second, L"W:\\chosen");
     EXPECT_EQ(dlg.m_nExistingMode, EXISTING_ASK);
     RemoveTree(L"W:\\chosen");
+}
+
+TEST_F(FolderTest, ALongDefaultPathIsNotHandedToThePicker)
+{
+    CString longPath = L"W:\\";
+    for (int i = 0; i < 60; ++i) longPath += L"abcd\\";
+    SetDefaultPath(longPath);
+    CTestFolderDlg dlg;
+    dlg.m_chSourceDrive = 'C';
+    BoxAnswerer picker({IDCANCEL}, IsFolderPicker);
+    std::wstring after;
+    DriveModal(kFolderCaption, [&] { return dlg.DoModal(); },
+               [&](HWND hDlg) {
+                   Click(hDlg, IDC_FOLDER_BROWSE);
+                   after = GetText(hDlg, IDC_FOLDER_PATH);
+                   Click(hDlg, IDCANCEL);
+               });
+    EXPECT_EQ(picker.Boxes().size(), 1u);
+    EXPECT_EQ(after, std::wstring(longPath.GetString()));
 }
 
 TEST_F(FolderTest, CancelLeavesTheCallersPathAlone)
