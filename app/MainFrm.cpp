@@ -8,6 +8,7 @@
 #include "CTabbedMDIChildWnd.h"
 #include "CView.h"
 #include "CVisualManager.h"
+#include "HexEditorDlg.h"
 #include "Settings.h"
 #include "StartView.h"
 #include "TipDlg.h"
@@ -25,6 +26,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CTabbedMDIFrameWnd)
     ON_COMMAND(ID_HELP_FINDER, OnHelp)
     ON_COMMAND(ID_USE_FILTERS, OnUseFilters)
     ON_COMMAND(ID_VIEW_DRIVE_TREE, OnToggleDriveTree)
+    ON_COMMAND(ID_HEX_EDITOR, OnHexEditor)
     ON_UPDATE_COMMAND_UI(ID_VIEW_DRIVE_TREE, OnUpdateToggleDriveTree)
     ON_UPDATE_COMMAND_UI(ID_USE_FILTERS, OnUpdateUseFilters)
     ON_UPDATE_COMMAND_UI(ID_FIND, OnUpdateFind)
@@ -240,3 +242,10 @@ void CMainFrame::OnUpdateFindNext(CCmdUI* pCmdUI) { pCmdUI->Enable(m_bListHasRow
 void CMainFrame::OnUpdateDriveCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(m_bDriveSelected); }
 
 void CMainFrame::OnUpdateUpdateOnlyCommand(CCmdUI*) {}
+
+// The hex editor starts empty, with no parent, and lives for one modal run.
+void CMainFrame::OnHexEditor()
+{
+    CHexEditorDlg dlg(nullptr);
+    dlg.DoModal();
+}
