@@ -249,15 +249,22 @@ bool CHexEditBase::FindData(const char* text, bool bForward, bool bCaseSensitive
     const UINT caret = std::min(m_nCaretOffset, m_nLength);
     UINT hit;
     if (bForward) {
-        int d = SearchBytes(m_pData + caret, (int)(m_nLength - caret), pattern, m, +1, bCaseSensitive);
+        // From the caret, which a forward hit leaves one byte after the hit's start,
+        // so overlapping matches are found; after a backward hit (caret on the
+        // selected hit) from one byte after the selection's start.
+        UINT start = caret;
+        if (IsSelection()) start = std::max(start, std::min(m_nSelectionBegin + 1, m_nLength));
+        int d = SearchBytes(m_pData + start, (int)(m_nLength - start), pattern, m, +1, bCaseSensitive);
         if (d < 0) return false;
-        hit = caret + (UINT)d;
+        hit = start + (UINT)d;
         m_nCaretOffset = hit + 1;
     } else {
-        // Every match that starts before the caret; the caret then stands on the
-        // hit itself, so the next backward search finds the match just before it
-        // (adjacent and overlapping ones included).
-        UINT n = (UINT)std::min<unsigned long long>((unsigned long long)caret + m - 1, m_nLength);
+        // Every match that starts before the caret and before the selected hit;
+        // the caret then stands on the new hit, so the next backward search finds
+        // the match just before it (adjacent and overlapping ones included).
+        UINT limit = caret;
+        if (IsSelection()) limit = std::min(limit, m_nSelectionBegin);
+        UINT n = (UINT)std::min<unsigned long long>((unsigned long long)limit + m - 1, m_nLength);
         int h = SearchBytes(m_pData, (int)n, pattern, m, -1, bCaseSensitive);
         if (h < 0) return false;
         hit = (UINT)h;

@@ -287,17 +287,22 @@ void CHexEditorDlg::ShowVolumeRange(char driveLetter, uint64_t offset, uint64_t 
 
 void CHexEditorDlg::ShowFileRow(const VolumeRecord& volume, const FileRow& row)
 {
-    if (row.size == 0 || row.isDir != 0) return;
+    CHexEditorDlg dlg(nullptr);
+    if (PreparePreview(dlg, volume, row)) dlg.DoModal();
+}
+
+bool CHexEditorDlg::PreparePreview(CHexEditorDlg& dlg, const VolumeRecord& volume, const FileRow& row)
+{
+    if (row.size == 0 || row.isDir != 0) return false;
     // 0x0B: bytes per sector (2 bytes) of the boot sector, the same field on NTFS and FAT32.
     uint32_t bytesPerSector = volume.bootSector[11] | (volume.bootSector[12] << 8);
     if (bytesPerSector < kSector || bytesPerSector % kSector != 0) bytesPerSector = kSector;
     CString title = row.path ? row.path : L"";
     if (!title.IsEmpty() && title[title.GetLength() - 1] != L'\\') title += L"\\";
     title += row.fn ? row.fn : L"";
-    CHexEditorDlg dlg(nullptr);
     dlg.SetPreview(volume.driveLetter, row.firSector * bytesPerSector, row.size, title);
     dlg.SetPreviewEntry(volume.isNTFS != 0, row.record, row.size, row.fn);
-    dlg.DoModal();
+    return true;
 }
 
 // ---- Saving -----------------------------------------------------------------

@@ -27,6 +27,9 @@ public:
     // Shows the data of one file row of a scanned volume: its size from its first
     // sector on. Save As then writes exactly that file, read through the engine.
     static void ShowFileRow(const VolumeRecord& volume, const FileRow& row);
+    // Puts a dialog not yet shown into the preview of that row; false (nothing to
+    // show) for a folder or an empty file.
+    static bool PreparePreview(CHexEditorDlg& dlg, const VolumeRecord& volume, const FileRow& row);
 
     // Preview mode, set before the dialog opens.
     void SetPreview(char driveLetter, uint64_t offset, uint64_t size, LPCWSTR title);
