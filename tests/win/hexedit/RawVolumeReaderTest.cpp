@@ -1,5 +1,5 @@
 // The raw volume reader on mapped images: X is a 40 MiB FAT32 image, Y a 16 MiB
-// NTFS image (see tests/fixtures/make-volumes).
+// NTFS image (see tests/fixtures/make-volumes), F the FAT32 "files" volume.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -37,10 +37,9 @@ public:
     {
         counts.push_back(count);
         if ((int)counts.size() - 1 == failAt) {
-            // What a refused read leaves behind: a position moved past the chunk,
-            // and garbage in the buffer.
+            // What a refused read leaves behind: garbage in the buffer and the
+            // file position where it was.
             memset(buffer, 0xCC, count);
-            Seek(count, FILE_CURRENT);
             bytesRead = 0;
             return false;
         }
@@ -62,16 +61,20 @@ TEST(RawVolumeReader, NineMebibytesGoAsFourFourAndOne)
 
 TEST(RawVolumeReader, AFailedChunkIsZeroAndTheChunksAfterItLandAtTheirAddresses)
 {
+    // F holds files of random bytes: its chunks differ, so a chunk read into
+    // another's place shows.
     RecordingReader reader;
     reader.failAt = 1;
-    ASSERT_TRUE(reader.Open('X'));
+    ASSERT_TRUE(reader.Open('F'));
     const uint64_t offset = 512 * 3;
-    std::vector<BYTE> buffer(10 * MiB, 0x55);
-    EXPECT_EQ(reader.Read(buffer.data(), offset, 10 * MiB), 6 * MiB);
+    std::vector<BYTE> image = ImageBytes("fat32/files.img", offset, 14 * MiB);
+    ASSERT_EQ(image.size(), 14 * MiB);
+    ASSERT_FALSE(std::equal(image.begin() + 4 * MiB, image.begin() + 8 * MiB, image.begin() + 8 * MiB));
+    std::vector<BYTE> buffer(14 * MiB, 0x55);
+    EXPECT_EQ(reader.Read(buffer.data(), offset, 14 * MiB), 10 * MiB);
+    EXPECT_EQ(reader.counts, (std::vector<uint32_t>{4 * MiB, 4 * MiB, 4 * MiB, 2 * MiB}));
     EXPECT_EQ(reader.FailedChunks(), 1u);
-    EXPECT_EQ(reader.ReadEnd(), 10 * MiB);
-    std::vector<BYTE> image = ImageBytes("fat32.img", offset, 10 * MiB);
-    ASSERT_EQ(image.size(), buffer.size());
+    EXPECT_EQ(reader.ReadEnd(), 14 * MiB);
     EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + 4 * MiB, image.begin()));
     EXPECT_TRUE(std::all_of(buffer.begin() + 4 * MiB, buffer.begin() + 8 * MiB, [](BYTE b) { return b == 0; }));
     EXPECT_TRUE(std::equal(buffer.begin() + 8 * MiB, buffer.end(), image.begin() + 8 * MiB));
