@@ -158,7 +158,7 @@ bool CHexEditorDlg::LoadFile(const CString& path)
     const uint64_t fileSize = (uint64_t)size.QuadPart;
     // The view holds at most MAX_LENGTH bytes, and its copy needs room beside the
     // read buffer: take as much of the file's beginning as memory allows.
-    uint32_t shown = (uint32_t)std::min<uint64_t>(fileSize, CHexEditBase::MAX_LENGTH);
+    uint32_t shown = (uint32_t)std::min<uint64_t>(fileSize, m_nFileShowLimit);
     bool loaded = false, readFailed = false;
     while (!loaded) {
         BYTE* buffer = new (std::nothrow) BYTE[shown ? shown : 1];

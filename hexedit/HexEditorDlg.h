@@ -2,6 +2,8 @@
 
 #include <stdint.h>
 
+#include <algorithm>
+
 #include "CDialog.h"
 #include "Engine.h"
 #include "HexEditBase.h"
@@ -48,6 +50,9 @@ public:
     typedef bool (*DrivePicker)(char& driveLetter);
     static void SetDrivePicker(DrivePicker picker);
 
+    // The most bytes of a file the editor shows (at most the view's limit); the
+    // editor takes less when memory does not allow that much.
+    void SetFileShowLimit(uint32_t limit) { m_nFileShowLimit = std::min<uint32_t>(limit, CHexEditBase::MAX_LENGTH); }
     CHexEditBase& GetView() { return m_hexView; }
     const CString& GetTitle() const { return m_strTitle; }
     bool IsDataLoaded() const { return m_bDataLoaded != 0; }
@@ -82,6 +87,7 @@ protected:
     uint64_t m_nPreviewRecord = 0;
     uint64_t m_nPreviewEntrySize = 0;
     CString m_strPreviewName;
+    uint32_t m_nFileShowLimit = CHexEditBase::MAX_LENGTH;
 
     bool SavePreviewEntry();
     bool ShowVolumeBytes(char driveLetter, uint64_t offset, uint32_t readSize, uint32_t shown, const CString& title);

@@ -262,6 +262,39 @@ TEST_F(HexEditorDialog, OpeningAFileShowsItsBytesAndItsPath)
     EXPECT_EQ(WindowText(dlg.m_hWnd), kTitle + L" - " + File(L"ten.bin"));
 }
 
+// A file's length is its 64-bit size: one beyond what the editor shows is shown
+// from its start, up to the limit, and the title says so.
+TEST_F(HexEditorDialog, AFileLargerThanTheLimitShowsItsFirstPartAndSaysSo)
+{
+    const uint64_t GiB4 = 0x100000000ull;
+    dlg.SetFileShowLimit(64 * 1024);
+    for (uint64_t size : {GiB4 + 10, GiB4, GiB4 - 1}) {
+        std::wstring path = File(L"large.bin");
+        HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD done = 0;
+        const char head[] = "HEAD";
+        ::WriteFile(h, head, 4, &done, nullptr);
+        LARGE_INTEGER end;
+        end.QuadPart = (LONGLONG)size;
+        // The rest stays a hole: the file takes no room on the disk.
+        ASSERT_TRUE(::SetFilePointerEx(h, end, nullptr, FILE_BEGIN));
+        ASSERT_TRUE(::SetEndOfFile(h));
+        ::CloseHandle(h);
+        Open(path);
+        ASSERT_EQ(dlg.GetView().GetDataLength(), 64u * 1024) << size;
+        EXPECT_EQ(memcmp(dlg.GetView().GetData(), head, 4), 0);
+        EXPECT_EQ(WindowText(dlg.m_hWnd),
+                  kTitle + L" - " + path + L" (只显示前 65536 字节, 共 " + std::to_wstring(size) + L" 字节)");
+        ::DeleteFileW(path.c_str());
+    }
+    // A file within the limit is shown whole, with the plain title.
+    WriteBytes(File(L"small.bin"), std::vector<BYTE>(1000, 7));
+    Open(File(L"small.bin"));
+    EXPECT_EQ(dlg.GetView().GetDataLength(), 1000u);
+    EXPECT_EQ(WindowText(dlg.m_hWnd), kTitle + L" - " + File(L"small.bin"));
+}
+
 TEST_F(HexEditorDialog, AnEmptyFileIsNoDataForEveryKeyAndForSaveSelection)
 {
     WriteBytes(File(L"empty.bin"), {});
