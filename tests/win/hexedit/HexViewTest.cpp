@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HexEditBase.h"
+#include "HexEditBaseView.h"
 #include "WinTestSupport.h"
 
 namespace {
@@ -421,6 +422,50 @@ TEST_F(HexView, TextColumnFlagsFollowTheirSetters)
     view.SetShowAscii(false);
     EXPECT_FALSE(view.IsShowAnsi());
     EXPECT_FALSE(view.IsShowAscii());
+}
+
+// A window of the class "CHexEditBase_SC" (as a dialog template may name it) gets
+// a control object of its own, which goes with its window.
+TEST(HexViewClass, TheSelfAttachingClassMakesItsOwnControl)
+{
+    CHexEditBase::RegisterWindowClasses();
+    HWND hWnd = ::CreateWindowExW(0, L"CHexEditBase_SC", L"", WS_POPUP | WS_VISIBLE | 0x0004, 0, 0, 300, 200, nullptr,
+                                  nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(hWnd, nullptr);
+    CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
+    ASSERT_NE(pWnd, nullptr);
+    ASSERT_TRUE(pWnd->IsKindOf(RUNTIME_CLASS(CHexEditBase)));
+    CHexEditBase* pEdit = static_cast<CHexEditBase*>(pWnd);
+    const BYTE bytes[] = {1, 2, 3};
+    pEdit->SetData(bytes, 3);
+    EXPECT_EQ(::SendMessageW(hWnd, WM_GETDLGCODE, 0, 0), DLGC_WANTALLKEYS);
+    ::SendMessageW(hWnd, WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(pEdit->GetCaretOffset(), 2u);
+    ::DestroyWindow(hWnd);
+    EXPECT_EQ(CWnd::FromHandlePermanent(hWnd), nullptr);
+}
+
+// The view hosts one multi-line control, id 256, that follows the view's size.
+TEST(HexViewClass, TheViewHostsAControlFillingIt)
+{
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, CWnd::GetDefaultClassName(), L"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                              nullptr));
+    CHexEditBaseView* pView = new CHexEditBaseView;
+    ASSERT_TRUE(pView->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 320, 240), &host, 1));
+    CHexEditBase& edit = pView->GetHexEditCtrl();
+    ASSERT_NE(edit.m_hWnd, nullptr);
+    EXPECT_EQ(edit.GetDlgCtrlID(), 256);
+    EXPECT_NE(edit.GetStyle() & 0x0004, 0u);
+    CRect rc;  // the whole window: the client area loses what a scroll bar takes
+    edit.GetWindowRect(&rc);
+    EXPECT_EQ(rc.Width(), 320);
+    EXPECT_EQ(rc.Height(), 240);
+    pView->MoveWindow(0, 0, 200, 100);
+    edit.GetWindowRect(&rc);
+    EXPECT_EQ(rc.Width(), 200);
+    EXPECT_EQ(rc.Height(), 100);
+    host.DestroyWindow();  // the view deletes itself with its window
 }
 
 }  // namespace
