@@ -172,6 +172,9 @@ void CHexEditBase::ReplaceData(BYTE* pData, UINT nLength, bool bOwned, bool bRed
     m_pData = pData;
     m_nLength = pData ? nLength : 0;
     m_bOwnsData = bOwned;
+    // New data is shown from its start.
+    m_nFirstRow = 0;
+    m_nHScrollPos = 0;
     m_bRecalc = true;
     InvalidateIf(bRedraw);
     SetEditCaretPos(0, true);

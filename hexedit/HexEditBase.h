@@ -169,6 +169,7 @@ protected:
     void StopAutoScroll();
     int HexCharX(UINT column) const;
     static void OrderedRange(UINT a, UINT b, UINT& begin, UINT& end);
+    void ClampRange(UINT& begin, UINT& end) const;
 
     // Painting.
     void PaintAddresses(HDC hDC, UINT firstByte, UINT lastByte);

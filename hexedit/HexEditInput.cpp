@@ -183,15 +183,21 @@ void CHexEditBase::ScrollPixels(int nDelta, bool bRedraw)
     SetHScrollPos((UINT)std::max(0LL, std::min(pos, (long long)0xFFFFFFFF)), bRedraw);
 }
 
-void CHexEditBase::SetSelection(UINT begin, UINT end, bool bMakeVisible, bool bRedraw)
+// Ends beyond the data come down to the last byte; without data there is nothing
+// to mark. The ends come back ordered, or both NONE.
+void CHexEditBase::ClampRange(UINT& begin, UINT& end) const
 {
-    if (begin == m_nSelectionBegin && end == m_nSelectionEnd) return;
-    // Ends beyond the data come down to the last byte; without data there is nothing to select.
     auto clamp = [this](UINT v) { return (v == NONE || v < m_nLength) ? v : (HasData() ? m_nLength - 1 : NONE); };
     begin = clamp(begin);
     end = clamp(end);
     if (begin == NONE || end == NONE) begin = end = NONE;
-    if (begin != NONE && begin > end) std::swap(begin, end);
+    if (begin > end) std::swap(begin, end);
+}
+
+void CHexEditBase::SetSelection(UINT begin, UINT end, bool bMakeVisible, bool bRedraw)
+{
+    if (begin == m_nSelectionBegin && end == m_nSelectionEnd) return;
+    ClampRange(begin, end);
     m_nSelectionBegin = begin;
     m_nSelectionEnd = end;
     if (bMakeVisible && begin != NONE) MakeVisible(begin, end, false);
@@ -201,11 +207,7 @@ void CHexEditBase::SetSelection(UINT begin, UINT end, bool bMakeVisible, bool bR
 void CHexEditBase::SetHighlighted(UINT begin, UINT end, bool bMakeVisible, bool bRedraw)
 {
     if (begin == m_nHighlightBegin && end == m_nHighlightEnd) return;
-    auto clamp = [this](UINT v) { return (v == NONE || v < m_nLength) ? v : (HasData() ? m_nLength - 1 : NONE); };
-    begin = clamp(begin);
-    end = clamp(end);
-    if (begin == NONE || end == NONE) begin = end = NONE;
-    if (begin != NONE && begin > end) std::swap(begin, end);
+    ClampRange(begin, end);
     m_nHighlightBegin = begin;
     m_nHighlightEnd = end;
     if (bMakeVisible && begin != NONE) MakeVisible(begin, end, false);

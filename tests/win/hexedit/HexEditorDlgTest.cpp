@@ -14,6 +14,7 @@
 
 #include "Engine.h"
 #include "Fixtures.h"
+#include "ImageBytes.h"
 #include "HexEditFindDlg.h"
 #include "HexEditorDlg.h"
 #include "Sha256.h"
@@ -88,17 +89,6 @@ std::vector<BYTE> ReadBytes(const std::wstring& path)
 }
 
 bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-std::vector<BYTE> ImageBytes(const char* image, uint64_t offset, uint32_t length)
-{
-    std::vector<BYTE> bytes(length);
-    FILE* f = fopen(fixtures::Path(image).c_str(), "rb");
-    if (!f) return {};
-    _fseeki64(f, (long long)offset, SEEK_SET);
-    bytes.resize(fread(bytes.data(), 1, length, f));
-    fclose(f);
-    return bytes;
-}
 
 std::vector<BYTE> Shown(CHexEditorDlg& dlg)
 {

@@ -373,6 +373,9 @@ TEST_F(HexView, TheWheelScrollsOneRowPerNotch)
     EXPECT_EQ(view.GetFirstRow(), 1u);
     view.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 60), 0);
     EXPECT_EQ(view.GetFirstRow(), 1u);
+    // New data is shown from its first row.
+    Fill(16 * 100);
+    EXPECT_EQ(view.GetFirstRow(), 0u);
 }
 
 TEST_F(HexView, BytesPerRowNeverExceedTheRowBuffer)

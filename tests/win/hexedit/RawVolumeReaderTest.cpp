@@ -10,23 +10,12 @@
 #include <vector>
 
 #include "Fixtures.h"
+#include "ImageBytes.h"
 #include "RawVolumeReader.h"
 
 namespace {
 
 const uint32_t MiB = 1024 * 1024;
-
-std::vector<BYTE> ImageBytes(const char* image, uint64_t offset, uint32_t length)
-{
-    std::vector<BYTE> bytes(length);
-    FILE* f = fopen(fixtures::Path(image).c_str(), "rb");
-    EXPECT_NE(f, nullptr) << image;
-    if (!f) return {};
-    _fseeki64(f, (long long)offset, SEEK_SET);
-    bytes.resize(fread(bytes.data(), 1, length, f));
-    fclose(f);
-    return bytes;
-}
 
 // Records every chunk it is asked for; the chunk numbered failAt is refused.
 class RecordingReader : public CRawVolumeReader {
