@@ -378,6 +378,42 @@ TEST_F(HexView, TheWheelScrollsOneRowPerNotch)
     EXPECT_EQ(view.GetFirstRow(), 0u);
 }
 
+// Rows and bytes per row follow the window's size in the font's own units.
+TEST_F(HexView, TheLayoutCountsRowsAndFitsBytesToTheWidth)
+{
+    Fill(20);
+    const int cw = view.GetLayout().charWidth, lh = view.GetLayout().lineHeight;
+    ASSERT_GT(cw, 0);
+    ASSERT_GT(lh, 5);
+    struct Case {
+        int height, fullRows, visibleRows, lastRowHeight;
+    } rows[] = {
+        {4 + 15 * lh + 5, 15, 16, 5},
+        {4 + 15 * lh, 15, 15, lh},
+    };
+    view.SetBytesPerRow(16, true, false);
+    for (const Case& c : rows) {
+        // The data rectangle is the client area less 2 pixels on every side; the
+        // text column takes 3 pixels of gap and 4 characters per byte with the hex.
+        for (int extra : {3 * cw, 3 * cw - 1}) {
+            int width = 4 + 3 + 4 * cw * 10 + extra;
+            view.SetWindowPos(nullptr, 0, 0, width, c.height, SWP_NOZORDER | SWP_NOMOVE);
+            const auto& l = view.GetLayout();
+            EXPECT_EQ(l.fullRows, c.fullRows);
+            EXPECT_EQ(l.visibleRows, c.visibleRows);
+            EXPECT_EQ(l.lastRowHeight, c.lastRowHeight);
+            EXPECT_EQ(l.bytesPerRow, extra == 3 * cw ? 11 : 10) << "extra " << extra;
+        }
+    }
+    // The vertical scroll bar shows only while there are more rows than fit.
+    Fill(16 * 100);
+    PumpMessages();
+    EXPECT_NE(view.GetStyle() & WS_VSCROLL, 0u);
+    Fill(20);
+    PumpMessages();
+    EXPECT_EQ(view.GetStyle() & WS_VSCROLL, 0u);
+}
+
 TEST_F(HexView, BytesPerRowNeverExceedTheRowBuffer)
 {
     Fill(5000, 0x41);
