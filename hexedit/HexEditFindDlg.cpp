@@ -17,7 +17,17 @@ CHexEditFindDlg& CHexEditFindDlg::GetInstance()
     return instance;
 }
 
-bool CHexEditFindDlg::Run() { return GetInstance().DoModal() != IDCANCEL; }
+bool CHexEditFindDlg::Run()
+{
+    // Modal over the window the user searches from (the hex editor), not only
+    // over the program's main window.
+    CHexEditFindDlg& dlg = GetInstance();
+    HWND hActive = ::GetActiveWindow();
+    dlg.m_pParentWnd = hActive ? CWnd::FromHandle(hActive) : nullptr;
+    bool ok = dlg.DoModal() != IDCANCEL;
+    dlg.m_pParentWnd = nullptr;
+    return ok;
+}
 
 void CHexEditFindDlg::DoDataExchange(CDataExchange* pDX)
 {

@@ -153,6 +153,8 @@ public:
     };
     std::vector<Answer> answers;
     int shown = 0;
+    HWND owner = nullptr;
+    bool ownerEnabled = true;
     FindDialogAnswer()
     {
         s_self = this;
@@ -173,6 +175,8 @@ private:
         HWND hWnd = (HWND)wParam;
         if (code == HCBT_ACTIVATE && self && ::GetDlgItem(hWnd, IDC_HEX_FIND_TEXT)) {
             ++self->shown;
+            self->owner = ::GetWindow(hWnd, GW_OWNER);
+            self->ownerEnabled = self->owner && ::IsWindowEnabled(self->owner);
             if (!self->answers.empty()) {
                 Answer a = self->answers.front();
                 self->answers.erase(self->answers.begin());
@@ -380,6 +384,10 @@ TEST_F(HexEditorDialog, FindThroughTheDialogAndTheKeysFindsEveryHit)
         Press(dlg, VK_F3);
         EXPECT_EQ(answer.shown, 1);
         EXPECT_EQ(hit(), 2);
+        // It is modal over the editor.
+        EXPECT_EQ(answer.owner, dlg.m_hWnd);
+        EXPECT_FALSE(answer.ownerEnabled);
+        EXPECT_TRUE(dlg.IsWindowEnabled());
     }
     Press(dlg, VK_F3);
     EXPECT_EQ(hit(), 6);
