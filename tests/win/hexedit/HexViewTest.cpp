@@ -448,6 +448,34 @@ TEST_F(HexView, ReadOnlyRefusesDigitsAndEditableTakesThem)
     EXPECT_EQ(view.GetCaretOffset(), 1u);
 }
 
+TEST_F(HexView, OnlyAFixedPitchFontReplacesTheFont)
+{
+    HFONT stock = view.GetFont();
+    ASSERT_EQ(stock, (HFONT)::GetStockObject(ANSI_FIXED_FONT));
+    LOGFONTW lf = {};
+    lf.lfHeight = -20;
+    lf.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+    wcscpy(lf.lfFaceName, L"Arial");
+    HFONT proportional = ::CreateFontIndirectW(&lf);
+    view.SendMessage(WM_SETFONT, (WPARAM)proportional, TRUE);
+    EXPECT_EQ(view.GetFont(), stock);
+    lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    wcscpy(lf.lfFaceName, L"Courier New");
+    HFONT fixed = ::CreateFontIndirectW(&lf);
+    view.SendMessage(WM_SETFONT, (WPARAM)fixed, TRUE);
+    HFONT taken = view.GetFont();
+    EXPECT_NE(taken, stock);
+    EXPECT_NE(taken, fixed);  // the control keeps a font of its own
+    LOGFONTW got = {};
+    ASSERT_EQ(::GetObjectW(taken, sizeof(got), &got), (int)sizeof(got));
+    EXPECT_EQ(got.lfHeight, -20);
+    Fill(20);
+    view.RedrawWindow();
+    EXPECT_GT(view.GetLayout().lineHeight, 15);
+    ::DeleteObject(proportional);
+    ::DeleteObject(fixed);
+}
+
 TEST_F(HexView, TextColumnFlagsFollowTheirSetters)
 {
     EXPECT_TRUE(view.IsShowAnsi());
