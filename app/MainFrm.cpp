@@ -12,6 +12,8 @@
 #include "OptionsDlg.h"
 #include "ProgressDlg.h"
 #include "ScanThread.h"
+#include "HexEditorDlg.h"
+#include "SelectDriveDlg.h"
 #include "Settings.h"
 #include "StartView.h"
 #include "TipDlg.h"
@@ -30,6 +32,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CTabbedMDIFrameWnd)
     ON_COMMAND(ID_HELP_FINDER, OnHelp)
     ON_COMMAND(ID_USE_FILTERS, OnUseFilters)
     ON_COMMAND(ID_VIEW_DRIVE_TREE, OnToggleDriveTree)
+    ON_COMMAND(ID_HEX_EDITOR, OnHexEditor)
     ON_UPDATE_COMMAND_UI(ID_VIEW_DRIVE_TREE, OnUpdateToggleDriveTree)
     ON_UPDATE_COMMAND_UI(ID_USE_FILTERS, OnUpdateUseFilters)
     ON_UPDATE_COMMAND_UI(ID_FIND, OnUpdateFind)
@@ -89,9 +92,15 @@ BOOL CMainFrame::DestroyWindow()
     return CTabbedMDIFrameWnd::DestroyWindow();
 }
 
+namespace {
+bool PickDriveForHexEditor(char& driveLetter) { return SelectDrive(driveLetter) != FALSE; }
+}  // namespace
+
 int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
 {
     if (CTabbedMDIFrameWnd::OnCreate(lpcs) == -1) return -1;
+    // The hex editor's open-disk command asks the program's drive picker.
+    CHexEditorDlg::SetDrivePicker(PickDriveForHexEditor);
     if (!ApplyVisualStyle()) return -1;
     if (!CreateRibbonBar()) {
         Trace(L"Failed to create ribbon bar\n");
@@ -283,4 +292,11 @@ void CMainFrame::OnOptions()
     if (!RunOptionsDialog()) return;
     m_bUseFilters = GetUseFilters() != FALSE;
     m_bFilterChanged = TRUE;
+}
+
+// The hex editor starts empty, with no parent, and lives for one modal run.
+void CMainFrame::OnHexEditor()
+{
+    CHexEditorDlg dlg(nullptr);
+    dlg.DoModal();
 }
