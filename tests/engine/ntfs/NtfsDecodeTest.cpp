@@ -284,11 +284,14 @@ TEST(AttributeCollection, MergeSplit) {
         std::vector<std::vector<uint64_t>> pieces;  // first, last, lcn
         std::vector<DataRun> runs;
         uint32_t attributes;
+        uint64_t lastVcn = 29;
     } cases[] = {
         {"three pieces out of order", {{0, 9, 100}, {20, 29, 300}, {10, 19, 200}},
          {R(100, 10), R(200, 10), R(300, 10)}, 1},
         {"missing middle piece", {{0, 9, 100}, {20, 29, 300}}, {R(100, 10), R(0, 10, true), R(300, 10)}, 1},
-        {"alone", {{0, 9, 100}}, {R(100, 10), R(0, 20, true)}, 1},
+        // A size beyond the runs of a value that came whole is damage: nothing is invented.
+        {"alone", {{0, 9, 100}}, {R(100, 10)}, 1, 9},
+        {"last piece lost", {{0, 9, 100}, {10, 19, 200}}, {R(100, 10), R(200, 10), R(0, 10, true)}, 1},
         {"overlapping piece dropped", {{0, 9, 100}, {5, 14, 500}, {10, 29, 200}}, {R(100, 10), R(200, 20)}, 1},
     };
     for (const Case& c : cases) {
@@ -298,7 +301,7 @@ TEST(AttributeCollection, MergeSplit) {
         EXPECT_TRUE(list.MergeSplit(&g));
         ASSERT_EQ(c.attributes, list.Count());
         CNtfsAttribute* a = list.Find(0x80);
-        EXPECT_EQ(29u, a->lastVcn);
+        EXPECT_EQ(c.lastVcn, a->lastVcn);
         ASSERT_EQ(c.runs.size(), a->runs.Count());
         size_t i = 0;
         for (const DataRun* r = a->runs.FirstDataRun(); r; r = a->runs.NextDataRun(), ++i) {
@@ -307,15 +310,16 @@ TEST(AttributeCollection, MergeSplit) {
             EXPECT_EQ(c.runs[i].sparse, r->sparse);
         }
     }
-    // Pieces of another stream (a different name) are not joined to $DATA.
+    // Pieces of another stream (a different name) are not joined to $DATA, nor
+    // do they make it a split value whose hole may be filled.
     CAttributeCollection list;
     list.AddTail(Piece(0, 9, 100, 20));
     list.AddTail(Piece(10, 19, 700, 20, L"other"));
     list.MergeSplit(&g);
     CNtfsAttribute* a = list.Find(0x80);
-    ASSERT_EQ(2u, a->runs.Count());
-    const DataRun* second = (a->runs.FirstDataRun(), a->runs.NextDataRun());
-    EXPECT_TRUE(second->sparse);
+    ASSERT_EQ(1u, a->runs.Count());
+    EXPECT_EQ(100u, a->runs.FirstDataRun()->lcn);
+    EXPECT_EQ(9u, a->lastVcn);
 }
 
 }  // namespace

@@ -141,8 +141,9 @@ const Item& Find(const std::vector<Item>& items, const std::wstring& path) {
     return none;
 }
 
-Recording Recover(uint64_t record, const std::wstring& destination, Recording r, bool withExists) {
-    r.result = RecoverEntry(kDrive, false, static_cast<uint32_t>(record), static_cast<uint32_t>(record >> 32),
+Recording Recover(uint64_t record, const std::wstring& destination, Recording r, bool withExists, char drive,
+                  bool isNtfs) {
+    r.result = RecoverEntry(drive, isNtfs, static_cast<uint32_t>(record), static_cast<uint32_t>(record >> 32),
                             destination.c_str(), OnStart, OnFile, OnProgress, OnDone, withExists ? OnExists : nullptr,
                             &r);
     return r;

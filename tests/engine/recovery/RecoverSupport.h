@@ -56,8 +56,9 @@ struct Recording {
     int files = 0;
     bool result = false;
 };
+// On X as FAT32, or on another drive of either kind.
 Recording Recover(uint64_t record, const std::wstring& destination, Recording recording = Recording(),
-                  bool withExists = true);
+                  bool withExists = true, char drive = kDrive, bool isNtfs = false);
 
 // A fresh, empty folder for one test's output.
 std::wstring OutputFolder(const std::string& test);
