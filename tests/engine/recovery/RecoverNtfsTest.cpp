@@ -277,7 +277,9 @@ TEST(NtfsDamaged, SizesTheRunsDoNotBackRecoverOnlyTheMappedBytes) {
         const std::wstring out = OutputFolder("ntfs-bigsize");
         SetLastErrorCode(0);
         Recording r;
+        r.byteCap = imageSize;
         r = Recover(c.position, out, r, true, kNtfs, true);
+        EXPECT_FALSE(r.capped) << "wrote more than the volume holds";
         EXPECT_FALSE(r.result);
         EXPECT_EQ(GetEngineError(), ENGINE_ERR_DAMAGED_DATA);
         std::string bytes;

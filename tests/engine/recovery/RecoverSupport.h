@@ -53,6 +53,10 @@ struct Recording {
     int existsAnswer = 0;
     int refuseProgressOfFile = 0;  // answer false to the first chunk of this many-th file (1-based)
     bool refuseFile = false;
+    // A file may write no more than this: beyond it progress is refused (and
+    // `capped` set), so that a recovery of damaged sizes always ends.
+    uint64_t byteCap = UINT64_MAX;
+    bool capped = false;
     int files = 0;
     bool result = false;
 };
