@@ -255,6 +255,27 @@ TEST(Lznt1, Chunks) {
     // A back reference before the start of the chunk is refused.
     const std::vector<uint8_t> bad = {0x02, 0xB0, 0x01, 0x00, 0x10};
     EXPECT_FALSE(Lznt1Decompress(bad.data(), bad.size(), out.data(), out.size()));
+    // A back reference that reaches before the start of the output: one literal,
+    // then offset 2 (token 0x1000). Refused, in the first chunk of the unit and
+    // in a later one; offset 1 (token 0x0000, length 3) reaches the start and
+    // repeats it.
+    struct Reference {
+        const char* what;
+        std::vector<uint8_t> stored;
+        bool ok;
+    } references[] = {
+        {"offset 2 after 1 byte", {0x03, 0xB0, 0x02, 'a', 0x00, 0x10}, false},
+        {"offset 2 after 1 byte, second chunk", {0x00, 0x30, 'r', 0x03, 0xB0, 0x02, 'a', 0x00, 0x10}, false},
+        {"offset 1 after 1 byte", {0x03, 0xB0, 0x02, 'a', 0x00, 0x00}, true},
+    };
+    for (const Reference& r : references) {
+        SCOPED_TRACE(r.what);
+        // The output exactly as long as the unit, so that a read before it is
+        // outside the allocation.
+        std::vector<uint8_t> unit(8192, 0);
+        EXPECT_EQ(Lznt1Decompress(r.stored.data(), r.stored.size(), unit.data(), unit.size()), r.ok);
+        if (r.ok) EXPECT_EQ(0, std::memcmp(unit.data(), "aaaa", 4));
+    }
     // A chunk longer than the input is refused.
     const std::vector<uint8_t> cut = {0xFF, 0xBF, 0x00, 'a'};
     EXPECT_FALSE(Lznt1Decompress(cut.data(), cut.size(), out.data(), out.size()));
