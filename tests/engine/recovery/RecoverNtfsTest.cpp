@@ -237,6 +237,7 @@ TEST(NtfsRecovery, ReadEntryDataIsBoundedByTheRow) {
 TEST(NtfsPatched, UnreadableChildLeavesItsSiblings) {
     const std::vector<NtfsItem> items = NtfsCatalogue();
     const std::wstring out = OutputFolder("ntfs-patched");
+    SetLastErrorCode(0);
     Recording r;
     EXPECT_TRUE(RecoverNtfs(FindNtfs(items, L"docs").position, out, &r));
     EXPECT_EQ(GetEngineError(), ENGINE_ERR_READ_RECORD);
