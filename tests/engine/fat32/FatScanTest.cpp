@@ -548,6 +548,33 @@ TEST_F(FatForeignTest, QuickScanListsEveryEntryFlsListsInFoldersStampedApartAndW
               kUnixEpochAsFileTime + 315532800ULL * 10000000ULL);
 }
 
+// T: a volume Debian's fusefat filled, a writer other than mtools. Both scans
+// find every entry fls lists, live and deleted, at its path (the quick scan) or
+// by its name (the deep scan).
+TEST_F(FatForeignTest, AnotherWritersVolumeAgreesWithFls) {
+    const std::string path = fixtures::Path("fatfault/fusefat.img");
+    if (!std::ifstream(path).good()) GTEST_SKIP() << "fusefat.img was not made (needs fusefat, /dev/fuse and root)";
+    const auto fls = FlsEntries(path);
+    ASSERT_GE(fls.size(), 25u);
+    FatImage image(path);
+    FolderLog log;
+    ASSERT_TRUE(ScanFat32Quick('T', OnFolder, &log));
+    const auto rows = ByPath(Rows('T'), image.rootCluster);
+    int deleted = 0;
+    for (const auto& f : fls) {
+        auto it = rows.find(f.first);
+        ASSERT_NE(it, rows.end()) << "fls has " << U8(f.first);
+        EXPECT_EQ(it->second.isDeleted == 1, f.second) << U8(f.first);
+        deleted += f.second;
+    }
+    EXPECT_GE(deleted, 5);
+    ScanLog scan;
+    ASSERT_TRUE(ScanFat32Deep('T', OnStart, OnStep, OnDone, &scan));
+    std::set<std::wstring> names;
+    for (const Row& r : Rows('T')) names.insert(r.fn);
+    for (const auto& f : fls) EXPECT_EQ(names.count(f.first.substr(f.first.rfind(L'/') + 1)), 1u) << U8(f.first);
+}
+
 TEST_F(FatForeignTest, DeepScanKeepsEntriesWithoutCreationOrAccessDatesAndAtTheEpoch) {
     const auto fls = FlsEntries(fixtures::Path("fatfault/writer.img"));
     ScanLog log;
