@@ -274,7 +274,9 @@ TEST(Lznt1, Chunks) {
         // outside the allocation.
         std::vector<uint8_t> unit(8192, 0);
         EXPECT_EQ(Lznt1Decompress(r.stored.data(), r.stored.size(), unit.data(), unit.size()), r.ok);
-        if (r.ok) EXPECT_EQ(0, std::memcmp(unit.data(), "aaaa", 4));
+        if (r.ok) {
+            EXPECT_EQ(0, std::memcmp(unit.data(), "aaaa", 4));
+        }
     }
     // A chunk longer than the input is refused.
     const std::vector<uint8_t> cut = {0xFF, 0xBF, 0x00, 'a'};
