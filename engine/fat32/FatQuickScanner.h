@@ -15,7 +15,7 @@ public:
     // Deeper folders are inserted but not entered.
     static constexpr size_t kMaxDepth = 256;
 
-    explicit CFatQuickScanner(char drive) : CFatScanner(drive) {}
+    explicit CFatQuickScanner(char drive) : CFatScanner(drive) { m_checkDates = false; }
 
     // False when the callback is null or the volume is not FAT32. Otherwise the
     // table is rebuilt and the result is true, also when the callback cut the walk short.

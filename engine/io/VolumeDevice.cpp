@@ -30,6 +30,29 @@ bool CVolumeDevice::ReadVolume(uint64_t offset, void* destination, uint32_t leng
     return platform::ReadVolume(m_handle, offset, destination, length, got);
 }
 
+uint64_t CVolumeDevice::UnitsOnDevice(uint64_t units, uint32_t unitShift) {
+    if (unitShift > 62) return 0;
+    // Units whose byte offset is a valid signed 64-bit file position.
+    const uint64_t limit = (~uint64_t(0) >> 1) >> unitShift;
+    const uint64_t total = units < limit ? units : limit;
+    auto present = [&](uint64_t unit) {
+        uint8_t sector[kSectorSize];
+        uint32_t got = 0;
+        return ReadVolume(unit << unitShift, sector, sizeof sector, &got) && got > 0;
+    };
+    if (total == 0 || present(total - 1)) return total;
+    // Units [0, low) exist, [high, total) do not.
+    uint64_t low = 0, high = total - 1;
+    while (low < high) {
+        const uint64_t middle = low + (high - low) / 2;
+        if (present(middle))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 uint8_t* CVolumeDevice::ReadBlock(uint64_t start, uint32_t length, uint32_t* valid) {
     uint8_t* memory = new uint8_t[length];
     uint32_t got = 0;

@@ -90,28 +90,7 @@ bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, Not
 
 uint64_t CNtfsScanner::ClustersOnDevice(CNtfsVolume* volume) {
     const CNtfsBootSector& g = volume->BootSector();
-    // Clusters whose byte offset is a valid signed 64-bit file position.
-    const uint64_t limit = (~uint64_t(0) >> 1) >> g.clusterShift;
-    uint64_t total = g.totalClusters < limit ? g.totalClusters : limit;
-    // Does the device hold cluster c? A read past its end gives nothing, or
-    // fails where the system refuses the position outright.
-    auto present = [&](uint64_t c) {
-        uint8_t sector[CVolumeDevice::kSectorSize];
-        uint32_t got = 0;
-        return volume->ReadVolume(c << g.clusterShift, sector, sizeof sector, &got) && got > 0;
-    };
-    if (total == 0 || present(total - 1)) return total;
-    // The last cluster the boot sector names is missing: find where the device
-    // ends (clusters [0, low) exist, [high, total) do not).
-    uint64_t low = 0, high = total - 1;
-    while (low < high) {
-        const uint64_t middle = low + (high - low) / 2;
-        if (present(middle))
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low;
+    return volume->UnitsOnDevice(g.totalClusters, g.clusterShift);
 }
 
 bool CNtfsScanner::DeepScan(ScanStartCallback start, ScanStepCallback step, NotifyCallback done, void* user) {
