@@ -17,6 +17,7 @@
 #include <string>
 
 #include "ScanDatabase.h"
+#include "ScanSummary.h"
 #include "SqliteStatement.h"
 #include "SqliteTransaction.h"
 
@@ -65,9 +66,13 @@ public:
 
 private:
     void AbortInsert() noexcept;
+    void FinishFolderTreeByIndex(uint64_t rootId);
 
     char m_drive;
     CSqliteDatabase& m_db;
     CSqliteStatement m_insert;
     std::unique_ptr<CSqliteTransaction> m_insertTransaction;
+    // Filled by the inserts of BeginInsert..CommitInsert; the clean-up uses it
+    // when it is valid and forgets it after FinishFolderTree.
+    CScanSummary m_summary;
 };
