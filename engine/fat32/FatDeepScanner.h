@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "Engine.h"
@@ -42,9 +43,17 @@ private:
     // `fallback`. Null (size 0) when the cluster cannot be read.
     const uint8_t* ClusterBytes(uint32_t cluster, CFatBuffer* fallback, uint32_t* size);
     void ResetWindow();
+    // The window of `count` clusters from `cluster`: its offset and length, with
+    // count halved until the window lies whole inside the volume. False when
+    // `cluster` itself does not.
+    bool WindowAt(uint32_t cluster, uint64_t* offset, uint32_t* count) const;
+    // Reads the window at `offset` into m_window, from the read-ahead when it
+    // holds it; then asks the read-ahead for the window after it.
+    bool ReadWindow(uint32_t cluster, uint64_t offset, uint32_t count, uint32_t* got);
 
     static constexpr uint32_t kWindowBytes = 0x100000;  // 1 MiB
     std::vector<uint8_t> m_window;
+    class CReadAhead* m_readAhead = nullptr;  // during Scan
     uint32_t m_windowFirst = 0;
     uint32_t m_windowCount = 0;
     // Clusters whose window read failed: read one by one.
