@@ -49,7 +49,10 @@ enum {
     ENGINE_ERR_CREATE_FILE = 2,
     ENGINE_ERR_CREATE_FOLDER = 3,
     ENGINE_ERR_NO_FILE_NAME = 4,
-    ENGINE_ERR_READ_RECORD = 5
+    ENGINE_ERR_READ_RECORD = 5,
+    // A scan ran out of memory: it ended early and returned false; the rows it
+    // found before are in the catalogue and list as usual.
+    ENGINE_ERR_OUT_OF_MEMORY = 6
 };
 
 // Extension filter of ListFolder.

@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <new>
 #include <unordered_set>
 #include <vector>
 
@@ -17,6 +19,9 @@ constexpr int64_t kLostFilesFolderAttributes = 268435472;
 
 // Orphaned files that are empty or larger than this are not worth gathering.
 constexpr int64_t kLargestLostFile = 1024LL * 1024 * 1000;
+
+// How often (in rows) the heap is looked at.
+constexpr uint32_t kHeapCheckRows = 256;
 
 }  // namespace
 
@@ -48,6 +53,8 @@ void CScanTable::DropTable() {
 void CScanTable::BeginInsert() {
     EnsureTable();
     m_insertTransaction.reset(new CSqliteTransaction(m_db));
+    m_rowsInBatch = 0;
+    m_committedBatches = false;
     try {
         // Inside the transaction: a scan that fails rolls back to the table with
         // its indexes.
@@ -86,19 +93,39 @@ void CScanTable::InsertRow(const wchar_t* name, uint64_t size, uint64_t created,
         m_insert.BindInt(11, isDir ? 1 : 0);
         m_insert.BindInt64(12, static_cast<int64_t>(record));
         m_insert.BindInt64(13, static_cast<int64_t>(firSector));
+        if (++m_rowsSinceHeapCheck >= kHeapCheckRows) {
+            m_rowsSinceHeapCheck = 0;
+            const int64_t limit = sqlite3_soft_heap_limit64(-1);
+            const int64_t reserve = std::max(limit / 100 * (100 - kRowShareOfHeapLimit), kHeapReserveBytes);
+            if (limit > 0 && sqlite3_memory_used() > limit - reserve)
+                throw CSqliteException(SQLITE_NOMEM, "the catalogue has no room for more rows");
+        }
         m_insert.Execute();
         m_summary.AddRow(text[0] == L'.' && text[1] == 0, id, pid, isDeleted, isDir, record,
                          sqlite3_last_insert_rowid(m_db.Handle()));
+        // SQLite out of memory may cancel the whole transaction: committed in
+        // batches, the rows of the batches before stay.
+        if (++m_rowsInBatch >= kRowsPerCommit) {
+            m_rowsInBatch = 0;
+            m_insertTransaction->Commit();
+            m_committedBatches = true;
+            m_insertTransaction.reset(new CSqliteTransaction(m_db));
+        }
     } catch (...) {
-        // Leaving the transaction open would make every later scan fail.
-        AbortInsert();
+        // Leaving the transaction open would make every later scan fail; out of
+        // memory, the scan ends with EndInsert (or the destructor rolls back).
+        if (!IsOutOfMemory(std::current_exception())) AbortInsert();
         throw;
     }
 }
 
 void CScanTable::CommitInsert() {
     EnsureTable();
-    if (m_insertTransaction) m_insertTransaction->Commit();
+    // A statement that ran out of memory may have ended the transaction itself.
+    if (m_insertTransaction && m_db.IsAutoCommit())
+        m_insertTransaction->Rollback();
+    else if (m_insertTransaction)
+        m_insertTransaction->Commit();
     m_insertTransaction.reset();
     m_insert.Finalize();
     CreateScanIndexes(m_drive);
@@ -106,10 +133,54 @@ void CScanTable::CommitInsert() {
                      "CREATE INDEX IF NOT EXISTS [IDX_%c_Record] ON [%c]([record] ASC);"));
 }
 
+bool CScanTable::IsOutOfMemory(const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const CSqliteException& e) {
+        return (e.Code() & 0xFF) == SQLITE_NOMEM;
+    } catch (const std::bad_alloc&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+bool CScanTable::EndInsert(uint64_t rootId) {
+    bool complete = true;
+    auto attempt = [&](auto step) {
+        try {
+            step();
+        } catch (...) {
+            if (!IsOutOfMemory(std::current_exception())) throw;
+            complete = false;
+        }
+    };
+    attempt([&] { CommitInsert(); });
+    // Without a committed table there is nothing to clean up.
+    if (IsInserting()) {
+        AbortInsert();
+        return false;
+    }
+    attempt([&] { GatherLostFiles(rootId); });
+    attempt([&] { FinishFolderTree(rootId); });
+    m_summary.Clear();
+    return complete;
+}
+
 void CScanTable::AbortInsert() noexcept {
     m_summary.Clear();
     m_insert.Finalize();
+    const bool inserting = m_insertTransaction != nullptr;
     m_insertTransaction.reset();
+    if (!inserting || !m_committedBatches) return;
+    // Batches of the failed scan were committed: back to the empty table with
+    // its indexes, as a rollback of the whole scan would leave it.
+    m_committedBatches = false;
+    try {
+        m_db.ExecDml(Sql("delete from [%c]"));
+        CreateScanIndexes(m_drive);
+    } catch (...) {
+    }
 }
 
 void CScanTable::GatherLostFiles(uint64_t rootId) {

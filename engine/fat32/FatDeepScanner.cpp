@@ -32,17 +32,19 @@ bool CFatDeepScanner::Scan(ScanStartCallback start, ScanStepCallback step, Notif
     BeginTable();
     const uint32_t stepSize = total / kScale != 0 ? total / kScale : 1;
     uint32_t n = 0;
-    for (uint32_t cluster = firstCluster; cluster < end; ++cluster) {
-        ++n;
-        if (n % stepSize == 0 && !step(n, 0, user)) break;
-        ParseCluster(cluster);
-    }
+    const bool walkedAll = CScanTable::WalkUntilOutOfMemory([&] {
+        for (uint32_t cluster = firstCluster; cluster < end; ++cluster) {
+            ++n;
+            if (n % stepSize == 0 && !step(n, 0, user)) break;
+            ParseCluster(cluster);
+        }
+    });
     m_pendingNames.clear();
     m_readAhead = nullptr;
     ResetWindow();
-    EndTable();
+    const bool complete = EndTableAfterWalk(walkedAll);
     done(user);
-    return true;
+    return complete;
 }
 
 uint32_t CFatDeepScanner::LinkedCluster(uint32_t cluster) {

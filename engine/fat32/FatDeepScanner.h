@@ -24,7 +24,9 @@ public:
     // count). False, calling nothing, when a callback is null, the volume is not
     // FAT32 or the range is empty. Otherwise start(total, 0, 1000), step(n, 0)
     // before the n-th cluster whenever n is a multiple of max(1, total / 1000)
-    // (false stops), the rows committed and cleaned up, done, and true.
+    // (false stops), the rows committed and cleaned up, done, and true; false
+    // instead (after done, with the rows found so far kept and the last error
+    // ENGINE_ERR_OUT_OF_MEMORY) when memory ran out.
     bool Scan(ScanStartCallback start, ScanStepCallback step, NotifyCallback done, void* user,
               uint32_t firstCluster, uint32_t endCluster);
     // Parses one cluster with the cluster itself as its entries' parent id.

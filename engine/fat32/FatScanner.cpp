@@ -98,11 +98,12 @@ void CFatScanner::BeginTable() {
     m_table.BeginInsert();
 }
 
-void CFatScanner::EndTable() {
-    const uint32_t root = m_volume->BootSector().rootCluster;
-    m_table.CommitInsert();
-    m_table.GatherLostFiles(root);
-    m_table.FinishFolderTree(root);
+bool CFatScanner::EndTable() { return m_table.EndInsert(m_volume->BootSector().rootCluster); }
+
+bool CFatScanner::EndTableAfterWalk(bool walkedAll) {
+    const bool complete = EndTable() && walkedAll;
+    if (!complete) SetLastErrorCode(ENGINE_ERR_OUT_OF_MEMORY);
+    return complete;
 }
 
 CFatScanner::ClusterEnd CFatScanner::ParseEntries(const CFatBuffer& cluster, CLfnAccumulator& accumulator,

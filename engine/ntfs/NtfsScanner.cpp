@@ -24,11 +24,7 @@ void CNtfsScanner::BeginScan() {
     m_table.BeginInsert();
 }
 
-void CNtfsScanner::EndScan() {
-    m_table.CommitInsert();
-    m_table.GatherLostFiles(kRootId);
-    m_table.FinishFolderTree(kRootId);
-}
+bool CNtfsScanner::EndScan() { return m_table.EndInsert(kRootId); }
 
 void CNtfsScanner::InsertInfo(const CMftRecord& record, const NtfsFileInfo& info, uint64_t id) {
     const uint64_t parent = info.parentReference;
@@ -70,22 +66,29 @@ bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, Not
     uint64_t index = 0, walked = 0;
     bool stopped = false;
     uint64_t first = 0, count = 0;
-    for (bool more = mft.FirstRange(&first, &count); more && !stopped && walked < total;
-         more = mft.NextRange(&first, &count)) {
-        for (uint64_t i = 0; i < count && walked < total; ++i) {
-            const uint64_t id = index++;
-            ++walked;
-            std::unique_ptr<CMftRecord> record(volume->ReadRecord(first + i));
-            if (walked % every == 0 && !step(uint32_t(walked), uint32_t(walked >> 32), user)) {
-                stopped = true;
-                break;
+    const bool walkedAll = CScanTable::WalkUntilOutOfMemory([&] {
+        for (bool more = mft.FirstRange(&first, &count); more && !stopped && walked < total;
+             more = mft.NextRange(&first, &count)) {
+            for (uint64_t i = 0; i < count && walked < total; ++i) {
+                const uint64_t id = index++;
+                ++walked;
+                std::unique_ptr<CMftRecord> record(volume->ReadRecord(first + i));
+                if (walked % every == 0 && !step(uint32_t(walked), uint32_t(walked >> 32), user)) {
+                    stopped = true;
+                    break;
+                }
+                if (record) InsertRecord(record.get(), id);
             }
-            if (record) InsertRecord(record.get(), id);
         }
-    }
-    EndScan();
+    });
+    return Finish(walkedAll, done, user);
+}
+
+bool CNtfsScanner::Finish(bool walkedAll, NotifyCallback done, void* user) {
+    const bool complete = EndScan() && walkedAll;
     done(user);
-    return true;
+    if (!complete) SetLastErrorCode(ENGINE_ERR_OUT_OF_MEMORY);
+    return complete;
 }
 
 uint64_t CNtfsScanner::ClustersOnDevice(CNtfsVolume* volume) {
@@ -118,16 +121,21 @@ bool CNtfsScanner::DeepScan(ScanStartCallback start, ScanStepCallback step, Noti
     if (!start || !step || !done) return false;
     CNtfsVolume* volume = GetNtfsVolume(m_drive, true);
     if (!volume) return false;
-    const CNtfsBootSector& g = volume->BootSector();
     const uint64_t total = ClustersOnDevice(volume);
+    start(uint32_t(total), uint32_t(total >> 32), kDeepScale, user);
+    BeginScan();
+    const uint64_t every = total / kDeepScale ? total / kDeepScale : 1;
+    const bool walkedAll = CScanTable::WalkUntilOutOfMemory([&] { DeepWalk(volume, total, every, step, user); });
+    return Finish(walkedAll, done, user);
+}
+
+void CNtfsScanner::DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every, ScanStepCallback step,
+                            void* user) {
+    const CNtfsBootSector& g = volume->BootSector();
     const uint32_t perCluster = g.recordsPerCluster;
     // Clusters smaller than a FILE record: a record spans several clusters and
     // starts at every record-sized boundary, i.e. on every `spread`-th cluster.
     const uint32_t spreadShift = perCluster ? 0 : g.recordShift - g.clusterShift;
-
-    start(uint32_t(total), uint32_t(total >> 32), kDeepScale, user);
-    BeginScan();
-    const uint64_t every = total / kDeepScale ? total / kDeepScale : 1;
     for (uint64_t c = 0; c < total; ++c) {
         if (c % every == 0 && !step(uint32_t(c), uint32_t(c >> 32), user)) break;
         uint64_t position = 0, slots = 0;
@@ -153,7 +161,4 @@ bool CNtfsScanner::DeepScan(ScanStartCallback start, ScanStepCallback step, Noti
             if (record) InsertRecordDeep(record.get());
         }
     }
-    EndScan();
-    done(user);
-    return true;
 }
