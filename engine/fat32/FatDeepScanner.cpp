@@ -26,7 +26,8 @@ bool CFatDeepScanner::Scan(ScanStartCallback start, ScanStepCallback step, Notif
     if (end <= firstCluster) return false;
     const uint32_t total = end - firstCluster;
     ResetWindow();
-    CReadAhead readAhead(m_drive);
+    CReadAhead readAhead(m_drive, kReadAheadWindows);
+    m_requestCluster = 0;
     m_readAhead = &readAhead;
     start(total, 0, kScale, user);
     BeginTable();
@@ -127,15 +128,19 @@ bool CFatDeepScanner::ReadWindow(uint32_t cluster, uint64_t offset, uint32_t cou
     const uint32_t length = count * clusterBytes;
     bool ok = false;
     if (!m_readAhead || !m_readAhead->Take(offset, length, &m_window, got, &ok)) {
+        m_requestCluster = 0;  // what was asked for is dropped
         if (m_window.size() < length) m_window.resize(length);
         ok = m_volume->ReadVolume(offset, m_window.data(), length, got);
     }
-    // The window that the walk needs next, read while this one is parsed.
+    // The windows that the walk needs next, read while this one is parsed.
+    if (m_requestCluster <= cluster && cluster <= UINT32_MAX - count) m_requestCluster = cluster + count;
     uint64_t nextOffset = 0;
     uint32_t nextCount = 0;
-    if (m_readAhead && cluster <= UINT32_MAX - count && WindowAt(cluster + count, &nextOffset, &nextCount) &&
-        uint64_t(nextCount) * clusterBytes <= UINT32_MAX)
+    while (m_readAhead && m_requestCluster != 0 && m_readAhead->CanStart() &&
+           WindowAt(m_requestCluster, &nextOffset, &nextCount) && uint64_t(nextCount) * clusterBytes <= UINT32_MAX) {
         m_readAhead->Start(nextOffset, nextCount * clusterBytes);
+        m_requestCluster = m_requestCluster <= UINT32_MAX - nextCount ? m_requestCluster + nextCount : 0;
+    }
     return ok;
 }
 

@@ -56,6 +56,8 @@ private:
     static constexpr uint32_t kWindowBytes = 0x100000;  // 1 MiB
     std::vector<uint8_t> m_window;
     class CReadAhead* m_readAhead = nullptr;  // during Scan
+    static constexpr uint32_t kReadAheadWindows = 8;
+    uint32_t m_requestCluster = 0;  // the first cluster of the next window to ask for (0: none)
     uint32_t m_windowFirst = 0;
     uint32_t m_windowCount = 0;
     // Clusters whose window read failed: read one by one.
