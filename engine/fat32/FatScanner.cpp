@@ -117,11 +117,12 @@ void CFatScanner::BeginTable() {
     m_table.BeginInsert();
 }
 
-void CFatScanner::EndTable() {
-    const uint32_t root = m_volume->BootSector().rootCluster;
-    m_table.CommitInsert();
-    m_table.GatherLostFiles(root);
-    m_table.FinishFolderTree(root);
+bool CFatScanner::EndTable() { return m_table.EndInsert(m_volume->BootSector().rootCluster); }
+
+bool CFatScanner::EndTableAfterWalk(bool walkedAll) {
+    const bool complete = EndTable() && walkedAll;
+    if (!complete) SetLastErrorCode(ENGINE_ERR_OUT_OF_MEMORY);
+    return complete;
 }
 
 CFatScanner::ClusterEnd CFatScanner::ParseEntries(const CFatBuffer& cluster, CLfnAccumulator& accumulator,
@@ -137,12 +138,22 @@ CFatScanner::ClusterEnd CFatScanner::ParseEntries(const uint8_t* bytes, uint32_t
         accumulator.Clear();
         return ClusterEnd::EndMark;
     }
-    for (uint32_t i = 0; i < m_entriesPerCluster && i < available; ++i) {
-        const FatDirEntry entry(bytes + i * FatDirEntry::kSize);
-        if (entry.FirstByte() == FatDirEntry::kEndMark) {
+    const uint32_t entries = m_entriesPerCluster < available ? m_entriesPerCluster : available;
+    for (uint32_t i = 0; i < entries; ++i) {
+        const uint8_t* raw = bytes + i * FatDirEntry::kSize;
+        if (raw[FatDirEntry::kNameOffset] == FatDirEntry::kEndMark) {
             accumulator.Clear();
             return ClusterEnd::EndMark;
         }
+        // A deep scan reads every cluster of file data as entries too, and most
+        // such entries fail at once on their attribute byte: a short entry with
+        // the bits 0xC0 set is never plausible, so it only ends a long-name run.
+        const uint8_t attributes = raw[FatDirEntry::kAttributesOffset];
+        if (attributes != FatDirEntry::kAttrLongName && (attributes & kAttrHighBits)) {
+            accumulator.Clear();
+            continue;
+        }
+        const FatDirEntry entry(raw);
         accumulator.Add(entry);
         if (entry.IsLongName()) continue;
         if (IsSkippedEntry(entry) || !IsPlausibleEntry(entry)) {

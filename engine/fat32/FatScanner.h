@@ -44,8 +44,13 @@ public:
 protected:
     // The drive's table dropped and a new one opened for inserting.
     void BeginTable();
-    // The rows committed, then the post-scan clean-up with the root cluster as root id.
-    void EndTable();
+    // The rows committed, then the post-scan clean-up with the root cluster as
+    // root id; false when memory ran out on the way (see CScanTable::EndInsert).
+    bool EndTable();
+    // EndTable after a walk that ended early (walkedAll false) or not because
+    // memory ran out; false, with the last error ENGINE_ERR_OUT_OF_MEMORY, when
+    // memory ran out anywhere.
+    bool EndTableAfterWalk(bool walkedAll);
     // The cluster's bytes; false (buffer empty) when it lies outside the volume
     // or cannot be read.
     bool ReadCluster(uint32_t cluster, CFatBuffer* buffer);

@@ -10,6 +10,7 @@ CVolumeDevice::CVolumeDevice() = default;
 
 CVolumeDevice::~CVolumeDevice() {
     TrimCache(0);
+    while (m_spareCount > 0) delete[] m_spare[--m_spareCount];
     Close();
 }
 
@@ -53,11 +54,23 @@ uint64_t CVolumeDevice::UnitsOnDevice(uint64_t units, uint32_t unitShift) {
     return low;
 }
 
+uint8_t* CVolumeDevice::NewBlockMemory(uint32_t length) {
+    if (length == kUnitSize && m_spareCount > 0) return m_spare[--m_spareCount];
+    return new uint8_t[length];
+}
+
+void CVolumeDevice::ReleaseBlockMemory(uint8_t* memory, uint32_t length) {
+    if (memory && length == kUnitSize && m_spareCount < kSpareBlocks)
+        m_spare[m_spareCount++] = memory;
+    else
+        FreeBlockMemory(memory, length);
+}
+
 uint8_t* CVolumeDevice::ReadBlock(uint64_t start, uint32_t length, uint32_t* valid) {
-    uint8_t* memory = new uint8_t[length];
+    uint8_t* memory = NewBlockMemory(length);
     uint32_t got = 0;
     if (!ReadVolume(start, memory, length, &got)) {
-        FreeBlockMemory(memory, length);
+        ReleaseBlockMemory(memory, length);
         return nullptr;
     }
     *valid = got < length ? got : length;
@@ -89,7 +102,7 @@ uint8_t* CVolumeDevice::MapRange(uint64_t offset, uint32_t length) {
     block->memory = ReadBlock(start, block->length, &block->valid);
     // The range must lie in what the volume had: zeros past its end are not data.
     if (!block->memory || delta > block->valid || length > block->valid - delta) {
-        FreeBlockMemory(block->memory, block->length);
+        ReleaseBlockMemory(block->memory, block->length);
         delete block;
         return nullptr;
     }
@@ -102,7 +115,7 @@ void CVolumeDevice::TrimCache(uint16_t keep) {
         ListNode* oldest = m_cache.HeadNode();
         CCacheBlock* block = static_cast<CCacheBlock*>(oldest->element);
         while (CByteBuffer* buffer = static_cast<CByteBuffer*>(block->buffers.DetachHead())) buffer->MakePrivate();
-        FreeBlockMemory(block->memory, block->length);
+        ReleaseBlockMemory(block->memory, block->length);
         block->memory = nullptr;
         m_cache.RemoveNode(oldest);
     }

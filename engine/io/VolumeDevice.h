@@ -64,6 +64,15 @@ public:
     bool StreamRange(uint64_t offset, uint64_t length, DataChunkCallback callback, void* context);
 
 private:
+    // Block memory of one unit, kept for the next block instead of freed: a scan
+    // that walks the volume replaces its oldest block with every new one, and
+    // fresh memory costs the system a page fault and a cleared page per 4 KiB.
+    uint8_t* NewBlockMemory(uint32_t length);
+    void ReleaseBlockMemory(uint8_t* memory, uint32_t length);
+    static constexpr size_t kSpareBlocks = 4;
+
     platform::Handle m_handle = nullptr;
     CCacheBlockList m_cache;
+    uint8_t* m_spare[kSpareBlocks] = {};
+    size_t m_spareCount = 0;
 };
