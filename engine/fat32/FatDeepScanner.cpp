@@ -127,11 +127,9 @@ bool CFatDeepScanner::ReadWindow(uint32_t cluster, uint64_t offset, uint32_t cou
     const uint32_t clusterBytes = m_volume->BootSector().bytesPerCluster;
     const uint32_t length = count * clusterBytes;
     bool ok = false;
-    if (!m_readAhead || !m_readAhead->Take(offset, length, &m_window, got, &ok)) {
-        m_requestCluster = 0;  // what was asked for is dropped
-        if (m_window.size() < length) m_window.resize(length);
-        ok = m_volume->ReadVolume(offset, m_window.data(), length, got);
-    }
+    if (m_readAhead) m_readAhead->Taken(offset);
+    if (m_window.size() < length) m_window.resize(length);
+    ok = m_volume->ReadVolume(offset, m_window.data(), length, got);
     // The windows that the walk needs next, read while this one is parsed.
     if (m_requestCluster <= cluster && cluster <= UINT32_MAX - count) m_requestCluster = cluster + count;
     uint64_t nextOffset = 0;

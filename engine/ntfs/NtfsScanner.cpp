@@ -12,9 +12,9 @@
 
 namespace {
 
-// The deep scan reads the whole volume in order: windows of it are read ahead
-// on a thread while the one before is searched for FILE records, past the
-// block cache. Bytes() answers null for a range the window cannot give (a
+// The deep scan reads the whole volume in order: the system is asked to read
+// the next windows ahead while the one before is searched for FILE records, past
+// the block cache. Bytes() answers null for a range the window cannot give (a
 // window whose read failed or came short, the volume's end): the caller then
 // reads the range through the cache, unit by unit, as it would without the
 // window.
@@ -43,11 +43,9 @@ private:
         const uint32_t length = uint32_t(m_end - start < kBytes ? m_end - start : kBytes);
         uint32_t got = 0;
         bool ok = false;
-        if (!m_readAhead.Take(start, length, &m_bytes, &got, &ok)) {
-            m_requested = 0;  // what was asked for is dropped
-            if (m_bytes.size() < kBytes) m_bytes.resize(kBytes);
-            ok = m_volume->ReadVolume(start, m_bytes.data(), length, &got);
-        }
+        m_readAhead.Taken(start);
+        if (m_bytes.size() < kBytes) m_bytes.resize(kBytes);
+        ok = m_volume->ReadVolume(start, m_bytes.data(), length, &got);
         if (m_requested < start + length) m_requested = start + length;
         while (m_requested < m_end && m_readAhead.CanStart()) {
             const uint32_t next = uint32_t(m_end - m_requested < kBytes ? m_end - m_requested : kBytes);
