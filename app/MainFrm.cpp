@@ -244,20 +244,6 @@ HIMAGELIST CMainFrame::GetTooltipImages(UINT) const { return nullptr; }
 
 CView* CMainFrame::GetFileListView() { return theApp.ShowView(0); }
 
-void CMainFrame::OnAdvancedSearch()
-{
-    if (!m_bListHasRows || !m_bDriveSelected) {
-        CTipDlg dlg;
-        dlg.m_strTip =
-            L"第一步：先选择被删除文件所在的盘符。\r\n\r\n第二步：再选择快速扫描或深度扫描（强烈推荐）。\r\n\r\n"
-            L"第三步：在扫描结果中，√选中需要恢复的文件，再点击恢复文件！\r\n\r\n如不会操作，请点击使用帮助！";
-        dlg.DoModal();
-        return;
-    }
-    // The search starts from the drive tree's selection, which this frame does
-    // not have yet: without a selected tree item there is nothing to search.
-}
-
 void CMainFrame::OnHelp() { ::ShellExecuteW(nullptr, L"open", kHelpAddress, nullptr, nullptr, SW_HIDE); }
 
 void CMainFrame::OnUseFilters()
