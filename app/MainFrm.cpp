@@ -34,6 +34,12 @@ BEGIN_MESSAGE_MAP(CMainFrame, CTabbedMDIFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_FIND_NEXT, OnUpdateFindNext)
     ON_UPDATE_COMMAND_UI(ID_DRIVE_COMMAND, OnUpdateDriveCommand)
     ON_UPDATE_COMMAND_UI(ID_UPDATE_ONLY_COMMAND, OnUpdateUpdateOnlyCommand)
+    ON_COMMAND(ID_QUICK_SCAN, OnQuickScan)
+    ON_COMMAND(ID_DEEP_SCAN, OnDeepScan)
+    ON_MESSAGE(WM_PROGRESS_CANCELLED, OnProgressCancelled)
+    ON_NOTIFY(TVN_SELCHANGED, IDC_DRIVE_TREE, OnDriveTreeSelChanged)
+    ON_NOTIFY(NM_RCLICK, IDC_DRIVE_TREE, OnDriveTreeRightClick)
+    ON_NOTIFY(TVN_ITEMEXPANDING, IDC_DRIVE_TREE, OnDriveTreeItemExpanding)
 END_MESSAGE_MAP()
 
 namespace {
@@ -49,12 +55,6 @@ void Trace(const wchar_t* line) { ::OutputDebugStringW(line); }
 CMainFrame::CMainFrame() : m_bUseFilters(GetUseFilters() != FALSE) {}
 
 CMainFrame::~CMainFrame() { delete m_pScanThread; }
-
-LRESULT CMainFrame::OnScanFinished(WPARAM wParam, LPARAM lParam)
-{
-    CScanThread::ReportResult(wParam, lParam);
-    return 0;
-}
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
 {
@@ -267,4 +267,15 @@ void CMainFrame::RequestShowFolder(const FolderRequest& request)
 {
     m_lastFolderRequest = request;
     ++m_nFolderRequests;
+    // A local copy: a listing may pump messages that bring the next request.
+    const FolderRequest shown = request;
+    FileRow row = {};
+    row.fn = shown.name.GetString();
+    row.path = shown.path.GetString();
+    row.id = shown.id;
+    row.pid = shown.pid;
+    row.record = shown.record;
+    row.isDir = shown.isDir;
+    row.isDeleted = shown.isDeleted;
+    ShowFolder(&row);
 }
