@@ -8,6 +8,8 @@
 #include "CTabbedMDIChildWnd.h"
 #include "CView.h"
 #include "CVisualManager.h"
+#include "FilterDlg.h"
+#include "OptionsDlg.h"
 #include "ProgressDlg.h"
 #include "ScanThread.h"
 #include "Settings.h"
@@ -34,6 +36,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CTabbedMDIFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_FIND_NEXT, OnUpdateFindNext)
     ON_UPDATE_COMMAND_UI(ID_DRIVE_COMMAND, OnUpdateDriveCommand)
     ON_UPDATE_COMMAND_UI(ID_UPDATE_ONLY_COMMAND, OnUpdateUpdateOnlyCommand)
+    ON_COMMAND(ID_EDIT_FILTERS, OnEditFilters)
+    ON_COMMAND(ID_OPTIONS, OnOptions)
     ON_COMMAND(ID_QUICK_SCAN, OnQuickScan)
     ON_COMMAND(ID_DEEP_SCAN, OnDeepScan)
     ON_MESSAGE(WM_PROGRESS_CANCELLED, OnProgressCancelled)
@@ -71,6 +75,7 @@ BOOL CMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParent
 
 BOOL CMainFrame::DestroyWindow()
 {
+    m_bClosing = true;
     // A running scan is asked to stop and waited for while the windows it
     // reports to still exist; it sends no WM_SCAN_FINISHED then.
     if (m_pScanThread && !m_pScanThread->Shutdown()) {
@@ -106,6 +111,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     // functions then do nothing.
     if (!CreateProgressDlg(this)) Trace(L"Failed to create the progress dialog\n");
     m_pScanThread = new CThreadHost<CScanThread>;
+    InstallFindPrompt();
     m_wndRibbonBar.RecalcLayout();
     RecalcLayout();
     m_pDriveTree->AddVolumes();
@@ -251,6 +257,8 @@ void CMainFrame::OnUseFilters()
 {
     m_bUseFilters = !m_bUseFilters;
     SetUseFilters(m_bUseFilters);
+    m_bFilterChanged = TRUE;
+    RelistAfterFilterChange();
 }
 
 void CMainFrame::OnUpdateUseFilters(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_bUseFilters ? 1 : 0); }
@@ -278,4 +286,18 @@ void CMainFrame::RequestShowFolder(const FolderRequest& request)
     row.isDir = shown.isDir;
     row.isDeleted = shown.isDeleted;
     ShowFolder(&row);
+}
+
+void CMainFrame::OnEditFilters()
+{
+    if (EditFilters()) m_bFilterChanged = TRUE;
+    RelistAfterFilterChange();
+}
+
+void CMainFrame::OnOptions()
+{
+    if (!RunOptionsDialog()) return;
+    m_bUseFilters = GetUseFilters() != FALSE;
+    m_bFilterChanged = TRUE;
+    RelistAfterFilterChange();
 }

@@ -33,6 +33,9 @@ public:
     // The one scan worker; a scan runs on it while the tree and scan commands are disabled.
     CScanThread* m_pScanThread = nullptr;
     bool m_bUseFilters;
+    // Set when the filter dialog or the options changed what a listing shows; the
+    // listing of the current folder takes it and lists again.
+    BOOL m_bFilterChanged = FALSE;
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
@@ -71,6 +74,8 @@ protected:
     afx_msg void OnUpdateDriveCommand(CCmdUI* pCmdUI);
     afx_msg void OnUpdateUpdateOnlyCommand(CCmdUI* pCmdUI);
     afx_msg LRESULT OnScanFinished(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnEditFilters();
+    afx_msg void OnOptions();
     DECLARE_MESSAGE_MAP()
 
     // Scanning, folder listing and navigation (MainFrmScan.cpp).
@@ -107,5 +112,13 @@ protected:
     bool OnListRow(const FileRow* pRow, int nIndex, bool bStep);
     void OnListDone();
     void EnableDriveTree(BOOL bEnable);
+    // After the filters or options changed what a listing shows: the selected
+    // folder is listed again (m_bFilterChanged is taken by any listing).
+    void RelistAfterFilterChange();
+    // The file list's find command asks through the find dialog.
+    static void InstallFindPrompt();
     bool m_bScanRunning = false;
+    // Set when the windows start to go: the tree's items then vanish and move
+    // the selection, which must list nothing.
+    bool m_bClosing = false;
 };

@@ -11,6 +11,9 @@
 
 #include "AfxMessageBox.h"
 #include "CCmdUI.h"
+#include "CWinApp.h"
+#include "FilterDlg.h"
+#include "FindDlg.h"
 #include "Helpers.h"
 #include "MainFrm.h"
 #include "PopupMenu.h"
@@ -188,6 +191,7 @@ void CMainFrame::ListFolderOf(const FileRow* pRow)
 
     FilterMode filterMode = FILTER_NONE;
     std::string filterList;
+    GetActiveFilter(filterMode, filterList);
     if (!m_bUseFilters) filterMode = FILTER_NONE;
 
     if (pView->IsListSelection() && pRow) {
@@ -201,6 +205,7 @@ void CMainFrame::ListFolderOf(const FileRow* pRow)
     list.DeleteAllRows();
     m_bListHasRows = FALSE;
     m_bHasCheckedRows = FALSE;
+    m_bFilterChanged = FALSE;
     EnableDriveTree(FALSE);
     m_nListingTotal = 0;
     try {
@@ -265,11 +270,35 @@ void CMainFrame::OnListDone()
     m_pDriveTree->ExpandSelected();
 }
 
+void CMainFrame::RelistAfterFilterChange()
+{
+    if (!m_bFilterChanged || !m_bDriveSelected || m_bScanRunning) return;
+    CYolView* pView = FileListView(this);
+    if (pView) pView->ClearListSelection();
+    ShowFolder(GetSelectedFolderRow());
+}
+
+namespace {
+
+bool PromptFindInList(CString& strPattern, bool& bDown)
+{
+    CFindDlg dlg(strPattern, bDown ? 1 : 0, AfxGetMainWnd());
+    if (dlg.DoModal() != IDOK) return false;
+    strPattern = dlg.GetText();
+    bDown = dlg.IsDown() != FALSE;
+    return true;
+}
+
+}  // namespace
+
+void CMainFrame::InstallFindPrompt() { CYolView::SetFindPrompt(&PromptFindInList); }
+
 void CMainFrame::OnDriveTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult)
 {
     *pResult = 0;
-    // Selections moved by the scan's own changes to the tree list nothing.
-    if (m_bScanRunning) return;
+    // Selections moved by the scan's own changes to the tree, or by the tree's
+    // items going with the window, list nothing.
+    if (m_bScanRunning || m_bClosing) return;
     const NMTREEVIEWW* pInfo = reinterpret_cast<const NMTREEVIEWW*>(pNMHDR);
     HTREEITEM hSelected = m_pDriveTree->GetSelectedItem();
     m_bDriveSelected = hSelected && hSelected != m_pDriveTree->GetRootItem();

@@ -15,7 +15,11 @@
 #include <vector>
 
 #include "AppStartFixture.h"
+#include "DialogDriver.h"
+#include "FilterDlg.h"
 #include "Fixtures.h"
+#include "IniFile.h"
+#include "Settings.h"
 #include "MainListCtrl.h"
 #include "ProgressDlg.h"
 #include "YolView.h"
@@ -80,7 +84,9 @@ protected:
     }
     void TearDown() override
     {
+        MessageBoxWatcher boxes;
         Close();
+        for (const auto& b : boxes.Boxes()) ADD_FAILURE() << "box at close: " << std::string(b.text.begin(), b.text.end());
         EXPECT_EQ(CMainListCtrl::LiveRowCount(), 0);
         EXPECT_EQ(TreeItemData::LiveCount(), 0);
     }
@@ -171,6 +177,8 @@ protected:
         }
         ASSERT_FALSE(m_pFrame->IsScanRunning()) << "the scan did not end";
         PumpMessages();
+        EXPECT_FALSE(::IsWindowVisible(GetProgressDlgHolder().m_pDlg->m_hWnd));
+        EXPECT_TRUE(::IsWindowEnabled(m_pFrame->m_hWnd));
     }
     void Scan(char letter, UINT command, const std::function<void()>& each = {})
     {
@@ -388,6 +396,10 @@ TEST_F(ScanRoadTest, ListingsOfMoreThan200RowsShowProgressAndFoldersAddTreeItems
     // A new scan of the volume removes them; its root listing adds them again.
     Scan('V', ID_QUICK_SCAN);
     EXPECT_EQ(ChildCount(hVolume), rootFolders);
+    // The program closes with "pics" selected: its items going move the
+    // selection onto MANY, which must not start a listing of 10,000 rows.
+    m_pTree->SelectItem(ChildNamed(hVolume, L"pics"));
+    PumpMessages();
 }
 
 TEST_F(ScanRoadTest, RightClickOnTheRootShowsNoMenuAndTheScanCommandsShowTheTips)
@@ -432,6 +444,83 @@ TEST_F(ScanRoadTest, ExpandingOrCollapsingAnItemThatIsNotSelectedSelectsAndLists
     EXPECT_EQ(m_pTree->GetItemState(hVolume, TVIS_EXPANDED) & TVIS_EXPANDED, 0u);
     EXPECT_EQ(m_pTree->GetSelectedItem(), hVolume);
     ExpectListing(FatFolder(L""));
+}
+
+}  // namespace
+
+namespace {
+
+std::set<std::wstring> Names(CMainListCtrl& list)
+{
+    std::set<std::wstring> names;
+    for (int i = 0; i < list.GetItemCount(); ++i) names.insert(list.GetRowData(i)->fn);
+    return names;
+}
+
+// The picture filter chosen in its dialog with OnlyDisplay on, the empty-folder
+// option and the filter switch, each through its command: the shown folder is
+// listed again at once.
+TEST_F(ScanRoadTest, FiltersAndTheEmptyFolderOptionRelistTheShownFolder)
+{
+    GetOptionsIni().WriteString(L"Filters", L"OnlyDisplay", L"1");
+    GetFilterDlg().LoadFilters();
+    if (!m_pFrame->m_bUseFilters) m_pFrame->SendMessage(WM_COMMAND, ID_USE_FILTERS);
+    Scan('V', ID_QUICK_SCAN);
+    m_pTree->SelectItem(ChildNamed(VolumeItem('V'), L"pics"));
+    PumpMessages();
+    const std::set<std::wstring> all = {L"empty", L"a.jpg", L"b.png", L"c.gif", L"d.txt", L"e.doc"};
+    EXPECT_EQ(Names(List()), all);
+    EXPECT_FALSE(::IsWindowVisible(GetProgressDlgHolder().m_pDlg->m_hWnd));
+
+    DriveModal(L"文件扩展名过滤设置", [&] { return m_pFrame->SendMessage(WM_COMMAND, ID_EDIT_FILTERS, 0); },
+               [](HWND hDlg) {
+                   ::CheckRadioButton(hDlg, IDC_FILTER_PICTURES, IDC_FILTER_ARCHIVES, IDC_FILTER_PICTURES);
+                   Click(hDlg, IDOK);
+               });
+    FilterMode mode;
+    std::string text;
+    GetActiveFilter(mode, text);
+    EXPECT_EQ(mode, FILTER_SHOW_ONLY_LISTED);
+    const std::set<std::wstring> pictures = {L"empty", L"a.jpg", L"b.png", L"c.gif"};
+    EXPECT_EQ(Names(List()), pictures);
+
+    // Hide empty folders, from the options dialog.
+    DriveModal(L"选项", [&] { return m_pFrame->SendMessage(WM_COMMAND, ID_OPTIONS, 0); },
+               [&](HWND hDlg) {
+                   ::CheckDlgButton(hDlg, IDC_OPTIONS_HIDE_EMPTY, BST_CHECKED);
+                   Click(hDlg, IDOK);
+               });
+    EXPECT_TRUE(GetHideEmptyFolder());
+    const std::set<std::wstring> picturesNoEmpty = {L"a.jpg", L"b.png", L"c.gif"};
+    EXPECT_EQ(Names(List()), picturesNoEmpty);
+
+    // The filter switch off: mode 0 whatever the dialog holds.
+    m_pFrame->SendMessage(WM_COMMAND, ID_USE_FILTERS);
+    EXPECT_FALSE(m_pFrame->m_bUseFilters);
+    const std::set<std::wstring> allNoEmpty = {L"a.jpg", L"b.png", L"c.gif", L"d.txt", L"e.doc"};
+    EXPECT_EQ(Names(List()), allNoEmpty);
+
+    // Back to how the next program run in this process expects them.
+    SetHideEmptyFolder(FALSE);
+    m_pFrame->SendMessage(WM_COMMAND, ID_USE_FILTERS);
+    GetOptionsIni().WriteString(L"Filters", L"OnlyDisplay", L"0");
+    GetOptionsIni().WriteString(L"Filters", L"OnlyDisplayFilters", L"");
+    GetFilterDlg().LoadFilters();
+}
+
+TEST_F(ScanRoadTest, TheFindCommandAsksThroughTheFindDialog)
+{
+    Scan('V', ID_QUICK_SCAN);
+    m_pTree->SelectItem(ChildNamed(VolumeItem('V'), L"F201"));
+    PumpMessages();
+    DriveModal(L"查找文件或文件夹", [&] { return m_pView->SendMessage(WM_COMMAND, ID_FIND, 0); },
+               [](HWND hDlg) {
+                   SetText(hDlg, IDC_FIND_TEXT, L"b0150.*");
+                   Click(hDlg, IDOK);
+               });
+    int row = List().GetFirstSelectedIndex();
+    ASSERT_GE(row, 0);
+    EXPECT_STREQ(List().GetRowData(row)->fn, L"B0150.TXT");
 }
 
 }  // namespace
