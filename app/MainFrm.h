@@ -98,6 +98,8 @@ public:
     static void ListDoneThunk(void* user);
     // Listings that ended in a catalogue error (the user was told), for tests.
     int m_nListingErrors = 0;
+    // How long a new scan waits (ms) for the previous worker to leave after its end message.
+    DWORD m_dwPreviousScanWait = 10000;
 
 protected:
     afx_msg void OnQuickScan();

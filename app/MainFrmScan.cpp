@@ -29,8 +29,6 @@ namespace {
 
 // More rows than this and the listing shows the progress dialog.
 const int kQuietListingRows = 200;
-// How long a new scan waits for the previous worker to leave after its end message.
-const DWORD kPreviousScanWait = 10000;
 
 const wchar_t kUsageTips[] =
     L"第一步：先选择被删除文件所在的盘符。\r\n\r\n第二步：再选择快速扫描或深度扫描（强烈推荐）。\r\n\r\n"
@@ -139,7 +137,7 @@ void CMainFrame::StartScan(bool bDeep)
 
     // The previous scan's worker may still be on its way out after its end
     // message: a new start waits for it rather than failing.
-    if (m_pScanThread->IsAlive()) WaitForThreadEnd(m_pScanThread->GetThreadHandle(), kPreviousScanWait);
+    if (m_pScanThread->IsAlive()) WaitForThreadEnd(m_pScanThread->GetThreadHandle(), m_dwPreviousScanWait);
     try {
         m_pScanThread->SetVolume(pVolume, bDeep);
         m_pScanThread->Start();

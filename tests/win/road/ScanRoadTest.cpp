@@ -524,3 +524,65 @@ TEST_F(ScanRoadTest, TheFindCommandAsksThroughTheFindDialog)
 }
 
 }  // namespace
+
+#include "ScanDatabase.h"
+#include "ScanThread.h"
+
+namespace {
+
+// A catalogue error out of the listing reaches the user; the tree and the
+// frame come back, and the next listing works.
+TEST_F(ScanRoadTest, ACatalogueErrorInAListingIsShownAndTheWindowsComeBack)
+{
+    Scan('V', ID_QUICK_SCAN);
+    GetScanDatabase().ExecDml("ALTER TABLE [V] RENAME COLUMN pid TO lost_pid");
+    {
+        MessageBoxWatcher ok;
+        m_pTree->SelectItem(ChildNamed(VolumeItem('V'), L"pics"));
+        PumpMessages();
+        ASSERT_EQ(ok.Boxes().size(), 1u);
+        EXPECT_EQ(ok.Boxes()[0].text.find(L"读取扫描结果时出错："), 0u);
+    }
+    EXPECT_EQ(m_pFrame->m_nListingErrors, 1);
+    EXPECT_TRUE(::IsWindowEnabled(m_pTree->m_hWnd));
+    EXPECT_TRUE(::IsWindowEnabled(m_pFrame->m_hWnd));
+    EXPECT_EQ(List().GetItemCount(), 0);
+    GetScanDatabase().ExecDml("ALTER TABLE [V] RENAME COLUMN lost_pid TO pid");
+    m_pTree->SelectItem(VolumeItem('V'));
+    PumpMessages();
+    EXPECT_EQ(List().GetItemCount(), 4);
+}
+
+// A start that fails (here: a worker that has not ended and is not waited for)
+// is told; the tree and the commands come back and the next scan runs.
+TEST_F(ScanRoadTest, AScanThatCannotStartIsToldAndTheCommandsComeBack)
+{
+    m_pTree->SelectItem(VolumeItem('V'));
+    PumpMessages();
+    // A worker of the frame's scan object that is still busy: it waits for the
+    // main thread, which does not pump here.
+    m_pFrame->m_pScanThread->SetVolume(m_pTree->GetItemTreeData(VolumeItem('V'))->volume, false);
+    m_pFrame->m_pScanThread->Start();
+    m_pFrame->m_dwPreviousScanWait = 0;
+    {
+        MessageBoxWatcher ok;
+        m_pFrame->SendMessage(WM_COMMAND, ID_QUICK_SCAN);
+        ASSERT_EQ(ok.Boxes().size(), 1u);
+        EXPECT_EQ(ok.Boxes()[0].text.find(L"扫描无法开始："), 0u);
+    }
+    EXPECT_FALSE(m_pFrame->IsScanRunning());
+    EXPECT_TRUE(m_pFrame->m_bDriveSelected);
+    EXPECT_TRUE(::IsWindowEnabled(m_pTree->m_hWnd));
+    EXPECT_EQ(MenuState(m_pFrame, ID_QUICK_SCAN) & MF_GRAYED, 0u);
+    // The busy worker ends; a scan now waits for nothing and runs.
+    for (DWORD start = ::GetTickCount(); m_pFrame->m_pScanThread->IsAlive() && ::GetTickCount() - start < 60000;) {
+        PumpMessages();
+        ::Sleep(5);
+    }
+    ASSERT_FALSE(m_pFrame->m_pScanThread->IsAlive());
+    PumpMessages();
+    Scan('V', ID_QUICK_SCAN);
+    EXPECT_EQ(List().GetItemCount(), 4);
+}
+
+}  // namespace
