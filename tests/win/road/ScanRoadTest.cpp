@@ -586,3 +586,22 @@ TEST_F(ScanRoadTest, AScanThatCannotStartIsToldAndTheCommandsComeBack)
 }
 
 }  // namespace
+
+namespace {
+
+// The program after a quick scan of the NTFS volume, for a person to look at:
+// build folder, scan-road-screenshot.bmp (beside startup-screenshot.bmp).
+TEST_F(ScanRoadTest, ScreenshotAfterAQuickScan)
+{
+    Scan('X', ID_QUICK_SCAN);
+    HTREEITEM hFolder = ChildNamed(VolumeItem('X'), L"中文目录");
+    ASSERT_NE(hFolder, nullptr);
+    m_pTree->SelectItem(VolumeItem('X'));
+    m_pFrame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    PumpMessages();
+    ::Sleep(300);
+    PumpMessages();
+    EXPECT_TRUE(SaveScreenshot(BuildFolder() + L"scan-road-screenshot.bmp"));
+}
+
+}  // namespace
