@@ -65,6 +65,31 @@ int wmain(int argc, wchar_t** argv)
         fprintf(stderr, "folder_list_bench: no folder %ls\n", folder);
         return 1;
     }
+    // The engine alone: the same listing with callbacks that keep nothing.
+    const FileRow* pFolderRow = pTree->GetItemTreeData(hFolder)->row;
+    const double e0 = Now();
+    int engineRows = 0;
+    ListFolder('V', (uint32_t)pFolderRow->id, (uint32_t)(pFolderRow->id >> 32), [](int, int, void*) {},
+               [](const FileRow*, int, bool, void* user) { ++*static_cast<int*>(user); return true; },
+               [](void*) {}, 0, "", false, &engineRows);
+    const double e1 = Now();
+    printf("engine_rows: %d\n", engineRows);
+    printf("engine_list_seconds: %.3f\n", e1 - e0);
+    // The view's list alone: the same rows added straight to it.
+    {
+        CYolView* pListView = dynamic_cast<CYolView*>(pFrame->GetFileListView());
+        struct Fill { CMainListCtrl* list; } fill{&pListView->GetList()};
+        const double v0 = Now();
+        ListFolder('V', (uint32_t)pFolderRow->id, (uint32_t)(pFolderRow->id >> 32), [](int, int, void*) {},
+                   [](const FileRow* r, int, bool, void* user) {
+                       static_cast<Fill*>(user)->list->AddRow(CopyFileRow(r));
+                       return true;
+                   },
+                   [](void*) {}, 0, "", false, &fill);
+        const double v1 = Now();
+        printf("view_list_fill_seconds: %.3f\n", v1 - v0);
+        pListView->GetList().DeleteAllRows();
+    }
     pTree->SelectItem(hFolder);
     const double t2 = Now();
     Pump();
