@@ -206,6 +206,8 @@ void CMainFrame::ListFolderOf(const FileRow* pRow)
     m_bFilterChanged = FALSE;
     EnableDriveTree(FALSE);
     m_nListingTotal = 0;
+    // One repaint for the whole listing instead of one per row.
+    list.SetRedraw(FALSE);
     try {
         ListFolder(chDrive, (uint32_t)folderId, (uint32_t)(folderId >> 32), &CMainFrame::ListStartThunk,
                    &CMainFrame::ListRowThunk, &CMainFrame::ListDoneThunk, (int)filterMode, filterList.c_str(),
@@ -219,6 +221,8 @@ void CMainFrame::ListFolderOf(const FileRow* pRow)
         EnableDriveTree(TRUE);
         AfxMessageBox(L"读取扫描结果时出错：" + Utf8Text(e.what()), MB_OK | MB_ICONWARNING);
     }
+    list.SetRedraw(TRUE);
+    list.Invalidate();
     m_bListHasRows = list.GetItemCount() > 0;
     EnableDriveTree(TRUE);
 }
