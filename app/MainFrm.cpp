@@ -8,6 +8,8 @@
 #include "CTabbedMDIChildWnd.h"
 #include "CView.h"
 #include "CVisualManager.h"
+#include "FilterDlg.h"
+#include "OptionsDlg.h"
 #include "ProgressDlg.h"
 #include "ScanThread.h"
 #include "Settings.h"
@@ -34,6 +36,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CTabbedMDIFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_FIND_NEXT, OnUpdateFindNext)
     ON_UPDATE_COMMAND_UI(ID_DRIVE_COMMAND, OnUpdateDriveCommand)
     ON_UPDATE_COMMAND_UI(ID_UPDATE_ONLY_COMMAND, OnUpdateUpdateOnlyCommand)
+    ON_COMMAND(ID_EDIT_FILTERS, OnEditFilters)
+    ON_COMMAND(ID_OPTIONS, OnOptions)
     ON_COMMAND(ID_RECOVER, OnRecover)
     ON_UPDATE_COMMAND_UI(ID_RECOVER, OnUpdateRecover)
 END_MESSAGE_MAP()
@@ -269,4 +273,16 @@ void CMainFrame::RequestShowFolder(const FolderRequest& request)
 {
     m_lastFolderRequest = request;
     ++m_nFolderRequests;
+}
+
+void CMainFrame::OnEditFilters()
+{
+    if (EditFilters()) m_bFilterChanged = TRUE;
+}
+
+void CMainFrame::OnOptions()
+{
+    if (!RunOptionsDialog()) return;
+    m_bUseFilters = GetUseFilters() != FALSE;
+    m_bFilterChanged = TRUE;
 }

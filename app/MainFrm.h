@@ -33,6 +33,9 @@ public:
     // The one scan worker; a scan runs on it while the tree and scan commands are disabled.
     CScanThread* m_pScanThread = nullptr;
     bool m_bUseFilters;
+    // Set when the filter dialog or the options changed what a listing shows; the
+    // listing of the current folder takes it and lists again.
+    BOOL m_bFilterChanged = FALSE;
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
@@ -80,5 +83,7 @@ protected:
     afx_msg void OnUpdateDriveCommand(CCmdUI* pCmdUI);
     afx_msg void OnUpdateUpdateOnlyCommand(CCmdUI* pCmdUI);
     afx_msg LRESULT OnScanFinished(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnEditFilters();
+    afx_msg void OnOptions();
     DECLARE_MESSAGE_MAP()
 };

@@ -4,7 +4,7 @@
 
 #include "CWinApp.h"
 #include "ProgressDlg.h"
-#include "RecoveryDialogs.h"
+#include "SelectFolderDlg.h"
 
 namespace {
 

@@ -1,7 +1,10 @@
 #include "TipDlg.h"
 
-#include "CWinApp.h"
+#include <shellapi.h>
+
 #include "resource.h"
+
+const wchar_t kOnlineHelpAddress[] = L"https://www.tamsel.com/help/";
 
 BEGIN_MESSAGE_MAP(CTipDlg, CDialog)
     ON_BN_CLICKED(IDC_TIP_HELP, OnHelp)
@@ -23,6 +26,6 @@ BOOL CTipDlg::OnInitDialog()
 
 void CTipDlg::OnHelp()
 {
-    // The main window's help command opens the online help.
-    if (CWnd* pMain = AfxGetMainWnd()) pMain->SendMessage(WM_COMMAND, ID_HELP_FINDER, 0);
+    // Opened straight from here: the dialog also shows before (and without) a main window.
+    ::ShellExecuteW(nullptr, L"open", kOnlineHelpAddress, nullptr, nullptr, SW_HIDE);
 }

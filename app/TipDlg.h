@@ -2,11 +2,16 @@
 
 #include "CDialog.h"
 
+// The program's online help page.
+extern const wchar_t kOnlineHelpAddress[];
+
 // The usage tips: the three steps of a recovery, with a link to the online help.
 class CTipDlg : public CDialog {
 public:
     CString m_strTip;
     CTipDlg(CWnd* pParent = nullptr);
+    // Replaces the tip text before the dialog is shown.
+    void SetText(const CString& strText) { m_strTip = strText; }
     BOOL OnInitDialog() override;
 
 protected:

@@ -24,6 +24,8 @@ public:
     // reach the dialog.
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // TRUE while a modal dialog has not been ended.
+    BOOL ContinueModal() const { return m_bContinueModal; }
 
     UINT m_nIDHelp = 0;
     UINT m_nIDTemplate = 0;
