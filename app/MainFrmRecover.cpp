@@ -63,10 +63,8 @@ void CMainFrame::OnRecover()
     } else if (m_bDriveSelected) {
         AfxMessageBox(L"√选中需要恢复的文件，再点击恢复文件！", MB_OK);
     } else {
+        // The usage tips with their own text: the three steps.
         CTipDlg dlg;
-        dlg.m_strTip =
-            L"第一步：先选择被删除文件所在的盘符。\r\n\r\n第二步：再选择快速扫描或深度扫描（强烈推荐）。\r\n\r\n"
-            L"第三步：在扫描结果中，√选中需要恢复的文件，再点击恢复文件！\r\n\r\n如不会操作，请点击使用帮助！";
         dlg.DoModal();
     }
 }

@@ -6,7 +6,9 @@
 
 #include <climits>
 
+#include "DriveTreeCtrl.h"
 #include "MainListCtrl.h"
+#include "ScanThread.h"
 #include "ProgressDlg.h"
 #include "Recovery.h"
 #include "RecoveryTestSupport.h"
@@ -233,6 +235,39 @@ TEST_F(RecoveryQuestions, TheBarCountsEverySizeWithinAnInt)
     } texts[] = {{L"D:\\out\\a\\报告.txt", L"当前文件: 报告.txt"}, {L"plain.bin", L"当前文件: plain.bin"},
                  {L"D:\\out\\", L"当前文件: "}};
     for (const auto& t : texts) EXPECT_EQ(FormatCurrentFileText(t.path), CString(t.text));
+}
+
+}  // namespace
+
+namespace {
+
+// While a scan rewrites the catalogue, the recover commands do nothing: the
+// worker waits for the main thread at its first progress call, so the scan is
+// running for as long as this thread does not pump.
+TEST_F(RecoveryQuestions, TheRecoverCommandsWaitForARunningScan)
+{
+    ScanAndShow(kNtfs);
+    Tick(RowNamed(L"resident.txt"));
+    g_destination = FreshFolder(L"during-scan");
+    VolumeRecord* pVolume = m_pTree->GetSelectedVolume();
+    ASSERT_NE(pVolume, nullptr);
+    m_pFrame->m_pScanThread->SetVolume(pVolume, false);
+    m_pFrame->m_pScanThread->Start();
+    EXPECT_FALSE(m_pFrame->CanRecoverNow());
+    EXPECT_FALSE(m_pFrame->Recover(true));
+    m_pView->SendMessage(WM_COMMAND, MAKEWPARAM(ID_RECOVER_CHECKED, 0), 0);
+    m_pFrame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_RECOVER, 0), 0);
+    EXPECT_EQ(g_prompts, 0);
+    const DWORD start = ::GetTickCount();
+    while (!m_pFrame->CanRecoverNow() && ::GetTickCount() - start < 20000) {
+        PumpMessages();
+        ::Sleep(5);
+    }
+    ASSERT_TRUE(m_pFrame->CanRecoverNow());
+    Command(ID_RECOVER);
+    EXPECT_EQ(g_prompts, 1);
+    const std::vector<Truth> truth = Manifest(kNtfs);
+    ExpectRecovered(Find(truth, L"resident.txt"), Join(g_destination, L"resident.txt"));
 }
 
 }  // namespace
