@@ -142,12 +142,12 @@ TEST_F(StartupTest, CommandsFollowTheirEnablingRules)
     ASSERT_NE(f, nullptr);
     theApp.OnIdle(0);
     CMainRibbonBar& ribbon = f->m_wndRibbonBar;
-    // Buttons whose handlers come with the scanning and recovery windows stay
-    // disabled until those exist; search and help work now.
+    // The scan buttons stay disabled until the scanning window exists; recover
+    // (with no scan running), search and help work now.
     struct RibbonCase {
         UINT id;
         BOOL enabled;
-    } ribbonCases[] = {{32796, FALSE}, {32797, FALSE}, {32798, FALSE}, {32795, TRUE}, {61208, TRUE}};
+    } ribbonCases[] = {{32796, FALSE}, {32797, FALSE}, {32798, TRUE}, {32795, TRUE}, {61208, TRUE}};
     for (const RibbonCase& c : ribbonCases) EXPECT_EQ(ribbon.FindByID(c.id)->IsEnabled(), c.enabled) << c.id;
 
     struct MenuCase {

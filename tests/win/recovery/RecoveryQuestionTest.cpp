@@ -4,6 +4,7 @@
 // the per-file bar for sizes up to and past 4 GiB, and the current-file text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "DriveTreeCtrl.h"
@@ -23,35 +24,48 @@ class RecoveryQuestions : public RecoveryFixture {};
 
 const std::string kOld = "the file that was there before";
 
-TEST_F(RecoveryQuestions, ExistingFilesAreReplacedOnYesAndKeptOnNoWhileTheRunGoesOn)
+// resident.txt exists (No: kept), root.bin exists (Yes: replaced), a folder
+// holds hidden-system.bin's name (Yes, but the file cannot be created there),
+// frag-a.bin is new. The run goes on after each, and ends with one message
+// about the one file it could not write.
+TEST_F(RecoveryQuestions, ExistingFilesAreReplacedOnYesAndKeptOnNoWhileTheRunGoesOnAndFailuresAreCounted)
 {
     const std::string imageBefore = ImageSha256(kNtfs);
     const std::vector<Truth> truth = Manifest(kNtfs);
     ScanAndShow(kNtfs);
-    const std::wstring names[] = {L"resident.txt", L"root.bin", L"frag-a.bin"};
+    const std::wstring names[] = {L"resident.txt", L"root.bin", L"frag-a.bin", L"hidden-system.bin"};
     for (const std::wstring& name : names) Tick(RowNamed(name));
     g_destination = FreshFolder(L"exists");
     const std::wstring keep = Join(g_destination, L"resident.txt"), replace = Join(g_destination, L"root.bin");
+    const std::wstring blocked = Join(g_destination, L"hidden-system.bin");
     WriteAll(keep, kOld);
     WriteAll(replace, kOld);
-    std::vector<std::wstring> asked;
+    ASSERT_TRUE(::CreateDirectoryW(blocked.c_str(), nullptr));
+    std::vector<std::wstring> questions, messages;
     BoxAnswerer boxes([&](const BoxAnswerer::Box& box, HWND) {
-        asked.push_back(box.text);
+        if (box.text.find(L"已经存在") == std::wstring::npos) {
+            messages.push_back(box.text);
+            return IDOK;
+        }
+        questions.push_back(box.text);
         return box.text.find(L"resident.txt") != std::wstring::npos ? IDNO : IDYES;
     });
     Command(ID_RECOVER);
-    ASSERT_EQ(asked.size(), 2u);
+    std::sort(questions.begin(), questions.end());
+    std::vector<std::wstring> expected;
+    for (const std::wstring& path : {keep, replace, blocked}) expected.push_back(L"'" + path + L"' 已经存在,要覆盖吗?");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(questions, expected);
     EXPECT_EQ(boxes.Boxes()[0].caption, L"Tamsel数据恢复");
-    for (const std::wstring& text : asked) {
-        const bool aboutKeep = text == L"'" + keep + L"' 已经存在,要覆盖吗?";
-        const bool aboutReplace = text == L"'" + replace + L"' 已经存在,要覆盖吗?";
-        EXPECT_TRUE(aboutKeep || aboutReplace) << Narrow(text);
-    }
+    EXPECT_EQ(messages, std::vector<std::wstring>{L"有 1 个文件或文件夹未能恢复。"});
     EXPECT_EQ(ReadAll(keep), kOld);
     ExpectRecovered(Find(truth, L"root.bin"), replace);
     ExpectRecovered(Find(truth, L"frag-a.bin"), Join(g_destination, L"frag-a.bin"));
-    EXPECT_EQ(GetLastRecoveryOutcome().nSkipped, 1);
-    EXPECT_EQ(GetLastRecoveryOutcome().nFailed, 0);
+    const RecoveryOutcome outcome = GetLastRecoveryOutcome();
+    EXPECT_EQ(outcome.nSkipped, 1);
+    EXPECT_EQ(outcome.nFailed, 1);
+    EXPECT_EQ(outcome.nWritten, 2);
+    EXPECT_TRUE(m_pFrame->IsWindowEnabled());
     EXPECT_EQ(ImageSha256(kNtfs), imageBefore);
 }
 
