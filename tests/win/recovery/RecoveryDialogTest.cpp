@@ -109,3 +109,26 @@ TEST_F(RecoveryDialog, RefusesSameVolumeAndUnreachableDrivesAsksWhenAllowedAndCr
 }
 
 }  // namespace
+
+namespace {
+
+// Without a volume chosen, 恢复文件 shows the usage tips and recovers nothing.
+TEST_F(RecoveryDialog, WithoutAVolumeTheRibbonsRecoverShowsTheUsageTips)
+{
+    m_pFrame->m_bDriveSelected = FALSE;
+    std::wstring tip;
+    DriveModal(
+        L"Tamsel数据恢复",
+        [&] {
+            Command(ID_RECOVER);
+            return (INT_PTR)0;
+        },
+        [&](HWND hDlg) {
+            tip = GetText(hDlg, IDC_TIP_TEXT);
+            Click(hDlg, IDOK);
+        });
+    EXPECT_EQ(tip.rfind(L"第一步：先选择被删除文件所在的盘符。", 0), 0u);
+    EXPECT_EQ(rectest::g_prompts, 0);
+}
+
+}  // namespace
