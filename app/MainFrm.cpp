@@ -12,6 +12,8 @@
 #include "OptionsDlg.h"
 #include "ProgressDlg.h"
 #include "ScanThread.h"
+#include "HexEditorDlg.h"
+#include "SelectDriveDlg.h"
 #include "Settings.h"
 #include "StartView.h"
 #include "TipDlg.h"
@@ -30,6 +32,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CTabbedMDIFrameWnd)
     ON_COMMAND(ID_HELP_FINDER, OnHelp)
     ON_COMMAND(ID_USE_FILTERS, OnUseFilters)
     ON_COMMAND(ID_VIEW_DRIVE_TREE, OnToggleDriveTree)
+    ON_COMMAND(ID_HEX_EDITOR, OnHexEditor)
     ON_UPDATE_COMMAND_UI(ID_VIEW_DRIVE_TREE, OnUpdateToggleDriveTree)
     ON_UPDATE_COMMAND_UI(ID_USE_FILTERS, OnUpdateUseFilters)
     ON_UPDATE_COMMAND_UI(ID_FIND, OnUpdateFind)
@@ -91,9 +94,15 @@ BOOL CMainFrame::DestroyWindow()
     return CTabbedMDIFrameWnd::DestroyWindow();
 }
 
+namespace {
+bool PickDriveForHexEditor(char& driveLetter) { return SelectDrive(driveLetter) != FALSE; }
+}  // namespace
+
 int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
 {
     if (CTabbedMDIFrameWnd::OnCreate(lpcs) == -1) return -1;
+    // The hex editor's open-disk command asks the program's drive picker.
+    CHexEditorDlg::SetDrivePicker(PickDriveForHexEditor);
     if (!ApplyVisualStyle()) return -1;
     if (!CreateRibbonBar()) {
         Trace(L"Failed to create ribbon bar\n");
@@ -237,20 +246,6 @@ HIMAGELIST CMainFrame::GetTooltipImages(UINT) const { return nullptr; }
 
 CView* CMainFrame::GetFileListView() { return theApp.ShowView(0); }
 
-void CMainFrame::OnAdvancedSearch()
-{
-    if (!m_bListHasRows || !m_bDriveSelected) {
-        CTipDlg dlg;
-        dlg.m_strTip =
-            L"第一步：先选择被删除文件所在的盘符。\r\n\r\n第二步：再选择快速扫描或深度扫描（强烈推荐）。\r\n\r\n"
-            L"第三步：在扫描结果中，√选中需要恢复的文件，再点击恢复文件！\r\n\r\n如不会操作，请点击使用帮助！";
-        dlg.DoModal();
-        return;
-    }
-    // The search starts from the drive tree's selection, which this frame does
-    // not have yet: without a selected tree item there is nothing to search.
-}
-
 void CMainFrame::OnHelp() { ::ShellExecuteW(nullptr, L"open", kHelpAddress, nullptr, nullptr, SW_HIDE); }
 
 void CMainFrame::OnUseFilters()
@@ -285,4 +280,11 @@ void CMainFrame::OnOptions()
     if (!RunOptionsDialog()) return;
     m_bUseFilters = GetUseFilters() != FALSE;
     m_bFilterChanged = TRUE;
+}
+
+// The hex editor starts empty, with no parent, and lives for one modal run.
+void CMainFrame::OnHexEditor()
+{
+    CHexEditorDlg dlg(nullptr);
+    dlg.DoModal();
 }

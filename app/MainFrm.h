@@ -79,6 +79,7 @@ protected:
     afx_msg void OnUpdateToggleDriveTree(CCmdUI* pCmdUI);
     afx_msg void OnUpdateUseFilters(CCmdUI* pCmdUI);
     afx_msg void OnUpdateFind(CCmdUI* pCmdUI);
+    afx_msg void OnHexEditor();
     afx_msg void OnUpdateFindNext(CCmdUI* pCmdUI);
     afx_msg void OnUpdateDriveCommand(CCmdUI* pCmdUI);
     afx_msg void OnUpdateUpdateOnlyCommand(CCmdUI* pCmdUI);

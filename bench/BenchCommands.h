@@ -6,3 +6,4 @@ int BenchDump(int argc, char** argv);
 int BenchList(int argc, char** argv);
 int BenchSearch(int argc, char** argv);
 int BenchRecover(int argc, char** argv);
+int BenchScale(int argc, char** argv);

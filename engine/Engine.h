@@ -49,7 +49,11 @@ enum {
     ENGINE_ERR_CREATE_FILE = 2,
     ENGINE_ERR_CREATE_FOLDER = 3,
     ENGINE_ERR_NO_FILE_NAME = 4,
-    ENGINE_ERR_READ_RECORD = 5
+    ENGINE_ERR_READ_RECORD = 5,
+    ENGINE_ERR_DAMAGED_DATA = 6,  // sizes the data runs do not back: only the mapped bytes were recovered
+    // A scan ran out of memory: it ended early and returned false; the rows it
+    // found before are in the catalogue and list as usual.
+    ENGINE_ERR_OUT_OF_MEMORY = 7
 };
 
 // Extension filter of ListFolder.

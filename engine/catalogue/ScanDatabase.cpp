@@ -1,5 +1,7 @@
 #include "ScanDatabase.h"
 
+#include <sqlite3.h>
+
 #include "Engine.h"
 #include "SqliteException.h"
 
@@ -23,6 +25,16 @@ const char kDropIndexesSql[] = "DROP INDEX IF EXISTS [IDX_%c_PID];DROP INDEX IF 
 }  // namespace
 
 CSqliteDatabase& GetScanDatabase() {
+    // The catalogue is the only user of SQLite in the process, so its limit is
+    // SQLite's own. Nothing lowers a limit set before (a test's, say).
+    static const bool limited = [] {
+        const sqlite3_int64 hard = sqlite3_hard_heap_limit64(-1);
+        if (hard == 0 || hard > kCatalogueHardHeapLimit) sqlite3_hard_heap_limit64(kCatalogueHardHeapLimit);
+        const sqlite3_int64 soft = sqlite3_soft_heap_limit64(-1);
+        if (soft == 0 || soft > kCatalogueHeapLimit) sqlite3_soft_heap_limit64(kCatalogueHeapLimit);
+        return true;
+    }();
+    (void)limited;
     static CSqliteDatabase database;  // busy timeout 60000 ms from its construction
     return database;
 }

@@ -2,6 +2,7 @@
 // with one table per drive letter (see CScanTable).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "SqliteDatabase.h"
@@ -25,5 +26,14 @@ bool CreateScanTable(char drive);
 // row by row. Both throw CSqliteException.
 void DropScanIndexes(char drive);
 void CreateScanIndexes(char drive);
+// The heap (bytes) the catalogue plans with (SQLite's soft heap limit): a scan
+// stops adding rows short of it (see CScanTable::InsertRow), so that a huge
+// volume ends its scan with the rows found so far, indexed and listable, long
+// before the 32-bit program's address space runs out. SQLite itself fails
+// allocations beyond the hard limit. Both are set when the connection is first
+// asked for.
+constexpr int64_t kCatalogueHeapLimit = int64_t(1200) << 20;
+constexpr int64_t kCatalogueHardHeapLimit = int64_t(1400) << 20;
+
 // Replaces each "%c" of a statement text with the drive letter, the table's name.
 std::string TableSql(const char* sql, char drive);

@@ -2,7 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <new>
+#include <unordered_set>
+#include <vector>
 
 #include "CatalogueText.h"
 #include "SqliteException.h"
@@ -16,6 +20,9 @@ constexpr int64_t kLostFilesFolderAttributes = 268435472;
 // Orphaned files that are empty or larger than this are not worth gathering.
 constexpr int64_t kLargestLostFile = 1024LL * 1024 * 1000;
 
+// How often (in rows) the heap is looked at.
+constexpr uint32_t kHeapCheckRows = 256;
+
 }  // namespace
 
 CScanTable::CScanTable() : m_drive(0), m_db(GetScanDatabase()) {}
@@ -25,6 +32,7 @@ CScanTable::CScanTable(char drive) : m_drive(drive), m_db(GetScanDatabase()) { E
 CScanTable::~CScanTable() { AbortInsert(); }
 
 void CScanTable::SetDrive(char drive) {
+    m_summary.Clear();
     m_drive = drive;
     EnsureTable();
 }
@@ -37,6 +45,7 @@ void CScanTable::EnsureTable() {
 bool CScanTable::TableExists() { return m_db.TableExists(std::string(1, m_drive)); }
 
 void CScanTable::DropTable() {
+    m_summary.Clear();
     EnsureTable();
     m_db.ExecDml(Sql("Drop table [%c]"));
 }
@@ -44,10 +53,18 @@ void CScanTable::DropTable() {
 void CScanTable::BeginInsert() {
     EnsureTable();
     m_insertTransaction.reset(new CSqliteTransaction(m_db));
+    m_rowsInBatch = 0;
+    m_committedBatches = false;
     try {
         // Inside the transaction: a scan that fails rolls back to the table with
         // its indexes.
         DropScanIndexes(m_drive);
+        // The clean-up can trust what the inserts tell only when they are all
+        // the table holds.
+        if (m_db.ExecScalar(Sql("select exists(select 1 from [%c])")) == 0)
+            m_summary.Start();
+        else
+            m_summary.Clear();
         m_insert = m_db.CompileStatement(
             Sql("INSERT INTO [%c] (fn,fn_ext,size,created,modified,accessed,attributes,id,pid,isDeleted,isDir,"
                 "record,firSector) values(?,?,?,?,?,?,?,?,?,?,?,?,?);"));
@@ -76,17 +93,39 @@ void CScanTable::InsertRow(const wchar_t* name, uint64_t size, uint64_t created,
         m_insert.BindInt(11, isDir ? 1 : 0);
         m_insert.BindInt64(12, static_cast<int64_t>(record));
         m_insert.BindInt64(13, static_cast<int64_t>(firSector));
+        if (++m_rowsSinceHeapCheck >= kHeapCheckRows) {
+            m_rowsSinceHeapCheck = 0;
+            const int64_t limit = sqlite3_soft_heap_limit64(-1);
+            const int64_t reserve = std::max(limit / 100 * (100 - kRowShareOfHeapLimit), kHeapReserveBytes);
+            if (limit > 0 && sqlite3_memory_used() > limit - reserve)
+                throw CSqliteException(SQLITE_NOMEM, "the catalogue has no room for more rows");
+        }
         m_insert.Execute();
+        m_summary.AddRow(text[0] == L'.' && text[1] == 0, id, pid, isDeleted, isDir, record,
+                         sqlite3_last_insert_rowid(m_db.Handle()));
+        // SQLite out of memory may cancel the whole transaction: committed in
+        // batches, the rows of the batches before stay.
+        if (++m_rowsInBatch >= kRowsPerCommit) {
+            m_rowsInBatch = 0;
+            m_insertTransaction->Commit();
+            m_committedBatches = true;
+            m_insertTransaction.reset(new CSqliteTransaction(m_db));
+        }
     } catch (...) {
-        // Leaving the transaction open would make every later scan fail.
-        AbortInsert();
+        // Leaving the transaction open would make every later scan fail; out of
+        // memory, the scan ends with EndInsert (or the destructor rolls back).
+        if (!IsOutOfMemory(std::current_exception())) AbortInsert();
         throw;
     }
 }
 
 void CScanTable::CommitInsert() {
     EnsureTable();
-    if (m_insertTransaction) m_insertTransaction->Commit();
+    // A statement that ran out of memory may have ended the transaction itself.
+    if (m_insertTransaction && m_db.IsAutoCommit())
+        m_insertTransaction->Rollback();
+    else if (m_insertTransaction)
+        m_insertTransaction->Commit();
     m_insertTransaction.reset();
     m_insert.Finalize();
     CreateScanIndexes(m_drive);
@@ -94,16 +133,66 @@ void CScanTable::CommitInsert() {
                      "CREATE INDEX IF NOT EXISTS [IDX_%c_Record] ON [%c]([record] ASC);"));
 }
 
+bool CScanTable::IsOutOfMemory(const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const CSqliteException& e) {
+        return (e.Code() & 0xFF) == SQLITE_NOMEM;
+    } catch (const std::bad_alloc&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+bool CScanTable::EndInsert(uint64_t rootId) {
+    bool complete = true;
+    auto attempt = [&](auto step) {
+        try {
+            step();
+        } catch (...) {
+            if (!IsOutOfMemory(std::current_exception())) throw;
+            complete = false;
+        }
+    };
+    attempt([&] { CommitInsert(); });
+    // Without a committed table there is nothing to clean up.
+    if (IsInserting()) {
+        AbortInsert();
+        return false;
+    }
+    attempt([&] { GatherLostFiles(rootId); });
+    attempt([&] { FinishFolderTree(rootId); });
+    m_summary.Clear();
+    return complete;
+}
+
 void CScanTable::AbortInsert() noexcept {
+    m_summary.Clear();
     m_insert.Finalize();
+    const bool inserting = m_insertTransaction != nullptr;
     m_insertTransaction.reset();
+    if (!inserting || !m_committedBatches) return;
+    // Batches of the failed scan were committed: back to the empty table with
+    // its indexes, as a rollback of the whole scan would leave it.
+    m_committedBatches = false;
+    try {
+        m_db.ExecDml(Sql("delete from [%c]"));
+        CreateScanIndexes(m_drive);
+    } catch (...) {
+    }
 }
 
 void CScanTable::GatherLostFiles(uint64_t rootId) {
     const SqlValue root = SqlValue::UInt(rootId);
     uint64_t newId = 0;
     uint64_t newRecord = 0;
-    {
+    if (m_summary.IsValid()) {
+        const uint64_t maxId = m_summary.MaxId();
+        const uint64_t maxPid = m_summary.MaxPid();
+        newId = (maxId > maxPid ? maxId : maxPid) + 1;
+        newRecord = m_summary.MaxRecord() + 1;
+    } else {
         CSqliteQuery maxima = m_db.ExecQuery(Sql("select max(id),max(pid),max(record) from [%c]"));
         if (maxima.Eof()) return;
         const uint64_t maxId = maxima.GetUInt64Field(0);
@@ -116,10 +205,21 @@ void CScanTable::GatherLostFiles(uint64_t rootId) {
     CSqliteTransaction transaction(m_db);
     // The orphans move under the new id; none moved (the usual case on a sound
     // volume) means there is nothing to gather, and nothing was changed.
-    const int orphans =
-        m_db.ExecDml(Sql("UPDATE [%c] SET pid = ?,isDeleted=1 WHERE pid NOT IN(select id from [%c] where isDir=1) "
-                         "AND pid <> ?"),
-                     {lost, root});
+    int orphans = 0;
+    if (m_summary.IsValid()) {
+        // Orphans are the rows of the parent ids that are no folder's id: moved
+        // parent by parent through the pid index.
+        CSqliteStatement move = m_db.CompileStatement(Sql("UPDATE [%c] SET pid = ?,isDeleted=1 WHERE pid = ?"));
+        for (const uint64_t pid : m_summary.pids) {
+            if (pid == rootId || m_summary.folderIds.count(pid)) continue;
+            move.BindAll({lost, SqlValue::UInt(pid)});
+            orphans += move.Execute();
+        }
+    } else {
+        orphans = m_db.ExecDml(
+            Sql("UPDATE [%c] SET pid = ?,isDeleted=1 WHERE pid NOT IN(select id from [%c] where isDir=1) AND pid <> ?"),
+            {lost, root});
+    }
     if (orphans <= 0) {
         transaction.Commit();
         return;
@@ -133,10 +233,21 @@ void CScanTable::GatherLostFiles(uint64_t rootId) {
         m_db.ExecDml(Sql("INSERT INTO [%c](fn,id,pid,isdir,isDeleted,record,attributes) VALUES(?,?,?,1,1,?,?)"),
                      {SqlValue::Str(platform::WideToUtf8(kLostFilesFolderName)), lost, root,
                       SqlValue::UInt(newRecord), SqlValue::Int(kLostFilesFolderAttributes)});
+        // The gathered rows are deleted and may include folders; the new folder
+        // is a deleted folder under the root.
+        m_summary.deletedPids.insert(newId);
+        m_summary.folderPids.insert(newId);
+        m_summary.folderIds.insert(newId);
+        m_summary.folderPids.insert(rootId);
+        m_summary.deletedPids.insert(rootId);
     }
 }
 
 void CScanTable::FinishFolderTree(uint64_t rootId) {
+    if (m_summary.IsValid()) {
+        FinishFolderTreeByIndex(rootId);
+        return;
+    }
     CSqliteTransaction transaction(m_db);
     m_db.ExecDml(Sql("delete from [%c] where fn='.' and isDir=1"));
     m_db.ExecDml(Sql("update [%c] set depth=1,path = ? where pid=?"),
@@ -151,6 +262,71 @@ void CScanTable::FinishFolderTree(uint64_t rootId) {
                      "update [%c] set isDeleted=2 where isDir=1 and isDeleted=0 and id in(select id from up)"));
     m_db.ExecDml(Sql("update [%c] set isDir=2 where isDir=1 and id in(select distinct pid from [%c] where isDir=1)"));
     transaction.Commit();
+}
+
+// The same clean-up as FinishFolderTree's statements over the whole table, with
+// the candidates the inserts gathered, each checked through the indexes.
+void CScanTable::FinishFolderTreeByIndex(uint64_t rootId) {
+    CSqliteTransaction transaction(m_db);
+    {
+        CSqliteStatement dot = m_db.CompileStatement(Sql("delete from [%c] where rowid=? and fn='.' and isDir=1"));
+        for (const int64_t rowid : m_summary.dotFolderRowids) {
+            dot.BindInt64(1, rowid);
+            dot.Execute();
+        }
+    }
+    m_db.ExecDml(Sql("update [%c] set depth=1,path = ? where pid=?"),
+                 {SqlValue::Str(std::string(1, m_drive) + ":\\"), SqlValue::UInt(rootId)});
+
+    // Folders holding something deleted: the parent ids of deleted rows, then the
+    // parents of the present folders so reached; each id once.
+    std::unordered_set<uint64_t> marked;
+    std::vector<uint64_t> queue;
+    {
+        CSqliteStatement holdsDeleted =
+            m_db.CompileStatement(Sql("select 1 from [%c] where pid=? and isDeleted>0 limit 1"));
+        for (const uint64_t pid : m_summary.deletedPids) {
+            holdsDeleted.BindInt64(1, int64_t(pid));
+            const bool found = holdsDeleted.Step();
+            holdsDeleted.Reset();
+            if (found && marked.insert(pid).second) queue.push_back(pid);
+        }
+        CSqliteStatement parents =
+            m_db.CompileStatement(Sql("select pid from [%c] where id=? and isDir=1 and isDeleted=0"));
+        while (!queue.empty()) {
+            const uint64_t id = queue.back();
+            queue.pop_back();
+            parents.BindInt64(1, int64_t(id));
+            while (parents.Step()) {
+                const uint64_t pid = uint64_t(parents.GetInt64(0));
+                if (marked.insert(pid).second) queue.push_back(pid);
+            }
+            parents.Reset();
+        }
+        CSqliteStatement mark =
+            m_db.CompileStatement(Sql("update [%c] set isDeleted=2 where id=? and isDir=1 and isDeleted=0"));
+        for (const uint64_t id : marked) {
+            mark.BindInt64(1, int64_t(id));
+            mark.Execute();
+        }
+    }
+    // Folders holding folders: all found before any is marked.
+    {
+        std::vector<uint64_t> holders;
+        CSqliteStatement holdsFolder = m_db.CompileStatement(Sql("select 1 from [%c] where pid=? and isDir=1 limit 1"));
+        for (const uint64_t pid : m_summary.folderPids) {
+            holdsFolder.BindInt64(1, int64_t(pid));
+            if (holdsFolder.Step()) holders.push_back(pid);
+            holdsFolder.Reset();
+        }
+        CSqliteStatement mark = m_db.CompileStatement(Sql("update [%c] set isDir=2 where id=? and isDir=1"));
+        for (const uint64_t id : holders) {
+            mark.BindInt64(1, int64_t(id));
+            mark.Execute();
+        }
+    }
+    transaction.Commit();
+    m_summary.Clear();
 }
 
 void CScanTable::FillPaths(uint64_t folderId) {
@@ -179,6 +355,7 @@ void CScanTable::FillPaths(uint64_t folderId) {
 }
 
 void CScanTable::DumpQuery(const char* query, DumpTextCallback callback, void* context) {
+    m_summary.Clear();  // the query may change rows
     try {
         CSqliteQuery rows = m_db.ExecQuery(query ? query : "");
         std::string header;

@@ -13,10 +13,12 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 
 #include "ScanDatabase.h"
+#include "ScanSummary.h"
 #include "SqliteStatement.h"
 #include "SqliteTransaction.h"
 
@@ -24,6 +26,17 @@ class CScanTable {
 public:
     // Receives one line of DumpQuery's output.
     typedef void (*DumpTextCallback)(const char* text, void* context);
+
+    // The rows of a scan may fill this share (in percent) of the catalogue's
+    // heap limit: the four indexes built after them take about a third of the
+    // table's size again, and the clean-up and the listings a little more.
+    static constexpr int64_t kRowShareOfHeapLimit = 65;
+    // ... and at least this much of it is left to them: SQLite's sorter and
+    // statements need a few MiB of their own, whatever the table's size.
+    static constexpr int64_t kHeapReserveBytes = int64_t(8) << 20;
+    // The rows of a scan are committed in batches of this many: SQLite's own
+    // out-of-memory error may cancel the transaction it strikes in.
+    static constexpr uint32_t kRowsPerCommit = 16384;
 
     CScanTable();  // no drive yet; the table is not touched
     explicit CScanTable(char drive);
@@ -43,12 +56,39 @@ public:
 
     void BeginInsert();
     // name: the entry's name (null counts as empty). fn_ext is derived from it.
+    // Running out of memory (see IsOutOfMemory) leaves the transaction with the
+    // rows inserted so far for EndInsert (SQLite's own error may cancel the
+    // current batch, see kRowsPerCommit); the catalogue also counts as out of
+    // memory, with SQLITE_NOMEM, once its heap reaches the share of its
+    // planned ceiling (SQLite's soft heap limit, see kCatalogueHeapLimit, and
+    // kRowShareOfHeapLimit) beyond which the indexes would no longer fit.
     void InsertRow(const wchar_t* name, uint64_t size, uint64_t created, uint64_t modified, uint64_t accessed,
                    uint32_t attributes, uint64_t id, uint64_t pid, bool isDeleted, bool isDir, uint64_t record,
                    uint64_t firSector);
     // Commits the scan's rows, then adds the indexes the queries look rows up by.
     void CommitInsert();
     bool IsInserting() const { return m_insertTransaction != nullptr; }
+
+    // Ends a scan: CommitInsert, GatherLostFiles and FinishFolderTree. A step that
+    // runs out of memory is left undone (rolled back) and the ones after it are
+    // still tried, so that the rows inserted before memory ran out stay listed;
+    // false when any step ran out. Other errors pass to the caller.
+    bool EndInsert(uint64_t rootId);
+    // What running out of memory raises: SQLite's SQLITE_NOMEM, or a failed
+    // allocation of ours (std::bad_alloc).
+    static bool IsOutOfMemory(const std::exception_ptr& error);
+    // Runs a scan's walk; false when it ended because memory ran out. Other
+    // errors pass.
+    template <typename Walk>
+    static bool WalkUntilOutOfMemory(Walk walk) {
+        try {
+            walk();
+            return true;
+        } catch (...) {
+            if (!IsOutOfMemory(std::current_exception())) throw;
+            return false;
+        }
+    }
 
     // Post-scan clean-up: orphans under the lost-files folder, then "." rows
     // removed, root children given depth 1 and their path, folder marks set.
@@ -65,9 +105,16 @@ public:
 
 private:
     void AbortInsert() noexcept;
+    void FinishFolderTreeByIndex(uint64_t rootId);
 
     char m_drive;
     CSqliteDatabase& m_db;
     CSqliteStatement m_insert;
     std::unique_ptr<CSqliteTransaction> m_insertTransaction;
+    // Filled by the inserts of BeginInsert..CommitInsert; the clean-up uses it
+    // when it is valid and forgets it after FinishFolderTree.
+    CScanSummary m_summary;
+    uint32_t m_rowsSinceHeapCheck = 0;
+    uint32_t m_rowsInBatch = 0;
+    bool m_committedBatches = false;
 };

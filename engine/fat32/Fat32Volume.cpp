@@ -8,7 +8,17 @@ bool CFat32Volume::ReadBootSector(uint64_t sector) {
     uint8_t bytes[kBootSectorSize];
     uint32_t got = 0;
     if (!ReadVolume(sector * kBootSectorSize, bytes, kBootSectorSize, &got) || got != kBootSectorSize) return false;
-    return m_bootSector.Parse(bytes);
+    if (!m_bootSector.Parse(bytes)) return false;
+    // A damaged sector count claims more than the device holds (one raised byte
+    // makes 40 MB claim terabytes): the volume ends where the device does, so
+    // that no walk over its clusters runs on past it.
+    CFat32BootSector& boot = m_bootSector;
+    const uint64_t sectors = UnitsOnDevice(boot.totalSectors, boot.sectorShift);
+    if (sectors < boot.totalSectors) {
+        boot.totalSectors = static_cast<uint32_t>(sectors);
+        boot.clusterCount = static_cast<uint32_t>((sectors + boot.sectorsPerCluster - 1) / boot.sectorsPerCluster);
+    }
+    return true;
 }
 
 bool CFat32Volume::ReadBytes(CFatBuffer* buffer, uint64_t offset, uint32_t length) {

@@ -3,6 +3,7 @@
 #include "ClusterChain.h"
 #include "Fat32Volume.h"
 #include "FatBuffer.h"
+#include "ReadAhead.h"
 
 bool IsValidEntryName(const FatEntryInfo* entry) {
     if (!entry) return false;
@@ -25,20 +26,26 @@ bool CFatDeepScanner::Scan(ScanStartCallback start, ScanStepCallback step, Notif
     if (end <= firstCluster) return false;
     const uint32_t total = end - firstCluster;
     ResetWindow();
+    CReadAhead readAhead(m_drive, kReadAheadWindows);
+    m_requestCluster = 0;
+    m_readAhead = &readAhead;
     start(total, 0, kScale, user);
     BeginTable();
     const uint32_t stepSize = total / kScale != 0 ? total / kScale : 1;
     uint32_t n = 0;
-    for (uint32_t cluster = firstCluster; cluster < end; ++cluster) {
-        ++n;
-        if (n % stepSize == 0 && !step(n, 0, user)) break;
-        ParseCluster(cluster);
-    }
+    const bool walkedAll = CScanTable::WalkUntilOutOfMemory([&] {
+        for (uint32_t cluster = firstCluster; cluster < end; ++cluster) {
+            ++n;
+            if (n % stepSize == 0 && !step(n, 0, user)) break;
+            ParseCluster(cluster);
+        }
+    });
     m_pendingNames.clear();
+    m_readAhead = nullptr;
     ResetWindow();
-    EndTable();
+    const bool complete = EndTableAfterWalk(walkedAll);
     done(user);
-    return true;
+    return complete;
 }
 
 uint32_t CFatDeepScanner::LinkedCluster(uint32_t cluster) {
@@ -82,18 +89,12 @@ const uint8_t* CFatDeepScanner::ClusterBytes(uint32_t cluster, CFatBuffer* fallb
     }
     m_windowCount = 0;
     uint64_t offset = 0;
-    if (!ClusterOffset(cluster, &offset)) return nullptr;
-    // As many clusters from this one as fit the window and lie whole inside the
-    // volume (cluster offsets grow by one cluster each).
-    uint32_t count = clusterBytes < kWindowBytes ? kWindowBytes / clusterBytes : 1;
-    uint64_t lastOffset = 0;
-    while (count > 1 && (cluster > UINT32_MAX - (count - 1) || !ClusterOffset(cluster + count - 1, &lastOffset)))
-        count = count / 2;
+    uint32_t count = 0;
+    if (!WindowAt(cluster, &offset, &count)) return nullptr;
     const uint64_t length = static_cast<uint64_t>(count) * clusterBytes;
     if (length <= UINT32_MAX) {
-        if (m_window.size() < length) m_window.resize(length);
         uint32_t got = 0;
-        if (m_volume->ReadVolume(offset, m_window.data(), static_cast<uint32_t>(length), &got)) {
+        if (ReadWindow(cluster, offset, count, &got)) {
             m_windowFirst = cluster;
             m_windowCount = got / clusterBytes < count ? got / clusterBytes : count;
         }
@@ -108,6 +109,37 @@ const uint8_t* CFatDeepScanner::ClusterBytes(uint32_t cluster, CFatBuffer* fallb
     if (!ReadCluster(cluster, fallback)) return nullptr;
     *size = fallback->Size();
     return fallback->Data();
+}
+
+bool CFatDeepScanner::WindowAt(uint32_t cluster, uint64_t* offset, uint32_t* count) const {
+    if (!ClusterOffset(cluster, offset)) return false;
+    // As many clusters from this one as fit the window and lie whole inside the
+    // volume (cluster offsets grow by one cluster each).
+    const uint32_t clusterBytes = m_volume->BootSector().bytesPerCluster;
+    uint32_t n = clusterBytes < kWindowBytes ? kWindowBytes / clusterBytes : 1;
+    uint64_t lastOffset = 0;
+    while (n > 1 && (cluster > UINT32_MAX - (n - 1) || !ClusterOffset(cluster + n - 1, &lastOffset))) n = n / 2;
+    *count = n;
+    return true;
+}
+
+bool CFatDeepScanner::ReadWindow(uint32_t cluster, uint64_t offset, uint32_t count, uint32_t* got) {
+    const uint32_t clusterBytes = m_volume->BootSector().bytesPerCluster;
+    const uint32_t length = count * clusterBytes;
+    bool ok = false;
+    if (m_readAhead) m_readAhead->Taken(offset);
+    if (m_window.size() < length) m_window.resize(length);
+    ok = m_volume->ReadVolume(offset, m_window.data(), length, got);
+    // The windows that the walk needs next, read while this one is parsed.
+    if (m_requestCluster <= cluster && cluster <= UINT32_MAX - count) m_requestCluster = cluster + count;
+    uint64_t nextOffset = 0;
+    uint32_t nextCount = 0;
+    while (m_readAhead && m_requestCluster != 0 && m_readAhead->CanStart() &&
+           WindowAt(m_requestCluster, &nextOffset, &nextCount) && uint64_t(nextCount) * clusterBytes <= UINT32_MAX) {
+        m_readAhead->Start(nextOffset, nextCount * clusterBytes);
+        m_requestCluster = m_requestCluster <= UINT32_MAX - nextCount ? m_requestCluster + nextCount : 0;
+    }
+    return ok;
 }
 
 void CFatDeepScanner::ResetWindow() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "Engine.h"
@@ -23,7 +24,9 @@ public:
     // count). False, calling nothing, when a callback is null, the volume is not
     // FAT32 or the range is empty. Otherwise start(total, 0, 1000), step(n, 0)
     // before the n-th cluster whenever n is a multiple of max(1, total / 1000)
-    // (false stops), the rows committed and cleaned up, done, and true.
+    // (false stops), the rows committed and cleaned up, done, and true; false
+    // instead (after done, with the rows found so far kept and the last error
+    // ENGINE_ERR_OUT_OF_MEMORY) when memory ran out.
     bool Scan(ScanStartCallback start, ScanStepCallback step, NotifyCallback done, void* user,
               uint32_t firstCluster, uint32_t endCluster);
     // Parses one cluster with the cluster itself as its entries' parent id.
@@ -42,9 +45,19 @@ private:
     // `fallback`. Null (size 0) when the cluster cannot be read.
     const uint8_t* ClusterBytes(uint32_t cluster, CFatBuffer* fallback, uint32_t* size);
     void ResetWindow();
+    // The window of `count` clusters from `cluster`: its offset and length, with
+    // count halved until the window lies whole inside the volume. False when
+    // `cluster` itself does not.
+    bool WindowAt(uint32_t cluster, uint64_t* offset, uint32_t* count) const;
+    // Reads the window at `offset` into m_window, from the read-ahead when it
+    // holds it; then asks the read-ahead for the window after it.
+    bool ReadWindow(uint32_t cluster, uint64_t offset, uint32_t count, uint32_t* got);
 
     static constexpr uint32_t kWindowBytes = 0x100000;  // 1 MiB
     std::vector<uint8_t> m_window;
+    class CReadAhead* m_readAhead = nullptr;  // during Scan
+    static constexpr uint32_t kReadAheadWindows = 8;
+    uint32_t m_requestCluster = 0;  // the first cluster of the next window to ask for (0: none)
     uint32_t m_windowFirst = 0;
     uint32_t m_windowCount = 0;
     // Clusters whose window read failed: read one by one.

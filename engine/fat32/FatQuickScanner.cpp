@@ -11,9 +11,9 @@ bool CFatQuickScanner::Scan(FolderEnterCallback enterFolder, void* user) {
     m_enterFolder = enterFolder;
     m_user = user;
     BeginTable();
-    WalkDirectory(m_volume->BootSector().rootCluster);
-    EndTable();
-    return true;
+    const bool walkedAll =
+        CScanTable::WalkUntilOutOfMemory([&] { WalkDirectory(m_volume->BootSector().rootCluster); });
+    return EndTableAfterWalk(walkedAll);
 }
 
 void CFatQuickScanner::WalkDirectory(uint32_t firstCluster) {

@@ -15,10 +15,12 @@ public:
     // Deeper folders are inserted but not entered.
     static constexpr size_t kMaxDepth = 256;
 
-    explicit CFatQuickScanner(char drive) : CFatScanner(drive) {}
+    explicit CFatQuickScanner(char drive) : CFatScanner(drive) { m_checkDates = false; }
 
     // False when the callback is null or the volume is not FAT32. Otherwise the
-    // table is rebuilt and the result is true, also when the callback cut the walk short.
+    // table is rebuilt and the result is true, also when the callback cut the walk short;
+    // false, with the rows found so far kept and the last error ENGINE_ERR_OUT_OF_MEMORY,
+    // when memory ran out.
     bool Scan(FolderEnterCallback enterFolder, void* user);
     void WalkDirectory(uint32_t firstCluster);
     // Parses one cluster of a directory; the accumulator carries a long-name run

@@ -11,6 +11,21 @@ constexpr uint8_t kBlank = 0x20;
 constexpr uint32_t kFolderSizeUnit = 1024;       // a folder's size field, when set, is a multiple
 constexpr uint32_t kLargestFolderSize = 0x100000;
 constexpr size_t kLongestNameEntries = 20;       // 255 characters, 13 per entry
+constexpr uint16_t kNoDate = 0;                  // a creation or access date the writer does not keep
+constexpr uint16_t kEpochDate = 0x0021;          // 1980-01-01: what a device with an unset clock stamps
+constexpr uint16_t kMidnight = 0;
+
+// Creation and last-access dates: a writer that does not keep the field leaves
+// it 0, and a device with an unset clock stamps the epoch there as everywhere.
+bool IsKeptOrPlausibleDate(uint16_t dosDate) {
+    return dosDate == kNoDate || dosDate == kEpochDate || IsValidFatDate(dosDate);
+}
+
+// The write stamp: a plausible date and time, or the epoch itself at midnight.
+bool IsPlausibleWriteStamp(uint16_t dosDate, uint16_t dosTime) {
+    if (dosDate == kEpochDate && dosTime == kMidnight) return true;
+    return IsValidFatDate(dosDate) && IsValidFatTime(dosTime);
+}
 
 }  // namespace
 
@@ -39,10 +54,12 @@ bool CFatScanner::IsPlausibleEntry(const FatDirEntry& entry) const {
         const uint32_t size = entry.FileSize();
         if (size % kFolderSizeUnit != 0 || size > kLargestFolderSize) return false;
     }
-    if (!IsValidFatDate(entry.U16(FatDirEntry::kCreateDateOffset)) ||
-        !IsValidFatDate(entry.U16(FatDirEntry::kWriteDateOffset)) ||
-        !IsValidFatDate(entry.U16(FatDirEntry::kAccessDateOffset)) ||
-        !IsValidFatTime(entry.U16(FatDirEntry::kWriteTimeOffset)))
+    // Dates only tell garbage from entries where clusters are read blindly; an
+    // entry reached through the directory tree is real whatever its dates say.
+    if (m_checkDates && (!IsKeptOrPlausibleDate(entry.U16(FatDirEntry::kCreateDateOffset)) ||
+                         !IsKeptOrPlausibleDate(entry.U16(FatDirEntry::kAccessDateOffset)) ||
+                         !IsPlausibleWriteStamp(entry.U16(FatDirEntry::kWriteDateOffset),
+                                                entry.U16(FatDirEntry::kWriteTimeOffset))))
         return false;
     return entry.FirstCluster() <= m_clusterCount;
 }
@@ -73,11 +90,13 @@ bool CFatScanner::IsRealDirectory(const FatDirEntry& entry) {
     if (!ReadCluster(entry.FirstCluster(), &cluster) || cluster.Size() < 2 * FatDirEntry::kSize) return false;
     const FatDirEntry dot(cluster.Data());
     const FatDirEntry dotDot(cluster.Data() + FatDirEntry::kSize);
+    // What identifies the folder: its first cluster and its creation stamp to
+    // the two seconds. The 10-ms byte is left out: writers that stamp the
+    // folder's entry and its "." entry from two clock reads set them apart.
     return dot.NameIs(".          ") && dot.IsDirectory() &&
-           dot.Byte(FatDirEntry::kCreateTenthsOffset) == entry.Byte(FatDirEntry::kCreateTenthsOffset) &&
            dot.U16(FatDirEntry::kCreateTimeOffset) == entry.U16(FatDirEntry::kCreateTimeOffset) &&
            dot.U16(FatDirEntry::kCreateDateOffset) == entry.U16(FatDirEntry::kCreateDateOffset) &&
-           dot.FirstCluster() == entry.FirstCluster() && dotDot.NameIs("..         ");
+           dot.FirstCluster() == entry.FirstCluster() && dotDot.NameIs("..         ") && dotDot.IsDirectory();
 }
 
 void CFatScanner::InsertEntry(const FatEntryInfo* entry) {
@@ -98,11 +117,12 @@ void CFatScanner::BeginTable() {
     m_table.BeginInsert();
 }
 
-void CFatScanner::EndTable() {
-    const uint32_t root = m_volume->BootSector().rootCluster;
-    m_table.CommitInsert();
-    m_table.GatherLostFiles(root);
-    m_table.FinishFolderTree(root);
+bool CFatScanner::EndTable() { return m_table.EndInsert(m_volume->BootSector().rootCluster); }
+
+bool CFatScanner::EndTableAfterWalk(bool walkedAll) {
+    const bool complete = EndTable() && walkedAll;
+    if (!complete) SetLastErrorCode(ENGINE_ERR_OUT_OF_MEMORY);
+    return complete;
 }
 
 CFatScanner::ClusterEnd CFatScanner::ParseEntries(const CFatBuffer& cluster, CLfnAccumulator& accumulator,
@@ -118,12 +138,22 @@ CFatScanner::ClusterEnd CFatScanner::ParseEntries(const uint8_t* bytes, uint32_t
         accumulator.Clear();
         return ClusterEnd::EndMark;
     }
-    for (uint32_t i = 0; i < m_entriesPerCluster && i < available; ++i) {
-        const FatDirEntry entry(bytes + i * FatDirEntry::kSize);
-        if (entry.FirstByte() == FatDirEntry::kEndMark) {
+    const uint32_t entries = m_entriesPerCluster < available ? m_entriesPerCluster : available;
+    for (uint32_t i = 0; i < entries; ++i) {
+        const uint8_t* raw = bytes + i * FatDirEntry::kSize;
+        if (raw[FatDirEntry::kNameOffset] == FatDirEntry::kEndMark) {
             accumulator.Clear();
             return ClusterEnd::EndMark;
         }
+        // A deep scan reads every cluster of file data as entries too, and most
+        // such entries fail at once on their attribute byte: a short entry with
+        // the bits 0xC0 set is never plausible, so it only ends a long-name run.
+        const uint8_t attributes = raw[FatDirEntry::kAttributesOffset];
+        if (attributes != FatDirEntry::kAttrLongName && (attributes & kAttrHighBits)) {
+            accumulator.Clear();
+            continue;
+        }
+        const FatDirEntry entry(raw);
         accumulator.Add(entry);
         if (entry.IsLongName()) continue;
         if (IsSkippedEntry(entry) || !IsPlausibleEntry(entry)) {

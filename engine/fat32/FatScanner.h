@@ -26,11 +26,13 @@ public:
     // Takes the drive's FAT32 volume with its cache dropped; false when there is none.
     bool OpenVolume();
     // Attribute bits 0xC0 clear, no blank first, a folder's size a multiple of
-    // 1024 up to 1 MiB, plausible dates and write time, a first cluster within
-    // the volume.
+    // 1024 up to 1 MiB, a first cluster within the volume; where dates are
+    // checked, plausible dates and write time (a creation or access date of 0 and
+    // a write stamp of 1980-01-01 00:00 pass).
     bool IsPlausibleEntry(const FatDirEntry& entry) const;
     // A folder entry whose first cluster begins with its own "." entry (same
-    // creation time and first cluster) followed by "..".
+    // creation date and time to the two seconds, same first cluster) followed by
+    // the ".." folder entry.
     bool IsRealDirectory(const FatDirEntry& entry);
     // One catalogue row; null does nothing.
     void InsertEntry(const FatEntryInfo* entry);
@@ -42,8 +44,13 @@ public:
 protected:
     // The drive's table dropped and a new one opened for inserting.
     void BeginTable();
-    // The rows committed, then the post-scan clean-up with the root cluster as root id.
-    void EndTable();
+    // The rows committed, then the post-scan clean-up with the root cluster as
+    // root id; false when memory ran out on the way (see CScanTable::EndInsert).
+    bool EndTable();
+    // EndTable after a walk that ended early (walkedAll false) or not because
+    // memory ran out; false, with the last error ENGINE_ERR_OUT_OF_MEMORY, when
+    // memory ran out anywhere.
+    bool EndTableAfterWalk(bool walkedAll);
     // The cluster's bytes; false (buffer empty) when it lies outside the volume
     // or cannot be read.
     bool ReadCluster(uint32_t cluster, CFatBuffer* buffer);
@@ -67,4 +74,6 @@ protected:
     CFat32Volume* m_volume = nullptr;
     uint32_t m_entriesPerCluster = 0;
     uint32_t m_clusterCount = 0;
+    // False for a walk of the directory tree, whose entries are real by construction.
+    bool m_checkDates = true;
 };

@@ -10,6 +10,7 @@ CVolumeDevice::CVolumeDevice() = default;
 
 CVolumeDevice::~CVolumeDevice() {
     TrimCache(0);
+    while (m_spareCount > 0) delete[] m_spare[--m_spareCount];
     Close();
 }
 
@@ -30,11 +31,46 @@ bool CVolumeDevice::ReadVolume(uint64_t offset, void* destination, uint32_t leng
     return platform::ReadVolume(m_handle, offset, destination, length, got);
 }
 
+uint64_t CVolumeDevice::UnitsOnDevice(uint64_t units, uint32_t unitShift) {
+    if (unitShift > 62) return 0;
+    // Units whose byte offset is a valid signed 64-bit file position.
+    const uint64_t limit = (~uint64_t(0) >> 1) >> unitShift;
+    const uint64_t total = units < limit ? units : limit;
+    auto present = [&](uint64_t unit) {
+        uint8_t sector[kSectorSize];
+        uint32_t got = 0;
+        return ReadVolume(unit << unitShift, sector, sizeof sector, &got) && got > 0;
+    };
+    if (total == 0 || present(total - 1)) return total;
+    // Units [0, low) exist, [high, total) do not.
+    uint64_t low = 0, high = total - 1;
+    while (low < high) {
+        const uint64_t middle = low + (high - low) / 2;
+        if (present(middle))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+uint8_t* CVolumeDevice::NewBlockMemory(uint32_t length) {
+    if (length == kUnitSize && m_spareCount > 0) return m_spare[--m_spareCount];
+    return new uint8_t[length];
+}
+
+void CVolumeDevice::ReleaseBlockMemory(uint8_t* memory, uint32_t length) {
+    if (memory && length == kUnitSize && m_spareCount < kSpareBlocks)
+        m_spare[m_spareCount++] = memory;
+    else
+        FreeBlockMemory(memory, length);
+}
+
 uint8_t* CVolumeDevice::ReadBlock(uint64_t start, uint32_t length, uint32_t* valid) {
-    uint8_t* memory = new uint8_t[length];
+    uint8_t* memory = NewBlockMemory(length);
     uint32_t got = 0;
     if (!ReadVolume(start, memory, length, &got)) {
-        FreeBlockMemory(memory, length);
+        ReleaseBlockMemory(memory, length);
         return nullptr;
     }
     *valid = got < length ? got : length;
@@ -66,7 +102,7 @@ uint8_t* CVolumeDevice::MapRange(uint64_t offset, uint32_t length) {
     block->memory = ReadBlock(start, block->length, &block->valid);
     // The range must lie in what the volume had: zeros past its end are not data.
     if (!block->memory || delta > block->valid || length > block->valid - delta) {
-        FreeBlockMemory(block->memory, block->length);
+        ReleaseBlockMemory(block->memory, block->length);
         delete block;
         return nullptr;
     }
@@ -79,7 +115,7 @@ void CVolumeDevice::TrimCache(uint16_t keep) {
         ListNode* oldest = m_cache.HeadNode();
         CCacheBlock* block = static_cast<CCacheBlock*>(oldest->element);
         while (CByteBuffer* buffer = static_cast<CByteBuffer*>(block->buffers.DetachHead())) buffer->MakePrivate();
-        FreeBlockMemory(block->memory, block->length);
+        ReleaseBlockMemory(block->memory, block->length);
         block->memory = nullptr;
         m_cache.RemoveNode(oldest);
     }

@@ -33,6 +33,12 @@ public:
     // Up to `length` bytes at `offset`; *got tells how many the volume had
     // (fewer at its end). False on an I/O error.
     virtual bool ReadVolume(uint64_t offset, void* destination, uint32_t length, uint32_t* got);
+    // How many of the first `units` units of 2^unitShift bytes the device really
+    // holds: `units` when its last one can be read, else where the device ends
+    // (found by halving; a read past the end gives nothing, or fails where the
+    // system refuses the position outright). Damaged boot sectors claim far
+    // more than the device has, and every walk over the volume is bounded by this.
+    uint64_t UnitsOnDevice(uint64_t units, uint32_t unitShift);
     // New block memory of `length` bytes read at `start`; bytes beyond the end of
     // the volume are zeros and *valid counts those that are not. Null when the
     // read fails.
@@ -58,6 +64,15 @@ public:
     bool StreamRange(uint64_t offset, uint64_t length, DataChunkCallback callback, void* context);
 
 private:
+    // Block memory of one unit, kept for the next block instead of freed: a scan
+    // that walks the volume replaces its oldest block with every new one, and
+    // fresh memory costs the system a page fault and a cleared page per 4 KiB.
+    uint8_t* NewBlockMemory(uint32_t length);
+    void ReleaseBlockMemory(uint8_t* memory, uint32_t length);
+    static constexpr size_t kSpareBlocks = 4;
+
     platform::Handle m_handle = nullptr;
     CCacheBlockList m_cache;
+    uint8_t* m_spare[kSpareBlocks] = {};
+    size_t m_spareCount = 0;
 };

@@ -110,6 +110,10 @@ bool CAttributeCollection::MergeSplit(const CNtfsBootSector* geometry) {
     for (ListNode* n = HeadNode(); n; n = n->next) {
         CNtfsAttribute& a = *At(n);
         if (!a.nonResident) continue;
+        // A value that came whole in one attribute maps what it maps: a size
+        // beyond its runs is damage, not a lost piece, and is not filled.
+        bool split = false;
+        for (const CNtfsAttribute* p : pieces) split = split || (p && SameValue(a, *p));
         // Each step consumes a piece or fills a hole up to the next piece, so
         // the loop ends; overlapping pieces are dropped.
         while (!IsComplete(a, g)) {
@@ -134,6 +138,7 @@ bool CAttributeCollection::MergeSplit(const CNtfsBootSector* geometry) {
                 a.lastVcn = follower->lastVcn;
                 delete follower;
             } else {
+                if (!split) break;
                 a.runs.Add(next, lowest - next);
                 a.lastVcn = lowest - 1;
             }

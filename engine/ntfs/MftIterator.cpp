@@ -12,7 +12,7 @@ constexpr uint32_t kTypeAttributeList = 0x20;
 CMftIterator::CMftIterator(CNtfsVolume* volume) : m_volume(volume) {
     if (!volume) return;
     const CNtfsBootSector& g = volume->BootSector();
-    m_record = volume->ReadRecord(g.mftPosition);
+    m_record = volume->ReadTableRecord();
     if (!m_record) return;
     if (m_record->attributes.Find(kTypeAttributeList)) m_record->attributes.LoadAttributeList(volume);
     m_data = m_record->attributes.Find(kTypeData);

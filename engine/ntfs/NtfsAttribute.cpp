@@ -1,5 +1,6 @@
 #include "NtfsAttribute.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "AttributeContent.h"
@@ -135,11 +136,29 @@ bool CNtfsAttribute::StreamData(CNtfsVolume* volume, DataChunkCallback callback,
         if (!view.Data()) return false;
         return view.SendWhole(callback, context);
     }
-    if (!volume || realSize > allocatedSize) return false;
+    if (!volume) return false;
+    uint64_t size = realSize;
+    const bool sound = SizesAgreeWithRuns(volume->BootSector(), &size);
     // Encrypted data are handed on as stored: only their owner's key opens them.
-    if (IsCompressed() && !IsEncrypted())
-        return runs.StreamCompressed(volume, realSize, compressionUnit, callback, context);
-    return runs.Stream(volume, realSize, callback, context);
+    const bool streamed = IsCompressed() && !IsEncrypted()
+                              ? runs.StreamCompressed(volume, size, compressionUnit, callback, context)
+                              : runs.Stream(volume, size, callback, context);
+    if (sound) return streamed;
+    SetLastErrorCode(ENGINE_ERR_DAMAGED_DATA);
+    return false;
+}
+
+bool CNtfsAttribute::SizesAgreeWithRuns(const CNtfsBootSector& g, uint64_t* mappedSize) const {
+    const uint64_t most = ~uint64_t(0) >> g.clusterShift;
+    const uint64_t clusters = runs.TotalClusters();
+    const uint64_t mapped = clusters > most ? ~uint64_t(0) : clusters << g.clusterShift;
+    const uint64_t volume = g.totalClusters > most ? ~uint64_t(0) : g.totalClusters << g.clusterShift;
+    // A compressed value's last unit may be allocated whole beyond its runs.
+    const uint64_t unit = compressionUnit != 0 && compressionUnit < 16 ? uint64_t(g.clusterSize) << compressionUnit : 0;
+    const bool sound = realSize <= allocatedSize && allocatedSize - std::min(allocatedSize, mapped) <= unit &&
+                       realSize <= volume;
+    if (mappedSize) *mappedSize = sound ? realSize : std::min({realSize, allocatedSize, mapped, volume});
+    return sound;
 }
 
 bool CNtfsAttribute::ReadData(CNtfsVolume* volume, CNtfsBuffer* out) {
@@ -148,7 +167,7 @@ bool CNtfsAttribute::ReadData(CNtfsVolume* volume, CNtfsBuffer* out) {
         const CNtfsBuffer& view = static_cast<CRawAttributeContent*>(content)->view;
         return view.SubBuffer(out, 0, view.Size());
     }
-    if (!volume || !out || realSize > allocatedSize) return false;
+    if (!volume || !out || !SizesAgreeWithRuns(volume->BootSector(), nullptr)) return false;
     if (IsCompressed() && !IsEncrypted()) {
         if (realSize > CDataRunList::kMaxReadAll) return false;
         Collector collector{{}, realSize};

@@ -35,7 +35,15 @@ public:
     // A non-resident attribute holding its whole value becomes resident with a
     // parsed content.
     bool LoadValue(CNtfsVolume* volume);
+    // Hands the value on. Sizes the runs do not back (see SizesAgreeWithRuns)
+    // hand on only the bytes the runs map, set ENGINE_ERR_DAMAGED_DATA and fail.
     bool StreamData(CNtfsVolume* volume, DataChunkCallback callback, void* context);
+    // Whether the sizes agree with the run list: the real size within the
+    // allocated one, the allocated size within what the runs map (plus one
+    // compression unit), and no more than the volume holds. *mappedSize (when
+    // given) gets the bytes to read: the real size, or for damaged sizes only
+    // what the runs map.
+    bool SizesAgreeWithRuns(const CNtfsBootSector& g, uint64_t* mappedSize) const;
     bool ReadData(CNtfsVolume* volume, CNtfsBuffer* out);
     uint64_t FirstLcn() { return runs.FirstLcn(); }
 

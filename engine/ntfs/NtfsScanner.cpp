@@ -3,12 +3,71 @@
 #include <bitset>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "MftIterator.h"
 #include "MftRecord.h"
 #include "NtfsVolume.h"
+#include "ReadAhead.h"
 
 namespace {
+
+// The deep scan reads the whole volume in order: the system is asked to read
+// the next windows ahead while the one before is searched for FILE records, past
+// the block cache. Bytes() answers null for a range the window cannot give (a
+// window whose read failed or came short, the volume's end): the caller then
+// reads the range through the cache, unit by unit, as it would without the
+// window.
+class CScanWindow {
+public:
+    static constexpr uint32_t kBytes = 4096u << 10;
+
+    static constexpr uint32_t kDepth = 8;  // windows read ahead at most
+
+    CScanWindow(char drive, CNtfsVolume* volume, uint64_t end)
+        : m_readAhead(drive, kDepth), m_volume(volume), m_end(end) {}
+
+    const uint8_t* Bytes(uint64_t offset, uint32_t length) {
+        const uint64_t start = offset & ~uint64_t(kBytes - 1);
+        if (!m_tried || start != m_start) Load(start);
+        if (!m_loaded || offset - m_start > m_got || length > m_got - (offset - m_start)) return nullptr;
+        return m_bytes.data() + (offset - m_start);
+    }
+
+private:
+    void Load(uint64_t start) {
+        m_tried = true;
+        m_loaded = false;
+        m_start = start;
+        if (start >= m_end) return;
+        const uint32_t length = uint32_t(m_end - start < kBytes ? m_end - start : kBytes);
+        uint32_t got = 0;
+        bool ok = false;
+        m_readAhead.Taken(start);
+        if (m_bytes.size() < kBytes) m_bytes.resize(kBytes);
+        ok = m_volume->ReadVolume(start, m_bytes.data(), length, &got);
+        if (m_requested < start + length) m_requested = start + length;
+        while (m_requested < m_end && m_readAhead.CanStart()) {
+            const uint32_t next = uint32_t(m_end - m_requested < kBytes ? m_end - m_requested : kBytes);
+            m_readAhead.Start(m_requested, next);
+            m_requested += next;
+        }
+        if (!ok || got < length) return;
+        m_got = got;
+        m_loaded = true;
+    }
+
+    CReadAhead m_readAhead;
+    CNtfsVolume* m_volume;
+    uint64_t m_end;
+    std::vector<uint8_t> m_bytes;
+    uint64_t m_start = 0;
+    uint64_t m_requested = 0;  // the end of the reads asked for
+    uint32_t m_got = 0;
+    bool m_tried = false;   // a window was read at m_start
+    bool m_loaded = false;  // ... whole
+};
+
 // Records in the largest cluster a boot sector may give: 128 KiB (1024-byte
 // sectors, 128 per cluster) of 512-byte records.
 constexpr size_t kMaxSlots = 256;
@@ -24,11 +83,7 @@ void CNtfsScanner::BeginScan() {
     m_table.BeginInsert();
 }
 
-void CNtfsScanner::EndScan() {
-    m_table.CommitInsert();
-    m_table.GatherLostFiles(kRootId);
-    m_table.FinishFolderTree(kRootId);
-}
+bool CNtfsScanner::EndScan() { return m_table.EndInsert(kRootId); }
 
 void CNtfsScanner::InsertInfo(const CMftRecord& record, const NtfsFileInfo& info, uint64_t id) {
     const uint64_t parent = info.parentReference;
@@ -70,64 +125,56 @@ bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, Not
     uint64_t index = 0, walked = 0;
     bool stopped = false;
     uint64_t first = 0, count = 0;
-    for (bool more = mft.FirstRange(&first, &count); more && !stopped && walked < total;
-         more = mft.NextRange(&first, &count)) {
-        for (uint64_t i = 0; i < count && walked < total; ++i) {
-            const uint64_t id = index++;
-            ++walked;
-            std::unique_ptr<CMftRecord> record(volume->ReadRecord(first + i));
-            if (walked % every == 0 && !step(uint32_t(walked), uint32_t(walked >> 32), user)) {
-                stopped = true;
-                break;
+    const bool walkedAll = CScanTable::WalkUntilOutOfMemory([&] {
+        for (bool more = mft.FirstRange(&first, &count); more && !stopped && walked < total;
+             more = mft.NextRange(&first, &count)) {
+            for (uint64_t i = 0; i < count && walked < total; ++i) {
+                const uint64_t id = index++;
+                ++walked;
+                std::unique_ptr<CMftRecord> record(volume->ReadRecord(first + i));
+                if (walked % every == 0 && !step(uint32_t(walked), uint32_t(walked >> 32), user)) {
+                    stopped = true;
+                    break;
+                }
+                if (record) InsertRecord(record.get(), id);
             }
-            if (record) InsertRecord(record.get(), id);
         }
-    }
-    EndScan();
+    });
+    return Finish(walkedAll, done, user);
+}
+
+bool CNtfsScanner::Finish(bool walkedAll, NotifyCallback done, void* user) {
+    const bool complete = EndScan() && walkedAll;
     done(user);
-    return true;
+    if (!complete) SetLastErrorCode(ENGINE_ERR_OUT_OF_MEMORY);
+    return complete;
 }
 
 uint64_t CNtfsScanner::ClustersOnDevice(CNtfsVolume* volume) {
     const CNtfsBootSector& g = volume->BootSector();
-    // Clusters whose byte offset is a valid signed 64-bit file position.
-    const uint64_t limit = (~uint64_t(0) >> 1) >> g.clusterShift;
-    uint64_t total = g.totalClusters < limit ? g.totalClusters : limit;
-    // Does the device hold cluster c? A read past its end gives nothing, or
-    // fails where the system refuses the position outright.
-    auto present = [&](uint64_t c) {
-        uint8_t sector[CVolumeDevice::kSectorSize];
-        uint32_t got = 0;
-        return volume->ReadVolume(c << g.clusterShift, sector, sizeof sector, &got) && got > 0;
-    };
-    if (total == 0 || present(total - 1)) return total;
-    // The last cluster the boot sector names is missing: find where the device
-    // ends (clusters [0, low) exist, [high, total) do not).
-    uint64_t low = 0, high = total - 1;
-    while (low < high) {
-        const uint64_t middle = low + (high - low) / 2;
-        if (present(middle))
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low;
+    return volume->UnitsOnDevice(g.totalClusters, g.clusterShift);
 }
 
 bool CNtfsScanner::DeepScan(ScanStartCallback start, ScanStepCallback step, NotifyCallback done, void* user) {
     if (!start || !step || !done) return false;
     CNtfsVolume* volume = GetNtfsVolume(m_drive, true);
     if (!volume) return false;
-    const CNtfsBootSector& g = volume->BootSector();
     const uint64_t total = ClustersOnDevice(volume);
+    start(uint32_t(total), uint32_t(total >> 32), kDeepScale, user);
+    BeginScan();
+    const uint64_t every = total / kDeepScale ? total / kDeepScale : 1;
+    const bool walkedAll = CScanTable::WalkUntilOutOfMemory([&] { DeepWalk(volume, total, every, step, user); });
+    return Finish(walkedAll, done, user);
+}
+
+void CNtfsScanner::DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every, ScanStepCallback step,
+                            void* user) {
+    const CNtfsBootSector& g = volume->BootSector();
     const uint32_t perCluster = g.recordsPerCluster;
     // Clusters smaller than a FILE record: a record spans several clusters and
     // starts at every record-sized boundary, i.e. on every `spread`-th cluster.
     const uint32_t spreadShift = perCluster ? 0 : g.recordShift - g.clusterShift;
-
-    start(uint32_t(total), uint32_t(total >> 32), kDeepScale, user);
-    BeginScan();
-    const uint64_t every = total / kDeepScale ? total / kDeepScale : 1;
+    CScanWindow window(m_drive, volume, total << g.clusterShift);
     for (uint64_t c = 0; c < total; ++c) {
         if (c % every == 0 && !step(uint32_t(c), uint32_t(c >> 32), user)) break;
         uint64_t position = 0, slots = 0;
@@ -139,21 +186,25 @@ bool CNtfsScanner::DeepScan(ScanStartCallback start, ScanStepCallback step, Noti
             slots = 1;
         }
         if (!slots) continue;
-        // Most slots hold no FILE record: their magic is looked at in the cached
-        // cluster first (before any record read can drop the cluster's block).
+        // Most slots hold no FILE record: their magic is looked at first, in the
+        // window of the volume read ahead (or, where the window cannot be read,
+        // in the cached cluster, before any record read can drop its block).
         std::bitset<kMaxSlots> magic;
-        if (const uint8_t* bytes = volume->MapRange(position << g.recordShift, uint32_t(slots << g.recordShift))) {
+        const uint64_t offset = position << g.recordShift;
+        const uint32_t length = uint32_t(slots << g.recordShift);
+        const uint8_t* bytes = window.Bytes(offset, length);
+        if (!bytes) {
+            bytes = volume->MapRange(offset, length);
+            volume->TrimCache(CVolumeDevice::kCachedBlocks);
+        }
+        if (bytes) {
             for (uint64_t k = 0; k < slots; ++k)
                 magic[k] = std::memcmp(bytes + (k << g.recordShift), "FILE", 4) == 0;
         }
-        volume->TrimCache(CVolumeDevice::kCachedBlocks);
         for (uint64_t k = 0; k < slots; ++k) {
             if (!magic[k]) continue;
             std::unique_ptr<CMftRecord> record(volume->ReadRecord(position + k));
             if (record) InsertRecordDeep(record.get());
         }
     }
-    EndScan();
-    done(user);
-    return true;
 }

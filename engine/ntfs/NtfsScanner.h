@@ -34,12 +34,16 @@ public:
 
     // False, with no callback called and the table untouched, when a callback
     // is null, the volume cannot be opened as NTFS, or (quick) the master file
-    // table holds no records. Otherwise true, after done.
+    // table holds no records. Otherwise true, after done; or, when memory ran
+    // out, false after done with the last error ENGINE_ERR_OUT_OF_MEMORY and
+    // the rows found until then kept.
     bool QuickScan(ScanStartCallback start, ScanStepCallback step, NotifyCallback done, void* user);
     bool DeepScan(ScanStartCallback start, ScanStepCallback step, NotifyCallback done, void* user);
 
     void BeginScan();
-    void EndScan();
+    // Commits and cleans up; false when memory ran out on the way (see
+    // CScanTable::EndInsert).
+    bool EndScan();
     // One row for the record: with the given id (quick scan), or with the record
     // number the FILE record carries (deep scan). No row when the record gives
     // no file information.
@@ -47,6 +51,10 @@ public:
     void InsertRecordDeep(CMftRecord* record);
 
 private:
+    // The deep scan's walk over clusters [0, total), stepping every `every`.
+    void DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every, ScanStepCallback step, void* user);
+    // EndScan, then done; false, with the last error set, when memory ran out.
+    bool Finish(bool walkedAll, NotifyCallback done, void* user);
     void InsertInfo(const CMftRecord& record, const NtfsFileInfo& info, uint64_t id);
     // The boot sector's cluster count, cut to the clusters the device holds, so
     // that a damaged count cannot send the deep scan far past the volume's end.

@@ -6,7 +6,9 @@
 #include "MftRecord.h"
 #include "NtfsAttribute.h"
 #include "NtfsBuffer.h"
+#include "TextHelpers.h"
 #include "VolumeRegistry.h"
+#include "platform/Platform.h"
 
 namespace {
 constexpr uint32_t kTypeData = 0x80;
@@ -25,14 +27,38 @@ bool CNtfsVolume::ReadBootSector(uint64_t sector) {
     return true;
 }
 
+// The table's own record with the table's data in it (a $DATA kept in the
+// record itself or in a first piece: the base record of a large table holds it).
+bool CNtfsVolume::IsMftRecord(CMftRecord* record) {
+    if (!record) return false;
+    const CNtfsAttribute* data = record->attributes.Find(kTypeData);
+    return data && data->nonResident && data->startingVcn == 0 && data->runs.Count() > 0;
+}
+
+CMftRecord* CNtfsVolume::ReadTableRecord() {
+    const CNtfsBootSector& g = m_bootSector;
+    std::unique_ptr<CMftRecord> mft(ReadRecord(g.mftPosition));
+    if (IsMftRecord(mft.get())) return mft.release();
+    // The mirror keeps a copy of the table's first records, its own among them.
+    const uint64_t mirror =
+        g.mirrorLcn <= ((~uint64_t(0) >> 1) >> g.clusterShift) ? (g.mirrorLcn << g.clusterShift) >> g.recordShift : 0;
+    if (mirror == 0 || mirror == g.mftPosition) return nullptr;
+    std::unique_ptr<CMftRecord> copy(ReadRecord(mirror));
+    if (!IsMftRecord(copy.get())) return nullptr;
+    platform::DebugLine(FormatStringA("[Warning]:The master file table's own record is damaged; "
+                                      "read from its mirror at cluster %llu.\n",
+                                      static_cast<unsigned long long>(g.mirrorLcn))
+                            .c_str());
+    return copy.release();
+}
+
 void CNtfsVolume::MapMft() {
     m_mftExtents.clear();
     m_mftRecords = 0;
-    std::unique_ptr<CMftRecord> mft(ReadRecord(m_bootSector.mftPosition));
-    if (!mft) return;
-    CNtfsAttribute* data = mft->attributes.Find(kTypeData);
-    if (!data || !data->nonResident) return;
     const CNtfsBootSector& g = m_bootSector;
+    std::unique_ptr<CMftRecord> mft(ReadTableRecord());
+    if (!IsMftRecord(mft.get())) return;
+    CNtfsAttribute* data = mft->attributes.Find(kTypeData);
     // Extension records of the table lie in its first runs: map those first
     // so that the attribute list can be followed through them.
     auto build = [&](CNtfsAttribute* attribute) {

@@ -35,13 +35,20 @@ public:
     // Records in the table (0 when its size is unknown).
     uint64_t MftRecordCount() const { return m_mftRecords; }
 
+    // The table's own record (record 0), or the mirror's copy of it when the
+    // record at the table's start fails its checks; null when neither passes.
+    // The caller owns it.
+    CMftRecord* ReadTableRecord();
+
 private:
     struct MftExtent {
         uint64_t firstRecord;
         uint64_t count;
         uint64_t position;
     };
+    // Maps the table through its own record (ReadTableRecord).
     void MapMft();
+    static bool IsMftRecord(CMftRecord* record);
 
     CNtfsBootSector m_bootSector;
     std::vector<MftExtent> m_mftExtents;  // empty: the table is taken as contiguous

@@ -18,6 +18,9 @@ Handle OpenVolume(char letter);
 // runs past the end of the volume succeeds with the bytes that exist in *got.
 bool ReadVolume(Handle volume, uint64_t offset, void* buffer, uint32_t length, uint32_t* got);
 void CloseVolume(Handle volume);
+// Tells the system that this range of the volume will be read soon, so that it
+// can read it ahead while the caller works (a hint: nothing when not supported).
+void AdviseVolumeRead(Handle volume, uint64_t offset, uint64_t length);
 // The volume label as the system reports it, NUL-terminated ANSI text; empty when
 // it cannot be read. `capacity` includes the terminator.
 void GetVolumeLabel(char letter, char* label, size_t capacity);

@@ -123,6 +123,12 @@ bool ReadVolume(Handle volume, uint64_t offset, void* buffer, uint32_t length, u
     return true;
 }
 
+void AdviseVolumeRead(Handle volume, uint64_t offset, uint64_t length) {
+    if (!volume) return;
+    posix_fadvise(static_cast<VolumeFile*>(volume)->fd, static_cast<off_t>(offset), static_cast<off_t>(length),
+                  POSIX_FADV_WILLNEED);
+}
+
 void CloseVolume(Handle volume) {
     if (!volume) return;
     close(static_cast<VolumeFile*>(volume)->fd);

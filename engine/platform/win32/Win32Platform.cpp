@@ -41,6 +41,10 @@ bool ReadVolume(Handle volume, uint64_t offset, void* buffer, uint32_t length, u
     return true;
 }
 
+// A raw volume handle has no read-ahead hint; the system's own caching of the
+// device serves sequential reads.
+void AdviseVolumeRead(Handle, uint64_t, uint64_t) {}
+
 void CloseVolume(Handle volume) {
     if (volume) CloseHandle(AsHandle(volume));
 }

@@ -1,6 +1,7 @@
 // The scan side of the catalogue: table creation, row insertion, the post-scan
 // clean-up and the lazy path filling.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -299,4 +300,44 @@ TEST(ScanTable, DumpQueryWritesHeaderAndRows) {
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(lines.empty());
     EXPECT_NE(printed.find("SQLITE_ERROR[1]: no such table: nowhere"), std::string::npos) << printed;
+}
+
+// SQLite itself failing an allocation in the middle of a scan's inserts (a row
+// larger than the room left under its hard limit, while the planned ceiling
+// still has room): the error counts as out of memory; the rows before stay (at
+// least the committed batches: a failure inside a statement may cancel the
+// batch it strikes in) and EndInsert cleans them up.
+TEST(ScanTable, SqliteOutOfMemoryKeepsTheBatchesInsertedBefore) {
+    const int rows = int(CScanTable::kRowsPerCommit) + 99;
+    {
+        CScanTable table;
+        table.SetDrive(kDrive);
+        table.DropTable();
+        table.BeginInsert();
+        table.InsertRow(L"docs", 0, 0, 0, 0, 0x10, 20, kNtfsRoot, false, true, 1, 0);
+        for (int i = 1; i < rows; ++i)
+            table.InsertRow((L"f" + std::to_wstring(i)).c_str(), 1, 0, 0, 0, 0x20, 100 + i, 20, i % 2 == 0, false,
+                            1 + i, 0);
+        const int64_t previousHard = sqlite3_hard_heap_limit64(-1);
+        const int64_t previousSoft = sqlite3_soft_heap_limit64(-1);
+        sqlite3_hard_heap_limit64(sqlite3_memory_used() + CScanTable::kHeapReserveBytes + (5 << 20));
+        const std::wstring huge(6 << 20, L'x');
+        try {
+            table.InsertRow(huge.c_str(), 1, 0, 0, 0, 0x20, 99, 20, false, false, 999999, 0);
+            ADD_FAILURE() << "the insert did not run out of memory";
+        } catch (...) {
+            EXPECT_TRUE(CScanTable::IsOutOfMemory(std::current_exception()));
+        }
+        sqlite3_hard_heap_limit64(previousHard);
+        sqlite3_soft_heap_limit64(previousSoft);
+        table.EndInsert(kNtfsRoot);
+        EXPECT_FALSE(table.IsInserting());
+        EXPECT_TRUE(table.Database().IsAutoCommit());
+    }
+    // The folder and the files of the first batch at least, cleaned up.
+    EXPECT_GE(Count(kDrive, "1"), int64_t(CScanTable::kRowsPerCommit));
+    EXPECT_LE(Count(kDrive, "1"), int64_t(rows));
+    EXPECT_EQ(Count(kDrive, "fn='docs' and isDeleted=2 and depth=1"), 1);
+    EXPECT_FALSE(CScanTable::IsOutOfMemory(std::make_exception_ptr(CSqliteException(19, "constraint"))));
+    EXPECT_TRUE(CScanTable::IsOutOfMemory(std::make_exception_ptr(std::bad_alloc())));
 }

@@ -410,6 +410,13 @@ TEST_F(FatScanTest, PlausibilityOfPatchedRealEntries) {
         {patched(readme, 0x18, date(2000, 1, 0), 2), false, "written on day 0"},
         {patched(readme, 0x16, 24u << 11, 2), false, "written at 24:00"},
         {patched(readme, 0x0E, 25u << 11, 2), true, "creation time is not tested"},
+        {patched(readme, 0x10, 0, 2), true, "no creation date"},
+        {patched(readme, 0x12, 0, 2), true, "no access date"},
+        {patched(readme, 0x18, 0, 2), false, "no write date"},
+        {patched(readme, 0x10, date(1980, 1, 1), 2), true, "created at the epoch"},
+        {patched(readme, 0x12, date(1980, 1, 2), 2), false, "accessed the day after the epoch"},
+        {patched(patched(readme, 0x18, date(1980, 1, 1), 2), 0x16, 0, 2), true, "written at the epoch"},
+        {patched(patched(readme, 0x18, date(1980, 1, 1), 2), 0x16, 2, 2), false, "written 4 s after the epoch"},
         {patched(readme, 0x0B, 0x60, 1), false, "attribute bit 0x40"},
         {patched(readme, 0x00, ' ', 1), false, "blank first"},
         {patched(docs, 0x1C, 4096, 4), true, "folder of 4096 bytes"},
@@ -420,14 +427,20 @@ TEST_F(FatScanTest, PlausibilityOfPatchedRealEntries) {
          "first cluster beyond the volume"},
         {patched(patched(readme, 0x1A, last & 0xFFFF, 2), 0x14, last >> 16, 2), true, "last cluster"},
     };
+    // The quick scan reaches its entries through the tree: dates never refuse one.
+    CFatQuickScanner walker('U');
+    ASSERT_TRUE(walker.OpenVolume());
     for (const Case& c : cases) {
         const FatDirEntry& e = c.entry;
         EXPECT_EQ(scanner.IsPlausibleEntry(e), c.plausible) << c.what;
+        const bool dated = std::strstr(c.what, "written") || std::strstr(c.what, "created") ||
+                           std::strstr(c.what, "accessed") || std::strstr(c.what, "date");
+        EXPECT_EQ(walker.IsPlausibleEntry(e), c.plausible || dated) << c.what;
     }
     EXPECT_TRUE(scanner.IsRealDirectory(docs));
     EXPECT_FALSE(scanner.IsRealDirectory(readme));
     EXPECT_FALSE(scanner.IsRealDirectory(patched(docs, 0x0E, docs.U16(0x0E) ^ 2, 2))) << "creation time differs";
-    EXPECT_FALSE(scanner.IsRealDirectory(patched(docs, 0x0D, docs.Byte(0x0D) ^ 1, 1))) << "tenths differ";
+    EXPECT_TRUE(scanner.IsRealDirectory(patched(docs, 0x0D, docs.Byte(0x0D) ^ 1, 1))) << "10-ms byte differs";
 }
 
 TEST(FatEntryNames, DeepScanNameTest) {
@@ -483,6 +496,158 @@ TEST_F(FatLoopTest, DeepScanEnds) {
     const auto rows = ByPath(Rows('V'), image_.rootCluster);
     EXPECT_EQ(rows.count(L"Notreal/hidden.txt"), 1u) << "the deep scan reads the folder's cluster itself";
     EXPECT_EQ(rows.count(L"Outer/Inner/deepest.txt"), 1u);
+}
+
+// writer.img (R): folders whose "." entries carry another 10-ms byte than their
+// entries, and files dated as devices and other writers date them; bigclaim.img
+// (S): the same volume with a boot sector claiming about 1.8 TB. Sleuth Kit's
+// fls is the truth for both.
+class FatForeignTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(image_.ok); }
+    FatImage image_{fixtures::Path("fatfault/writer.img")};
+};
+
+#ifndef _WIN32
+// fls -r -p: path -> deleted, for files and folders (orphans left out: no
+// directory leads to them).
+std::map<std::wstring, bool> FlsEntries(const std::string& image) {
+    std::map<std::wstring, bool> entries;
+    FILE* pipe = popen(("fls -r -p '" + image + "'").c_str(), "r");
+    if (!pipe) return entries;
+    char line[4096];
+    while (fgets(line, sizeof(line), pipe)) {
+        std::string text(line);
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        const size_t tab = text.find('\t');
+        if (tab == std::string::npos || text[0] == 'v' || text[0] == 'V' || text[0] == '-') continue;
+        if (text.find("(Volume Label Entry)") != std::string::npos) continue;
+        entries[platform::Utf8ToWide(text.substr(tab + 1))] = text.find(" * ") < tab;
+    }
+    pclose(pipe);
+    return entries;
+}
+
+TEST_F(FatForeignTest, QuickScanListsEveryEntryFlsListsInFoldersStampedApartAndWithDevicesDates) {
+    const auto fls = FlsEntries(fixtures::Path("fatfault/writer.img"));
+    ASSERT_GE(fls.size(), 30u);
+    FolderLog log;
+    ASSERT_TRUE(ScanFat32Quick('R', OnFolder, &log));
+    const auto rows = ByPath(Rows('R'), image_.rootCluster);
+    for (const auto& f : fls) {
+        auto it = rows.find(f.first);
+        ASSERT_NE(it, rows.end()) << "fls has " << U8(f.first);
+        EXPECT_EQ(it->second.isDeleted == 1, f.second) << U8(f.first);
+    }
+    // Every folder, live and removed, was entered.
+    for (const wchar_t* folder : {L"Holiday photos 2023", L"Inner folder", L"Second folder with a long name",
+                                  L"Removed folder one", L"Nested removed folder", L"Removed folder two", L"Dates"})
+        EXPECT_EQ(std::count(log.names.begin(), log.names.end(), folder), 1) << U8(folder);
+    // A write stamp that names no moment after the epoch still converts.
+    EXPECT_EQ(rows.find(L"Dates/Kept camera 1980.jpg")->second.modified,
+              kUnixEpochAsFileTime + 315532800ULL * 10000000ULL);
+}
+
+// T: a volume Debian's fusefat filled, a writer other than mtools. Both scans
+// find every entry fls lists, live and deleted, at its path (the quick scan) or
+// by its name (the deep scan).
+TEST_F(FatForeignTest, AnotherWritersVolumeAgreesWithFls) {
+    const std::string path = fixtures::Path("fatfault/fusefat.img");
+    if (!std::ifstream(path).good()) GTEST_SKIP() << "fusefat.img was not made (needs fusefat, /dev/fuse and root)";
+    const auto fls = FlsEntries(path);
+    ASSERT_GE(fls.size(), 25u);
+    FatImage image(path);
+    FolderLog log;
+    ASSERT_TRUE(ScanFat32Quick('T', OnFolder, &log));
+    const auto rows = ByPath(Rows('T'), image.rootCluster);
+    int deleted = 0;
+    for (const auto& f : fls) {
+        auto it = rows.find(f.first);
+        ASSERT_NE(it, rows.end()) << "fls has " << U8(f.first);
+        EXPECT_EQ(it->second.isDeleted == 1, f.second) << U8(f.first);
+        deleted += f.second;
+    }
+    EXPECT_GE(deleted, 5);
+    ScanLog scan;
+    ASSERT_TRUE(ScanFat32Deep('T', OnStart, OnStep, OnDone, &scan));
+    std::set<std::wstring> names;
+    for (const Row& r : Rows('T')) names.insert(r.fn);
+    for (const auto& f : fls) EXPECT_EQ(names.count(f.first.substr(f.first.rfind(L'/') + 1)), 1u) << U8(f.first);
+}
+
+TEST_F(FatForeignTest, DeepScanKeepsEntriesWithoutCreationOrAccessDatesAndAtTheEpoch) {
+    const auto fls = FlsEntries(fixtures::Path("fatfault/writer.img"));
+    ScanLog log;
+    ASSERT_TRUE(ScanFat32Deep('R', OnStart, OnStep, OnDone, &log));
+    const auto rows = ByPath(Rows('R'), image_.rootCluster);
+    std::set<std::wstring> names;
+    for (const auto& r : rows) names.insert(r.second.fn);
+    int dated = 0;
+    for (const auto& f : fls) {
+        if (f.first.compare(0, 6, L"Dates/") != 0 && f.first.find(L".TXT") == std::wstring::npos) continue;
+        ++dated;
+        const std::wstring name = f.first.substr(f.first.rfind(L'/') + 1);
+        EXPECT_EQ(names.count(name), 1u) << U8(f.first);
+    }
+    EXPECT_EQ(dated, 10);
+}
+#endif
+
+TEST_F(FatForeignTest, RealDirectoryIgnoresTheTenMillisecondByteButNotTheStamp) {
+    CFatDeepScanner scanner('R');
+    ASSERT_TRUE(scanner.OpenVolume());
+    FatDirEntry folder;
+    for (const FatDirEntry& e : image_.Directory(image_.rootCluster))
+        if (e.IsDirectory() && e.FirstByte() != 0xE5 && e.FirstCluster() > 2) folder = e;
+    ASSERT_TRUE(folder.IsDirectory());
+    const std::vector<uint8_t> dot = image_.Read(image_.ClusterOffset(folder.FirstCluster()), 32);
+    ASSERT_EQ(dot.size(), 32u);
+    ASSERT_NE(dot[0x0D], folder.Byte(0x0D)) << "the fixture stamps them apart";
+    EXPECT_TRUE(scanner.IsRealDirectory(folder));
+    auto patched = [](const FatDirEntry& e, uint32_t offset, uint8_t value) {
+        uint8_t raw[32];
+        std::memcpy(raw, e.Bytes(), 32);
+        raw[offset] = value;
+        return FatDirEntry(raw);
+    };
+    EXPECT_FALSE(scanner.IsRealDirectory(patched(folder, 0x0E, folder.Byte(0x0E) ^ 1))) << "two seconds apart";
+    EXPECT_FALSE(scanner.IsRealDirectory(patched(folder, 0x10, folder.Byte(0x10) ^ 1))) << "another day";
+}
+
+// One raised byte of the sector count: the scans and the recovery stay within
+// what the image holds and find what the sound volume shows.
+TEST_F(FatForeignTest, ClaimedSectorsBeyondTheDeviceBoundTheDeepScanAndTheRecovery) {
+    FatImage big(fixtures::Path("fatfault/bigclaim.img"));
+    ASSERT_GT(uint64_t(big.totalSectors) * big.bytesPerSector, uint64_t(1) << 40);
+    const uint32_t clustersOnDevice = static_cast<uint32_t>(
+        (image_.totalSectors + image_.sectorsPerCluster - 1) / image_.sectorsPerCluster);
+    ScanLog log;
+    ASSERT_TRUE(ScanFat32Deep('S', OnStart, OnStep, OnDone, &log));
+    EXPECT_LE(log.total, clustersOnDevice);
+    EXPECT_EQ(log.done, 1);
+    ScanLog sound;
+    ASSERT_TRUE(ScanFat32Deep('R', OnStart, OnStep, OnDone, &sound));
+    const std::vector<Row> expected = Rows('R');
+    const std::vector<Row> got = Rows('S');
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(U8(got[i].fn), U8(expected[i].fn));
+    // Deep recovery of each file found: the bytes of the sound volume.
+    int compared = 0;
+    for (size_t i = 0; i < got.size(); ++i) {
+        if (got[i].isDir || got[i].size == 0) continue;
+        std::vector<uint8_t> a(got[i].size), b(got[i].size);
+        void* pa = a.data();
+        void* pb = b.data();
+        const uint32_t na = ReadEntryData('S', false, uint32_t(got[i].record), 0, &pa);
+        const uint32_t nb = ReadEntryData('R', false, uint32_t(expected[i].record), 0, &pb);
+        EXPECT_EQ(na, nb) << U8(got[i].fn);
+        EXPECT_TRUE(a == b) << U8(got[i].fn);
+        ++compared;
+    }
+    EXPECT_GT(compared, 20);
+    FolderLog folders;
+    ASSERT_TRUE(ScanFat32Quick('S', OnFolder, &folders));
+    EXPECT_EQ(Rows('S').size(), (ScanFat32Quick('R', OnFolder, &folders), Rows('R').size()));
 }
 
 }  // namespace

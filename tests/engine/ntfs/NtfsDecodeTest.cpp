@@ -255,6 +255,29 @@ TEST(Lznt1, Chunks) {
     // A back reference before the start of the chunk is refused.
     const std::vector<uint8_t> bad = {0x02, 0xB0, 0x01, 0x00, 0x10};
     EXPECT_FALSE(Lznt1Decompress(bad.data(), bad.size(), out.data(), out.size()));
+    // A back reference that reaches before the start of the output: one literal,
+    // then offset 2 (token 0x1000). Refused, in the first chunk of the unit and
+    // in a later one; offset 1 (token 0x0000, length 3) reaches the start and
+    // repeats it.
+    struct Reference {
+        const char* what;
+        std::vector<uint8_t> stored;
+        bool ok;
+    } references[] = {
+        {"offset 2 after 1 byte", {0x03, 0xB0, 0x02, 'a', 0x00, 0x10}, false},
+        {"offset 2 after 1 byte, second chunk", {0x00, 0x30, 'r', 0x03, 0xB0, 0x02, 'a', 0x00, 0x10}, false},
+        {"offset 1 after 1 byte", {0x03, 0xB0, 0x02, 'a', 0x00, 0x00}, true},
+    };
+    for (const Reference& r : references) {
+        SCOPED_TRACE(r.what);
+        // The output exactly as long as the unit, so that a read before it is
+        // outside the allocation.
+        std::vector<uint8_t> unit(8192, 0);
+        EXPECT_EQ(Lznt1Decompress(r.stored.data(), r.stored.size(), unit.data(), unit.size()), r.ok);
+        if (r.ok) {
+            EXPECT_EQ(0, std::memcmp(unit.data(), "aaaa", 4));
+        }
+    }
     // A chunk longer than the input is refused.
     const std::vector<uint8_t> cut = {0xFF, 0xBF, 0x00, 'a'};
     EXPECT_FALSE(Lznt1Decompress(cut.data(), cut.size(), out.data(), out.size()));
@@ -284,11 +307,14 @@ TEST(AttributeCollection, MergeSplit) {
         std::vector<std::vector<uint64_t>> pieces;  // first, last, lcn
         std::vector<DataRun> runs;
         uint32_t attributes;
+        uint64_t lastVcn = 29;
     } cases[] = {
         {"three pieces out of order", {{0, 9, 100}, {20, 29, 300}, {10, 19, 200}},
          {R(100, 10), R(200, 10), R(300, 10)}, 1},
         {"missing middle piece", {{0, 9, 100}, {20, 29, 300}}, {R(100, 10), R(0, 10, true), R(300, 10)}, 1},
-        {"alone", {{0, 9, 100}}, {R(100, 10), R(0, 20, true)}, 1},
+        // A size beyond the runs of a value that came whole is damage: nothing is invented.
+        {"alone", {{0, 9, 100}}, {R(100, 10)}, 1, 9},
+        {"last piece lost", {{0, 9, 100}, {10, 19, 200}}, {R(100, 10), R(200, 10), R(0, 10, true)}, 1},
         {"overlapping piece dropped", {{0, 9, 100}, {5, 14, 500}, {10, 29, 200}}, {R(100, 10), R(200, 20)}, 1},
     };
     for (const Case& c : cases) {
@@ -298,7 +324,7 @@ TEST(AttributeCollection, MergeSplit) {
         EXPECT_TRUE(list.MergeSplit(&g));
         ASSERT_EQ(c.attributes, list.Count());
         CNtfsAttribute* a = list.Find(0x80);
-        EXPECT_EQ(29u, a->lastVcn);
+        EXPECT_EQ(c.lastVcn, a->lastVcn);
         ASSERT_EQ(c.runs.size(), a->runs.Count());
         size_t i = 0;
         for (const DataRun* r = a->runs.FirstDataRun(); r; r = a->runs.NextDataRun(), ++i) {
@@ -307,15 +333,16 @@ TEST(AttributeCollection, MergeSplit) {
             EXPECT_EQ(c.runs[i].sparse, r->sparse);
         }
     }
-    // Pieces of another stream (a different name) are not joined to $DATA.
+    // Pieces of another stream (a different name) are not joined to $DATA, nor
+    // do they make it a split value whose hole may be filled.
     CAttributeCollection list;
     list.AddTail(Piece(0, 9, 100, 20));
     list.AddTail(Piece(10, 19, 700, 20, L"other"));
     list.MergeSplit(&g);
     CNtfsAttribute* a = list.Find(0x80);
-    ASSERT_EQ(2u, a->runs.Count());
-    const DataRun* second = (a->runs.FirstDataRun(), a->runs.NextDataRun());
-    EXPECT_TRUE(second->sparse);
+    ASSERT_EQ(1u, a->runs.Count());
+    EXPECT_EQ(100u, a->runs.FirstDataRun()->lcn);
+    EXPECT_EQ(9u, a->lastVcn);
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 // folder cycles, a failing write and the bounded copy into memory.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstring>
 #include <fstream>
 #include <map>
 
 #include "CatalogueText.h"
+#include "Fat32Recoverer.h"
 #include "Fixtures.h"
 #include "RecoverSupport.h"
 #include "ScanTable.h"
@@ -292,6 +295,7 @@ TEST(Fat32Recovery, ReadOnlyOutputIsNotReplaced) {
     const Item& ro = Find(items, L"/docs/readonly.txt");
     const std::wstring out = OutputFolder("read-only");
     EXPECT_TRUE(Recover(ro.record, out).result);
+    SetLastErrorCode(0);
     const Recording again = Recover(ro.record, out);
     EXPECT_FALSE(again.result);
     EXPECT_EQ(GetEngineError(), ENGINE_ERR_CREATE_FILE);
@@ -299,6 +303,32 @@ TEST(Fat32Recovery, ReadOnlyOutputIsNotReplaced) {
     EXPECT_EQ(FileSha(Join(out, L"readonly.txt")), ro.sha256);
 }
 #endif
+
+// The last-error code each failure leaves, from a cleared code each time.
+TEST(Fat32Recovery, LastErrorCodes) {
+    const std::vector<Item> items = Catalogue();
+    const std::wstring out = OutputFolder("last-error");
+    WriteOutput(Join(out, L"docs"), "a file where the folder goes");
+    CFat32Recoverer recoverer;
+    struct Case {
+        const char* what;
+        std::function<bool()> call;
+        int code;
+    } cases[] = {
+        {"a file in the folder's place", [&] { return Recover(Find(items, L"/docs").record, out).result; },
+         ENGINE_ERR_CREATE_FOLDER},
+        {"a file without a name", [&] { return recoverer.CreateOutputFile(nullptr, 0x20); }, ENGINE_ERR_NO_FILE_NAME},
+        {"a folder without a name", [&] { return recoverer.CreateOutputFolder(nullptr); }, ENGINE_ERR_NO_FILE_NAME},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetLastErrorCode(0);
+        EXPECT_FALSE(c.call());
+        EXPECT_EQ(GetEngineError(), c.code);
+    }
+    EXPECT_EQ(NamesIn(out), std::vector<std::wstring>{L"docs"});
+    EXPECT_FALSE(IsFolder(Join(out, L"docs")));
+}
 
 TEST(Fat32Recovery, RefusedAtOnce) {
     const std::vector<Item> items = Catalogue();

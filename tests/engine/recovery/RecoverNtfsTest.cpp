@@ -4,7 +4,9 @@
 // memory bounded by the row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 
 #include "CatalogueText.h"
 #include "Fixtures.h"
@@ -138,6 +140,59 @@ TEST(NtfsRecovery, FolderWithEverythingBelowIt) {
     }
 }
 
+// The callbacks' answers, as FAT32 recovery takes them: what "exists" answers,
+// a refused file, and a refused progress that stops the whole recovery.
+TEST(NtfsRecovery, ExistsAnswers) {
+    const std::vector<NtfsItem> items = NtfsCatalogue();
+    const NtfsItem& file = FindNtfs(items, L"docs/oddsize.bin");
+    struct Case {
+        int answer;
+        bool replaced;
+    } cases[] = {{0, true}, {1, false}, {2, true}, {-1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const std::wstring out = OutputFolder("ntfs-exists-file");
+        WriteOutput(Join(out, L"oddsize.bin"), "older contents");
+        Recording r;
+        r.existsAnswer = c.answer;
+        r = Recover(file.position, out, r, true, kNtfs, true);
+        EXPECT_EQ(r.result, c.replaced);
+        ASSERT_GE(r.events.size(), 3u);
+        EXPECT_EQ(r.events[1], "file oddsize.bin");
+        EXPECT_EQ(r.events[2], "exists oddsize.bin 0 0");
+        EXPECT_EQ(r.events.back() == "done", c.replaced);
+        EXPECT_EQ(ShaOf(Join(out, L"oddsize.bin")), c.replaced ? file.sha256 : Sha256Of("older contents"));
+    }
+}
+
+TEST(NtfsRecovery, ProgressRefusedInTheSecondFileStopsEverything) {
+    const std::vector<NtfsItem> items = NtfsCatalogue();
+    size_t children = 0;
+    for (const NtfsItem& it : items) children += !it.deleted && it.parent == 64;
+    ASSERT_GE(children, 4u);
+    const std::wstring out = OutputFolder("ntfs-stop");
+    Recording r;
+    r.refuseProgressOfFile = 2;
+    r = Recover(FindNtfs(items, L"docs").position, out, r, true, kNtfs, true);
+    EXPECT_EQ(g_bStopRecovery, 1);
+    EXPECT_EQ(r.files, 2);
+    // The file stopped in keeps what it got; no later child appears.
+    EXPECT_EQ(NamesIn(Join(out, L"docs")).size(), 2u);
+    EXPECT_EQ(std::count(r.events.begin(), r.events.end(), std::string("done")), 2);
+}
+
+TEST(NtfsRecovery, RefusedFileIsSkippedAndItsSiblingsFollow) {
+    const std::vector<NtfsItem> items = NtfsCatalogue();
+    const std::wstring out = OutputFolder("ntfs-refuse-file");
+    Recording r;
+    r.refuseFile = true;
+    r = Recover(FindNtfs(items, L"docs").position, out, r, true, kNtfs, true);
+    EXPECT_TRUE(r.result);
+    EXPECT_EQ(g_bStopRecovery, 0);
+    EXPECT_GE(r.files, 4);
+    EXPECT_TRUE(NamesIn(Join(out, L"docs")).empty());
+}
+
 TEST(NtfsRecovery, LostFilesFolder) {
     const std::vector<NtfsItem> items = NtfsCatalogue({{65, 999999}});
     CScanTable table(kNtfs);
@@ -182,6 +237,7 @@ TEST(NtfsRecovery, ReadEntryDataIsBoundedByTheRow) {
 TEST(NtfsPatched, UnreadableChildLeavesItsSiblings) {
     const std::vector<NtfsItem> items = NtfsCatalogue();
     const std::wstring out = OutputFolder("ntfs-patched");
+    SetLastErrorCode(0);
     Recording r;
     EXPECT_TRUE(RecoverNtfs(FindNtfs(items, L"docs").position, out, &r));
     EXPECT_EQ(GetEngineError(), ENGINE_ERR_READ_RECORD);
@@ -191,4 +247,57 @@ TEST(NtfsPatched, UnreadableChildLeavesItsSiblings) {
         SCOPED_TRACE(Narrow(it.name));
         EXPECT_EQ(ShaOf(Join(docs, it.name)), it.name == L"crosses510.bin" ? "missing" : it.sha256);
     }
+}
+
+// Run with Y mapped to the copy of main.img whose $DATA sizes of $MFT, of
+// docs/nonresident.bin and of the deleted docs/deleted.bin claim 1 TiB more than
+// their runs map: each recovers the bytes its runs map and is reported damaged.
+TEST(NtfsDamaged, SizesTheRunsDoNotBackRecoverOnlyTheMappedBytes) {
+    const std::vector<NtfsItem> items = NtfsCatalogue();
+    CNtfsVolume* volume = GetNtfsVolume(kNtfs, false);
+    ASSERT_NE(volume, nullptr);
+    const uint64_t cluster = volume->BootSector().clusterSize;
+    const NtfsItem& live = FindNtfs(items, L"docs/nonresident.bin");
+    const NtfsItem& gone = FindNtfs(items, L"docs/deleted.bin");
+    ASSERT_TRUE(gone.deleted);
+    std::ifstream image(fixtures::Path("recover/ntfs-bigsize.img"), std::ios::binary | std::ios::ate);
+    const uint64_t imageSize = static_cast<uint64_t>(image.tellg());
+    struct Case {
+        const char* what;
+        uint64_t position;
+        std::wstring name;
+        uint64_t mapped;  // the most the runs can give
+        const NtfsItem* truth;
+    } cases[] = {
+        {"live", live.position, L"nonresident.bin", (live.size + cluster - 1) / cluster * cluster, &live},
+        {"deleted", gone.position, L"deleted.bin", (gone.size + cluster - 1) / cluster * cluster, &gone},
+        {"$MFT", volume->RecordPosition(0), L"$MFT", imageSize, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring out = OutputFolder("ntfs-bigsize");
+        SetLastErrorCode(0);
+        Recording r;
+        r.byteCap = imageSize;
+        r = Recover(c.position, out, r, true, kNtfs, true);
+        EXPECT_FALSE(r.capped) << "wrote more than the volume holds";
+        EXPECT_FALSE(r.result);
+        EXPECT_EQ(GetEngineError(), ENGINE_ERR_DAMAGED_DATA);
+        std::string bytes;
+        ASSERT_TRUE(ReadOutput(Join(out, c.name), &bytes));
+        EXPECT_LE(bytes.size(), c.mapped);
+        if (c.truth) {
+            ASSERT_GE(bytes.size(), c.truth->size);
+            EXPECT_EQ(Sha256Of(bytes.substr(0, c.truth->size)), c.truth->sha256);
+        } else {
+            EXPECT_EQ(bytes.compare(0, 4, "FILE"), 0);
+        }
+    }
+    // A sound file of the same volume is no damage.
+    SetLastErrorCode(0);
+    Recording sound;
+    sound = Recover(FindNtfs(items, L"docs/oddsize.bin").position, OutputFolder("ntfs-bigsize"), sound, true,
+                    kNtfs, true);
+    EXPECT_TRUE(sound.result);
+    EXPECT_EQ(GetEngineError(), 0);
 }

@@ -64,8 +64,10 @@ bool OnFile(const wchar_t* path, const wchar_t* name, uint32_t, uint32_t, void* 
 
 bool OnProgress(uint32_t low, uint32_t high, void* user) {
     auto* r = static_cast<Recording*>(user);
-    r->events.push_back("progress " + std::to_string((uint64_t(high) << 32) | low));
-    return r->files != r->refuseProgressOfFile;
+    const uint64_t done = (uint64_t(high) << 32) | low;
+    r->events.push_back("progress " + std::to_string(done));
+    if (done > r->byteCap) r->capped = true;
+    return r->files != r->refuseProgressOfFile && !r->capped;
 }
 
 void OnDone(void* user) { static_cast<Recording*>(user)->events.push_back("done"); }
@@ -141,8 +143,9 @@ const Item& Find(const std::vector<Item>& items, const std::wstring& path) {
     return none;
 }
 
-Recording Recover(uint64_t record, const std::wstring& destination, Recording r, bool withExists) {
-    r.result = RecoverEntry(kDrive, false, static_cast<uint32_t>(record), static_cast<uint32_t>(record >> 32),
+Recording Recover(uint64_t record, const std::wstring& destination, Recording r, bool withExists, char drive,
+                  bool isNtfs) {
+    r.result = RecoverEntry(drive, isNtfs, static_cast<uint32_t>(record), static_cast<uint32_t>(record >> 32),
                             destination.c_str(), OnStart, OnFile, OnProgress, OnDone, withExists ? OnExists : nullptr,
                             &r);
     return r;

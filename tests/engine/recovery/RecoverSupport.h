@@ -53,11 +53,16 @@ struct Recording {
     int existsAnswer = 0;
     int refuseProgressOfFile = 0;  // answer false to the first chunk of this many-th file (1-based)
     bool refuseFile = false;
+    // A file may write no more than this: beyond it progress is refused (and
+    // `capped` set), so that a recovery of damaged sizes always ends.
+    uint64_t byteCap = UINT64_MAX;
+    bool capped = false;
     int files = 0;
     bool result = false;
 };
+// On X as FAT32, or on another drive of either kind.
 Recording Recover(uint64_t record, const std::wstring& destination, Recording recording = Recording(),
-                  bool withExists = true);
+                  bool withExists = true, char drive = kDrive, bool isNtfs = false);
 
 // A fresh, empty folder for one test's output.
 std::wstring OutputFolder(const std::string& test);

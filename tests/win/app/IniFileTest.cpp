@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "IniFile.h"
 #include "WinTestSupport.h"
@@ -175,6 +177,58 @@ TEST_F(IniFileTest, DoublesAndCharacters)
     ini.WriteChar(L"S", L"c", L'字');
     EXPECT_EQ(ini.GetChar(L"S", L"c", L'x'), L'字');
     EXPECT_EQ(ini.GetChar(L"S", L"none", L'x'), L'x');
+}
+
+// The multi-string reads into buffers of every size from none to more than the
+// whole list: nothing is written at or past the given size, the result is
+// double-null terminated within it, and it holds whole items from the start.
+TEST_F(IniFileTest, MultiStringReadsStayInsideSmallBuffers)
+{
+    Raw(L"alpha", L"1");
+    Raw(L"be", L"22");
+    Raw(L"list", L"x,yy,zzz");
+    ::WritePrivateProfileStringW(L"Second", L"k", L"v", path.c_str());
+    using Read = std::function<DWORD(LPWSTR, DWORD)>;
+    struct Case {
+        const char* what;
+        Read read;
+    } cases[] = {
+        {"GetArrayBuffer", [&](LPWSTR b, DWORD n) { return ini.GetArrayBuffer(L"S", L"list", b, n); }},
+        {"GetSectionData", [&](LPWSTR b, DWORD n) { return ini.GetSectionData(L"S", b, n); }},
+        {"GetKeyNamesData", [&](LPWSTR b, DWORD n) { return ini.GetKeyNamesData(L"S", b, n); }},
+        {"GetSectionNamesData", [&](LPWSTR b, DWORD n) { return ini.GetSectionNamesData(b, n); }},
+    };
+    constexpr wchar_t kGuard = 0xBEEF;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<wchar_t> whole(4096, kGuard);
+        c.read(whole.data(), (DWORD)whole.size());
+        std::vector<std::wstring> items;
+        for (size_t i = 0; whole[i]; i += items.back().size() + 1) items.push_back(&whole[i]);
+        ASSERT_GE(items.size(), 2u);
+        size_t needed = 1;
+        for (const std::wstring& item : items) needed += item.size() + 1;
+        for (DWORD size = 0; size <= needed + 2; ++size) {
+            SCOPED_TRACE(size);
+            std::vector<wchar_t> buffer(size + 8, kGuard);
+            c.read(buffer.data(), size);
+            for (size_t i = size; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], kGuard) << "written at " << i;
+            if (size == 0) continue;
+            // Whole items, in order, then the empty string that ends the list.
+            size_t at = 0, taken = 0;
+            while (at < size && buffer[at]) {
+                const size_t length = wcsnlen(&buffer[at], size - at);
+                ASSERT_LT(at + length, size) << "an item runs to the end of the buffer";
+                ASSERT_LT(taken, items.size());
+                EXPECT_EQ(std::wstring(&buffer[at], length), items[taken]);
+                at += length + 1;
+                ++taken;
+            }
+            ASSERT_LT(at, size) << "no terminating empty string";
+            EXPECT_EQ(buffer[at], L'\0');
+            if (size >= needed) EXPECT_EQ(taken, items.size());
+        }
+    }
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ TEST_F(StartupTest, CommandsFollowTheirEnablingRules)
     };
     check({{32791, true, false}, {32794, false, false}, {32799, false, false}, {32800, false, false},
            {32793, false, false}, {59393, true, true}, {57665, true, false}, {32784, true, false},
-           {32801, false, false}, {57664, true, false}, {32792, true, false}});
+           {32801, true, false}, {57664, true, false}, {32792, true, false}});
 
     // The filter switch: the check mark and Options.ini follow it.
     f->SendMessage(WM_COMMAND, 32791, 0);

@@ -1,0 +1,41 @@
+// What a scan's inserts tell about its rows, gathered while they are inserted, so
+// that the post-scan clean-up can look rows up by the indexes instead of reading
+// the whole table several times: the largest id, parent id and record, the parent
+// ids in use (of all rows, of folders, of deleted rows), the ids of folders and
+// the rowids of "." folder rows. The sets are candidates: the clean-up checks
+// each against the table before it acts on it.
+#pragma once
+
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+class CScanSummary {
+public:
+    // Starts over for a table that holds no rows yet.
+    void Start();
+    // Forgets everything: the clean-up then reads the table itself.
+    void Clear();
+    bool IsValid() const { return m_valid; }
+
+    void AddRow(bool isDot, uint64_t id, uint64_t pid, bool isDeleted, bool isDir, uint64_t record, int64_t rowid);
+
+    bool HasRows() const { return m_rows != 0; }
+    // The maxima as SQLite's max() gives them: the values compare as signed 64-bit.
+    uint64_t MaxId() const { return uint64_t(m_maxId); }
+    uint64_t MaxPid() const { return uint64_t(m_maxPid); }
+    uint64_t MaxRecord() const { return uint64_t(m_maxRecord); }
+
+    std::unordered_set<uint64_t> pids;         // of every row
+    std::unordered_set<uint64_t> folderIds;    // ids of folder rows
+    std::unordered_set<uint64_t> folderPids;   // parent ids of folder rows
+    std::unordered_set<uint64_t> deletedPids;  // parent ids of deleted rows
+    std::vector<int64_t> dotFolderRowids;      // "." folder rows
+
+private:
+    bool m_valid = false;
+    uint64_t m_rows = 0;
+    int64_t m_maxId = 0;
+    int64_t m_maxPid = 0;
+    int64_t m_maxRecord = 0;
+};

@@ -1,0 +1,52 @@
+// FILE records: the input is the master file table of a small volume (1 KiB
+// records, 4 KiB clusters), laid behind a boot sector the harness writes. Each
+// record is read with its fix-up, its attributes are parsed, its attribute list
+// is followed through the other records, and its data are streamed (runs,
+// sparse and LZNT1-compressed) into a bounded sink.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "MemoryVolume.h"
+#include "MftRecord.h"
+#include "NtfsAttribute.h"
+#include "NtfsBuffer.h"
+#include "NtfsVolume.h"
+
+namespace {
+constexpr size_t kCluster = 4096;
+constexpr size_t kRecord = 1024;
+constexpr size_t kMftLcn = 1;
+constexpr size_t kVolumeClusters = 64;
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > (kVolumeClusters - kMftLcn) * kCluster) return 0;
+    std::vector<uint8_t> image(kVolumeClusters * kCluster, 0);
+    std::memcpy(image.data(), "\xEB\x52\x90NTFS    ", 11);
+    Put16(image, 0x0B, 512);
+    image[0x0D] = 8;
+    Put64(image, 0x28, kVolumeClusters * 8 - 1);
+    Put64(image, 0x30, kMftLcn);
+    Put64(image, 0x38, 2);
+    image[0x40] = 0xF6;  // 2^10-byte records
+    image[0x44] = 1;
+    Put16(image, 0x1FE, 0xAA55);
+    std::memcpy(image.data() + kMftLcn * kCluster, data, size);
+    MemoryVolume<CNtfsVolume> volume(std::move(image));
+    if (!volume.ReadBootSector(0)) return 0;
+    const uint64_t first = kMftLcn * kCluster / kRecord;
+    for (uint64_t i = 0; i < (size + kRecord - 1) / kRecord && i < 8; ++i) {
+        std::unique_ptr<CMftRecord> record(volume.ReadRecord(first + i));
+        if (!record) continue;
+        record->attributes.LoadAttributeList(&volume);
+        std::unique_ptr<NtfsFileInfo>(record->GetFileInfo());
+        ChunkSink sink;
+        record->StreamData(&volume, ChunkSink::Take, &sink);
+        if (CNtfsAttribute* data = record->attributes.Find(0x80)) {
+            CNtfsBuffer value;
+            if (data->realSize < (1u << 20)) data->ReadData(&volume, &value);
+        }
+    }
+    return 0;
+}
