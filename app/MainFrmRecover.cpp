@@ -8,7 +8,6 @@
 #include "CCmdUI.h"
 #include "DriveTreeCtrl.h"
 #include "Recovery.h"
-#include "ScanThread.h"
 #include "TipDlg.h"
 #include "YolView.h"
 
@@ -31,11 +30,7 @@ std::vector<uint64_t> RootRecords(const VolumeRecord& volume)
 
 }  // namespace
 
-bool CMainFrame::CanRecoverNow()
-{
-    if (IsRecoveryRunning()) return false;
-    return !(m_pScanThread && m_pScanThread->IsAlive());
-}
+bool CMainFrame::CanRecoverNow() { return !IsRecoveryRunning() && !IsScanRunning(); }
 
 BOOL CMainFrame::Recover(bool bFromChecked)
 {

@@ -9,7 +9,6 @@
 
 #include "DriveTreeCtrl.h"
 #include "MainListCtrl.h"
-#include "ScanThread.h"
 #include "ProgressDlg.h"
 #include "Recovery.h"
 #include "RecoveryTestSupport.h"
@@ -257,27 +256,22 @@ namespace {
 
 // While a scan rewrites the catalogue, the recover commands do nothing: the
 // worker waits for the main thread at its first progress call, so the scan is
-// running for as long as this thread does not pump.
+// running for as long as this thread does not pump. The volume item is
+// selected, so a recovery would list its root from the catalogue being made.
 TEST_F(RecoveryQuestions, TheRecoverCommandsWaitForARunningScan)
 {
     ScanAndShow(kNtfs);
-    Tick(RowNamed(L"resident.txt"));
     g_destination = FreshFolder(L"during-scan");
-    VolumeRecord* pVolume = m_pTree->GetSelectedVolume();
-    ASSERT_NE(pVolume, nullptr);
-    m_pFrame->m_pScanThread->SetVolume(pVolume, false);
-    m_pFrame->m_pScanThread->Start();
+    m_pFrame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_QUICK_SCAN, 0), 0);
+    ASSERT_TRUE(m_pFrame->IsScanRunning());
     EXPECT_FALSE(m_pFrame->CanRecoverNow());
-    EXPECT_FALSE(m_pFrame->Recover(true));
-    m_pView->SendMessage(WM_COMMAND, MAKEWPARAM(ID_RECOVER_CHECKED, 0), 0);
+    EXPECT_FALSE(m_pFrame->Recover(false));
+    m_pView->SendMessage(WM_COMMAND, MAKEWPARAM(ID_RECOVER_FOLDER, 0), 0);
     m_pFrame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_RECOVER, 0), 0);
     EXPECT_EQ(g_prompts, 0);
-    const DWORD start = ::GetTickCount();
-    while (!m_pFrame->CanRecoverNow() && ::GetTickCount() - start < 20000) {
-        PumpMessages();
-        ::Sleep(5);
-    }
+    WaitForScan();
     ASSERT_TRUE(m_pFrame->CanRecoverNow());
+    Tick(RowNamed(L"resident.txt"));
     Command(ID_RECOVER);
     EXPECT_EQ(g_prompts, 1);
     const std::vector<Truth> truth = Manifest(kNtfs);

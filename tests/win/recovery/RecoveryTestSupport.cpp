@@ -14,6 +14,7 @@
 #include "Recovery.h"
 #include "Sha256.h"
 #include "YolView.h"
+#include "resource.h"
 
 namespace rectest {
 
@@ -309,49 +310,36 @@ void RecoveryFixture::SelectTreeItem(HTREEITEM hItem)
     ASSERT_NE(hItem, nullptr);
     m_pTree->SelectItem(hItem);
     PumpMessages();
-    m_pFrame->m_bDriveSelected = TRUE;
-    m_pView->ClearListSelection();
+    ASSERT_TRUE(m_pFrame->m_bDriveSelected);
+    ASSERT_FALSE(m_pView->IsListSelection());
 }
 
-namespace {
-struct Shown {
-    CMainListCtrl* list;
-    CDriveTreeCtrl* tree;
-};
-}  // namespace
+void RecoveryFixture::WaitForScan()
+{
+    const DWORD start = ::GetTickCount();
+    while (m_pFrame->IsScanRunning() && ::GetTickCount() - start < 120000) {
+        MSG msg;
+        if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        } else {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        }
+    }
+    ASSERT_FALSE(m_pFrame->IsScanRunning()) << "the scan did not end";
+    PumpMessages();
+}
 
 void RecoveryFixture::ScanAndShow(char letter)
 {
     HTREEITEM hVolume = VolumeItem(letter);
     ASSERT_NE(hVolume, nullptr) << "drive not in the tree";
     SelectTreeItem(hVolume);
-    const VolumeRecord* pVolume = m_pTree->GetItemTreeData(hVolume)->volume;
-    ASSERT_TRUE(InitScanDatabase(0));
-    if (pVolume->isNTFS) {
-        ASSERT_TRUE(ScanNtfsVolume(
-            letter, [](uint32_t, uint32_t, uint32_t, void*) {}, [](uint32_t, uint32_t, void*) { return true; },
-            [](void*) {}, nullptr, false));
-    } else {
-        // The deep scan is the one that finds deleted FAT32 entries.
-        ASSERT_TRUE(ScanFat32Deep(
-            letter, [](uint32_t, uint32_t, uint32_t, void*) {}, [](uint32_t, uint32_t, void*) { return true; },
-            [](void*) {}, nullptr));
-    }
-    CMainListCtrl& list = m_pView->GetList();
-    list.DeleteAllRows();
-    Shown shown{&list, m_pTree};
-    ASSERT_TRUE(ListFolder(
-        letter, pVolume->rootId, 0, [](int, int, void*) {},
-        [](const FileRow* row, int, bool, void* user) {
-            Shown* s = static_cast<Shown*>(user);
-            s->list->AddRow(CopyFileRow(row));
-            if (row->isDir) s->tree->AddFolderItem(*row);
-            return true;
-        },
-        [](void*) {}, 0, "", false, &shown));
-    list.ColorAlternateRows();
-    m_pView->UpdateCheckedFlag();
-    PumpMessages();
+    // The deep scan is the one that finds deleted FAT32 entries.
+    const bool ntfs = m_pTree->GetItemTreeData(hVolume)->volume->isNTFS != 0;
+    Command(ntfs ? ID_QUICK_SCAN : ID_DEEP_SCAN);
+    WaitForScan();
+    ASSERT_GT(m_pView->GetList().GetItemCount(), 0);
 }
 
 int RecoveryFixture::RowNamed(const std::wstring& name)

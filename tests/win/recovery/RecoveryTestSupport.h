@@ -80,11 +80,13 @@ protected:
 
     HTREEITEM VolumeItem(char letter);
     HTREEITEM FolderItem(char letter, const std::wstring& name);
-    // Scans the volume as the user does (tree item, then the scan) and lists its
-    // root into the file list and the tree.
+    // Scans the volume as the user does (its tree item, then the scan command);
+    // the scan's end lists the root into the file list and the tree.
     void ScanAndShow(char letter);
     // Selects a tree item the way a click does.
     void SelectTreeItem(HTREEITEM hItem);
+    // Pumps messages until the frame has handled the scan's end.
+    void WaitForScan();
     int RowNamed(const std::wstring& name);
     void Tick(int row);
     void Command(UINT id);  // a ribbon or menu command sent to the frame
