@@ -268,6 +268,60 @@ TEST_F(FatScanTest, DeepScanFindsEveryEntryAtItsPathOrAmongTheLostFiles) {
         EXPECT_EQ(rows.count(path) + rows.count(std::wstring(kLostFolder) + L"/" + path), 1u) << U8(path);
 }
 
+// The root of fatscan.img runs over many clusters (16 entries each): the deep
+// scan must list under the root what every cluster of the root's chain holds,
+// as the quick scan does, not only what its first cluster holds.
+namespace {
+std::set<std::wstring> ListedNames(char drive, uint32_t folder) {
+    std::set<std::wstring> names;
+    auto onRow = [](const FileRow* row, int, bool, void* user) {
+        static_cast<std::set<std::wstring>*>(user)->insert(row->fn);
+        return true;
+    };
+    EXPECT_TRUE(ListFolder(drive, folder, 0, [](int, int, void*) {}, onRow, [](void*) {}, FILTER_NONE, nullptr,
+                           false, &names));
+    return names;
+}
+}  // namespace
+
+TEST_F(FatScanTest, DeepScanListsTheEntriesOfEveryClusterOfTheRootUnderTheRoot) {
+    std::set<std::wstring> expected;  // the manifest's root entries
+    for (const auto& m : manifest_)
+        if (m.first.find(L'/') == std::wstring::npos) expected.insert(m.first);
+    ASSERT_GT(expected.size(), 16u) << "the root must spill over its first cluster";
+    for (const wchar_t* name : {L"docs", L"big", L"Removed folder", L"CB", L"README.TXT"})
+        ASSERT_EQ(expected.count(name), 1u) << U8(name);
+
+    ScanLog log;
+    ASSERT_TRUE(ScanFat32Deep('U', OnStart, OnStep, OnDone, &log));
+    std::set<std::wstring> listed = ListedNames('U', image_.rootCluster);
+    listed.erase(kLostFolder);
+    EXPECT_EQ(listed, expected);
+    // The folders of the root's later clusters lead on to their own entries.
+    const auto rows = ByPath(Rows('U'), image_.rootCluster);
+    for (const wchar_t* path : {L"docs/Report 2024.docx", L"big/Long file name number 39.bin", L"CB/SUB2/IN2.TXT"})
+        EXPECT_EQ(rows.count(path), 1u) << U8(path);
+
+#ifndef _WIN32
+    // Sleuth Kit's root of the same image.
+    const std::string command = "fls -p '" + fixtures::Path("fatscan.img") + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[4096];
+    std::set<std::wstring> fls;
+    while (fgets(line, sizeof(line), pipe)) {
+        std::string text(line);
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        const size_t tab = text.find('\t');
+        if (tab == std::string::npos || text[0] == 'v' || text[0] == 'V') continue;
+        if (text.find("(Volume Label Entry)") != std::string::npos) continue;
+        fls.insert(platform::Utf8ToWide(text.substr(tab + 1)));
+    }
+    pclose(pipe);
+    EXPECT_EQ(listed, fls);
+#endif
+}
+
 TEST_F(FatScanTest, DeepScanStepsAThousandTimesOverTheWholeVolume) {
     ScanLog log;
     ASSERT_TRUE(ScanFat32Deep('U', OnStart, OnStep, OnDone, &log));
