@@ -242,8 +242,9 @@ TEST_F(FatScanTest, DeepScanFindsEveryEntryAtItsPathOrAmongTheLostFiles) {
             ExpectMatches(at->second, m.second, m.first);
             continue;
         }
-        // Entries of a folder's later clusters name no folder as their parent: they
-        // stand among the lost files, with whatever they hold below them.
+        // Entries of a later cluster that no chain leads to (a deleted folder's)
+        // name no folder as their parent: they stand among the lost files, with
+        // whatever they hold below them.
         bool found = false;
         for (size_t cut = 0; cut != std::wstring::npos && !found; cut = m.first.find(L'/', cut + 1)) {
             const std::wstring tail = cut == 0 ? m.first : m.first.substr(cut + 1);
@@ -297,10 +298,19 @@ TEST_F(FatScanTest, DeepScanListsTheEntriesOfEveryClusterOfTheRootUnderTheRoot) 
     std::set<std::wstring> listed = ListedNames('U', image_.rootCluster);
     listed.erase(kLostFolder);
     EXPECT_EQ(listed, expected);
-    // The folders of the root's later clusters lead on to their own entries.
+    // Below the root too: every entry of a live folder (whose chain the FAT still
+    // holds; "big" spans six clusters) stands at its path, deleted or not.
     const auto rows = ByPath(Rows('U'), image_.rootCluster);
-    for (const wchar_t* path : {L"docs/Report 2024.docx", L"big/Long file name number 39.bin", L"CB/SUB2/IN2.TXT"})
-        EXPECT_EQ(rows.count(path), 1u) << U8(path);
+    int checked = 0;
+    for (const auto& m : manifest_) {
+        bool liveFolder = true;
+        for (size_t cut = m.first.find(L'/'); cut != std::wstring::npos; cut = m.first.find(L'/', cut + 1))
+            liveFolder = liveFolder && !manifest_.at(m.first.substr(0, cut)).deleted;
+        if (!liveFolder) continue;
+        EXPECT_EQ(rows.count(m.first), 1u) << U8(m.first);
+        ++checked;
+    }
+    EXPECT_GT(checked, 60);
 
 #ifndef _WIN32
     // Sleuth Kit's root of the same image.
