@@ -26,6 +26,7 @@ bool CFatDeepScanner::Scan(ScanStartCallback start, ScanStepCallback step, Notif
     if (end <= firstCluster) return false;
     const uint32_t total = end - firstCluster;
     ResetWindow();
+    m_chainOwners.clear();
     CReadAhead readAhead(m_drive, kReadAheadWindows);
     m_requestCluster = 0;
     m_readAhead = &readAhead;
@@ -41,6 +42,7 @@ bool CFatDeepScanner::Scan(ScanStartCallback start, ScanStepCallback step, Notif
         }
     });
     m_pendingNames.clear();
+    m_chainOwners.clear();
     m_readAhead = nullptr;
     ResetWindow();
     const bool complete = EndTableAfterWalk(walkedAll);
@@ -66,12 +68,45 @@ void CFatDeepScanner::ParseCluster(uint32_t cluster) {
         for (const FatDirEntry& entry : pending->second) accumulator.Add(entry);
         m_pendingNames.erase(pending);
     }
+    // A directory's later clusters hold no "." entry: only the chain from its
+    // first cluster tells whose entries they are.
+    uint32_t parentId = cluster;
+    auto owner = m_chainOwners.find(cluster);
+    if (owner != m_chainOwners.end()) {
+        parentId = owner->second;
+        m_chainOwners.erase(owner);
+    }
     CFatBuffer fallback;
     uint32_t size = 0;
     const uint8_t* bytes = ClusterBytes(cluster, &fallback, &size);
-    if (ParseEntries(bytes, size, accumulator, cluster) != ClusterEnd::Exhausted || accumulator.Count() == 0) return;
+    if (parentId == cluster && IsDirectoryStart(cluster, bytes, size)) ClaimChain(cluster);
+    if (ParseEntries(bytes, size, accumulator, parentId) != ClusterEnd::Exhausted || accumulator.Count() == 0) return;
     const uint32_t next = LinkedCluster(cluster);
     if (next > cluster) m_pendingNames[next] = accumulator.Entries();
+}
+
+bool CFatDeepScanner::IsDirectoryStart(uint32_t cluster, const uint8_t* bytes, uint32_t size) const {
+    if (m_volume && cluster == m_volume->BootSector().rootCluster) return true;
+    if (!bytes || size < 2 * FatDirEntry::kSize) return false;
+    const FatDirEntry dot(bytes);
+    const FatDirEntry dotDot(bytes + FatDirEntry::kSize);
+    return dot.NameIs(".          ") && dot.IsDirectory() && dot.FirstCluster() == cluster &&
+           dotDot.NameIs("..         ") && dotDot.IsDirectory();
+}
+
+void CFatDeepScanner::ClaimChain(uint32_t first) {
+    // A directory holds at most 65536 entries of 32 bytes: a longer chain is
+    // damage, and following it further would only hand out clusters of others.
+    constexpr uint32_t kLargestDirectoryBytes = 65536 * FatDirEntry::kSize;
+    const uint32_t clusterBytes = m_volume->BootSector().bytesPerCluster;
+    const uint32_t limit = clusterBytes < kLargestDirectoryBytes ? kLargestDirectoryBytes / clusterBytes : 1;
+    CClusterChain chain;
+    if (!chain.Start(m_volume, first)) return;
+    uint32_t cluster = first;
+    for (uint32_t n = 1; n < limit && chain.Next(cluster);) {
+        ++n;
+        if (cluster > first) m_chainOwners.emplace(cluster, first);
+    }
 }
 
 const uint8_t* CFatDeepScanner::ClusterBytes(uint32_t cluster, CFatBuffer* fallback, uint32_t* size) {

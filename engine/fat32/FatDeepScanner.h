@@ -29,7 +29,10 @@ public:
     // ENGINE_ERR_OUT_OF_MEMORY) when memory ran out.
     bool Scan(ScanStartCallback start, ScanStepCallback step, NotifyCallback done, void* user,
               uint32_t firstCluster, uint32_t endCluster);
-    // Parses one cluster with the cluster itself as its entries' parent id.
+    // Parses one cluster. Its entries' parent id is the directory whose chain
+    // leads to it from the directory's first cluster read earlier in the scan
+    // (the root's chain from the root cluster); for any other cluster, the
+    // cluster itself.
     void ParseCluster(uint32_t cluster);
 
 protected:
@@ -38,6 +41,13 @@ protected:
 private:
     // The cluster the FAT links `cluster` to, or 0.
     uint32_t LinkedCluster(uint32_t cluster);
+    // Whether the cluster's bytes are the first cluster of a directory: the
+    // root cluster, or a cluster that begins with a "." entry naming the cluster
+    // itself followed by "..".
+    bool IsDirectoryStart(uint32_t cluster, const uint8_t* bytes, uint32_t size) const;
+    // Gives the later clusters of the directory chain from `first` the directory
+    // as their entries' parent, where no other directory claimed them first.
+    void ClaimChain(uint32_t first);
     // The bytes of a cluster (*size of them), from a window of consecutive
     // clusters read at once: the scan reads every cluster once, in order, so it
     // reads the volume in large pieces past the cache. A cluster the window
@@ -67,4 +77,8 @@ private:
     // Long-name entries left at the end of a cluster, waiting for the cluster the
     // FAT links it to (a later one, not yet read), where their short entry stands.
     std::map<uint32_t, std::vector<FatDirEntry>> m_pendingNames;
+    // Clusters not yet read that a directory's chain leads to: the directory's
+    // first cluster, the parent id of their entries. A chain that runs back to
+    // a cluster already read leaves that cluster's entries under the cluster.
+    std::map<uint32_t, uint32_t> m_chainOwners;
 };

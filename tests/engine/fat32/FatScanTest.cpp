@@ -242,8 +242,9 @@ TEST_F(FatScanTest, DeepScanFindsEveryEntryAtItsPathOrAmongTheLostFiles) {
             ExpectMatches(at->second, m.second, m.first);
             continue;
         }
-        // Entries of a folder's later clusters name no folder as their parent: they
-        // stand among the lost files, with whatever they hold below them.
+        // Entries of a later cluster that no chain leads to (a deleted folder's)
+        // name no folder as their parent: they stand among the lost files, with
+        // whatever they hold below them.
         bool found = false;
         for (size_t cut = 0; cut != std::wstring::npos && !found; cut = m.first.find(L'/', cut + 1)) {
             const std::wstring tail = cut == 0 ? m.first : m.first.substr(cut + 1);
@@ -266,6 +267,69 @@ TEST_F(FatScanTest, DeepScanFindsEveryEntryAtItsPathOrAmongTheLostFiles) {
     for (const wchar_t* path : {L"Removed folder", L"Removed folder/child one.txt", L"Removed folder/Sub dir",
                                 L"Removed folder/Sub dir/child two.txt", L"Removed folder/Sub dir/_HILD3.TXT"})
         EXPECT_EQ(rows.count(path) + rows.count(std::wstring(kLostFolder) + L"/" + path), 1u) << U8(path);
+}
+
+// The root of fatscan.img runs over many clusters (16 entries each): the deep
+// scan must list under the root what every cluster of the root's chain holds,
+// as the quick scan does, not only what its first cluster holds.
+namespace {
+std::set<std::wstring> ListedNames(char drive, uint32_t folder) {
+    std::set<std::wstring> names;
+    auto onRow = [](const FileRow* row, int, bool, void* user) {
+        static_cast<std::set<std::wstring>*>(user)->insert(row->fn);
+        return true;
+    };
+    EXPECT_TRUE(ListFolder(drive, folder, 0, [](int, int, void*) {}, onRow, [](void*) {}, FILTER_NONE, nullptr,
+                           false, &names));
+    return names;
+}
+}  // namespace
+
+TEST_F(FatScanTest, DeepScanListsTheEntriesOfEveryClusterOfTheRootUnderTheRoot) {
+    std::set<std::wstring> expected;  // the manifest's root entries
+    for (const auto& m : manifest_)
+        if (m.first.find(L'/') == std::wstring::npos) expected.insert(m.first);
+    ASSERT_GT(expected.size(), 16u) << "the root must spill over its first cluster";
+    for (const wchar_t* name : {L"docs", L"big", L"Removed folder", L"CB", L"README.TXT"})
+        ASSERT_EQ(expected.count(name), 1u) << U8(name);
+
+    ScanLog log;
+    ASSERT_TRUE(ScanFat32Deep('U', OnStart, OnStep, OnDone, &log));
+    std::set<std::wstring> listed = ListedNames('U', image_.rootCluster);
+    listed.erase(kLostFolder);
+    EXPECT_EQ(listed, expected);
+    // Below the root too: every entry of a live folder (whose chain the FAT still
+    // holds; "big" spans six clusters) stands at its path, deleted or not.
+    const auto rows = ByPath(Rows('U'), image_.rootCluster);
+    int checked = 0;
+    for (const auto& m : manifest_) {
+        bool liveFolder = true;
+        for (size_t cut = m.first.find(L'/'); cut != std::wstring::npos; cut = m.first.find(L'/', cut + 1))
+            liveFolder = liveFolder && !manifest_.at(m.first.substr(0, cut)).deleted;
+        if (!liveFolder) continue;
+        EXPECT_EQ(rows.count(m.first), 1u) << U8(m.first);
+        ++checked;
+    }
+    EXPECT_GT(checked, 60);
+
+#ifndef _WIN32
+    // Sleuth Kit's root of the same image.
+    const std::string command = "fls -p '" + fixtures::Path("fatscan.img") + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[4096];
+    std::set<std::wstring> fls;
+    while (fgets(line, sizeof(line), pipe)) {
+        std::string text(line);
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        const size_t tab = text.find('\t');
+        if (tab == std::string::npos || text[0] == 'v' || text[0] == 'V') continue;
+        if (text.find("(Volume Label Entry)") != std::string::npos) continue;
+        fls.insert(platform::Utf8ToWide(text.substr(tab + 1)));
+    }
+    pclose(pipe);
+    EXPECT_EQ(listed, fls);
+#endif
 }
 
 TEST_F(FatScanTest, DeepScanStepsAThousandTimesOverTheWholeVolume) {

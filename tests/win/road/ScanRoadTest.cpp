@@ -233,14 +233,13 @@ TEST_F(ScanRoadTest, QuickAndDeepScansListTheRootAndOpenDeletedFoldersFromTreeAn
         const wchar_t* deletedFolder;
         std::function<Listing(const std::wstring&)> manifest;
     };
-    // The FAT32 deep scan reads every cluster as a directory: the root's
-    // entries in its later clusters are not known to be the root's, so its
-    // root listing is a part of the manifest's.
+    // The FAT32 deep scan reads every cluster as a directory and knows the
+    // root's later clusters by the root's chain: its root listing is whole too.
     const Case cases[] = {
         {'X', ID_QUICK_SCAN, L"gone", NtfsFolder},
         {'Y', ID_QUICK_SCAN, L"Removed folder", FatFolder},
         {'X', ID_DEEP_SCAN, L"gone", NtfsFolder},
-        {'Y', ID_DEEP_SCAN, nullptr, FatFolder},
+        {'Y', ID_DEEP_SCAN, L"Removed folder", FatFolder},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, c.letter) + (c.command == ID_DEEP_SCAN ? " deep" : " quick"));
