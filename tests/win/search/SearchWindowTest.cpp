@@ -130,8 +130,17 @@ struct FirstRowTrigger {
 HWND FirstRowTrigger::s_hDlg = nullptr;
 WPARAM FirstRowTrigger::s_command = 0;
 bool FirstRowTrigger::s_fired = false;
+    // The posted command is taken at the very next folder.
+    RefreshEveryFolder everyFolder;
 BOOL FirstRowTrigger::s_recoverEnabledDuringSearch = TRUE;
 HHOOK FirstRowTrigger::s_hook = nullptr;
+
+// The window refreshes and pumps at every folder while this lives.
+struct RefreshEveryFolder {
+    UINT saved = CAdvSearchingDlg::s_nRefreshPeriod;
+    RefreshEveryFolder() { CAdvSearchingDlg::s_nRefreshPeriod = 0; }
+    ~RefreshEveryFolder() { CAdvSearchingDlg::s_nRefreshPeriod = saved; }
+};
 
 struct ShellCall {
     std::wstring verb, file, parameters;
@@ -262,6 +271,8 @@ TEST_F(SearchWindowTest, StopKeepsTheRowsFoundAndRecoverIsRefusedWhileSearching)
     const int liveBefore = CMainListCtrl::LiveRowCount();
     MessageBoxWatcher boxes(IDOK);
     FirstRowTrigger::s_fired = false;
+    // The posted command is taken at the very next folder.
+    RefreshEveryFolder everyFolder;
     FirstRowTrigger::s_command = MAKEWPARAM(IDC_RESULTS_STOP, BN_CLICKED);
     FirstRowTrigger::s_hook = ::SetWindowsHookExW(WH_CALLWNDPROC, FirstRowTrigger::Hook, nullptr, ::GetCurrentThreadId());
     CAdvSearchingDlg dlg(Volume('X'));
@@ -286,6 +297,8 @@ TEST_F(SearchWindowTest, CloseDuringTheSearchEndsItAndFreesTheRows)
 {
     const int liveBefore = CMainListCtrl::LiveRowCount();
     FirstRowTrigger::s_fired = false;
+    // The posted command is taken at the very next folder.
+    RefreshEveryFolder everyFolder;
     FirstRowTrigger::s_command = MAKEWPARAM(IDCANCEL, BN_CLICKED);
     FirstRowTrigger::s_hook = ::SetWindowsHookExW(WH_CALLWNDPROC, FirstRowTrigger::Hook, nullptr, ::GetCurrentThreadId());
     CAdvSearchingDlg dlg(Volume('Y'));
