@@ -74,7 +74,7 @@ bool IsExistingFolder(const CString& path)
 CAdvSearchingDlg::ShellExecuteFunc CAdvSearchingDlg::s_pfnShellExecute = ::ShellExecuteW;
 // Ten times a second keeps the labels readable and Stop and Close prompt; doing
 // it per folder made every folder cost several window-system round trips.
-UINT CAdvSearchingDlg::s_nRefreshPeriod = 100;
+UINT CAdvSearchingDlg::s_nRefreshPeriod = 250;
 
 CAdvSearchingDlg::CAdvSearchingDlg(VolumeRecord* pVolume, CWnd* pParent)
     : CDialog(IDD_ADV_SEARCHING, pParent), m_pVolume(pVolume)
@@ -171,6 +171,12 @@ void CAdvSearchingDlg::OnSearchBegin(void* user)
     pDlg->m_wndList.SetRedraw(FALSE);
 }
 
+void CAdvSearchingDlg::ShowCurrentFolder()
+{
+    m_strCurrentFolder.Format(L"当前路径: %s", AnsiToWide(m_strFolderAnsi.c_str()).GetString());
+    UpdateData(FALSE);
+}
+
 bool CAdvSearchingDlg::RefreshDue(DWORD dwLast) const
 {
     return s_nRefreshPeriod == 0 || ::GetTickCount() - dwLast >= s_nRefreshPeriod;
@@ -180,15 +186,17 @@ void CAdvSearchingDlg::RefreshDuringSearch()
 {
     Timings& t = m_timings;
     const LONGLONG t0 = Ticks();
-    UpdateData(FALSE);
+    ShowCurrentFolder();
     if (m_bLastFilePending) {
         m_wndLastFile.SetWindowText(m_strLastFile);
         m_bLastFilePending = false;
         m_dwLastFileShown = ::GetTickCount();
     }
     const LONGLONG t1 = Ticks();
-    t.folderLabel += t1 - t0;
+    t.labels += t1 - t0;
     m_wndList.SetRedraw(TRUE);
+    const LONGLONG tRedraw = Ticks();
+    t.redraw += tRedraw - t1;
     PumpMessages();
     // A handler run by the pump may have ended the window.
     if (m_wndList.m_hWnd && m_bSearching) m_wndList.SetRedraw(FALSE);
@@ -205,9 +213,8 @@ bool CAdvSearchingDlg::OnSearchFolder(const char* folderPathAnsi, void* user)
 {
     CAdvSearchingDlg* pDlg = static_cast<CAdvSearchingDlg*>(user);
     ++pDlg->m_timings.folders;
-    const LONGLONG t0 = Ticks();
-    pDlg->m_strCurrentFolder.Format(L"当前路径: %s", AnsiToWide(folderPathAnsi).GetString());
-    pDlg->m_timings.folderLabel += Ticks() - t0;
+    // Kept as it comes; converted and shown only when the label is refreshed.
+    pDlg->m_strFolderAnsi.assign(folderPathAnsi ? folderPathAnsi : "");
     if (!pDlg->m_bRefreshed || pDlg->RefreshDue(pDlg->m_dwLastRefresh)) pDlg->RefreshDuringSearch();
     return !(pDlg->m_bCloseRequested || pDlg->m_bStopRequested);
 }
@@ -222,7 +229,7 @@ void CAdvSearchingDlg::OnSearchEnd(void* user)
     CAdvSearchingDlg* pDlg = static_cast<CAdvSearchingDlg*>(user);
     if (!pDlg->m_wndList.m_hWnd) return;
     // The last folder and file searched stay shown, and every row is painted.
-    pDlg->UpdateData(FALSE);
+    pDlg->ShowCurrentFolder();
     if (pDlg->m_bLastFilePending) {
         pDlg->m_wndLastFile.SetWindowText(pDlg->m_strLastFile);
         pDlg->m_bLastFilePending = false;
@@ -238,8 +245,7 @@ BOOL CAdvSearchingDlg::AddFoundRow(const FileRow* pRow)
     ++m_timings.rows;
     const LONGLONG t0 = Ticks();
     m_wndList.AddSearchRow(CopyFileRow(pRow));
-    const LONGLONG t1 = Ticks();
-    m_timings.addRow += t1 - t0;
+    m_timings.addRow += Ticks() - t0;
     m_strLastFile.Format(L"当前文件: %s", pRow->fn ? pRow->fn : L"");
     m_bLastFilePending = true;
     if (!m_bFileShown || RefreshDue(m_dwLastFileShown)) {
@@ -248,7 +254,6 @@ BOOL CAdvSearchingDlg::AddFoundRow(const FileRow* pRow)
         m_bFileShown = true;
         m_dwLastFileShown = ::GetTickCount();
     }
-    m_timings.rowLabel += Ticks() - t1;
     return !m_bCloseRequested;
 }
 
@@ -262,6 +267,7 @@ void CAdvSearchingDlg::PumpMessages()
             ::PostQuitMessage((int)msg.wParam);
             break;
         }
+        ++m_timings.messages;
         if (m_hWnd && ::IsDialogMessageW(m_hWnd, &msg)) continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);

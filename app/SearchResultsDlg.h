@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "CButton.h"
 #include "CDialog.h"
 #include "CImageList.h"
@@ -55,8 +57,8 @@ public:
     // Where the search's time goes, in performance-counter ticks summed over
     // the callbacks (the benchmark prints them).
     struct Timings {
-        LONGLONG folderLabel = 0, pump = 0, barStep = 0, addRow = 0, rowLabel = 0, total = 0;
-        int folders = 0, rows = 0, pumps = 0;
+        LONGLONG labels = 0, redraw = 0, pump = 0, barStep = 0, addRow = 0, total = 0;
+        int folders = 0, rows = 0, pumps = 0, messages = 0;
     };
     const Timings& GetTimings() const { return m_timings; }
 
@@ -82,6 +84,8 @@ protected:
     void UpdateRecoverButton();
     void DeleteRowsForClose();
     bool RefreshDue(DWORD dwLast) const;
+    // The current-folder label from the last folder the engine entered.
+    void ShowCurrentFolder();
     // Shows the current folder and last file, steps the bar, lets the list
     // paint the rows added since the last time and handles waiting messages.
     void RefreshDuringSearch();
@@ -122,6 +126,7 @@ protected:
     DWORD m_dwLastFileShown = 0;
     bool m_bRefreshed = false;
     bool m_bFileShown = false;
+    std::string m_strFolderAnsi;
     CString m_strLastFile;
     bool m_bLastFilePending = false;
 };

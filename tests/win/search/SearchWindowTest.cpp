@@ -130,8 +130,6 @@ struct FirstRowTrigger {
 HWND FirstRowTrigger::s_hDlg = nullptr;
 WPARAM FirstRowTrigger::s_command = 0;
 bool FirstRowTrigger::s_fired = false;
-    // The posted command is taken at the very next folder.
-    RefreshEveryFolder everyFolder;
 BOOL FirstRowTrigger::s_recoverEnabledDuringSearch = TRUE;
 HHOOK FirstRowTrigger::s_hook = nullptr;
 
@@ -249,6 +247,17 @@ TEST_F(SearchWindowTest, EachCategoryFindsTheManifestFilesUnderTheStartFolderInP
             }
             EXPECT_EQ(found, expected);
             EXPECT_EQ(deletedFound, deletedExpected);
+            // The labels, refreshed only now and then during the search, end on
+            // the last file found and a folder of the search.
+            CString fileLabel, folderLabel;
+            dlg.GetDlgItem(IDC_RESULTS_FILE)->GetWindowText(fileLabel);
+            dlg.GetDlgItem(IDC_RESULTS_FOLDER)->GetWindowText(folderLabel);
+            if (list.GetItemCount() > 0)
+                EXPECT_EQ(std::wstring(fileLabel.GetString()),
+                          L"当前文件: " + std::wstring(list.GetRowData(list.GetItemCount() - 1)->fn));
+            EXPECT_EQ(std::wstring(folderLabel.GetString()).rfind(L"当前路径: " + std::wstring(folder.GetString()), 0),
+                      0u)
+                << CString(folderLabel).GetString();
             // Idle afterwards: the bar full, Stop off, Recover on.
             EXPECT_FALSE(dlg.GetDlgItem(IDC_RESULTS_STOP)->IsWindowEnabled());
             EXPECT_TRUE(dlg.GetDlgItem(IDOK)->IsWindowEnabled());
