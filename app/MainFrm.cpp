@@ -41,6 +41,12 @@ BEGIN_MESSAGE_MAP(CMainFrame, CTabbedMDIFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_UPDATE_ONLY_COMMAND, OnUpdateUpdateOnlyCommand)
     ON_COMMAND(ID_EDIT_FILTERS, OnEditFilters)
     ON_COMMAND(ID_OPTIONS, OnOptions)
+    ON_COMMAND(ID_QUICK_SCAN, OnQuickScan)
+    ON_COMMAND(ID_DEEP_SCAN, OnDeepScan)
+    ON_MESSAGE(WM_PROGRESS_CANCELLED, OnProgressCancelled)
+    ON_NOTIFY(TVN_SELCHANGED, IDC_DRIVE_TREE, OnDriveTreeSelChanged)
+    ON_NOTIFY(NM_RCLICK, IDC_DRIVE_TREE, OnDriveTreeRightClick)
+    ON_NOTIFY(TVN_ITEMEXPANDING, IDC_DRIVE_TREE, OnDriveTreeItemExpanding)
 END_MESSAGE_MAP()
 
 namespace {
@@ -57,12 +63,6 @@ CMainFrame::CMainFrame() : m_bUseFilters(GetUseFilters() != FALSE) {}
 
 CMainFrame::~CMainFrame() { delete m_pScanThread; }
 
-LRESULT CMainFrame::OnScanFinished(WPARAM wParam, LPARAM lParam)
-{
-    CScanThread::ReportResult(wParam, lParam);
-    return 0;
-}
-
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
 {
     cs.style &= ~FWS_ADDTOTITLE;
@@ -78,6 +78,7 @@ BOOL CMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParent
 
 BOOL CMainFrame::DestroyWindow()
 {
+    m_bClosing = true;
     // A running scan is asked to stop and waited for while the windows it
     // reports to still exist; it sends no WM_SCAN_FINISHED then.
     if (m_pScanThread && !m_pScanThread->Shutdown()) {
@@ -119,6 +120,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     // functions then do nothing.
     if (!CreateProgressDlg(this)) Trace(L"Failed to create the progress dialog\n");
     m_pScanThread = new CThreadHost<CScanThread>;
+    InstallFindPrompt();
     m_wndRibbonBar.RecalcLayout();
     RecalcLayout();
     m_pDriveTree->AddVolumes();
@@ -250,6 +252,8 @@ void CMainFrame::OnUseFilters()
 {
     m_bUseFilters = !m_bUseFilters;
     SetUseFilters(m_bUseFilters);
+    m_bFilterChanged = TRUE;
+    RelistAfterFilterChange();
 }
 
 void CMainFrame::OnUpdateUseFilters(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_bUseFilters ? 1 : 0); }
@@ -266,11 +270,23 @@ void CMainFrame::RequestShowFolder(const FolderRequest& request)
 {
     m_lastFolderRequest = request;
     ++m_nFolderRequests;
+    // A local copy: a listing may pump messages that bring the next request.
+    const FolderRequest shown = request;
+    FileRow row = {};
+    row.fn = shown.name.GetString();
+    row.path = shown.path.GetString();
+    row.id = shown.id;
+    row.pid = shown.pid;
+    row.record = shown.record;
+    row.isDir = shown.isDir;
+    row.isDeleted = shown.isDeleted;
+    ShowFolder(&row);
 }
 
 void CMainFrame::OnEditFilters()
 {
     if (EditFilters()) m_bFilterChanged = TRUE;
+    RelistAfterFilterChange();
 }
 
 void CMainFrame::OnOptions()
@@ -278,6 +294,7 @@ void CMainFrame::OnOptions()
     if (!RunOptionsDialog()) return;
     m_bUseFilters = GetUseFilters() != FALSE;
     m_bFilterChanged = TRUE;
+    RelistAfterFilterChange();
 }
 
 // The hex editor starts empty, with no parent, and lives for one modal run.

@@ -78,4 +78,50 @@ protected:
     afx_msg void OnEditFilters();
     afx_msg void OnOptions();
     DECLARE_MESSAGE_MAP()
+
+    // Scanning, folder listing and navigation (MainFrmScan.cpp).
+public:
+    // True from the moment a scan is decided until its end message has been
+    // handled: the worker may be using the catalogue, so every command that
+    // reaches the engine is refused and the drive tree stays disabled.
+    bool IsScanRunning() const { return m_bScanRunning; }
+    // Whether a command reaches the engine (and so waits while a scan runs).
+    static bool IsEngineCommand(UINT nID);
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    void StartScan(bool bDeep);
+    // Lists a folder (a row of the catalogue) into the list and the tree, or the
+    // selected volume's root when pRow is null.
+    void ShowFolder(const FileRow* pRow = nullptr);
+    // The row of the selected tree item; null for a volume item, the root or no selection.
+    FileRow* GetSelectedFolderRow() const;
+    static void ListStartThunk(int nRows, int nScale, void* user);
+    static bool ListRowThunk(const FileRow* pRow, int nIndex, bool bStep, void* user);
+    static void ListDoneThunk(void* user);
+    // Listings that ended in a catalogue error (the user was told), for tests.
+    int m_nListingErrors = 0;
+    // How long a new scan waits (ms) for the previous worker to leave after its end message.
+    DWORD m_dwPreviousScanWait = 10000;
+
+protected:
+    afx_msg void OnQuickScan();
+    afx_msg void OnDeepScan();
+    afx_msg LRESULT OnProgressCancelled(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnDriveTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnDriveTreeRightClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnDriveTreeItemExpanding(NMHDR* pNMHDR, LRESULT* pResult);
+    void ShowUsageTips();
+    void ListFolderOf(const FileRow* pRow);
+    void OnListStart(int nRows, int nScale);
+    bool OnListRow(const FileRow* pRow, int nIndex, bool bStep);
+    void OnListDone();
+    void EnableDriveTree(BOOL bEnable);
+    // After the filters or options changed what a listing shows: the selected
+    // folder is listed again (m_bFilterChanged is taken by any listing).
+    void RelistAfterFilterChange();
+    // The file list's find command asks through the find dialog.
+    static void InstallFindPrompt();
+    bool m_bScanRunning = false;
+    // Set when the windows start to go: the tree's items then vanish and move
+    // the selection, which must list nothing.
+    bool m_bClosing = false;
 };
