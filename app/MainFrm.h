@@ -52,6 +52,15 @@ public:
     FolderRequest m_lastFolderRequest;
     int m_nFolderRequests = 0;
 
+    // Recovery (MainFrmRecover.cpp): the ticked rows or the selected row of the
+    // file list while the last selection was there, else the tree's folder or
+    // the whole volume. False when nothing was recovered.
+    BOOL Recover(bool bFromChecked);
+    afx_msg void OnRecover();
+    afx_msg void OnUpdateRecover(CCmdUI* pCmdUI);
+    // No recovery while a scan writes the catalogue or another recovery runs.
+    bool CanRecoverNow();
+
 protected:
     BOOL ApplyVisualStyle();
     BOOL CreateRibbonBar();

@@ -54,6 +54,12 @@ public:
     // Row copies owned by file lists in this process, for leak and double-free checks.
     static int LiveRowCount() { return s_nLiveRows; }
 
+    // Recovery: the ticked rows (or the selected row), or one folder row with
+    // everything under it, into a folder the user chooses. False when nothing
+    // was recovered (nothing ticked or selected, no row, destination cancelled).
+    bool RecoverItems(char chDrive, bool bIsNTFS, bool bFromChecked);
+    bool RecoverFolder(char chDrive, bool bIsNTFS, const FileRow* pRow);
+
 protected:
     afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()

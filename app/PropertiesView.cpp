@@ -1,7 +1,6 @@
 #include "PropertiesView.h"
 
 #include "CDC.h"
-#include "CHeaderCtrl.h"
 
 BEGIN_MESSAGE_MAP(CPropertiesBar, CDockingPane)
     ON_WM_CREATE()
@@ -16,15 +15,13 @@ int CPropertiesBar::OnCreate(LPCREATESTRUCT lpcs)
     if (CDockingPane::OnCreate(lpcs) == -1) return -1;
     CRect rc;
     GetClientRect(&rc);
-    if (!m_wndList.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, rc, this, kListId)) return -1;
-    // The column text "属性名称,180; 值, 340": titles are not trimmed, so the value
-    // column's title keeps its leading blank.
-    m_wndList.InsertColumn(0, L"属性名称", LVCFMT_LEFT, kNameColumnWidth);
-    m_wndList.InsertColumn(1, L" 值", LVCFMT_LEFT, kValueColumnWidth);
-    m_wndList.SetExtendedStyle(LVS_EX_GRIDLINES);
+    // No style of our own: the report list forces the report view and its own bits.
+    if (!m_wndList.Create(this, kListId, &rc, 0)) return -1;
+    // Titles are not trimmed, so the value column's title keeps its leading blank.
+    m_wndList.SetColumns(L"属性名称,180; 值, 340");
+    m_wndList.SetGridLines(TRUE);
     // Not sortable: the headers are not buttons.
-    if (CHeaderCtrl* pHeader = m_wndList.GetHeaderCtrl())
-        ::SetWindowLongW(pHeader->m_hWnd, GWL_STYLE, (LONG)(pHeader->GetStyle() & ~HDS_BUTTONS));
+    m_wndList.SetSortable(FALSE);
     return 0;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CDockingPane.h"
-#include "CListCtrl.h"
+#include "MyListCtrl.h"
 
 // A docking pane that shows name and value pairs of an item in a two-column list;
 // the value column takes the width the name column leaves. Nothing in the program
@@ -9,12 +9,12 @@
 class CPropertiesBar : public CDockingPane {
 public:
     enum : UINT { kListId = 12340 };
-    enum : int { kNameColumnWidth = 180, kValueColumnWidth = 340 };
+    enum : int { kNameColumnWidth = 180 };
 
     CPropertiesBar() = default;
     ~CPropertiesBar() override = default;
 
-    CListCtrl& GetList() { return m_wndList; }
+    CMyListCtrl& GetList() { return m_wndList; }
 
 protected:
     // The toolkit's test whether the pane has room for its contents: not while it
@@ -29,5 +29,5 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    CListCtrl m_wndList;
+    CMyListCtrl m_wndList;
 };

@@ -67,8 +67,13 @@ void CScanThread::ScanVolume()
     if (!m_pVolume->valid) {
         result = SCAN_RESULT_INVALID;
     } else {
+        // The engine keeps its last error until something sets another.
+        SetLastErrorCode(0);
         BOOL bOpened = m_pVolume->isNTFS ? ScanNtfs() : ScanFat32();
-        if (!bOpened) result = SCAN_RESULT_OPEN_FAILED;
+        if (GetEngineError() == ENGINE_ERR_OUT_OF_MEMORY)
+            result = SCAN_RESULT_OUT_OF_MEMORY;
+        else if (!bOpened)
+            result = SCAN_RESULT_OPEN_FAILED;
     }
     // A scan stopped because its owner is going away tells nobody: the main
     // window may be half destroyed.
@@ -152,6 +157,12 @@ CString CScanThread::FormatOpenFailure(char chDrive)
 
 BOOL CScanThread::ReportResult(WPARAM wParam, LPARAM lParam)
 {
+    if (wParam == SCAN_RESULT_OUT_OF_MEMORY) {
+        AfxMessageBox(FormatString(L"扫描驱动器 %c: 时内存不足，扫描已提前结束。下面列出的是已经找到的文件。",
+                                   (wchar_t)(unsigned char)lParam),
+                      MB_OK | MB_ICONWARNING);
+        return TRUE;
+    }
     if (wParam != SCAN_RESULT_OPEN_FAILED) return FALSE;
     AfxMessageBox(FormatOpenFailure((char)lParam), MB_OK | MB_ICONWARNING);
     return TRUE;

@@ -13,7 +13,8 @@ const UINT WM_SCAN_FINISHED = WM_USER + 1007;
 enum ScanResult : int {
     SCAN_RESULT_DONE = 0,         // finished, or stopped by a confirmed Cancel (rows found are kept)
     SCAN_RESULT_OPEN_FAILED = 1,  // the engine could not open the volume: nothing was scanned
-    SCAN_RESULT_INVALID = 2       // the volume record is not a valid NTFS or FAT32 volume
+    SCAN_RESULT_INVALID = 2,      // the volume record is not a valid NTFS or FAT32 volume
+    SCAN_RESULT_OUT_OF_MEMORY = 3 // memory ran out: the scan ended early; the rows found are kept and listed
 };
 
 // Runs one scan of one volume on a worker thread per Start: NTFS or FAT32, quick

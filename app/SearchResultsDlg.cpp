@@ -466,7 +466,6 @@ BOOL CAdvSearchingDlg::MatchRow(int nRow)
 
 void CAdvSearchingDlg::RecoverTickedRows()
 {
-    // The list's recovery (destination, saving progress, overwrite question)
-    // joins here when the recovery commands land.
-    ::MessageBeep(MB_OK);
+    // The list's recovery: destination, saving progress, overwrite question.
+    if (m_pVolume) m_wndList.RecoverItems(m_pVolume->driveLetter, m_pVolume->isNTFS != 0, true);
 }

@@ -29,6 +29,10 @@ BEGIN_MESSAGE_MAP(CYolView, CView)
     ON_COMMAND(ID_CHECK_ALL, OnCheckAll)
     ON_COMMAND(ID_UNCHECK_ALL, OnUncheckAll)
     ON_COMMAND(ID_PARENT_FOLDER, OnParentFolder)
+    ON_COMMAND(ID_RECOVER_FILE, OnRecoverFile)
+    ON_COMMAND(ID_RECOVER_FOLDER, OnRecoverFolder)
+    ON_COMMAND(ID_RECOVER_CHECKED, OnRecoverChecked)
+    ON_UPDATE_COMMAND_UI(ID_RECOVER_CHECKED, OnUpdateRecoverChecked)
 END_MESSAGE_MAP()
 
 CYolView::CYolView() = default;

@@ -47,6 +47,11 @@ public:
     afx_msg void OnUpdateOpenFile(CCmdUI* pCmdUI);
     afx_msg void OnOpenInExplorer();
     afx_msg void OnUpdateOpenInExplorer(CCmdUI* pCmdUI);
+    // The context menus' recover commands, handed to the main frame (YolViewRecover.cpp).
+    afx_msg void OnRecoverFile();
+    afx_msg void OnRecoverFolder();
+    afx_msg void OnRecoverChecked();
+    afx_msg void OnUpdateRecoverChecked(CCmdUI* pCmdUI);
 
 protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);

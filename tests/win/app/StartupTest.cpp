@@ -125,8 +125,8 @@ TEST_F(StartupTest, FrameStartsMaximisedWithRibbonStatusBarAndNoMenu)
     EXPECT_EQ(mmi.ptMinTrackSize.y, 580);
 
     // Idle time has brought the buttons up to date before anyone looks: the
-    // recovery button has no handler yet.
-    EXPECT_FALSE(ribbon.FindByID(32798)->IsEnabled());
+    // recovery button, which has its handler now, is enabled.
+    EXPECT_TRUE(ribbon.FindByID(32798)->IsEnabled());
     f->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
     // Wine hands what was painted to the display a moment later.
     for (int i = 0; i < 5; ++i) {
@@ -143,12 +143,12 @@ TEST_F(StartupTest, CommandsFollowTheirEnablingRules)
     ASSERT_NE(f, nullptr);
     theApp.OnIdle(0);
     CMainRibbonBar& ribbon = f->m_wndRibbonBar;
-    // The recovery button stays disabled until its window exists; the scans
-    // (which show the usage tips without a selected volume), search and help work now.
+    // With no scan running, the scans (which show the usage tips without a
+    // selected volume), recover, search and help all work.
     struct RibbonCase {
         UINT id;
         BOOL enabled;
-    } ribbonCases[] = {{32796, TRUE}, {32797, TRUE}, {32798, FALSE}, {32795, TRUE}, {61208, TRUE}};
+    } ribbonCases[] = {{32796, TRUE}, {32797, TRUE}, {32798, TRUE}, {32795, TRUE}, {61208, TRUE}};
     for (const RibbonCase& c : ribbonCases) EXPECT_EQ(ribbon.FindByID(c.id)->IsEnabled(), c.enabled) << c.id;
 
     struct MenuCase {

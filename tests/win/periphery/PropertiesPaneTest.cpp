@@ -70,6 +70,40 @@ TEST_F(PropertiesPaneTest, TwoColumnsWithGridLinesAndNoSortButtons)
     HWND hHeader = (HWND)list.SendMessage(LVM_GETHEADER);
     EXPECT_EQ(::GetWindowLongW(hHeader, GWL_STYLE) & HDS_BUTTONS, 0);
     EXPECT_EQ(list.GetItemCount(), 0);
+    // The list base's header and styles: the kit header sits on the list's header
+    // window, the report list forces full-row selection, both columns are left-aligned.
+    CMyListCtrl& base = pane.GetList();
+    EXPECT_EQ(base.GetHeader().m_hWnd, hHeader);
+    EXPECT_EQ(base.GetColumnCount(), 2);
+    EXPECT_NE(base.GetExtendedStyle() & LVS_EX_FULLROWSELECT, 0u);
+    for (int col : {0, 1}) {
+        LVCOLUMNW lvc = {};
+        lvc.mask = LVCF_FMT;
+        list.SendMessage(LVM_GETCOLUMNW, col, (LPARAM)&lvc);
+        EXPECT_EQ(lvc.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_LEFT) << col;
+    }
+}
+
+// Rows a frame adds stay in its order: a click on a column header does not sort.
+TEST_F(PropertiesPaneTest, AHeaderClickDoesNotSort)
+{
+    CMyListCtrl& list = pane.GetList();
+    ASSERT_EQ(list.AppendRowTexts(L"大小", L"2 KB", nullptr), 0);
+    ASSERT_EQ(list.AppendRowTexts(L"名称", L"a.txt", nullptr), 1);
+    ASSERT_EQ(list.AppendRowTexts(L"创建时间", L"2020-01-01", nullptr), 2);
+    HWND hHeader = (HWND)list.SendMessage(LVM_GETHEADER);
+    for (int col : {0, 1}) {
+        RECT item = {};
+        ASSERT_TRUE(::SendMessageW(hHeader, HDM_GETITEMRECT, col, (LPARAM)&item));
+        LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+        ::SendMessageW(hHeader, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::SendMessageW(hHeader, WM_LBUTTONUP, 0, at);
+        PumpMessages();
+        EXPECT_EQ(list.GetSortColumn(), -1) << col;
+        EXPECT_EQ(std::wstring(list.GetItemText(0, 0)), L"大小") << col;
+        EXPECT_EQ(std::wstring(list.GetItemText(1, 0)), L"名称") << col;
+        EXPECT_EQ(std::wstring(list.GetItemText(2, 0)), L"创建时间") << col;
+    }
 }
 
 TEST_F(PropertiesPaneTest, TheValueColumnFillsTheWidthAfterAResize)

@@ -294,6 +294,22 @@ TEST_F(ScanThreadTest, AVolumeThatCannotBeOpenedIsReportedByItsLetter)
     EXPECT_NE(ok.Boxes()[0].text.find(L"W:"), std::wstring::npos);
 }
 
+TEST_F(ScanThreadTest, OnlyTheScanItselfRunningOutOfMemoryIsReportedAsSuch)
+{
+    // A last error left by something earlier does not make a good scan look cut short.
+    SetLastErrorCode(ENGINE_ERR_OUT_OF_MEMORY);
+    RunScan(&m_fat, false);
+    EXPECT_EQ(m_log.calls.back().first, (WPARAM)SCAN_RESULT_DONE);
+
+    // A scan cut short by memory tells the user that the list shows what was found.
+    MessageBoxWatcher ok(IDOK);
+    EXPECT_TRUE(CScanThread::ReportResult(SCAN_RESULT_OUT_OF_MEMORY, 'X'));
+    EXPECT_FALSE(CScanThread::ReportResult(SCAN_RESULT_DONE, 'X'));
+    ASSERT_EQ(ok.Boxes().size(), 1u);
+    EXPECT_NE(ok.Boxes()[0].text.find(L"X:"), std::wstring::npos);
+    EXPECT_NE(ok.Boxes()[0].text.find(L"内存不足"), std::wstring::npos);
+}
+
 TEST_F(ScanThreadTest, ClosingTheFrameStopsTheScanQuietly)
 {
     MessageBoxWatcher watcher(IDOK);

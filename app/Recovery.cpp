@@ -1,0 +1,183 @@
+#include "Recovery.h"
+
+#include <climits>
+
+#include "CWinApp.h"
+#include "ProgressDlg.h"
+#include "SelectFolderDlg.h"
+
+namespace {
+
+RecoverFolderPrompt s_pfnPrompt = nullptr;
+bool s_bRunning = false;
+RecoveryOutcome s_outcome;
+
+// The file the engine is writing: announced by OnRecoverFileBegin and settled by
+// OnRecoverFileEnd (whole or cut) or, when the engine gave up on it without a
+// word (it could not be created, the disk refused bytes), after its entry.
+struct CurrentFile {
+    bool bOpen = false;
+    uint64_t nSize = 0;
+    uint64_t nWritten = 0;
+    int nShift = 0;  // the bar counts bytes >> nShift
+};
+CurrentFile s_file;
+// Whether the entry being recovered reached the callbacks at all; an entry that
+// failed without announcing anything (unreadable record, folder not created)
+// counts as one failure.
+bool s_bEntryAnswered = false;
+
+CString AppTitle()
+{
+    CString title;
+    if (!title.LoadString(AFX_IDS_APP_TITLE)) title = L"Tamsel数据恢复";
+    return title;
+}
+
+HWND MainWindow()
+{
+    CWnd* pMain = AfxGetMainWnd();
+    return pMain ? pMain->m_hWnd : nullptr;
+}
+
+void SettleOpenFile()
+{
+    if (!s_file.bOpen) return;
+    s_file.bOpen = false;
+    if (s_file.nWritten == s_file.nSize)
+        ++s_outcome.nWritten;
+    else
+        ++s_outcome.nFailed;
+}
+
+// A confirmed Cancel: the engine's writer stops at its next check as well.
+bool StopIfCancelled()
+{
+    if (!ProgressIsCancelled()) return false;
+    s_outcome.bCancelled = true;
+    g_bStopRecovery = 1;
+    return true;
+}
+
+int BarPos(uint64_t nBytes) { return static_cast<int>(nBytes >> s_file.nShift); }
+
+}  // namespace
+
+void SetRecoverFolderPrompt(RecoverFolderPrompt pfnPrompt) { s_pfnPrompt = pfnPrompt; }
+
+const RecoveryOutcome& GetLastRecoveryOutcome() { return s_outcome; }
+
+bool IsRecoveryRunning() { return s_bRunning; }
+
+int RecoveryBarShift(uint64_t nSize)
+{
+    int nShift = 0;
+    if (nSize > static_cast<uint64_t>(INT_MAX)) nShift = 10;
+    while ((nSize >> nShift) > static_cast<uint64_t>(INT_MAX)) nShift += 10;
+    return nShift;
+}
+
+CString FormatCurrentFileText(LPCWSTR lpszPath)
+{
+    LPCWSTR lpszName = lpszPath ? lpszPath : L"";
+    LPCWSTR lpszSlash = wcsrchr(lpszName, L'\\');
+    if (lpszSlash) lpszName = lpszSlash + 1;
+    CString text;
+    text.Format(L"当前文件: %s", lpszName);
+    return text;
+}
+
+void OnRecoverBegin(int nFileCount, void*) { ProgressSetItemTotal(nFileCount); }
+
+bool OnRecoverFileBegin(const wchar_t*, const wchar_t* lpszName, uint32_t nSizeLow, uint32_t nSizeHigh, void*)
+{
+    SettleOpenFile();
+    s_bEntryAnswered = true;
+    const uint64_t nSize = (static_cast<uint64_t>(nSizeHigh) << 32) | nSizeLow;
+    s_file.nShift = RecoveryBarShift(nSize);
+    // A 0-byte file still gets a range the bar can divide by.
+    int nUpper = BarPos(nSize);
+    if (nUpper < 1) nUpper = 1;
+    ProgressSetRange(0, nUpper);
+    // Pumps the queue: a Cancel waiting there is answered now, and a confirmed
+    // one means this file is not created at all.
+    ProgressSetPos(0);
+    if (StopIfCancelled()) return false;
+    ProgressBegin(0, nUpper, 1);
+    ProgressSetText(FormatCurrentFileText(lpszName), L"");
+    ProgressCountItem();
+    s_file.bOpen = true;
+    s_file.nSize = nSize;
+    s_file.nWritten = 0;
+    return true;
+}
+
+bool OnRecoverProgress(uint32_t nWrittenLow, uint32_t nWrittenHigh, void*)
+{
+    s_file.nWritten = (static_cast<uint64_t>(nWrittenHigh) << 32) | nWrittenLow;
+    ProgressSetPos(BarPos(s_file.nWritten));
+    return !StopIfCancelled();
+}
+
+void OnRecoverFileEnd(void*) { SettleOpenFile(); }
+
+void OnRecoverFileExists(const wchar_t* lpszPath, int, int* pAnswer, void*)
+{
+    s_bEntryAnswered = true;
+    int nAnswer = GetExistingFileMode();
+    if (nAnswer == 2) {
+        CString text;
+        text.Format(L"'%s' 已经存在,要覆盖吗?", lpszPath ? lpszPath : L"");
+        nAnswer = ::MessageBoxW(MainWindow(), text, AppTitle(), MB_YESNO | MB_ICONQUESTION) == IDYES ? 0 : 1;
+    }
+    // Cancel confirmed while the question was open: the existing file is kept
+    // rather than replaced by a file that would stop at its first chunk.
+    if (StopIfCancelled()) nAnswer = 1;
+    if (nAnswer == 1) {
+        if (s_file.bOpen) s_file.bOpen = false;
+        ++s_outcome.nSkipped;
+    }
+    if (pAnswer) *pAnswer = nAnswer;
+}
+
+bool RunRecovery(char chDrive, bool bIsNTFS, const std::vector<uint64_t>& records, void* pUser)
+{
+    if (records.empty() || s_bRunning) return false;
+    s_bRunning = true;
+    s_outcome = RecoveryOutcome();
+    s_file = CurrentFile();
+
+    CString strPath;
+    RecoverFolderPrompt pfnPrompt = s_pfnPrompt ? s_pfnPrompt : SelectRecoverFolder;
+    if (!pfnPrompt(strPath, chDrive)) {
+        s_bRunning = false;
+        return false;
+    }
+    s_outcome.bRan = true;
+    s_outcome.strDestination = strPath;
+
+    ProgressBegin(0, 0, 1);
+    ProgressSetMode(PROGRESS_MODE_SAVING);
+    ProgressShow();
+    for (uint64_t nRecord : records) {
+        s_bEntryAnswered = false;
+        const int nFailedBefore = s_outcome.nFailed;
+        const bool bDone = RecoverEntry(chDrive, bIsNTFS, static_cast<uint32_t>(nRecord),
+                                        static_cast<uint32_t>(nRecord >> 32), strPath.GetString(), OnRecoverBegin,
+                                        OnRecoverFileBegin, OnRecoverProgress, OnRecoverFileEnd, OnRecoverFileExists,
+                                        pUser);
+        // A file the engine abandoned without its end callback failed.
+        SettleOpenFile();
+        if (StopIfCancelled()) break;
+        if (!bDone && !s_bEntryAnswered && s_outcome.nFailed == nFailedBefore) ++s_outcome.nFailed;
+    }
+    ProgressHide();
+    s_bRunning = false;
+
+    if (s_outcome.nFailed > 0) {
+        CString text;
+        text.Format(L"有 %d 个文件或文件夹未能恢复。", s_outcome.nFailed);
+        ::MessageBoxW(MainWindow(), text, AppTitle(), MB_OK | MB_ICONWARNING);
+    }
+    return true;
+}

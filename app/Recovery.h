@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <windows.h>
+
+#include "CString.h"
+#include "Engine.h"
+
+// Recovering catalogue entries into a folder the user chooses, on the main
+// thread under the progress dialog's "saving files" mode, and the callbacks
+// that connect the engine's writer to that dialog and to the user.
+
+// Asks where recovered files go: FALSE on Cancel (the path untouched), TRUE with
+// an existing folder. The destination dialog unless a test installs its own.
+typedef BOOL (*RecoverFolderPrompt)(CString& strPath, char chSourceDrive);
+// Null restores the destination dialog.
+void SetRecoverFolderPrompt(RecoverFolderPrompt pfnPrompt);
+
+// "当前文件: " and the part of the path after its last backslash (the whole path
+// when it has none).
+CString FormatCurrentFileText(LPCWSTR lpszPath);
+
+void OnRecoverBegin(int nFileCount, void* pUser);
+bool OnRecoverFileBegin(const wchar_t* lpszPath, const wchar_t* lpszName, uint32_t nSizeLow, uint32_t nSizeHigh,
+                        void* pUser);
+bool OnRecoverProgress(uint32_t nWrittenLow, uint32_t nWrittenHigh, void* pUser);
+void OnRecoverFileEnd(void* pUser);
+void OnRecoverFileExists(const wchar_t* lpszPath, int nUnused, int* pAnswer, void* pUser);
+
+// What the last recovery did.
+struct RecoveryOutcome {
+    bool bRan = false;        // a destination was chosen and the entries were handed on
+    bool bCancelled = false;  // a confirmed Cancel ended it
+    int nWritten = 0;         // files written whole
+    int nSkipped = 0;         // existing files and folders the user kept
+    int nFailed = 0;          // files cut short or not created, entries that could not be read
+    CString strDestination;
+};
+const RecoveryOutcome& GetLastRecoveryOutcome();
+
+// TRUE from the destination question to the end of the saving loop.
+bool IsRecoveryRunning();
+
+// Asks for the destination, then hands each record (catalogue positions, copied
+// by the caller so that no relisting can free them) to the engine in order under
+// the saving progress. At the end, when some entries could not be recovered,
+// one message says how many. False when nothing was run (nothing to recover, a
+// recovery already running, the destination question cancelled).
+bool RunRecovery(char chDrive, bool bIsNTFS, const std::vector<uint64_t>& records, void* pUser);
+
+// The progress bar's position for a byte count: an int holds the low 31 bits
+// only, so sizes beyond that are shown in KiB (or coarser) steps.
+int RecoveryBarShift(uint64_t nSize);

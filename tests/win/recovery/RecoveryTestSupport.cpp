@@ -1,0 +1,385 @@
+#include "RecoveryTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "DriveTreeCtrl.h"
+#include "Engine.h"
+#include "Fixtures.h"
+#include "MainListCtrl.h"
+#include "Recovery.h"
+#include "Sha256.h"
+#include "YolView.h"
+#include "resource.h"
+
+namespace rectest {
+
+std::wstring g_destination;
+int g_prompts = 0;
+char g_promptDrive = 0;
+
+namespace {
+
+BOOL TestPrompt(CString& strPath, char chDrive)
+{
+    ++g_prompts;
+    g_promptDrive = chDrive;
+    strPath = g_destination.c_str();
+    return TRUE;
+}
+
+size_t Column(const fixtures::Table& table, const char* name)
+{
+    for (size_t i = 0; i < table.columns.size(); ++i)
+        if (table.columns[i] == name) return i;
+    ADD_FAILURE() << "no column " << name;
+    return 0;
+}
+
+uint64_t U64(const std::string& s) { return std::strtoull(s.c_str(), nullptr, 0); }
+
+std::wstring Backslashed(std::wstring path)
+{
+    while (!path.empty() && path[0] == L'/') path.erase(0, 1);
+    for (wchar_t& c : path)
+        if (c == L'/') c = L'\\';
+    return path;
+}
+
+const char* ImageOf(char drive) { return drive == kNtfs ? "ntfs/road.img" : "recover/fat32.img"; }
+
+thread_local BoxAnswerer* t_answerer = nullptr;
+
+const UINT kPostedCall = WM_APP + 0x3A1;
+LRESULT CALLBACK CallWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == kPostedCall) {
+        std::function<void()>* fn = reinterpret_cast<std::function<void()>*>(lParam);
+        (*fn)();
+        delete fn;
+        return 0;
+    }
+    return ::DefWindowProcW(hWnd, msg, wParam, lParam);
+}
+
+HWND CallWindow()
+{
+    static HWND hWnd = nullptr;
+    if (!hWnd) {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = CallWndProc;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"RecoveryTestCalls";
+        ::RegisterClassW(&wc);
+        hWnd = ::CreateWindowW(L"RecoveryTestCalls", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
+                               nullptr);
+    }
+    return hWnd;
+}
+
+}  // namespace
+
+std::string Narrow(const std::wstring& text)
+{
+    int n = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string s((size_t)(n > 0 ? n - 1 : 0), '\0');
+    if (n > 1) ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &s[0], n, nullptr, nullptr);
+    return s;
+}
+
+std::vector<Truth> Manifest(char drive)
+{
+    std::vector<Truth> truth;
+    const bool ntfs = drive == kNtfs;
+    const fixtures::Table table = fixtures::ReadTable(ntfs ? "ntfs/road.tsv" : "recover/fat32.tsv");
+    const size_t path = Column(table, "path"), name = Column(table, "name"), size = Column(table, "size"),
+                 sha = Column(table, "sha256"), modified = Column(table, "modified"),
+                 attributes = Column(table, "attributes"), deleted = Column(table, "deleted");
+    const size_t kind = ntfs ? Column(table, "kind") : Column(table, "isDir");
+    for (const auto& row : table.rows) {
+        Truth t;
+        t.path = Backslashed(Utf8ToWide(row[path].c_str()));
+        t.name = Utf8ToWide(row[name].c_str());
+        t.isDir = ntfs ? row[kind] == "folder" : (row[kind] == "1" || row[kind] == "True");
+        t.deleted = row[deleted] == "1" || row[deleted] == "True";
+        t.size = U64(row[size]);
+        t.sha256 = row[sha];
+        // FAT32's manifest counts seconds since 1970; NTFS's is a FILETIME.
+        t.modified = ntfs ? U64(row[modified]) : (U64(row[modified]) + 11644473600ull) * 10000000ull;
+        t.attributes = static_cast<uint32_t>(U64(row[attributes]));
+        truth.push_back(t);
+    }
+    return truth;
+}
+
+const Truth& Find(const std::vector<Truth>& truth, const std::wstring& path)
+{
+    for (const Truth& t : truth)
+        if (t.path == path) return t;
+    ADD_FAILURE() << "not in the manifest";
+    static Truth none;
+    return none;
+}
+
+std::string ImageSha256(char drive)
+{
+    FILE* f = std::fopen(fixtures::Path(ImageOf(drive)).c_str(), "rb");
+    if (!f) return "unreadable";
+    fixtures::Sha256 hash;
+    std::vector<char> buffer(1 << 20);
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) hash.Update(buffer.data(), n);
+    std::fclose(f);
+    return hash.HexDigest();
+}
+
+std::wstring FreshFolder(const std::wstring& name)
+{
+    static int counter = 0;
+    std::wstring base = ProgramFolder() + L"recovered";
+    ::CreateDirectoryW(base.c_str(), nullptr);
+    std::wstring folder =
+        base + L"\\" + name + L"-" + std::to_wstring(::GetTickCount()) + L"-" + std::to_wstring(++counter);
+    EXPECT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+    return folder;
+}
+
+std::wstring Join(const std::wstring& a, const std::wstring& b) { return a + L"\\" + b; }
+
+bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string ReadAll(const std::wstring& path)
+{
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return "<missing>";
+    std::string bytes;
+    char buffer[65536];
+    DWORD n = 0;
+    while (::ReadFile(h, buffer, sizeof buffer, &n, nullptr) && n > 0) bytes.append(buffer, n);
+    ::CloseHandle(h);
+    return bytes;
+}
+
+std::string Sha256Of(const std::string& bytes)
+{
+    fixtures::Sha256 hash;
+    hash.Update(bytes.data(), bytes.size());
+    return hash.HexDigest();
+}
+
+void WriteAll(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD n = 0;
+    ::WriteFile(h, bytes.data(), (DWORD)bytes.size(), &n, nullptr);
+    ::CloseHandle(h);
+}
+
+std::vector<std::wstring> FilesUnder(const std::wstring& folder)
+{
+    std::vector<std::wstring> files;
+    std::vector<std::wstring> pending{L""};
+    while (!pending.empty()) {
+        const std::wstring rel = pending.back();
+        pending.pop_back();
+        WIN32_FIND_DATAW fd;
+        HANDLE h = ::FindFirstFileW((folder + (rel.empty() ? L"" : L"\\" + rel) + L"\\*").c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE) continue;
+        do {
+            std::wstring name = fd.cFileName;
+            if (name == L"." || name == L"..") continue;
+            std::wstring path = rel.empty() ? name : rel + L"\\" + name;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                pending.push_back(path);
+            else
+                files.push_back(path);
+        } while (::FindNextFileW(h, &fd));
+        ::FindClose(h);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+void ExpectRecovered(const Truth& t, const std::wstring& at)
+{
+    SCOPED_TRACE(std::string("at ") + Narrow(at));
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    ASSERT_TRUE(::GetFileAttributesExW(at.c_str(), GetFileExInfoStandard, &data));
+    if (t.isDir) {
+        EXPECT_TRUE(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+        return;
+    }
+    const uint64_t size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    const uint64_t modified =
+        (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    EXPECT_EQ(size, t.size);
+    if (!t.deleted) {
+        EXPECT_EQ(modified, t.modified);
+        EXPECT_EQ(data.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+                  t.attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    }
+    EXPECT_EQ(Sha256Of(ReadAll(at)), t.sha256);
+}
+
+BoxAnswerer::BoxAnswerer(Answer answer) : m_answer(std::move(answer))
+{
+    t_answerer = this;
+    m_hook = ::SetWindowsHookExW(WH_CBT, &BoxAnswerer::Hook, nullptr, ::GetCurrentThreadId());
+}
+
+BoxAnswerer::~BoxAnswerer()
+{
+    ::UnhookWindowsHookEx(m_hook);
+    t_answerer = nullptr;
+}
+
+LRESULT CALLBACK BoxAnswerer::Hook(int code, WPARAM wParam, LPARAM lParam)
+{
+    BoxAnswerer* self = t_answerer;
+    if (code == HCBT_ACTIVATE && self) {
+        HWND hWnd = (HWND)wParam;
+        wchar_t cls[64] = L"";
+        ::GetClassNameW(hWnd, cls, 64);
+        HWND hText = ::GetDlgItem(hWnd, 0xFFFF);
+        if (wcscmp(cls, L"#32770") == 0 && hText && !::GetPropW(hWnd, L"RecoveryTestAnswered")) {
+            ::SetPropW(hWnd, L"RecoveryTestAnswered", (HANDLE)1);
+            Box box;
+            wchar_t buf[2048];
+            ::GetWindowTextW(hWnd, buf, 2048);
+            box.caption = buf;
+            ::GetWindowTextW(hText, buf, 2048);
+            box.text = buf;
+            self->m_boxes.push_back(box);
+            const int answer = self->m_answer(box, hWnd);
+            ::PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+        }
+    }
+    return ::CallNextHookEx(self ? self->m_hook : nullptr, code, wParam, lParam);
+}
+
+void PostCall(std::function<void()> fn)
+{
+    ::PostMessageW(CallWindow(), kPostedCall, 0, reinterpret_cast<LPARAM>(new std::function<void()>(std::move(fn))));
+}
+
+void RecoveryFixture::SetUp()
+{
+    m_pFrame = Start();
+    ASSERT_NE(m_pFrame, nullptr);
+    m_pView = dynamic_cast<CYolView*>(theApp.ShowView(0));
+    ASSERT_NE(m_pView, nullptr);
+    m_pTree = m_pFrame->m_pDriveTree;
+    ASSERT_NE(m_pTree, nullptr);
+    SetRecoverFolderPrompt(TestPrompt);
+    g_prompts = 0;
+    g_promptDrive = 0;
+}
+
+void RecoveryFixture::TearDown()
+{
+    SetRecoverFolderPrompt(nullptr);
+    Close();
+}
+
+HTREEITEM RecoveryFixture::VolumeItem(char letter)
+{
+    for (HTREEITEM h = m_pTree->GetChildItem(m_pTree->GetRootItem()); h; h = m_pTree->GetNextSiblingItem(h)) {
+        TreeItemData* d = m_pTree->GetItemTreeData(h);
+        if (d && d->volume && d->volume->driveLetter == letter) return h;
+    }
+    return nullptr;
+}
+
+HTREEITEM RecoveryFixture::FolderItem(char letter, const std::wstring& name)
+{
+    for (HTREEITEM h = m_pTree->GetChildItem(VolumeItem(letter)); h; h = m_pTree->GetNextSiblingItem(h)) {
+        TreeItemData* d = m_pTree->GetItemTreeData(h);
+        if (d && d->row && name == d->row->fn) return h;
+    }
+    return nullptr;
+}
+
+void RecoveryFixture::SelectTreeItem(HTREEITEM hItem)
+{
+    ASSERT_NE(hItem, nullptr);
+    m_pTree->SelectItem(hItem);
+    PumpMessages();
+    ASSERT_TRUE(m_pFrame->m_bDriveSelected);
+    ASSERT_FALSE(m_pView->IsListSelection());
+}
+
+void RecoveryFixture::WaitForScan()
+{
+    const DWORD start = ::GetTickCount();
+    while (m_pFrame->IsScanRunning() && ::GetTickCount() - start < 120000) {
+        MSG msg;
+        if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        } else {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        }
+    }
+    ASSERT_FALSE(m_pFrame->IsScanRunning()) << "the scan did not end";
+    PumpMessages();
+}
+
+void RecoveryFixture::ScanAndShow(char letter)
+{
+    HTREEITEM hVolume = VolumeItem(letter);
+    ASSERT_NE(hVolume, nullptr) << "drive not in the tree";
+    SelectTreeItem(hVolume);
+    // The deep scan is the one that finds deleted FAT32 entries.
+    const bool ntfs = m_pTree->GetItemTreeData(hVolume)->volume->isNTFS != 0;
+    Command(ntfs ? ID_QUICK_SCAN : ID_DEEP_SCAN);
+    WaitForScan();
+    ASSERT_GT(m_pView->GetList().GetItemCount(), 0);
+}
+
+int RecoveryFixture::RowNamed(const std::wstring& name)
+{
+    CMainListCtrl& list = m_pView->GetList();
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        if (list.GetRowData(i) && name == list.GetRowData(i)->fn) return i;
+    ADD_FAILURE() << "no row " << Narrow(name);
+    return -1;
+}
+
+void RecoveryFixture::Tick(int row)
+{
+    CMainListCtrl& list = m_pView->GetList();
+    ASSERT_GE(row, 0);
+    list.EnsureVisible(row, FALSE);
+    RECT r = {};
+    list.GetItemRect(row, &r, LVIR_BOUNDS);
+    POINT pt = {r.left + 8, (r.top + r.bottom) / 2};
+    LVHITTESTINFO hit = {};
+    hit.pt = pt;
+    list.HitTest(&hit);
+    ASSERT_EQ(hit.iItem, row);
+    ASSERT_TRUE(hit.flags & LVHT_ONITEMSTATEICON) << "not on the check box";
+    ::PostMessageW(list.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    PumpMessages();
+    ASSERT_TRUE(list.GetCheck(row));
+}
+
+void RecoveryFixture::Command(UINT id)
+{
+    m_pFrame->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    PumpMessages();
+}
+
+void RecoveryFixture::ViewCommand(UINT id)
+{
+    m_pView->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    PumpMessages();
+}
+
+}  // namespace rectest

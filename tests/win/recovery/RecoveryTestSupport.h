@@ -1,0 +1,105 @@
+// What the recovery tests share: the manifests of the mapped volumes, fresh
+// output folders, the output files seen through the system's calls, the
+// started program driven as its user drives it, and a watcher that answers
+// each question box by its text.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AppStartFixture.h"
+#include "CString.h"
+
+class CYolView;
+class CDriveTreeCtrl;
+
+namespace rectest {
+
+constexpr char kNtfs = 'X';   // ntfs/road.img
+constexpr char kFat32 = 'Y';  // recover/fat32.img
+
+// One manifest line: path from the root with '\' between names.
+struct Truth {
+    std::wstring path;
+    std::wstring name;
+    bool isDir = false;
+    bool deleted = false;
+    uint64_t size = 0;
+    std::string sha256;
+    uint64_t modified = 0;  // FILETIME
+    uint32_t attributes = 0;
+};
+std::vector<Truth> Manifest(char drive);
+const Truth& Find(const std::vector<Truth>& truth, const std::wstring& path);
+std::string ImageSha256(char drive);
+
+std::string Narrow(const std::wstring& text);
+std::wstring FreshFolder(const std::wstring& name);
+std::wstring Join(const std::wstring& a, const std::wstring& b);
+bool Exists(const std::wstring& path);
+std::string ReadAll(const std::wstring& path);
+std::string Sha256Of(const std::string& bytes);
+void WriteAll(const std::wstring& path, const std::string& bytes);
+// Every file under a folder, as paths relative to it.
+std::vector<std::wstring> FilesUnder(const std::wstring& folder);
+// The file at `at` equals the manifest: size, bytes and, for live entries whose
+// times and flags the manifest knows, the modification time and the read-only
+// and hidden bits.
+void ExpectRecovered(const Truth& t, const std::wstring& at);
+
+// Answers every dialog box of this thread by its text; the answerer may also
+// act while the box is open (it runs as the box activates).
+class BoxAnswerer {
+public:
+    struct Box {
+        std::wstring caption, text;
+    };
+    typedef std::function<int(const Box&, HWND)> Answer;
+    explicit BoxAnswerer(Answer answer);
+    ~BoxAnswerer();
+    const std::vector<Box>& Boxes() const { return m_boxes; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
+    HHOOK m_hook;
+    Answer m_answer;
+    std::vector<Box> m_boxes;
+};
+
+// Runs fn from the thread's queue: after every message posted before it.
+void PostCall(std::function<void()> fn);
+
+class RecoveryFixture : public AppStartFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    HTREEITEM VolumeItem(char letter);
+    HTREEITEM FolderItem(char letter, const std::wstring& name);
+    // Scans the volume as the user does (its tree item, then the scan command);
+    // the scan's end lists the root into the file list and the tree.
+    void ScanAndShow(char letter);
+    // Selects a tree item the way a click does.
+    void SelectTreeItem(HTREEITEM hItem);
+    // Pumps messages until the frame has handled the scan's end.
+    void WaitForScan();
+    int RowNamed(const std::wstring& name);
+    void Tick(int row);
+    void Command(UINT id);  // a ribbon or menu command sent to the frame
+    void ViewCommand(UINT id);
+
+    CMainFrame* m_pFrame = nullptr;
+    CYolView* m_pView = nullptr;
+    CDriveTreeCtrl* m_pTree = nullptr;
+};
+
+// The destination the test's folder prompt answers and what it was asked.
+extern std::wstring g_destination;
+extern int g_prompts;
+extern char g_promptDrive;
+
+}  // namespace rectest
