@@ -1,12 +1,15 @@
 // The search as its user walks it in the started program: the volume selected in
 // the drive tree, a quick scan from the frame's command, "查找文件" answered, then
 // the results window filling with what the manifest says the documents category
-// holds. No engine call comes from the test. X is the NTFS search volume.
+// holds, ticked results recovered with the manifest's bytes while the window
+// takes no input and cannot close. No engine call comes from the test. X is the
+// NTFS search volume.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -14,7 +17,9 @@
 #include "DialogDriver.h"
 #include "Fixtures.h"
 #include "MainListCtrl.h"
+#include "Recovery.h"
 #include "SearchResultsDlg.h"
+#include "Sha256.h"
 #include "YolView.h"
 #include "resource.h"
 
@@ -175,6 +180,93 @@ TEST_F(SearchRoadTest, FindFilesOpensNothingWhileAScanRuns)
     ::KillTimer(nullptr, timer);
     EXPECT_FALSE(m_pFrame->IsScanRunning());
     EXPECT_EQ(SearchDialogCanceller::s_shown, 1);
+}
+
+// Where the recovery writes, and what the results window looked like when the
+// recovery asked for it.
+struct RecoveryProbe {
+    static std::wstring s_destination;
+    static int s_prompts;
+    static bool s_enabledWhileRecovering;
+    static bool s_closedWhileRecovering;
+    static BOOL Prompt(CString& strPath, char)
+    {
+        ++s_prompts;
+        HWND hDlg = ::FindWindowW(L"#32770", L"查找结果");
+        s_enabledWhileRecovering = hDlg && ::IsWindowEnabled(hDlg);
+        // Every way of closing, while the recovery works through the rows.
+        if (hDlg) {
+            Click(hDlg, IDCANCEL);
+            ::SendMessageW(hDlg, WM_CLOSE, 0, 0);
+            ::SendMessageW(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+            CAdvSearchingDlg* pDlg = dynamic_cast<CAdvSearchingDlg*>(CWnd::FromHandlePermanent(hDlg));
+            s_closedWhileRecovering = !pDlg || pDlg->IsClosed() || !::IsWindowVisible(hDlg);
+        }
+        strPath = s_destination.c_str();
+        return TRUE;
+    }
+};
+std::wstring RecoveryProbe::s_destination;
+int RecoveryProbe::s_prompts = 0;
+bool RecoveryProbe::s_enabledWhileRecovering = true;
+bool RecoveryProbe::s_closedWhileRecovering = true;
+
+std::string FileSha256(const std::wstring& path)
+{
+    FILE* f = _wfopen(path.c_str(), L"rb");
+    if (!f) return "missing";
+    fixtures::Sha256 hash;
+    char buffer[65536];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;) hash.Update(buffer, n);
+    fclose(f);
+    return hash.HexDigest();
+}
+
+TEST_F(SearchRoadTest, TickedResultsAreRecoveredWithTheManifestBytesAndTheWindowStaysOpenMeanwhile)
+{
+    QuickScan('X');
+    std::map<std::wstring, std::string> sha256;
+    for (const auto& c : fixtures::ReadTable("search/ntfs.tsv").rows)
+        if (c[5] == "file") sha256[Utf8ToWide(c[0].c_str())] = c[7];
+
+    RecoveryProbe::s_destination = ProgramFolder() + L"search-recovered-" + std::to_wstring(::GetTickCount());
+    ASSERT_TRUE(::CreateDirectoryW(RecoveryProbe::s_destination.c_str(), nullptr));
+    RecoveryProbe::s_prompts = 0;
+    SetRecoverFolderPrompt(&RecoveryProbe::Prompt);
+    std::map<std::wstring, std::wstring> ticked;  // name -> manifest path
+    bool deletedTicked = false, openAfter = false, enabledAfter = false;
+    BoxAnswerer boxes;
+    FindDocuments([&](CAdvSearchingDlg& dlg) {
+        CMainListCtrl& list = dlg.GetList();
+        std::map<std::wstring, int> names;
+        for (int i = 0; i < list.GetItemCount(); ++i) ++names[list.GetRowData(i)->fn];
+        // Results of one name each (they all go into one folder), a deleted one among them.
+        for (int i = 0; i < list.GetItemCount() && ticked.size() < 6; ++i) {
+            const FileRow* row = list.GetRowData(i);
+            if (names[row->fn] != 1 || (ticked.size() == 5 && !deletedTicked && row->isDeleted != 1)) continue;
+            list.SetCheck(i, TRUE);
+            ticked[row->fn] = RowPath(row);
+            deletedTicked = deletedTicked || row->isDeleted == 1;
+        }
+        Click(dlg.m_hWnd, IDOK);
+        openAfter = !dlg.IsClosed() && dlg.IsWindowVisible();
+        enabledAfter = dlg.IsWindowEnabled() != FALSE;
+        Click(dlg.m_hWnd, IDCANCEL);
+    });
+    SetRecoverFolderPrompt(nullptr);
+    EXPECT_TRUE(boxes.Boxes().empty()) << "a recovery that went well says nothing";
+    ASSERT_EQ(ticked.size(), 6u);
+    EXPECT_TRUE(deletedTicked);
+    EXPECT_EQ(RecoveryProbe::s_prompts, 1);
+    EXPECT_FALSE(RecoveryProbe::s_enabledWhileRecovering) << "the results window took input during its recovery";
+    EXPECT_FALSE(RecoveryProbe::s_closedWhileRecovering) << "the results window closed during its recovery";
+    EXPECT_TRUE(openAfter);
+    EXPECT_TRUE(enabledAfter);
+    for (const auto& t : ticked) {
+        SCOPED_TRACE(std::string(t.second.begin(), t.second.end()));
+        ASSERT_TRUE(sha256.count(t.second));
+        EXPECT_EQ(FileSha256(RecoveryProbe::s_destination + L"\\" + t.first), sha256[t.second]);
+    }
 }
 
 }  // namespace
