@@ -10,6 +10,8 @@
 
 void CMainFrame::OnAdvancedSearch()
 {
+    // The search reads the catalogue the scan worker is writing.
+    if (IsScanRunning()) return;
     if (!m_bListHasRows || !m_bDriveSelected) {
         CTipDlg dlg;
         dlg.m_strTip =

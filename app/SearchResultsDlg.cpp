@@ -56,6 +56,13 @@ CString QuoteArgument(CString path)
     return L"\"" + path + L"\"";
 }
 
+LONGLONG Ticks()
+{
+    LARGE_INTEGER now;
+    ::QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
 bool IsExistingFolder(const CString& path)
 {
     const DWORD attributes = ::GetFileAttributesW(path);
@@ -65,6 +72,9 @@ bool IsExistingFolder(const CString& path)
 }  // namespace
 
 CAdvSearchingDlg::ShellExecuteFunc CAdvSearchingDlg::s_pfnShellExecute = ::ShellExecuteW;
+// Ten times a second keeps the labels readable and Stop and Close prompt; doing
+// it per folder made every folder cost several window-system round trips.
+UINT CAdvSearchingDlg::s_nRefreshPeriod = 250;
 
 CAdvSearchingDlg::CAdvSearchingDlg(VolumeRecord* pVolume, CWnd* pParent)
     : CDialog(IDD_ADV_SEARCHING, pParent), m_pVolume(pVolume)
@@ -133,6 +143,7 @@ void CAdvSearchingDlg::SearchAllPatterns()
     // recovery started now would run inside the engine's search.
     m_bSearchRunning = true;
     UpdateRecoverButton();
+    const LONGLONG start = Ticks();
     for (INT_PTR i = 0; i < patterns.GetSize() && !m_bClosed; ++i) {
         m_searchedPatterns.Add(patterns[i]);
         SearchFiles(m_pVolume->driveLetter, &CAdvSearchingDlg::OnSearchBegin, &CAdvSearchingDlg::OnSearchFolder,
@@ -140,6 +151,7 @@ void CAdvSearchingDlg::SearchAllPatterns()
                     bGlob != 0, nDeletedFilter, bRecurse, false, 0, 0, -1, 0, 0, 0, 0, m_pVolume->rootId, 0, this);
     }
     m_bSearchRunning = false;
+    m_timings.total += Ticks() - start;
     if (m_bClosed) return;
     m_wndProgress.ShowPercent();
     m_wndProgress.FillToEnd();
@@ -154,15 +166,56 @@ void CAdvSearchingDlg::OnSearchBegin(void* user)
     pDlg->m_wndProgress.HideText();
     pDlg->m_wndProgress.SetSnake(TRUE);
     pDlg->m_bSearching = true;
+    // Rows added while the list does not redraw cost no painting each; the
+    // list paints them at each refresh.
+    pDlg->m_wndList.SetRedraw(FALSE);
+}
+
+void CAdvSearchingDlg::ShowCurrentFolder()
+{
+    m_strCurrentFolder.Format(L"当前路径: %s", AnsiToWide(m_strFolderAnsi.c_str()).GetString());
+    UpdateData(FALSE);
+}
+
+bool CAdvSearchingDlg::RefreshDue(DWORD dwLast) const
+{
+    return s_nRefreshPeriod == 0 || ::GetTickCount() - dwLast >= s_nRefreshPeriod;
+}
+
+void CAdvSearchingDlg::RefreshDuringSearch()
+{
+    Timings& t = m_timings;
+    const LONGLONG t0 = Ticks();
+    ShowCurrentFolder();
+    if (m_bLastFilePending) {
+        m_wndLastFile.SetWindowText(m_strLastFile);
+        m_bLastFilePending = false;
+        m_dwLastFileShown = ::GetTickCount();
+    }
+    const LONGLONG t1 = Ticks();
+    t.labels += t1 - t0;
+    m_wndList.SetRedraw(TRUE);
+    const LONGLONG tRedraw = Ticks();
+    t.redraw += tRedraw - t1;
+    PumpMessages();
+    // A handler run by the pump may have ended the window.
+    if (m_wndList.m_hWnd && m_bSearching) m_wndList.SetRedraw(FALSE);
+    const LONGLONG t2 = Ticks();
+    t.pump += t2 - t1;
+    ++t.pumps;
+    m_wndProgress.StepIt();
+    t.barStep += Ticks() - t2;
+    m_dwLastRefresh = ::GetTickCount();
+    m_bRefreshed = true;
 }
 
 bool CAdvSearchingDlg::OnSearchFolder(const char* folderPathAnsi, void* user)
 {
     CAdvSearchingDlg* pDlg = static_cast<CAdvSearchingDlg*>(user);
-    pDlg->m_strCurrentFolder.Format(L"当前路径: %s", AnsiToWide(folderPathAnsi).GetString());
-    pDlg->UpdateData(FALSE);
-    pDlg->PumpMessages();
-    pDlg->m_wndProgress.StepIt();
+    ++pDlg->m_timings.folders;
+    // Kept as it comes; converted and shown only when the label is refreshed.
+    pDlg->m_strFolderAnsi.assign(folderPathAnsi ? folderPathAnsi : "");
+    if (!pDlg->m_bRefreshed || pDlg->RefreshDue(pDlg->m_dwLastRefresh)) pDlg->RefreshDuringSearch();
     return !(pDlg->m_bCloseRequested || pDlg->m_bStopRequested);
 }
 
@@ -174,16 +227,33 @@ bool CAdvSearchingDlg::OnSearchRow(const FileRow* row, void* user)
 void CAdvSearchingDlg::OnSearchEnd(void* user)
 {
     CAdvSearchingDlg* pDlg = static_cast<CAdvSearchingDlg*>(user);
+    if (!pDlg->m_wndList.m_hWnd) return;
+    // The last folder and file searched stay shown, and every row is painted.
+    pDlg->ShowCurrentFolder();
+    if (pDlg->m_bLastFilePending) {
+        pDlg->m_wndLastFile.SetWindowText(pDlg->m_strLastFile);
+        pDlg->m_bLastFilePending = false;
+    }
+    pDlg->m_wndList.SetRedraw(TRUE);
+    pDlg->m_wndList.Invalidate();
     if (pDlg->m_bCloseRequested) pDlg->OnCloseButton();
 }
 
 BOOL CAdvSearchingDlg::AddFoundRow(const FileRow* pRow)
 {
     if (m_bClosed) return FALSE;
+    ++m_timings.rows;
+    const LONGLONG t0 = Ticks();
     m_wndList.AddSearchRow(CopyFileRow(pRow));
-    CString text;
-    text.Format(L"当前文件: %s", pRow->fn ? pRow->fn : L"");
-    m_wndLastFile.SetWindowText(text);
+    m_timings.addRow += Ticks() - t0;
+    m_strLastFile.Format(L"当前文件: %s", pRow->fn ? pRow->fn : L"");
+    m_bLastFilePending = true;
+    if (!m_bFileShown || RefreshDue(m_dwLastFileShown)) {
+        m_wndLastFile.SetWindowText(m_strLastFile);
+        m_bLastFilePending = false;
+        m_bFileShown = true;
+        m_dwLastFileShown = ::GetTickCount();
+    }
     return !m_bCloseRequested;
 }
 
@@ -197,6 +267,7 @@ void CAdvSearchingDlg::PumpMessages()
             ::PostQuitMessage((int)msg.wParam);
             break;
         }
+        ++m_timings.messages;
         if (m_hWnd && ::IsDialogMessageW(m_hWnd, &msg)) continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
@@ -240,14 +311,18 @@ void CAdvSearchingDlg::DeleteRowsForClose()
         m_wndProgress.HideText();
         m_wndProgress.SetSnake(TRUE);
         const int step = n / 100 > 1 ? n / 100 : 1;
+        m_wndList.SetRedraw(FALSE);
         for (int i = n - 1; i >= 0; --i) {
             m_wndList.DeleteRow(i);
             if (i % step == 0) {
+                m_wndList.SetRedraw(TRUE);
                 PumpMessages();
+                m_wndList.SetRedraw(FALSE);
                 m_wndProgress.StepIt();
             }
         }
         m_wndList.DeleteAllRows();
+        m_wndList.SetRedraw(TRUE);
     }
     m_bDeletingRows = false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "CButton.h"
 #include "CDialog.h"
 #include "CImageList.h"
@@ -22,6 +24,11 @@ public:
     // The shell call that opens a folder; tests put their own in its place.
     typedef HINSTANCE(WINAPI* ShellExecuteFunc)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
     static ShellExecuteFunc s_pfnShellExecute;
+
+    // The labels, the bar and the list are brought up to date, and waiting
+    // messages handled, at most once per this many milliseconds while the
+    // engine searches (0: at every folder and row).
+    static UINT s_nRefreshPeriod;
 
     CAdvSearchingDlg(VolumeRecord* pVolume, CWnd* pParent = nullptr);
     ~CAdvSearchingDlg() override;
@@ -47,6 +54,14 @@ public:
     // Patterns searched so far in this window, in the order they ran.
     const CStringArray& SearchedPatterns() const { return m_searchedPatterns; }
 
+    // Where the search's time goes, in performance-counter ticks summed over
+    // the callbacks (the benchmark prints them).
+    struct Timings {
+        LONGLONG labels = 0, redraw = 0, pump = 0, barStep = 0, addRow = 0, total = 0;
+        int folders = 0, rows = 0, pumps = 0, messages = 0;
+    };
+    const Timings& GetTimings() const { return m_timings; }
+
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -68,6 +83,12 @@ protected:
     // Recover is offered only while neither a search nor a recovery runs.
     void UpdateRecoverButton();
     void DeleteRowsForClose();
+    bool RefreshDue(DWORD dwLast) const;
+    // The current-folder label from the last folder the engine entered.
+    void ShowCurrentFolder();
+    // Shows the current folder and last file, steps the bar, lets the list
+    // paint the rows added since the last time and handles waiting messages.
+    void RefreshDuringSearch();
     // Recovers the ticked rows into a folder the user picks.
     void RecoverTickedRows();
     DECLARE_MESSAGE_MAP()
@@ -100,4 +121,12 @@ protected:
     BOOL m_bFindDown = TRUE;
     int m_nLastFound = 0;
     CStringArray m_searchedPatterns;
+    Timings m_timings;
+    DWORD m_dwLastRefresh = 0;
+    DWORD m_dwLastFileShown = 0;
+    bool m_bRefreshed = false;
+    bool m_bFileShown = false;
+    std::string m_strFolderAnsi;
+    CString m_strLastFile;
+    bool m_bLastFilePending = false;
 };

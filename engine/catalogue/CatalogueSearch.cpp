@@ -1,5 +1,6 @@
 #include "CatalogueSearch.h"
 
+#include <optional>
 #include <set>
 #include <unordered_set>
 #include <utility>
@@ -18,19 +19,23 @@ struct ChildFolder {
     std::string name;  // UTF-8
 };
 
-// The sub-folders of a folder in table order. A folder found twice with the same
-// id and name (deep-scan copies of one record) is walked once.
-std::vector<ChildFolder> LoadChildFolders(CScanTable& table, uint64_t folderId) {
-    std::vector<ChildFolder> children;
-    std::set<std::pair<uint64_t, std::string>> seen;
-    CSqliteQuery query = table.Database().ExecQuery(table.Sql("select id,fn from [%c] where pid=? and isDir<>0"),
-                                                    {SqlValue::UInt(folderId)});
-    for (; !query.Eof(); query.NextRow()) {
-        ChildFolder child{query.GetUInt64Field(0), query.GetStringField(1)};
-        if (seen.insert({child.id, child.name}).second) children.push_back(std::move(child));
+// A query run once per folder: compiled at its first run, then reset and bound
+// again for each folder (compiling costs more than a small folder's query).
+class CRepeatedQuery {
+public:
+    CRepeatedQuery(CScanTable& table, std::string sql) : m_table(table), m_sql(std::move(sql)) {}
+
+    CSqliteQuery& Run(const SqlParams& params) {
+        if (!m_query) m_query.emplace(m_table.Database().ExecQuery(m_sql, params));
+        else m_query->Rerun(params);
+        return *m_query;
     }
-    return children;
-}
+
+private:
+    CScanTable& m_table;
+    std::string m_sql;
+    std::optional<CSqliteQuery> m_query;
+};
 
 std::string WhereClause(const SearchCondition& condition) {
     return condition.sql.empty() ? std::string() : " and " + condition.sql;
@@ -77,18 +82,56 @@ void SearchFlat(CScanTable& table, const SearchCondition& condition, SearchRowCa
     }
 }
 
-bool SearchFolderRows(CScanTable& table, uint64_t folderId, const SearchCondition& condition, SearchRowCallback row,
-                      void* user, const std::wstring& path) {
+namespace {
+
+std::string FolderRowsSql(CScanTable& table, const SearchCondition& condition) {
+    return table.Sql("select * from [%c] where pid=?") + WhereClause(condition);
+}
+
+SqlParams FolderRowsParams(uint64_t folderId, const SearchCondition& condition) {
     SqlParams params{SqlValue::UInt(folderId)};
     params.insert(params.end(), condition.params.begin(), condition.params.end());
-    CSqliteQuery query =
-        table.Database().ExecQuery(table.Sql("select * from [%c] where pid=?") + WhereClause(condition), params);
+    return params;
+}
+
+bool ReadFolderRows(CSqliteQuery& query, SearchRowCallback row, void* user, const std::wstring& path) {
     if (query.Eof()) return false;
     for (; !query.Eof(); query.NextRow()) {
         const CFileRowImage image(CatalogueRow::Read(query), path);
         if (!row(image.Get(), user)) break;
     }
     return true;
+}
+
+// One pass over a folder's rows: those the condition matches go to the row
+// callback (until it answers false), and the sub-folders are collected when
+// asked for. A folder found twice with the same id and name (deep-scan copies
+// of one record) is collected once.
+void SearchOneFolder(CSqliteQuery& query, SearchRowCallback row, void* user, const std::wstring& path,
+                     std::vector<ChildFolder>* children) {
+    const int matchColumn = query.NumFields() - 1;
+    bool rowsWanted = true;
+    std::set<std::pair<uint64_t, std::string>> seen;
+    for (; !query.Eof(); query.NextRow()) {
+        if (rowsWanted && query.GetIntField(matchColumn) != 0) {
+            const CFileRowImage image(CatalogueRow::Read(query), path);
+            rowsWanted = row(image.Get(), user);
+        }
+        if (children && query.GetIntField(kColIsDir) != 0) {
+            ChildFolder child{query.GetUInt64Field(kColId), query.GetStringField(kColFn)};
+            if (seen.insert({child.id, child.name}).second) children->push_back(std::move(child));
+        }
+        if (!rowsWanted && !children) break;
+    }
+}
+
+}  // namespace
+
+bool SearchFolderRows(CScanTable& table, uint64_t folderId, const SearchCondition& condition, SearchRowCallback row,
+                      void* user, const std::wstring& path) {
+    CSqliteQuery query =
+        table.Database().ExecQuery(FolderRowsSql(table, condition), FolderRowsParams(folderId, condition));
+    return ReadFolderRows(query, row, user, path);
 }
 
 void SearchFolderTree(CScanTable& table, uint64_t folderId, const SearchCondition& condition,
@@ -104,16 +147,24 @@ void SearchFolderTree(CScanTable& table, uint64_t folderId, const SearchConditio
     };
     std::vector<Frame> stack;
     std::unordered_set<uint64_t> onPath;
+    // Every row of a folder with the condition's answer as the last column: the
+    // matching rows and the sub-folders come from one walk of the folder.
+    CRepeatedQuery folderQuery(table, "select *,(" + (condition.sql.empty() ? std::string("1") : condition.sql) +
+                                          ")" + table.Sql(" from [%c] where pid=?"));
+    SqlParams params = condition.params;
+    params.push_back(SqlValue::UInt(0));
 
-    // Searches one folder; true when its sub-folders are to be walked.
-    auto enter = [&](uint64_t id, const std::wstring& text) {
+    // Searches one folder, collecting its sub-folders; true when they are to be walked.
+    auto enter = [&](uint64_t id, const std::wstring& text, std::vector<ChildFolder>& children) {
         if (folder && !folder(platform::WideToAnsi(text).c_str(), user)) return false;
-        SearchFolderRows(table, id, condition, row, user, text);
+        params.back() = SqlValue::UInt(id);
+        SearchOneFolder(folderQuery.Run(params), row, user, text, recurse ? &children : nullptr);
         return recurse;
     };
 
-    if (!enter(folderId, path)) return;
-    stack.push_back(Frame{folderId, path, LoadChildFolders(table, folderId), 0});
+    std::vector<ChildFolder> rootChildren;
+    if (!enter(folderId, path, rootChildren)) return;
+    stack.push_back(Frame{folderId, path, std::move(rootChildren), 0});
     onPath.insert(folderId);
     while (!stack.empty()) {
         Frame& top = stack.back();
@@ -125,8 +176,8 @@ void SearchFolderTree(CScanTable& table, uint64_t folderId, const SearchConditio
         const ChildFolder child = top.children[top.next++];
         if (onPath.count(child.id)) continue;
         std::wstring childPath = top.path + platform::Utf8ToWide(child.name) + L"\\";
-        if (!enter(child.id, childPath)) continue;
-        std::vector<ChildFolder> grandchildren = LoadChildFolders(table, child.id);
+        std::vector<ChildFolder> grandchildren;
+        if (!enter(child.id, childPath, grandchildren)) continue;
         stack.push_back(Frame{child.id, std::move(childPath), std::move(grandchildren), 0});
         onPath.insert(child.id);
     }

@@ -14,3 +14,9 @@ void CSqliteQuery::Finalize() {
     m_statement.Finalize();
     m_eof = true;
 }
+
+void CSqliteQuery::Rerun(const SqlParams& params) {
+    m_statement.Reset();
+    m_statement.BindAll(params);
+    m_eof = !m_statement.Step();
+}

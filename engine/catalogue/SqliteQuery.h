@@ -14,6 +14,9 @@ public:
     bool Eof() const { return m_eof; }
     void NextRow();
     void Finalize();
+    // Runs the same compiled statement again with new parameters and makes its
+    // first step: a query repeated per folder is compiled once.
+    void Rerun(const SqlParams& params);
 
     int NumFields() const { return m_statement.ColumnCount(); }
     std::string FieldName(int column) const { return m_statement.ColumnName(column); }

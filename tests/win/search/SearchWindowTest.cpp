@@ -133,6 +133,13 @@ bool FirstRowTrigger::s_fired = false;
 BOOL FirstRowTrigger::s_recoverEnabledDuringSearch = TRUE;
 HHOOK FirstRowTrigger::s_hook = nullptr;
 
+// The window refreshes and pumps at every folder while this lives.
+struct RefreshEveryFolder {
+    UINT saved = CAdvSearchingDlg::s_nRefreshPeriod;
+    RefreshEveryFolder() { CAdvSearchingDlg::s_nRefreshPeriod = 0; }
+    ~RefreshEveryFolder() { CAdvSearchingDlg::s_nRefreshPeriod = saved; }
+};
+
 struct ShellCall {
     std::wstring verb, file, parameters;
 };
@@ -240,6 +247,17 @@ TEST_F(SearchWindowTest, EachCategoryFindsTheManifestFilesUnderTheStartFolderInP
             }
             EXPECT_EQ(found, expected);
             EXPECT_EQ(deletedFound, deletedExpected);
+            // The labels, refreshed only now and then during the search, end on
+            // the last file found and a folder of the search.
+            CString fileLabel, folderLabel;
+            dlg.GetDlgItem(IDC_RESULTS_FILE)->GetWindowText(fileLabel);
+            dlg.GetDlgItem(IDC_RESULTS_FOLDER)->GetWindowText(folderLabel);
+            if (list.GetItemCount() > 0)
+                EXPECT_EQ(std::wstring(fileLabel.GetString()),
+                          L"当前文件: " + std::wstring(list.GetRowData(list.GetItemCount() - 1)->fn));
+            EXPECT_EQ(std::wstring(folderLabel.GetString()).rfind(L"当前路径: " + std::wstring(folder.GetString()), 0),
+                      0u)
+                << CString(folderLabel).GetString();
             // Idle afterwards: the bar full, Stop off, Recover on.
             EXPECT_FALSE(dlg.GetDlgItem(IDC_RESULTS_STOP)->IsWindowEnabled());
             EXPECT_TRUE(dlg.GetDlgItem(IDOK)->IsWindowEnabled());
@@ -262,6 +280,8 @@ TEST_F(SearchWindowTest, StopKeepsTheRowsFoundAndRecoverIsRefusedWhileSearching)
     const int liveBefore = CMainListCtrl::LiveRowCount();
     MessageBoxWatcher boxes(IDOK);
     FirstRowTrigger::s_fired = false;
+    // The posted command is taken at the very next folder.
+    RefreshEveryFolder everyFolder;
     FirstRowTrigger::s_command = MAKEWPARAM(IDC_RESULTS_STOP, BN_CLICKED);
     FirstRowTrigger::s_hook = ::SetWindowsHookExW(WH_CALLWNDPROC, FirstRowTrigger::Hook, nullptr, ::GetCurrentThreadId());
     CAdvSearchingDlg dlg(Volume('X'));
@@ -286,6 +306,8 @@ TEST_F(SearchWindowTest, CloseDuringTheSearchEndsItAndFreesTheRows)
 {
     const int liveBefore = CMainListCtrl::LiveRowCount();
     FirstRowTrigger::s_fired = false;
+    // The posted command is taken at the very next folder.
+    RefreshEveryFolder everyFolder;
     FirstRowTrigger::s_command = MAKEWPARAM(IDCANCEL, BN_CLICKED);
     FirstRowTrigger::s_hook = ::SetWindowsHookExW(WH_CALLWNDPROC, FirstRowTrigger::Hook, nullptr, ::GetCurrentThreadId());
     CAdvSearchingDlg dlg(Volume('Y'));
