@@ -75,21 +75,26 @@ int wmain(int argc, wchar_t** argv)
     const double e1 = Now();
     printf("engine_rows: %d\n", engineRows);
     printf("engine_list_seconds: %.3f\n", e1 - e0);
-    // The view's list alone: the same rows added straight to it.
+    // The view's list alone: the same rows added straight to it, with the
+    // list's repaints held off as the listing holds them off.
     {
         CYolView* pListView = dynamic_cast<CYolView*>(pFrame->GetFileListView());
         struct Fill { CMainListCtrl* list; } fill{&pListView->GetList()};
         const double v0 = Now();
+        fill.list->SetRedraw(FALSE);
         ListFolder('V', (uint32_t)pFolderRow->id, (uint32_t)(pFolderRow->id >> 32), [](int, int, void*) {},
                    [](const FileRow* r, int, bool, void* user) {
                        static_cast<Fill*>(user)->list->AddRow(CopyFileRow(r));
                        return true;
                    },
                    [](void*) {}, 0, "", false, &fill);
+        fill.list->SetRedraw(TRUE);
         const double v1 = Now();
         printf("view_list_fill_seconds: %.3f\n", v1 - v0);
         pListView->GetList().DeleteAllRows();
     }
+    // The listing from the tree alone: the two runs above are not part of it.
+    const double l0 = Now();
     pTree->SelectItem(hFolder);
     const double t2 = Now();
     Pump();
@@ -99,8 +104,8 @@ int wmain(int argc, wchar_t** argv)
     ::GetProcessMemoryInfo(::GetCurrentProcess(), &pmc, sizeof(pmc));
     printf("scan_seconds: %.3f\n", t1 - t0);
     printf("rows: %d\n", pView ? pView->GetList().GetItemCount() : -1);
-    printf("list_folder_seconds: %.3f\n", t2 - t1);
-    printf("list_folder_and_paint_seconds: %.3f\n", t3 - t1);
+    printf("list_folder_seconds: %.3f\n", t2 - l0);
+    printf("list_folder_and_paint_seconds: %.3f\n", t3 - l0);
     printf("peak_memory_mib: %.1f\n", (double)pmc.PeakWorkingSetSize / (1024.0 * 1024.0));
     pFrame->SendMessage(WM_CLOSE);
     Pump();
