@@ -220,18 +220,8 @@ int CReportCtrl::InsertColumn(int nCol, const LVCOLUMNW* pColumn)
 
 int CReportCtrl::InsertColumn(int nCol, LPCWSTR lpszHeading, int nFormat, int nWidth, int nSubItem)
 {
-    LVCOLUMNW column = {};
-    column.mask = LVCF_TEXT | LVCF_FMT;
-    column.pszText = const_cast<LPWSTR>(lpszHeading ? lpszHeading : L"");
-    column.fmt = nFormat;
-    if (nWidth != -1) {
-        column.mask |= LVCF_WIDTH;
-        column.cx = nWidth;
-    }
-    if (nSubItem != -1) {
-        column.mask |= LVCF_SUBITEM;
-        column.iSubItem = nSubItem;
-    }
+    // Through this class's own insert, so that an edit ends and the rows' cells follow.
+    const LVCOLUMNW column = MakeColumn(lpszHeading, nFormat, nWidth, nSubItem);
     return InsertColumn(nCol, &column);
 }
 

@@ -12,9 +12,15 @@ BOOL CListCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
 
 int CListCtrl::InsertColumn(int nCol, LPCWSTR lpszHeading, int nFormat, int nWidth, int nSubItem)
 {
+    const LVCOLUMNW column = MakeColumn(lpszHeading, nFormat, nWidth, nSubItem);
+    return InsertColumn(nCol, &column);
+}
+
+LVCOLUMNW CListCtrl::MakeColumn(LPCWSTR lpszHeading, int nFormat, int nWidth, int nSubItem)
+{
     LVCOLUMNW column = {};
     column.mask = LVCF_TEXT | LVCF_FMT;
-    column.pszText = const_cast<LPWSTR>(lpszHeading);
+    column.pszText = const_cast<LPWSTR>(lpszHeading ? lpszHeading : L"");
     column.fmt = nFormat;
     if (nWidth != -1) {
         column.mask |= LVCF_WIDTH;
@@ -24,7 +30,7 @@ int CListCtrl::InsertColumn(int nCol, LPCWSTR lpszHeading, int nFormat, int nWid
         column.mask |= LVCF_SUBITEM;
         column.iSubItem = nSubItem;
     }
-    return InsertColumn(nCol, &column);
+    return column;
 }
 
 CHeaderCtrl* CListCtrl::GetHeaderCtrl() const

@@ -17,6 +17,9 @@ public:
         return (int)SendMessage(LVM_INSERTCOLUMNW, nCol, (LPARAM)pColumn);
     }
     int InsertColumn(int nCol, LPCWSTR lpszHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1, int nSubItem = -1);
+    // The column InsertColumn(nCol, heading, ...) inserts: width and subitem only when
+    // they are not -1, a null heading as an empty one.
+    static LVCOLUMNW MakeColumn(LPCWSTR lpszHeading, int nFormat, int nWidth, int nSubItem);
     BOOL DeleteColumn(int nCol) { return (BOOL)SendMessage(LVM_DELETECOLUMN, nCol); }
     BOOL GetColumn(int nCol, LVCOLUMNW* pColumn) const
     {

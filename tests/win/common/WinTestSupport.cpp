@@ -1,42 +1,58 @@
 #include "WinTestSupport.h"
 
 namespace {
-thread_local MessageBoxWatcher* t_watcher = nullptr;
+// A CBT hook carries no data of its own: the thread's newest answerer, and the
+// one hook the first answerer set, live here.
+thread_local DialogAnswerer* t_answerer = nullptr;
+thread_local HHOOK t_hook = nullptr;
+
+std::wstring TextOf(HWND hWnd)
+{
+    std::wstring text((size_t)::GetWindowTextLengthW(hWnd) + 1, L'\0');
+    text.resize((size_t)::GetWindowTextW(hWnd, &text[0], (int)text.size()));
+    return text;
+}
+}  // namespace
+
+DialogAnswerer::DialogAnswerer(Pick pick, Answer answer, int textId, const wchar_t* onceProperty)
+    : m_pick(std::move(pick)), m_answer(std::move(answer)), m_textId(textId), m_onceProperty(onceProperty),
+      m_previous(t_answerer)
+{
+    t_answerer = this;
+    if (!m_previous) t_hook = ::SetWindowsHookExW(WH_CBT, &DialogAnswerer::Hook, nullptr, ::GetCurrentThreadId());
 }
 
-MessageBoxWatcher::MessageBoxWatcher(int answer, int textId) : m_answer(answer), m_textId(textId)
+DialogAnswerer::~DialogAnswerer()
 {
-    t_watcher = this;
-    m_hook = ::SetWindowsHookExW(WH_CBT, &MessageBoxWatcher::Hook, nullptr, ::GetCurrentThreadId());
-}
-
-MessageBoxWatcher::~MessageBoxWatcher()
-{
-    ::UnhookWindowsHookEx(m_hook);
-    t_watcher = nullptr;
-}
-
-LRESULT CALLBACK MessageBoxWatcher::Hook(int code, WPARAM wParam, LPARAM lParam)
-{
-    MessageBoxWatcher* self = t_watcher;
-    if (code == HCBT_ACTIVATE && self) {
-        HWND hWnd = (HWND)wParam;
-        wchar_t cls[64] = L"";
-        ::GetClassNameW(hWnd, cls, 64);
-        // A message box is a dialog whose text sits in the static 0xFFFF.
-        HWND hText = ::GetDlgItem(hWnd, self->m_textId);
-        if (wcscmp(cls, L"#32770") == 0 && hText) {
-            Box box;
-            wchar_t buf[2048];
-            ::GetWindowTextW(hWnd, buf, 2048);
-            box.caption = buf;
-            ::GetWindowTextW(hText, buf, 2048);
-            box.text = buf;
-            self->m_boxes.push_back(box);
-            ::PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(self->m_answer, BN_CLICKED), 0);
-        }
+    t_answerer = m_previous;
+    if (!m_previous) {
+        ::UnhookWindowsHookEx(t_hook);
+        t_hook = nullptr;
     }
-    return ::CallNextHookEx(self ? self->m_hook : nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK DialogAnswerer::Hook(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_ACTIVATE && t_answerer) t_answerer->Activated((HWND)wParam);
+    return ::CallNextHookEx(t_hook, code, wParam, lParam);
+}
+
+void DialogAnswerer::Activated(HWND hWnd)
+{
+    wchar_t cls[64] = L"";
+    ::GetClassNameW(hWnd, cls, 64);
+    if (wcscmp(cls, L"#32770") != 0) return;
+    if (!(m_pick ? m_pick(hWnd) : ::GetDlgItem(hWnd, m_textId) != nullptr)) return;
+    if (m_onceProperty) {
+        if (::GetPropW(hWnd, m_onceProperty)) return;
+        ::SetPropW(hWnd, m_onceProperty, (HANDLE)1);
+    }
+    Box box;
+    box.caption = TextOf(hWnd);
+    if (HWND hText = ::GetDlgItem(hWnd, m_textId)) box.text = TextOf(hText);
+    m_boxes.push_back(box);
+    const int answer = m_answer(box, hWnd);
+    ::PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
 }
 
 void PumpMessages()

@@ -2,28 +2,51 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
-// Answers the message boxes (and dialogs) a test provokes: while it lives, every
-// dialog of this thread that has a control textId is recorded (caption and that
-// control's text) and closed with the given answer. 0xFFFF is a message box's text.
-class MessageBoxWatcher {
+// Answers the dialogs of this thread while it lives. Each dialog (class #32770)
+// that pick() takes as it activates is recorded (its caption and the text of its
+// control textId; 0xFFFF is a message box's text) and closed with the command
+// answer() returns for it, the box being already recorded. With onceProperty set,
+// a dialog is marked with that window property and answered only the first time
+// it activates. Answerers nest: the newest one living answers; they must end in
+// the reverse order of their start.
+class DialogAnswerer {
 public:
     struct Box {
         std::wstring caption;
         std::wstring text;
     };
-    explicit MessageBoxWatcher(int answer = IDOK, int textId = 0xFFFF);
-    ~MessageBoxWatcher();
+    using Pick = std::function<bool(HWND)>;  // nullptr: every dialog holding textId
+    using Answer = std::function<int(const Box&, HWND)>;
+    DialogAnswerer(Pick pick, Answer answer, int textId = 0xFFFF, const wchar_t* onceProperty = nullptr);
+    ~DialogAnswerer();
+    DialogAnswerer(const DialogAnswerer&) = delete;
+    DialogAnswerer& operator=(const DialogAnswerer&) = delete;
     const std::vector<Box>& Boxes() const { return m_boxes; }
 
 private:
     static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
-    HHOOK m_hook;
-    int m_answer;
+    void Activated(HWND hWnd);
+    Pick m_pick;
+    Answer m_answer;
     int m_textId;
+    const wchar_t* m_onceProperty;
     std::vector<Box> m_boxes;
+    DialogAnswerer* m_previous;
+};
+
+// Answers the message boxes (and dialogs) a test provokes: while it lives, every
+// dialog of this thread that has a control textId is recorded (caption and that
+// control's text) and closed with the given answer, each time it activates.
+class MessageBoxWatcher : public DialogAnswerer {
+public:
+    explicit MessageBoxWatcher(int answer = IDOK, int textId = 0xFFFF)
+        : DialogAnswerer(nullptr, [answer](const Box&, HWND) { return answer; }, textId)
+    {
+    }
 };
 
 // Handles every message waiting on this thread's queue.

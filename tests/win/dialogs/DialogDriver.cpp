@@ -13,7 +13,6 @@ struct DriveState {
     int ticks = 0;
 };
 thread_local DriveState* t_drive = nullptr;
-thread_local BoxAnswerer* t_answerer = nullptr;
 const wchar_t kAppName[] = L"Tamsel数据恢复";
 const int kMaxTicks = 500;  // 10 ms each: a dialog that never shows up ends the test
 
@@ -100,42 +99,14 @@ INT_PTR DriveModal(const wchar_t* caption, const std::function<INT_PTR()>& show,
 }
 
 BoxAnswerer::BoxAnswerer(std::vector<int> answers, Picker pick)
-    : m_answers(std::move(answers)), m_pick(std::move(pick)), m_previous(t_answerer)
+    : DialogAnswerer(pick ? std::move(pick)
+                          : Picker([](HWND hWnd) { return WindowText(hWnd) == kAppName && ::GetDlgItem(hWnd, 0xFFFF); }),
+                     [answers = std::move(answers), n = size_t(0)](const Box&, HWND) mutable {
+                         const size_t i = n++;
+                         return answers.empty() ? IDOK : i < answers.size() ? answers[i] : answers.back();
+                     },
+                     0xFFFF, L"YolAnswered")
 {
-    t_answerer = this;
-    m_hook = ::SetWindowsHookExW(WH_CBT, &BoxAnswerer::Hook, nullptr, ::GetCurrentThreadId());
-}
-
-BoxAnswerer::~BoxAnswerer()
-{
-    ::UnhookWindowsHookEx(m_hook);
-    t_answerer = m_previous;
-}
-
-LRESULT CALLBACK BoxAnswerer::Hook(int code, WPARAM wParam, LPARAM lParam)
-{
-    BoxAnswerer* self = t_answerer;
-    if (code == HCBT_ACTIVATE && self) {
-        HWND hWnd = (HWND)wParam;
-        wchar_t cls[64] = L"";
-        ::GetClassNameW(hWnd, cls, 64);
-        bool picked = false;
-        if (wcscmp(cls, L"#32770") == 0)
-            picked = self->m_pick ? self->m_pick(hWnd) : (WindowText(hWnd) == kAppName && ::GetDlgItem(hWnd, 0xFFFF));
-        // Each box is answered once, however often it is activated.
-        if (picked && !::GetPropW(hWnd, L"YolAnswered")) {
-            ::SetPropW(hWnd, L"YolAnswered", (HANDLE)1);
-            Box box;
-            box.caption = WindowText(hWnd);
-            if (HWND hText = ::GetDlgItem(hWnd, 0xFFFF)) box.text = WindowText(hText);
-            size_t n = self->m_boxes.size();
-            int answer = self->m_answers.empty() ? IDOK
-                         : n < self->m_answers.size() ? self->m_answers[n] : self->m_answers.back();
-            self->m_boxes.push_back(box);
-            ::PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
-        }
-    }
-    return ::CallNextHookEx(self ? self->m_hook : nullptr, code, wParam, lParam);
 }
 
 bool IsFolderPicker(HWND hWnd)

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "WinTestSupport.h"
+
 // Runs show() (which shows a modal dialog) and, once a dialog of this thread with
 // that caption is visible, runs script(hDlg) inside the dialog's modal loop. A
 // dialog that is still open when the script returns is cancelled and the test fails.
@@ -17,24 +19,11 @@ INT_PTR DriveModal(const wchar_t* caption, const std::function<INT_PTR()>& show,
 // While it lives, answers every dialog of this thread that the predicate picks
 // (by default the message boxes, whose caption is the program's name) with the
 // next answer of the list (the last one repeats), and records caption and text.
-class BoxAnswerer {
+// Each dialog is answered once, however often it activates.
+class BoxAnswerer : public DialogAnswerer {
 public:
-    struct Box {
-        std::wstring caption;
-        std::wstring text;
-    };
-    using Picker = std::function<bool(HWND)>;
+    using Picker = Pick;
     explicit BoxAnswerer(std::vector<int> answers = {IDOK}, Picker pick = nullptr);
-    ~BoxAnswerer();
-    const std::vector<Box>& Boxes() const { return m_boxes; }
-
-private:
-    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
-    HHOOK m_hook;
-    std::vector<int> m_answers;
-    Picker m_pick;
-    std::vector<Box> m_boxes;
-    BoxAnswerer* m_previous;
 };
 
 // A picker for the shell's folder picker (a dialog holding a tree).

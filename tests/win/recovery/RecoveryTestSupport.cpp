@@ -52,8 +52,6 @@ std::wstring Backslashed(std::wstring path)
 
 const char* ImageOf(char drive) { return drive == kNtfs ? "ntfs/road.img" : "recover/fat32.img"; }
 
-thread_local BoxAnswerer* t_answerer = nullptr;
-
 const UINT kPostedCall = WM_APP + 0x3A1;
 LRESULT CALLBACK CallWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -225,42 +223,6 @@ void ExpectRecovered(const Truth& t, const std::wstring& at)
                   t.attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
     }
     EXPECT_EQ(Sha256Of(ReadAll(at)), t.sha256);
-}
-
-BoxAnswerer::BoxAnswerer(Answer answer) : m_answer(std::move(answer))
-{
-    t_answerer = this;
-    m_hook = ::SetWindowsHookExW(WH_CBT, &BoxAnswerer::Hook, nullptr, ::GetCurrentThreadId());
-}
-
-BoxAnswerer::~BoxAnswerer()
-{
-    ::UnhookWindowsHookEx(m_hook);
-    t_answerer = nullptr;
-}
-
-LRESULT CALLBACK BoxAnswerer::Hook(int code, WPARAM wParam, LPARAM lParam)
-{
-    BoxAnswerer* self = t_answerer;
-    if (code == HCBT_ACTIVATE && self) {
-        HWND hWnd = (HWND)wParam;
-        wchar_t cls[64] = L"";
-        ::GetClassNameW(hWnd, cls, 64);
-        HWND hText = ::GetDlgItem(hWnd, 0xFFFF);
-        if (wcscmp(cls, L"#32770") == 0 && hText && !::GetPropW(hWnd, L"RecoveryTestAnswered")) {
-            ::SetPropW(hWnd, L"RecoveryTestAnswered", (HANDLE)1);
-            Box box;
-            wchar_t buf[2048];
-            ::GetWindowTextW(hWnd, buf, 2048);
-            box.caption = buf;
-            ::GetWindowTextW(hText, buf, 2048);
-            box.text = buf;
-            self->m_boxes.push_back(box);
-            const int answer = self->m_answer(box, hWnd);
-            ::PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
-        }
-    }
-    return ::CallNextHookEx(self ? self->m_hook : nullptr, code, wParam, lParam);
 }
 
 void PostCall(std::function<void()> fn)

@@ -13,6 +13,7 @@
 
 #include "AppStartFixture.h"
 #include "CString.h"
+#include "WinTestSupport.h"
 
 class CYolView;
 class CDriveTreeCtrl;
@@ -51,23 +52,11 @@ std::vector<std::wstring> FilesUnder(const std::wstring& folder);
 // and hidden bits.
 void ExpectRecovered(const Truth& t, const std::wstring& at);
 
-// Answers every dialog box of this thread by its text; the answerer may also
-// act while the box is open (it runs as the box activates).
-class BoxAnswerer {
+// Answers every message box of this thread by its text, once each; the answerer
+// may also act while the box is open (it runs as the box activates).
+class BoxAnswerer : public DialogAnswerer {
 public:
-    struct Box {
-        std::wstring caption, text;
-    };
-    typedef std::function<int(const Box&, HWND)> Answer;
-    explicit BoxAnswerer(Answer answer);
-    ~BoxAnswerer();
-    const std::vector<Box>& Boxes() const { return m_boxes; }
-
-private:
-    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
-    HHOOK m_hook;
-    Answer m_answer;
-    std::vector<Box> m_boxes;
+    explicit BoxAnswerer(Answer answer) : DialogAnswerer(nullptr, std::move(answer), 0xFFFF, L"RecoveryTestAnswered") {}
 };
 
 // Runs fn from the thread's queue: after every message posted before it.
