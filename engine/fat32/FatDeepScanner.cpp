@@ -27,7 +27,7 @@ bool CFatDeepScanner::Scan(ScanStartCallback start, ScanStepCallback step, Notif
     const uint32_t total = end - firstCluster;
     ResetWindow();
     m_chainOwners.clear();
-    CReadAhead readAhead(m_drive, kReadAheadWindows);
+    CReadAhead readAhead(m_volume, kReadAheadWindows);
     m_requestCluster = 0;
     m_readAhead = &readAhead;
     start(total, 0, kScale, user);

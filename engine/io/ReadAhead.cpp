@@ -1,14 +1,12 @@
 #include "ReadAhead.h"
 
-CReadAhead::CReadAhead(char letter, uint32_t depth) : m_depth(depth), m_handle(platform::OpenVolume(letter)) {}
+#include "VolumeDevice.h"
 
-CReadAhead::~CReadAhead() {
-    if (m_handle) platform::CloseVolume(m_handle);
-}
+bool CReadAhead::CanStart() const { return m_device && m_device->IsOpen() && m_announced.size() < m_depth; }
 
 void CReadAhead::Start(uint64_t offset, uint32_t length) {
     if (!CanStart()) return;
-    platform::AdviseVolumeRead(m_handle, offset, length);
+    m_device->AdviseRead(offset, length);
     m_announced.push_back(offset);
 }
 

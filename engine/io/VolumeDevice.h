@@ -29,6 +29,8 @@ public:
     bool Open(char letter, bool readBootSector);
     void Close();
     bool IsOpen() const { return m_handle != nullptr; }
+    // Tells the system that this range will be read soon (a hint; nothing where unsupported).
+    void AdviseRead(uint64_t offset, uint64_t length) { platform::AdviseVolumeRead(m_handle, offset, length); }
 
     // Up to `length` bytes at `offset`; *got tells how many the volume had
     // (fewer at its end). False on an I/O error.

@@ -24,8 +24,8 @@ public:
 
     static constexpr uint32_t kDepth = 8;  // windows read ahead at most
 
-    CScanWindow(char drive, CNtfsVolume* volume, uint64_t end)
-        : m_readAhead(drive, kDepth), m_volume(volume), m_end(end) {}
+    CScanWindow(CNtfsVolume* volume, uint64_t end)
+        : m_readAhead(volume, kDepth), m_volume(volume), m_end(end) {}
 
     const uint8_t* Bytes(uint64_t offset, uint32_t length) {
         const uint64_t start = offset & ~uint64_t(kBytes - 1);
@@ -174,7 +174,7 @@ void CNtfsScanner::DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every,
     // Clusters smaller than a FILE record: a record spans several clusters and
     // starts at every record-sized boundary, i.e. on every `spread`-th cluster.
     const uint32_t spreadShift = perCluster ? 0 : g.recordShift - g.clusterShift;
-    CScanWindow window(m_drive, volume, total << g.clusterShift);
+    CScanWindow window(volume, total << g.clusterShift);
     for (uint64_t c = 0; c < total; ++c) {
         if (c % every == 0 && !step(uint32_t(c), uint32_t(c >> 32), user)) break;
         uint64_t position = 0, slots = 0;
