@@ -35,15 +35,8 @@ LVCOLUMNW CListCtrl::MakeColumn(LPCWSTR lpszHeading, int nFormat, int nWidth, in
 
 CHeaderCtrl* CListCtrl::GetHeaderCtrl() const
 {
-    HWND hHeader = (HWND)SendMessage(LVM_GETHEADER);
-    CWnd* p = CWnd::FromHandlePermanent(hHeader);
-    if (CHeaderCtrl* header = dynamic_cast<CHeaderCtrl*>(p)) return header;
-    // A header nobody subclassed: a temporary object of the header class is
-    // not kept by the handle map, so hand out a per-thread one.
-    if (!hHeader) return nullptr;
-    thread_local CHeaderCtrl t_header;
-    t_header.m_hWnd = hHeader;
-    return &t_header;
+    // The header object that subclassed the list's header window, if any.
+    return dynamic_cast<CHeaderCtrl*>(CWnd::FromHandlePermanent((HWND)SendMessage(LVM_GETHEADER)));
 }
 
 int CListCtrl::GetColumnCount() const

@@ -31,6 +31,7 @@ public:
     }
     int GetColumnWidth(int nCol) const { return (int)SendMessage(LVM_GETCOLUMNWIDTH, nCol); }
     BOOL SetColumnWidth(int nCol, int cx) { return (BOOL)SendMessage(LVM_SETCOLUMNWIDTH, nCol, MAKELPARAM(cx, 0)); }
+    // The header's own object when one subclassed it; null otherwise.
     CHeaderCtrl* GetHeaderCtrl() const;
     int GetColumnCount() const;
 
