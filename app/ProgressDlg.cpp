@@ -357,17 +357,7 @@ void CProgressDlg::UpdateTimeLabels()
 void CProgressDlg::PumpMessages()
 {
     if (!m_hWnd || m_nRemoteDepth > 0 || ::GetCurrentThreadId() != m_dwThreadId) return;
-    MSG msg;
-    for (int i = 0; i < kMaxPumpedMessages && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
-        if (msg.message == WM_QUIT) {
-            // Not ours to handle: leave it for the program's own loop.
-            ::PostQuitMessage((int)msg.wParam);
-            break;
-        }
-        if (m_hWnd && ::IsDialogMessageW(m_hWnd, &msg)) continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
+    PumpWaitingMessages(m_hWnd, kMaxPumpedMessages);
 }
 
 void CProgressDlg::OnTimer(UINT_PTR nIDEvent)

@@ -259,19 +259,7 @@ BOOL CAdvSearchingDlg::AddFoundRow(const FileRow* pRow)
 
 void CAdvSearchingDlg::PumpMessages()
 {
-    MSG msg;
-    for (int i = 0; i < kMaxPumpedMessages; ++i) {
-        if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) break;
-        if (msg.message == WM_QUIT) {
-            // The program is ending: the modal loops above this one see it again.
-            ::PostQuitMessage((int)msg.wParam);
-            break;
-        }
-        ++m_timings.messages;
-        if (m_hWnd && ::IsDialogMessageW(m_hWnd, &msg)) continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
+    m_timings.messages += PumpWaitingMessages(m_hWnd, kMaxPumpedMessages);
 }
 
 void CAdvSearchingDlg::OnStop()

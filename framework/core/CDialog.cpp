@@ -145,3 +145,20 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg)
     if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) return ::IsDialogMessageW(m_hWnd, pMsg);
     return FALSE;
 }
+
+int CDialog::PumpWaitingMessages(HWND hDialog, int nMax)
+{
+    MSG msg;
+    int handled = 0;
+    while (handled < nMax && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            ::PostQuitMessage((int)msg.wParam);
+            break;
+        }
+        ++handled;
+        if (hDialog && ::IsWindow(hDialog) && ::IsDialogMessageW(hDialog, &msg)) continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    return handled;
+}

@@ -26,6 +26,11 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     // TRUE while a modal dialog has not been ended.
     BOOL ContinueModal() const { return m_bContinueModal; }
+    // Handles up to nMax messages waiting on this thread's queue, those for
+    // hDialog through its dialog navigation, while a long operation runs on the
+    // main thread. A WM_QUIT is put back for the program's own loop. Answers how
+    // many messages were handled.
+    static int PumpWaitingMessages(HWND hDialog, int nMax);
 
     UINT m_nIDHelp = 0;
     UINT m_nIDTemplate = 0;
