@@ -67,11 +67,19 @@ BEGIN_MESSAGE_MAP(CReportCtrl, CListCtrl)
     ON_MESSAGE(WM_RBUTTONDOWN, OnMouseButton)
     ON_MESSAGE(WM_RBUTTONDBLCLK, OnMouseButton)
     ON_MESSAGE(WM_DRAWITEM, OnDrawItemMsg)
+    ON_MESSAGE(WM_SETREDRAW, OnSetRedraw)
     ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
     ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnClick)
 END_MESSAGE_MAP()
 
 CReportCtrl::CReportCtrl() : m_pEdit(new CEdit) {}
+
+LRESULT CReportCtrl::OnSetRedraw(WPARAM wParam, LPARAM)
+{
+    // The list view keeps this to itself (its window stays visible).
+    m_bRedrawHeld = wParam == FALSE;
+    return Default();
+}
 
 CReportCtrl::~CReportCtrl()
 {
@@ -1110,6 +1118,11 @@ BOOL CReportCtrl::SortRange(int nFirst, int nLast)
             s.texts[(size_t)col] = CListCtrl::GetItemText(r, col);
         }
     }
+    // Every cell of the range is written again: one repaint afterwards instead
+    // of one per cell. A list whose repaints are already held off (its caller's
+    // batch, or hidden) is left as it is.
+    const bool bHoldRedraw = !m_bRedrawHeld;
+    if (bHoldRedraw) SetRedraw(FALSE);
     for (int i = 0; i < n; ++i) {
         const int r = nFirst + i;
         const Snapshot& s = snaps[(size_t)i];
@@ -1119,6 +1132,10 @@ BOOL CReportCtrl::SortRange(int nFirst, int nLast)
             SetCellImage(r, col, s.images[(size_t)col]);
             CListCtrl::SetItemText(r, col, s.texts[(size_t)col]);
         }
+    }
+    if (bHoldRedraw) {
+        SetRedraw(TRUE);
+        Invalidate();
     }
     return TRUE;
 }

@@ -157,6 +157,8 @@ public:
     virtual int CompareItems(int nRowA, int nRowB);
     BOOL SortRange(int nFirst, int nLast);
     int GetSortColumn() const { return m_nSortCol; }
+    // Repaints held off by WM_SETREDRAW (FALSE) until a WM_SETREDRAW (TRUE).
+    BOOL IsRedrawHeld() const { return m_bRedrawHeld; }
     BOOL IsSortAscending() const { return m_bSortAscending; }
     void ResetSortState();
     void SetSeparatorText(LPCWSTR lpszText);
@@ -181,6 +183,7 @@ protected:
     afx_msg void OnDestroy();
     afx_msg LRESULT OnMouseButton(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnDrawItemMsg(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSetRedraw(WPARAM wParam, LPARAM lParam);
     afx_msg void OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
@@ -211,6 +214,7 @@ protected:
     CImageList m_imgHeader;
     int m_nSortCol = -1;
     BOOL m_bSortAscending = TRUE;
+    BOOL m_bRedrawHeld = FALSE;
     CSortHeaderCtrl m_wndSortHeader;
     BOOL m_bSortHeaderAttached = FALSE;
 };

@@ -191,7 +191,16 @@ TEST_F(ReportCtrlTest, MovedAndSortedRowsKeepChecksSelectionImagesAndData)
     EXPECT_EQ(list.QueryCellBkColor(0, 1), RGB(1, 2, 3));
     EXPECT_EQ(list.MoveRow(2, 2), 2);
 
+    // The sort holds the repaints off while it rewrites the rows and gives
+    // them back; a list whose repaints its caller holds off stays so.
+    ASSERT_FALSE(list.IsRedrawHeld());
+    list.SortByColumn(0, FALSE);
+    EXPECT_FALSE(list.IsRedrawHeld());
+    list.SetRedraw(FALSE);
     list.SortByColumn(0, TRUE);
+    EXPECT_TRUE(list.IsRedrawHeld());
+    list.SetRedraw(TRUE);
+    EXPECT_FALSE(list.IsRedrawHeld());
     ASSERT_EQ(Column(list, 0), (std::vector<std::wstring>{L"1", L"2", L"3", L"4", L"5"}));
     EXPECT_EQ(list.GetRowData(2), (DWORD_PTR)102);
     EXPECT_EQ(list.GetItemText(2, 1), CString(L"b3"));
