@@ -103,7 +103,8 @@ int wmain(int argc, wchar_t** argv)
     printf("bar_step_seconds: %.3f\n", sec(tm.barStep));
     printf("add_row_seconds: %.3f\n", sec(tm.addRow));
     printf("engine_and_callbacks_seconds: %.3f\n", sec(tm.total - callbacks));
-    PROCESS_MEMORY_COUNTERS pmc = {sizeof(pmc)};
+    PROCESS_MEMORY_COUNTERS pmc = {};
+    pmc.cb = sizeof(pmc);
     ::GetProcessMemoryInfo(::GetCurrentProcess(), &pmc, sizeof(pmc));
     printf("peak_working_set_mib: %.1f\n", pmc.PeakWorkingSetSize / 1048576.0);
     dlg.DestroyWindow();
