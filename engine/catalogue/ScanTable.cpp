@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
 #include <new>
 #include <unordered_set>
 #include <vector>
@@ -38,7 +39,7 @@ void CScanTable::SetDrive(char drive) {
 }
 
 void CScanTable::EnsureTable() {
-    if (!m_db.IsOpen()) m_db.Open(g_strScanDbPath);
+    EnsureScanDatabaseOpen();
     if (!TableExists()) CreateScanTable(m_drive);
 }
 
@@ -80,8 +81,10 @@ void CScanTable::InsertRow(const wchar_t* name, uint64_t size, uint64_t created,
     try {
         if (!m_insert.IsCompiled()) throw CSqliteException(SQLITE_MISUSE, "InsertRow outside BeginInsert/CommitInsert");
         const wchar_t* text = name ? name : L"";
-        m_insert.BindText(1, platform::WideToUtf8(text));
-        m_insert.BindText(2, ExtensionOf(text));
+        platform::WideToUtf8(text, std::wcslen(text), &m_nameUtf8);
+        ExtensionOfUtf8(m_nameUtf8, &m_extension);
+        m_insert.BindTextNoCopy(1, m_nameUtf8);
+        m_insert.BindTextNoCopy(2, m_extension);
         m_insert.BindInt64(3, static_cast<int64_t>(size));
         m_insert.BindInt64(4, static_cast<int64_t>(created));
         m_insert.BindInt64(5, static_cast<int64_t>(modified));

@@ -110,6 +110,10 @@ private:
     char m_drive;
     CSqliteDatabase& m_db;
     CSqliteStatement m_insert;
+    // The name and extension bound to m_insert (bound without a copy), kept
+    // so that their memory serves every row.
+    std::string m_nameUtf8;
+    std::string m_extension;
     std::unique_ptr<CSqliteTransaction> m_insertTransaction;
     // Filled by the inserts of BeginInsert..CommitInsert; the clean-up uses it
     // when it is valid and forgets it after FinishFolderTree.
