@@ -7,13 +7,14 @@ void CScanSummary::Start() {
 
 void CScanSummary::Clear() {
     m_valid = false;
+    m_countsSure = true;
     m_rows = 0;
     m_maxId = m_maxPid = m_maxRecord = 0;
     // Swapped with empty sets so that their memory goes back at once.
     std::unordered_set<uint64_t>().swap(pids);
     std::unordered_set<uint64_t>().swap(folderIds);
-    std::unordered_set<uint64_t>().swap(folderPids);
-    std::unordered_set<uint64_t>().swap(deletedPids);
+    std::unordered_map<uint64_t, uint32_t>().swap(folderPids);
+    std::unordered_map<uint64_t, uint32_t>().swap(deletedPids);
     std::vector<int64_t>().swap(dotFolderRowids);
 }
 
@@ -26,10 +27,14 @@ void CScanSummary::AddRow(bool isDot, uint64_t id, uint64_t pid, bool isDeleted,
     if (m_rows == 0 || signedRecord > m_maxRecord) m_maxRecord = signedRecord;
     ++m_rows;
     pids.insert(pid);
-    if (isDeleted) deletedPids.insert(pid);
+    if (isDeleted) {
+        uint32_t& count = deletedPids[pid];
+        if (!(isDot && isDir) && count < UINT32_MAX) ++count;
+    }
     if (isDir) {
         folderIds.insert(id);
-        folderPids.insert(pid);
+        uint32_t& count = folderPids[pid];
+        if (!isDot && count < UINT32_MAX) ++count;
         if (isDot) dotFolderRowids.push_back(rowid);
     }
 }

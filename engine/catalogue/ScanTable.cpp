@@ -118,6 +118,7 @@ void CScanTable::InsertRow(const wchar_t* name, uint64_t size, uint64_t created,
         // Leaving the transaction open would make every later scan fail; out of
         // memory, the scan ends with EndInsert (or the destructor rolls back).
         if (!IsOutOfMemory(std::current_exception())) AbortInsert();
+        else m_summary.LoseCounts();
         throw;
     }
 }
@@ -227,22 +228,25 @@ void CScanTable::GatherLostFiles(uint64_t rootId) {
         transaction.Commit();
         return;
     }
-    m_db.ExecDml(Sql("DELETE FROM [%c] WHERE (size = 0 OR size > ?) AND pid = ? AND isDir=0"),
-                 {SqlValue::Int(kLargestLostFile), lost});
-    m_db.ExecDml(Sql("DELETE FROM [%c] WHERE (attributes=0 OR id=0) AND pid = ?"), {lost});
+    // Empty or huge files, and rows without attributes or id, are not kept.
+    // Every row under the new id is a moved orphan, so what is left of them
+    // needs no count.
+    const int dropped = m_db.ExecDml(
+        Sql("DELETE FROM [%c] WHERE pid = ? AND (((size = 0 OR size > ?) AND isDir=0) OR attributes=0 OR id=0)"),
+        {lost, SqlValue::Int(kLargestLostFile)});
     transaction.Commit();
 
-    if (m_db.ExecScalar(Sql("select count(*) from [%c] where pid=?"), {lost}) > 0) {
+    if (orphans - dropped > 0) {
         m_db.ExecDml(Sql("INSERT INTO [%c](fn,id,pid,isdir,isDeleted,record,attributes) VALUES(?,?,?,1,1,?,?)"),
                      {SqlValue::Str(platform::WideToUtf8(kLostFilesFolderName)), lost, root,
                       SqlValue::UInt(newRecord), SqlValue::Int(kLostFilesFolderAttributes)});
         // The gathered rows are deleted and may include folders; the new folder
         // is a deleted folder under the root.
-        m_summary.deletedPids.insert(newId);
-        m_summary.folderPids.insert(newId);
+        m_summary.deletedPids.emplace(newId, 0);
+        m_summary.folderPids.emplace(newId, 0);
         m_summary.folderIds.insert(newId);
-        m_summary.folderPids.insert(rootId);
-        m_summary.deletedPids.insert(rootId);
+        m_summary.folderPids.emplace(rootId, 0);
+        m_summary.deletedPids.emplace(rootId, 0);
     }
 }
 
@@ -288,10 +292,14 @@ void CScanTable::FinishFolderTreeByIndex(uint64_t rootId) {
     {
         CSqliteStatement holdsDeleted =
             m_db.CompileStatement(Sql("select 1 from [%c] where pid=? and isDeleted>0 limit 1"));
-        for (const uint64_t pid : m_summary.deletedPids) {
-            holdsDeleted.BindInt64(1, int64_t(pid));
-            const bool found = holdsDeleted.Step();
-            holdsDeleted.Reset();
+        for (const auto& entry : m_summary.deletedPids) {
+            const uint64_t pid = entry.first;
+            bool found = m_summary.CountsHold(entry.second);
+            if (!found) {
+                holdsDeleted.BindInt64(1, int64_t(pid));
+                found = holdsDeleted.Step();
+                holdsDeleted.Reset();
+            }
             if (found && marked.insert(pid).second) queue.push_back(pid);
         }
         CSqliteStatement parents =
@@ -317,10 +325,15 @@ void CScanTable::FinishFolderTreeByIndex(uint64_t rootId) {
     {
         std::vector<uint64_t> holders;
         CSqliteStatement holdsFolder = m_db.CompileStatement(Sql("select 1 from [%c] where pid=? and isDir=1 limit 1"));
-        for (const uint64_t pid : m_summary.folderPids) {
-            holdsFolder.BindInt64(1, int64_t(pid));
-            if (holdsFolder.Step()) holders.push_back(pid);
-            holdsFolder.Reset();
+        for (const auto& entry : m_summary.folderPids) {
+            const uint64_t pid = entry.first;
+            bool found = m_summary.CountsHold(entry.second);
+            if (!found) {
+                holdsFolder.BindInt64(1, int64_t(pid));
+                found = holdsFolder.Step();
+                holdsFolder.Reset();
+            }
+            if (found) holders.push_back(pid);
         }
         CSqliteStatement mark = m_db.CompileStatement(Sql("update [%c] set isDir=2 where id=? and isDir=1"));
         for (const uint64_t id : holders) {
