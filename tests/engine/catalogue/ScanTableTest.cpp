@@ -321,7 +321,7 @@ TEST(ScanTable, SqliteOutOfMemoryKeepsTheBatchesInsertedBefore) {
         const int64_t previousHard = sqlite3_hard_heap_limit64(-1);
         const int64_t previousSoft = sqlite3_soft_heap_limit64(-1);
         sqlite3_hard_heap_limit64(sqlite3_memory_used() + CScanTable::kHeapReserveBytes + (5 << 20));
-        const std::wstring huge(6 << 20, L'x');
+        const std::wstring huge(16 << 20, L'x');
         try {
             table.InsertRow(huge.c_str(), 1, 0, 0, 0, 0x20, 99, 20, false, false, 999999, 0);
             ADD_FAILURE() << "the insert did not run out of memory";
