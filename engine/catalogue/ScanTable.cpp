@@ -66,9 +66,14 @@ void CScanTable::BeginInsert() {
             m_summary.Start();
         else
             m_summary.Clear();
-        m_insert = m_db.CompileStatement(
-            Sql("INSERT INTO [%c] (fn,fn_ext,size,created,modified,accessed,attributes,id,pid,isDeleted,isDir,"
-                "record,firSector) values(?,?,?,?,?,?,?,?,?,?,?,?,?);"));
+        const std::string insert =
+            "INSERT INTO [%c] (fn,fn_ext,size,created,modified,accessed,attributes,id,pid,isDeleted,isDir,"
+            "record,firSector) values(?,?,?,?,?,?,?,?,?,?,?,?,?)";
+        m_insert = m_db.CompileStatement(Sql((insert + ";").c_str()));
+        std::string many = insert;
+        for (uint32_t i = 1; i < kRowsPerStatement; ++i) many += ",(?,?,?,?,?,?,?,?,?,?,?,?,?)";
+        m_insertMany = m_db.CompileStatement(Sql((many + ";").c_str()));
+        m_pendingCount = 0;
     } catch (...) {
         AbortInsert();
         throw;
@@ -80,40 +85,28 @@ void CScanTable::InsertRow(const wchar_t* name, uint64_t size, uint64_t created,
                            bool isDir, uint64_t record, uint64_t firSector) {
     try {
         if (!m_insert.IsCompiled()) throw CSqliteException(SQLITE_MISUSE, "InsertRow outside BeginInsert/CommitInsert");
-        const wchar_t* text = name ? name : L"";
-        platform::WideToUtf8(text, std::wcslen(text), &m_nameUtf8);
-        ExtensionOfUtf8(m_nameUtf8, &m_extension);
-        m_insert.BindTextNoCopy(1, m_nameUtf8);
-        m_insert.BindTextNoCopy(2, m_extension);
-        m_insert.BindInt64(3, static_cast<int64_t>(size));
-        m_insert.BindInt64(4, static_cast<int64_t>(created));
-        m_insert.BindInt64(5, static_cast<int64_t>(modified));
-        m_insert.BindInt64(6, static_cast<int64_t>(accessed));
-        m_insert.BindInt64(7, static_cast<int64_t>(attributes));
-        m_insert.BindInt64(8, static_cast<int64_t>(id));
-        m_insert.BindInt64(9, static_cast<int64_t>(pid));
-        m_insert.BindInt(10, isDeleted ? 1 : 0);
-        m_insert.BindInt(11, isDir ? 1 : 0);
-        m_insert.BindInt64(12, static_cast<int64_t>(record));
-        m_insert.BindInt64(13, static_cast<int64_t>(firSector));
         if (++m_rowsSinceHeapCheck >= kHeapCheckRows) {
             m_rowsSinceHeapCheck = 0;
             const int64_t limit = sqlite3_soft_heap_limit64(-1);
             const int64_t reserve = std::max(limit / 100 * (100 - kRowShareOfHeapLimit), kHeapReserveBytes);
-            if (limit > 0 && sqlite3_memory_used() > limit - reserve)
+            if (limit > 0 && sqlite3_memory_used() > limit - reserve) {
+                FlushRows();  // the rows before this one are kept
                 throw CSqliteException(SQLITE_NOMEM, "the catalogue has no room for more rows");
+            }
         }
-        m_insert.Execute();
-        m_summary.AddRow(text[0] == L'.' && text[1] == 0, id, pid, isDeleted, isDir, record,
-                         sqlite3_last_insert_rowid(m_db.Handle()));
-        // SQLite out of memory may cancel the whole transaction: committed in
-        // batches, the rows of the batches before stay.
-        if (++m_rowsInBatch >= kRowsPerCommit) {
-            m_rowsInBatch = 0;
-            m_insertTransaction->Commit();
-            m_committedBatches = true;
-            m_insertTransaction.reset(new CSqliteTransaction(m_db));
-        }
+        const wchar_t* text = name ? name : L"";
+        const bool isDot = text[0] == L'.' && text[1] == 0;
+        // A "." folder row goes in alone: the clean-up needs its rowid.
+        const bool alone = isDot && isDir;
+        if (alone) FlushRows();
+        PendingRow& row = m_pending[m_pendingCount++];
+        platform::WideToUtf8(text, std::wcslen(text), &row.name);
+        ExtensionOfUtf8(row.name, &row.extension);
+        const uint64_t values[PendingRow::kValues] = {size, created, modified, accessed, attributes, id, pid,
+                                                      isDeleted ? 1u : 0u, isDir ? 1u : 0u, record, firSector};
+        std::copy(values, values + PendingRow::kValues, row.values);
+        row.isDot = isDot;
+        if (alone || m_pendingCount == kRowsPerStatement) FlushRows();
     } catch (...) {
         // Leaving the transaction open would make every later scan fail; out of
         // memory, the scan ends with EndInsert (or the destructor rolls back).
@@ -123,8 +116,60 @@ void CScanTable::InsertRow(const wchar_t* name, uint64_t size, uint64_t created,
     }
 }
 
+void CScanTable::BindRow(CSqliteStatement& statement, int first, const PendingRow& row) {
+    statement.BindTextNoCopy(first, row.name);
+    statement.BindTextNoCopy(first + 1, row.extension);
+    for (int i = 0; i < PendingRow::kValues; ++i) statement.BindInt64(first + 2 + i, static_cast<int64_t>(row.values[i]));
+}
+
+void CScanTable::FlushRows() {
+    const uint32_t count = m_pendingCount;
+    if (count == 0) return;
+    // Rows a failing statement leaves out are not tried again.
+    m_pendingCount = 0;
+    if (count == kRowsPerStatement) {
+        for (uint32_t i = 0; i < count; ++i) BindRow(m_insertMany, int(i * kColumns + 1), m_pending[i]);
+        m_insertMany.Execute();
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        const PendingRow& row = m_pending[i];
+        if (count != kRowsPerStatement) {
+            BindRow(m_insert, 1, row);
+            m_insert.Execute();
+        }
+        // Rowids are kept for "." folder rows only, and those go in alone.
+        const int64_t rowid = count == 1 ? sqlite3_last_insert_rowid(m_db.Handle()) : 0;
+        const uint64_t* v = row.values;
+        m_summary.AddRow(row.isDot, v[5], v[6], v[7] != 0, v[8] != 0, v[9], rowid);
+    }
+    // SQLite out of memory may cancel the whole transaction: committed in
+    // batches, the rows of the batches before stay.
+    m_rowsInBatch += count;
+    if (m_rowsInBatch >= kRowsPerCommit) {
+        m_rowsInBatch = 0;
+        m_insertTransaction->Commit();
+        m_committedBatches = true;
+        m_insertTransaction.reset(new CSqliteTransaction(m_db));
+    }
+}
+
 void CScanTable::CommitInsert() {
     EnsureTable();
+    // Out of memory, the rows still waiting are lost, and those inserted
+    // before are committed and indexed all the same.
+    std::exception_ptr flushError;
+    if (m_insertTransaction) {
+        try {
+            FlushRows();
+        } catch (...) {
+            if (!IsOutOfMemory(std::current_exception())) {
+                AbortInsert();
+                throw;
+            }
+            m_summary.LoseCounts();
+            flushError = std::current_exception();
+        }
+    }
     // A statement that ran out of memory may have ended the transaction itself.
     if (m_insertTransaction && m_db.IsAutoCommit())
         m_insertTransaction->Rollback();
@@ -132,9 +177,11 @@ void CScanTable::CommitInsert() {
         m_insertTransaction->Commit();
     m_insertTransaction.reset();
     m_insert.Finalize();
+    m_insertMany.Finalize();
     CreateScanIndexes(m_drive);
     m_db.ExecDml(Sql("CREATE INDEX IF NOT EXISTS [IDX_%c_Parent] ON [%c]([pid] ASC);"
                      "CREATE INDEX IF NOT EXISTS [IDX_%c_Record] ON [%c]([record] ASC);"));
+    if (flushError) std::rethrow_exception(flushError);
 }
 
 bool CScanTable::IsOutOfMemory(const std::exception_ptr& error) {
@@ -173,7 +220,9 @@ bool CScanTable::EndInsert(uint64_t rootId) {
 
 void CScanTable::AbortInsert() noexcept {
     m_summary.Clear();
+    m_pendingCount = 0;
     m_insert.Finalize();
+    m_insertMany.Finalize();
     const bool inserting = m_insertTransaction != nullptr;
     m_insertTransaction.reset();
     if (!inserting || !m_committedBatches) return;

@@ -4,10 +4,12 @@
 //   SetDrive(letter); DropTable(); BeginInsert();
 //   InsertRow(...) once per entry found;
 //   CommitInsert(); GatherLostFiles(rootId); FinishFolderTree(rootId);
-// with rootId 5 on NTFS and the root directory's first cluster on FAT32. All rows
-// of a scan go through one compiled statement inside one transaction. When an
-// insert fails, the transaction is rolled back before the exception leaves
-// InsertRow; a table destroyed between BeginInsert and CommitInsert rolls back
+// with rootId 5 on NTFS and the root directory's first cluster on FAT32. The rows
+// of a scan go through two compiled statements (several rows at once, and one
+// row) inside one transaction: InsertRow may keep a row waiting for the next
+// ones, and CommitInsert inserts what is still waiting. When an insert fails,
+// the transaction is rolled back before the exception leaves InsertRow (or
+// CommitInsert); a table destroyed between BeginInsert and CommitInsert rolls back
 // too. Either way the connection is out of the transaction and the next scan of
 // the drive starts from an empty table.
 #pragma once
@@ -104,16 +106,31 @@ public:
     std::string Sql(const char* text) const { return TableSql(text, m_drive); }
 
 private:
+    // Rows go in by statements of this many (one statement costs SQLite about
+    // as much as the rows it inserts); the rows waiting for their statement
+    // are kept here.
+    static constexpr uint32_t kRowsPerStatement = 8;
+    static constexpr int kColumns = 13;  // the values of one row
+    struct PendingRow {
+        static constexpr int kValues = kColumns - 2;  // size .. firSector, in the statement's order
+        std::string name;  // UTF-8; the texts are bound without a copy
+        std::string extension;
+        uint64_t values[kValues];
+        bool isDot;
+    };
+    static void BindRow(CSqliteStatement& statement, int first, const PendingRow& row);
+    // Inserts the waiting rows (by one statement when they are
+    // kRowsPerStatement) and adds them to the summary.
+    void FlushRows();
     void AbortInsert() noexcept;
     void FinishFolderTreeByIndex(uint64_t rootId);
 
     char m_drive;
     CSqliteDatabase& m_db;
-    CSqliteStatement m_insert;
-    // The name and extension bound to m_insert (bound without a copy), kept
-    // so that their memory serves every row.
-    std::string m_nameUtf8;
-    std::string m_extension;
+    CSqliteStatement m_insert;      // one row
+    CSqliteStatement m_insertMany;  // kRowsPerStatement rows
+    PendingRow m_pending[kRowsPerStatement];
+    uint32_t m_pendingCount = 0;
     std::unique_ptr<CSqliteTransaction> m_insertTransaction;
     // Filled by the inserts of BeginInsert..CommitInsert; the clean-up uses it
     // when it is valid and forgets it after FinishFolderTree.

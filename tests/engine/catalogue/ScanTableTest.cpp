@@ -190,6 +190,8 @@ TEST(ScanTable, FinishFolderTreeMarksFoldersAndRootChildren) {
                      File(L"f.txt", 27, 26),
                      Folder(L"clean", 28, kNtfsRoot),
                      Folder(L"cleanchild", 29, 28),
+                     Folder(L"dotonly", 30, kNtfsRoot),        // holds only a deleted "." folder row,
+                     Folder(L".", 31, 30, true),               // which the clean-up removes first
                  });
     EXPECT_EQ(Count(kDrive, "fn='.'"), 0);
     struct Case {
@@ -197,14 +199,14 @@ TEST(ScanTable, FinishFolderTreeMarksFoldersAndRootChildren) {
         int isDeleted;
         int isDir;
     } cases[] = {{"top", 2, 2},        {"mid", 2, 2},        {"low", 2, 1},   {"deadfolder", 1, 1},
-                 {"filesonly", 0, 1}, {"clean", 0, 2},      {"cleanchild", 0, 1}};
+                 {"filesonly", 0, 1}, {"clean", 0, 2},      {"cleanchild", 0, 1}, {"dotonly", 0, 1}};
     for (const Case& c : cases) {
         EXPECT_EQ(Count(kDrive, std::string("fn='") + c.name + "' and isDeleted=" + std::to_string(c.isDeleted)), 1)
             << c.name;
         EXPECT_EQ(Count(kDrive, std::string("fn='") + c.name + "' and isDir=" + std::to_string(c.isDir)), 1)
             << c.name;
     }
-    EXPECT_EQ(Count(kDrive, "pid=5 and depth=1 and path='R:\\'"), 3);
+    EXPECT_EQ(Count(kDrive, "pid=5 and depth=1 and path='R:\\'"), 4);
     EXPECT_EQ(Count(kDrive, "pid<>5 and path is null and depth=0"), 7);
 }
 
@@ -237,6 +239,8 @@ TEST(ScanTable, InsertErrorRollsBackAndALaterScanWorks) {
         table.InsertRow(L"first", 1, 0, 0, 0, 0x20, 20, kNtfsRoot, false, false, 1, 0);
         try {
             table.InsertRow(L"boom", 1, 0, 0, 0, 0x20, 21, kNtfsRoot, false, false, 2, 0);
+            // A row may wait for the next ones: the commit sends it in at the latest.
+            table.CommitInsert();
             ADD_FAILURE() << "the insert did not fail";
         } catch (const CSqliteException& e) {
             EXPECT_STREQ(e.what(), "SQLITE_CONSTRAINT[19]: forced");
@@ -323,7 +327,10 @@ TEST(ScanTable, SqliteOutOfMemoryKeepsTheBatchesInsertedBefore) {
         sqlite3_hard_heap_limit64(sqlite3_memory_used() + CScanTable::kHeapReserveBytes + (5 << 20));
         const std::wstring huge(16 << 20, L'x');
         try {
+            // A row may wait for the next ones: those send it in.
             table.InsertRow(huge.c_str(), 1, 0, 0, 0, 0x20, 99, 20, false, false, 999999, 0);
+            for (int i = 0; i < 64; ++i)
+                table.InsertRow(L"after", 1, 0, 0, 0, 0x20, 100000 + i, 20, false, false, 1000000 + i, 0);
             ADD_FAILURE() << "the insert did not run out of memory";
         } catch (...) {
             EXPECT_TRUE(CScanTable::IsOutOfMemory(std::current_exception()));
