@@ -7,6 +7,7 @@
 // already answer (see CountsHold).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
@@ -45,6 +46,17 @@ public:
     // Parent ids of deleted rows, with how many of them are not "." folder rows.
     std::unordered_map<uint64_t, uint32_t> deletedPids;
     std::vector<int64_t> dotFolderRowids;      // "." folder rows
+    // Rows whose parent id was no folder's id when they were inserted: every
+    // orphan is among them. At most kMaxUnplaced are kept (else none, see
+    // UnplacedComplete).
+    struct Unplaced {
+        uint64_t pid;
+        int64_t rowid;
+    };
+    static constexpr size_t kMaxUnplaced = 1u << 20;
+    std::vector<Unplaced> unplaced;
+    // Whether `unplaced` holds every such row of the table.
+    bool UnplacedComplete() const { return m_valid && m_countsSure && m_unplacedComplete; }
 
 private:
     bool m_valid = false;
@@ -53,4 +65,7 @@ private:
     int64_t m_maxId = 0;
     int64_t m_maxPid = 0;
     int64_t m_maxRecord = 0;
+    uint64_t m_lastPid = 0;        // the parent id of the row before
+    bool m_lastPidPlaced = false;  // ... was a folder's id then
+    bool m_unplacedComplete = true;
 };

@@ -95,18 +95,14 @@ void CScanTable::InsertRow(const wchar_t* name, uint64_t size, uint64_t created,
             }
         }
         const wchar_t* text = name ? name : L"";
-        const bool isDot = text[0] == L'.' && text[1] == 0;
-        // A "." folder row goes in alone: the clean-up needs its rowid.
-        const bool alone = isDot && isDir;
-        if (alone) FlushRows();
         PendingRow& row = m_pending[m_pendingCount++];
         platform::WideToUtf8(text, std::wcslen(text), &row.name);
         ExtensionOfUtf8(row.name, &row.extension);
         const uint64_t values[PendingRow::kValues] = {size, created, modified, accessed, attributes, id, pid,
                                                       isDeleted ? 1u : 0u, isDir ? 1u : 0u, record, firSector};
         std::copy(values, values + PendingRow::kValues, row.values);
-        row.isDot = isDot;
-        if (alone || m_pendingCount == kRowsPerStatement) FlushRows();
+        row.isDot = text[0] == L'.' && text[1] == 0;
+        if (m_pendingCount == kRowsPerStatement) FlushRows();
     } catch (...) {
         // Leaving the transaction open would make every later scan fail; out of
         // memory, the scan ends with EndInsert (or the destructor rolls back).
@@ -127,9 +123,11 @@ void CScanTable::FlushRows() {
     if (count == 0) return;
     // Rows a failing statement leaves out are not tried again.
     m_pendingCount = 0;
+    int64_t last = 0;
     if (count == kRowsPerStatement) {
         for (uint32_t i = 0; i < count; ++i) BindRow(m_insertMany, int(i * kColumns + 1), m_pending[i]);
         m_insertMany.Execute();
+        last = sqlite3_last_insert_rowid(m_db.Handle());
     }
     for (uint32_t i = 0; i < count; ++i) {
         const PendingRow& row = m_pending[i];
@@ -137,8 +135,11 @@ void CScanTable::FlushRows() {
             BindRow(m_insert, 1, row);
             m_insert.Execute();
         }
-        // Rowids are kept for "." folder rows only, and those go in alone.
-        const int64_t rowid = count == 1 ? sqlite3_last_insert_rowid(m_db.Handle()) : 0;
+        // One statement gives its rows consecutive rowids: each new row gets
+        // one more than the largest in the table (no row of it is given a
+        // rowid of its own, so the largest never reaches the end of the range).
+        const int64_t rowid = count == kRowsPerStatement ? last - int64_t(count - 1 - i)
+                                                         : sqlite3_last_insert_rowid(m_db.Handle());
         const uint64_t* v = row.values;
         m_summary.AddRow(row.isDot, v[5], v[6], v[7] != 0, v[8] != 0, v[9], rowid);
     }
@@ -154,6 +155,19 @@ void CScanTable::FlushRows() {
 }
 
 void CScanTable::CommitInsert() {
+    std::exception_ptr error;
+    try {
+        CommitRows();
+    } catch (...) {
+        // Out of memory the rows inserted before are committed all the same.
+        if (IsInserting() || !IsOutOfMemory(std::current_exception())) throw;
+        error = std::current_exception();
+    }
+    CreateIndexes();
+    if (error) std::rethrow_exception(error);
+}
+
+void CScanTable::CommitRows() {
     EnsureTable();
     // Out of memory, the rows still waiting are lost, and those inserted
     // before are committed and indexed all the same.
@@ -178,10 +192,13 @@ void CScanTable::CommitInsert() {
     m_insertTransaction.reset();
     m_insert.Finalize();
     m_insertMany.Finalize();
+    if (flushError) std::rethrow_exception(flushError);
+}
+
+void CScanTable::CreateIndexes() {
     CreateScanIndexes(m_drive);
     m_db.ExecDml(Sql("CREATE INDEX IF NOT EXISTS [IDX_%c_Parent] ON [%c]([pid] ASC);"
                      "CREATE INDEX IF NOT EXISTS [IDX_%c_Record] ON [%c]([record] ASC);"));
-    if (flushError) std::rethrow_exception(flushError);
 }
 
 bool CScanTable::IsOutOfMemory(const std::exception_ptr& error) {
@@ -206,13 +223,19 @@ bool CScanTable::EndInsert(uint64_t rootId) {
             complete = false;
         }
     };
-    attempt([&] { CommitInsert(); });
+    attempt([&] { CommitRows(); });
     // Without a committed table there is nothing to clean up.
     if (IsInserting()) {
         AbortInsert();
         return false;
     }
-    attempt([&] { GatherLostFiles(rootId); });
+    // Orphans known by their rowids are gathered before the indexes exist, so
+    // that moving them updates no index entry; else the gathering looks them
+    // up through the indexes.
+    const bool byRowid = m_summary.UnplacedComplete();
+    if (byRowid) attempt([&] { GatherLostFiles(rootId); });
+    attempt([&] { CreateIndexes(); });
+    if (!byRowid) attempt([&] { GatherLostFiles(rootId); });
     attempt([&] { FinishFolderTree(rootId); });
     m_summary.Clear();
     return complete;
@@ -259,7 +282,30 @@ void CScanTable::GatherLostFiles(uint64_t rootId) {
     // The orphans move under the new id; none moved (the usual case on a sound
     // volume) means there is nothing to gather, and nothing was changed.
     int orphans = 0;
-    if (m_summary.IsValid()) {
+    int dropped = 0;
+    const SqlValue largest = SqlValue::Int(kLargestLostFile);
+    if (m_summary.UnplacedComplete()) {
+        // Orphans are the rows of the parent ids that are no folder's id, all
+        // among the rows inserted before their parent id was a folder's: each
+        // is dropped (empty or huge files, rows without attributes or id) or
+        // moved by its rowid.
+        CSqliteStatement drop = m_db.CompileStatement(
+            Sql("DELETE FROM [%c] WHERE rowid = ? AND (((size = 0 OR size > ?) AND isDir=0) OR attributes=0 OR id=0)"));
+        CSqliteStatement move = m_db.CompileStatement(Sql("UPDATE [%c] SET pid = ?,isDeleted=1 WHERE rowid = ?"));
+        for (const CScanSummary::Unplaced& row : m_summary.unplaced) {
+            if (row.pid == rootId || m_summary.folderIds.count(row.pid)) continue;
+            drop.BindAll({SqlValue::Int(row.rowid), largest});
+            const int gone = drop.Execute();
+            dropped += gone;
+            if (gone) {
+                orphans += gone;
+                continue;
+            }
+            move.BindAll({lost, SqlValue::Int(row.rowid)});
+            orphans += move.Execute();
+        }
+        transaction.Commit();
+    } else if (m_summary.IsValid()) {
         // Orphans are the rows of the parent ids that are no folder's id: moved
         // parent by parent through the pid index.
         CSqliteStatement move = m_db.CompileStatement(Sql("UPDATE [%c] SET pid = ?,isDeleted=1 WHERE pid = ?"));
@@ -273,17 +319,19 @@ void CScanTable::GatherLostFiles(uint64_t rootId) {
             Sql("UPDATE [%c] SET pid = ?,isDeleted=1 WHERE pid NOT IN(select id from [%c] where isDir=1) AND pid <> ?"),
             {lost, root});
     }
-    if (orphans <= 0) {
+    if (!m_summary.UnplacedComplete()) {
+        if (orphans <= 0) {
+            transaction.Commit();
+            return;
+        }
+        // Empty or huge files, and rows without attributes or id, are not kept.
+        // Every row under the new id is a moved orphan, so what is left of them
+        // needs no count.
+        dropped = m_db.ExecDml(
+            Sql("DELETE FROM [%c] WHERE pid = ? AND (((size = 0 OR size > ?) AND isDir=0) OR attributes=0 OR id=0)"),
+            {lost, largest});
         transaction.Commit();
-        return;
     }
-    // Empty or huge files, and rows without attributes or id, are not kept.
-    // Every row under the new id is a moved orphan, so what is left of them
-    // needs no count.
-    const int dropped = m_db.ExecDml(
-        Sql("DELETE FROM [%c] WHERE pid = ? AND (((size = 0 OR size > ?) AND isDir=0) OR attributes=0 OR id=0)"),
-        {lost, SqlValue::Int(kLargestLostFile)});
-    transaction.Commit();
 
     if (orphans - dropped > 0) {
         m_db.ExecDml(Sql("INSERT INTO [%c](fn,id,pid,isdir,isDeleted,record,attributes) VALUES(?,?,?,1,1,?,?)"),

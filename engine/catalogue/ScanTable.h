@@ -118,6 +118,10 @@ private:
         uint64_t values[kValues];
         bool isDot;
     };
+    // CommitInsert's two halves: the rows committed (CommitRows inserts what
+    // is waiting), the indexes added.
+    void CommitRows();
+    void CreateIndexes();
     static void BindRow(CSqliteStatement& statement, int first, const PendingRow& row);
     // Inserts the waiting rows (by one statement when they are
     // kRowsPerStatement) and adds them to the summary.

@@ -116,7 +116,12 @@ TEST(ScanTable, LongNamesAreNeitherCutNorOverflow) {
     EXPECT_EQ(again.rows[0].path, L"R:\\" + longFolder + L"\\" + longFolder + L"\\");
 }
 
+// The rules hold whether the clean-up runs by itself after CommitInsert (the
+// orphans found through the indexes) or inside EndInsert (before the indexes,
+// by the rowids the inserts kept).
 TEST(ScanTable, LostFilesRules) {
+  for (const bool endInsert : {false, true}) {
+    SCOPED_TRACE(endInsert ? "EndInsert" : "CommitInsert, GatherLostFiles, FinishFolderTree");
     struct Case {
         const char* what;
         Entry entry;
@@ -133,11 +138,27 @@ TEST(ScanTable, LostFilesRules) {
         {"orphan with id 0", File(L"idzero.bin", 0, 900, 10), false},
         {"orphaned folder", Folder(L"lostdir", 36, 902), true},
         {"live empty file in the root", File(L"rootempty.bin", 37, kNtfsRoot, 0), true},
+        {"file listed before its folder", File(L"early.txt", 38, 40, 0), true},
+        {"that folder", Folder(L"late", 40, kNtfsRoot), true},
     };
     std::vector<Entry> entries = {Folder(L"docs", 20, kNtfsRoot), File(L"kept.txt", 21, 20, 0)};
     for (const Case& c : cases) entries.push_back(c.entry);
     entries[2].record = 77;  // the largest record
-    Scan(kDrive, entries);
+    if (endInsert) {
+        CScanTable table;
+        table.SetDrive(kDrive);
+        table.DropTable();
+        table.BeginInsert();
+        uint64_t n = 0;
+        for (const Entry& e : entries) {
+            ++n;
+            table.InsertRow(e.name.c_str(), e.size, e.created, e.modified, e.accessed, e.attributes, e.id, e.pid,
+                            e.isDeleted, e.isDir, e.record ? e.record : n, 1000 + n);
+        }
+        EXPECT_TRUE(table.EndInsert(kNtfsRoot));
+    } else {
+        Scan(kDrive, entries);
+    }
 
     const uint64_t lostId = 903;  // one more than the largest id or pid
     EXPECT_EQ(Text("select fn from [%c] where id=?", lostId), platform::WideToUtf8(kLostFilesFolderName));
@@ -157,6 +178,9 @@ TEST(ScanTable, LostFilesRules) {
     EXPECT_EQ(Count(kDrive, "fn='limit.bin' and pid=903 and isDeleted=1"), 1);
     EXPECT_EQ(Count(kDrive, "fn='one.bin' and pid=903"), 1);
     EXPECT_EQ(Count(kDrive, "fn='kept.txt' and pid=20 and isDeleted=0"), 1) << "a live empty file is not an orphan";
+    EXPECT_EQ(Count(kDrive, "fn='early.txt' and pid=40 and isDeleted=0"), 1);
+    EXPECT_EQ(Count(kDrive, "pid=903"), 3) << "limit.bin, one.bin, lostdir";
+  }
 }
 
 TEST(ScanTable, OnlyEmptyOrphansMakeNoLostFilesFolder) {
