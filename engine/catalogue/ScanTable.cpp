@@ -289,21 +289,13 @@ void CScanTable::GatherLostFiles(uint64_t rootId) {
         // among the rows inserted before their parent id was a folder's: each
         // is dropped (empty or huge files, rows without attributes or id) or
         // moved by its rowid.
-        CSqliteStatement drop = m_db.CompileStatement(
-            Sql("DELETE FROM [%c] WHERE rowid = ? AND (((size = 0 OR size > ?) AND isDir=0) OR attributes=0 OR id=0)"));
-        CSqliteStatement move = m_db.CompileStatement(Sql("UPDATE [%c] SET pid = ?,isDeleted=1 WHERE rowid = ?"));
-        for (const CScanSummary::Unplaced& row : m_summary.unplaced) {
-            if (row.pid == rootId || m_summary.folderIds.count(row.pid)) continue;
-            drop.BindAll({SqlValue::Int(row.rowid), largest});
-            const int gone = drop.Execute();
-            dropped += gone;
-            if (gone) {
-                orphans += gone;
-                continue;
-            }
-            move.BindAll({lost, SqlValue::Int(row.rowid)});
-            orphans += move.Execute();
-        }
+        std::vector<int64_t> rowids;
+        for (const CScanSummary::Unplaced& row : m_summary.unplaced)
+            if (row.pid != rootId && !m_summary.folderIds.count(row.pid)) rowids.push_back(row.rowid);
+        dropped = ExecuteForEach(
+            "DELETE FROM [%c] WHERE (((size = 0 OR size > ?) AND isDir=0) OR attributes=0 OR id=0) AND rowid IN ",
+            {largest}, rowids);
+        orphans = dropped + ExecuteForEach("UPDATE [%c] SET pid = ?,isDeleted=1 WHERE rowid IN ", {lost}, rowids);
         transaction.Commit();
     } else if (m_summary.IsValid()) {
         // Orphans are the rows of the parent ids that are no folder's id: moved
@@ -345,6 +337,29 @@ void CScanTable::GatherLostFiles(uint64_t rootId) {
         m_summary.folderPids.emplace(rootId, 0);
         m_summary.deletedPids.emplace(rootId, 0);
     }
+}
+
+int CScanTable::ExecuteForEach(const char* head, const SqlParams& fixed, const std::vector<int64_t>& values) {
+    CSqliteStatement full;
+    int changed = 0;
+    for (size_t at = 0; at < values.size();) {
+        const size_t count = std::min<size_t>(kValuesPerStatement, values.size() - at);
+        CSqliteStatement rest;
+        if (count == kValuesPerStatement && !full.IsCompiled()) full = m_db.CompileStatement(ValueListSql(head, count));
+        if (count != kValuesPerStatement) rest = m_db.CompileStatement(ValueListSql(head, count));
+        CSqliteStatement& statement = count == kValuesPerStatement ? full : rest;
+        statement.BindAll(fixed);
+        for (size_t i = 0; i < count; ++i) statement.BindInt64(int(fixed.size() + i + 1), values[at + i]);
+        changed += statement.Execute();
+        at += count;
+    }
+    return changed;
+}
+
+std::string CScanTable::ValueListSql(const char* head, size_t count) const {
+    std::string sql = Sql(head) + "(?";
+    for (size_t i = 1; i < count; ++i) sql += ",?";
+    return sql + ")";
 }
 
 void CScanTable::FinishFolderTree(uint64_t rootId) {
@@ -399,28 +414,27 @@ void CScanTable::FinishFolderTreeByIndex(uint64_t rootId) {
             }
             if (found && marked.insert(pid).second) queue.push_back(pid);
         }
-        CSqliteStatement parents =
-            m_db.CompileStatement(Sql("select pid from [%c] where id=? and isDir=1 and isDeleted=0"));
+        // Level by level: the parents of the present folders reached last.
         while (!queue.empty()) {
-            const uint64_t id = queue.back();
-            queue.pop_back();
-            parents.BindInt64(1, int64_t(id));
-            while (parents.Step()) {
-                const uint64_t pid = uint64_t(parents.GetInt64(0));
-                if (marked.insert(pid).second) queue.push_back(pid);
+            std::vector<uint64_t> next;
+            for (size_t at = 0; at < queue.size(); at += kValuesPerStatement) {
+                const size_t count = std::min<size_t>(kValuesPerStatement, queue.size() - at);
+                CSqliteStatement parents = m_db.CompileStatement(
+                    ValueListSql("select pid from [%c] where isDir=1 and isDeleted=0 and id IN ", count));
+                for (size_t i = 0; i < count; ++i) parents.BindInt64(int(i + 1), int64_t(queue[at + i]));
+                while (parents.Step()) {
+                    const uint64_t pid = uint64_t(parents.GetInt64(0));
+                    if (marked.insert(pid).second) next.push_back(pid);
+                }
             }
-            parents.Reset();
+            queue.swap(next);
         }
-        CSqliteStatement mark =
-            m_db.CompileStatement(Sql("update [%c] set isDeleted=2 where id=? and isDir=1 and isDeleted=0"));
-        for (const uint64_t id : marked) {
-            mark.BindInt64(1, int64_t(id));
-            mark.Execute();
-        }
+        const std::vector<int64_t> ids(marked.begin(), marked.end());
+        ExecuteForEach("update [%c] set isDeleted=2 where isDir=1 and isDeleted=0 and id IN ", {}, ids);
     }
     // Folders holding folders: all found before any is marked.
     {
-        std::vector<uint64_t> holders;
+        std::vector<int64_t> holders;
         CSqliteStatement holdsFolder = m_db.CompileStatement(Sql("select 1 from [%c] where pid=? and isDir=1 limit 1"));
         for (const auto& entry : m_summary.folderPids) {
             const uint64_t pid = entry.first;
@@ -430,13 +444,9 @@ void CScanTable::FinishFolderTreeByIndex(uint64_t rootId) {
                 found = holdsFolder.Step();
                 holdsFolder.Reset();
             }
-            if (found) holders.push_back(pid);
+            if (found) holders.push_back(int64_t(pid));
         }
-        CSqliteStatement mark = m_db.CompileStatement(Sql("update [%c] set isDir=2 where id=? and isDir=1"));
-        for (const uint64_t id : holders) {
-            mark.BindInt64(1, int64_t(id));
-            mark.Execute();
-        }
+        ExecuteForEach("update [%c] set isDir=2 where isDir=1 and id IN ", {}, holders);
     }
     transaction.Commit();
     m_summary.Clear();

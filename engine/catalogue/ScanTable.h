@@ -18,6 +18,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ScanDatabase.h"
 #include "ScanSummary.h"
@@ -122,6 +123,12 @@ private:
     // is waiting), the indexes added.
     void CommitRows();
     void CreateIndexes();
+    // Statements over a list of values take this many at once ("IN (?,...)").
+    static constexpr size_t kValuesPerStatement = 64;
+    // Runs head + "(?,...)" for each slice of the values, the fixed parameters
+    // bound first; the rows changed.
+    int ExecuteForEach(const char* head, const SqlParams& fixed, const std::vector<int64_t>& values);
+    std::string ValueListSql(const char* head, size_t count) const;
     static void BindRow(CSqliteStatement& statement, int first, const PendingRow& row);
     // Inserts the waiting rows (by one statement when they are
     // kRowsPerStatement) and adds them to the summary.

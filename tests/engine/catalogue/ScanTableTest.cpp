@@ -183,6 +183,27 @@ TEST(ScanTable, LostFilesRules) {
   }
 }
 
+// More orphans and marked folders than one statement takes: every one is
+// handled, whichever statement slice it falls in.
+TEST(ScanTable, ManyOrphansAndMarkedFolders) {
+    std::vector<Entry> entries = {Folder(L"top", 20, kNtfsRoot)};
+    const int kFolders = 150, kOrphans = 200;
+    for (int i = 0; i < kFolders; ++i) {
+        entries.push_back(Folder(L"d" + std::to_wstring(i), 1000 + i, 20));
+        entries.push_back(File(L"x" + std::to_wstring(i), 5000 + i, 1000 + i, 10, true));
+    }
+    // Orphans under parents that are no folder; every third one empty (dropped).
+    for (int i = 0; i < kOrphans; ++i)
+        entries.push_back(File(L"o" + std::to_wstring(i), 10000 + i, 20000 + i, i % 3 == 0 ? 0 : 10));
+    Scan(kDrive, entries);
+    const uint64_t lostId = 20000 + kOrphans;
+    EXPECT_EQ(Count(kDrive, "pid=" + std::to_string(lostId) + " and isDeleted=1 and fn like 'o%'"),
+              kOrphans - (kOrphans + 2) / 3);
+    EXPECT_EQ(Count(kDrive, "fn like 'o%'"), kOrphans - (kOrphans + 2) / 3);
+    EXPECT_EQ(Count(kDrive, "fn like 'd%' and isDeleted=2 and isDir=1"), kFolders);
+    EXPECT_EQ(Count(kDrive, "fn='top' and isDeleted=2 and isDir=2"), 1);
+}
+
 TEST(ScanTable, OnlyEmptyOrphansMakeNoLostFilesFolder) {
     Scan(kDrive, {Folder(L"docs", 20, kNtfsRoot), File(L"e1", 30, 900, 0), File(L"e2", 31, 900, 0)});
     EXPECT_EQ(Count(kDrive, "1"), 1);
