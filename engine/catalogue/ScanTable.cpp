@@ -383,6 +383,14 @@ void CScanTable::FinishFolderTree(uint64_t rootId) {
     transaction.Commit();
 }
 
+bool CScanTable::Holds(CSqliteStatement& query, uint64_t pid, uint32_t count) {
+    if (m_summary.CountsHold(count)) return true;
+    query.BindInt64(1, int64_t(pid));
+    const bool found = query.Step();
+    query.Reset();
+    return found;
+}
+
 // The same clean-up as FinishFolderTree's statements over the whole table, with
 // the candidates the inserts gathered, each checked through the indexes.
 void CScanTable::FinishFolderTreeByIndex(uint64_t rootId) {
@@ -406,13 +414,7 @@ void CScanTable::FinishFolderTreeByIndex(uint64_t rootId) {
             m_db.CompileStatement(Sql("select 1 from [%c] where pid=? and isDeleted>0 limit 1"));
         for (const auto& entry : m_summary.deletedPids) {
             const uint64_t pid = entry.first;
-            bool found = m_summary.CountsHold(entry.second);
-            if (!found) {
-                holdsDeleted.BindInt64(1, int64_t(pid));
-                found = holdsDeleted.Step();
-                holdsDeleted.Reset();
-            }
-            if (found && marked.insert(pid).second) queue.push_back(pid);
+            if (Holds(holdsDeleted, pid, entry.second) && marked.insert(pid).second) queue.push_back(pid);
         }
         // Level by level: the parents of the present folders reached last.
         while (!queue.empty()) {
@@ -436,16 +438,8 @@ void CScanTable::FinishFolderTreeByIndex(uint64_t rootId) {
     {
         std::vector<int64_t> holders;
         CSqliteStatement holdsFolder = m_db.CompileStatement(Sql("select 1 from [%c] where pid=? and isDir=1 limit 1"));
-        for (const auto& entry : m_summary.folderPids) {
-            const uint64_t pid = entry.first;
-            bool found = m_summary.CountsHold(entry.second);
-            if (!found) {
-                holdsFolder.BindInt64(1, int64_t(pid));
-                found = holdsFolder.Step();
-                holdsFolder.Reset();
-            }
-            if (found) holders.push_back(int64_t(pid));
-        }
+        for (const auto& entry : m_summary.folderPids)
+            if (Holds(holdsFolder, entry.first, entry.second)) holders.push_back(int64_t(entry.first));
         ExecuteForEach("update [%c] set isDir=2 where isDir=1 and id IN ", {}, holders);
     }
     transaction.Commit();

@@ -129,6 +129,10 @@ private:
     // bound first; the rows changed.
     int ExecuteForEach(const char* head, const SqlParams& fixed, const std::vector<int64_t>& values);
     std::string ValueListSql(const char* head, size_t count) const;
+    // Whether the parent id holds a row the query (its one parameter the
+    // parent id) finds: from the summary's count of such rows when it proves
+    // it, else by the query.
+    bool Holds(CSqliteStatement& query, uint64_t pid, uint32_t count);
     static void BindRow(CSqliteStatement& statement, int first, const PendingRow& row);
     // Inserts the waiting rows (by one statement when they are
     // kRowsPerStatement) and adds them to the summary.

@@ -146,15 +146,7 @@ TEST(ScanTable, LostFilesRules) {
     entries[2].record = 77;  // the largest record
     if (endInsert) {
         CScanTable table;
-        table.SetDrive(kDrive);
-        table.DropTable();
-        table.BeginInsert();
-        uint64_t n = 0;
-        for (const Entry& e : entries) {
-            ++n;
-            table.InsertRow(e.name.c_str(), e.size, e.created, e.modified, e.accessed, e.attributes, e.id, e.pid,
-                            e.isDeleted, e.isDir, e.record ? e.record : n, 1000 + n);
-        }
+        InsertEntries(table, kDrive, entries);
         EXPECT_TRUE(table.EndInsert(kNtfsRoot));
     } else {
         Scan(kDrive, entries);
