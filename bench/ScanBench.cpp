@@ -44,10 +44,6 @@ bool RunScan(char letter, bool deep, const Volume&, double* seconds) {
     return true;
 }
 
-int64_t Count(CScanTable& table, const char* where) {
-    return table.Database().ExecScalar(table.Sql((std::string("select count(*) from [%c] where ") + where).c_str()));
-}
-
 struct Listing {
     std::vector<FileRow*> rows;
 };
@@ -80,9 +76,13 @@ int ScanCommand(char letter, bool deep) {
     double seconds = 0;
     if (!RunScan(letter, deep, volume, &seconds)) return 1;
     CScanTable table(letter);
-    std::printf("rows: %" PRId64 "\n", Count(table, "1"));
-    std::printf("deleted: %" PRId64 "\n", Count(table, "isDeleted=1"));
-    std::printf("folders: %" PRId64 "\n", Count(table, "isDir<>0"));
+    // The three counts in one pass over the table: the process's wall time is
+    // what compare-scans measures.
+    CSqliteQuery counts = table.Database().ExecQuery(
+        table.Sql("select count(*),sum(isDeleted=1),sum(isDir<>0) from [%c]"));
+    std::printf("rows: %" PRId64 "\n", counts.GetInt64Field(0));
+    std::printf("deleted: %" PRId64 "\n", counts.GetInt64Field(1));
+    std::printf("folders: %" PRId64 "\n", counts.GetInt64Field(2));
     std::printf("seconds: %.3f\n", seconds);
     return 0;
 }

@@ -26,14 +26,22 @@ std::string LowerAscii(std::string text) {
 }
 
 std::string ExtensionOf(const wchar_t* name) {
-    const wchar_t* extension = FindExtension(name);
-    if (!extension) return std::string();
-    std::string text = platform::WideToUtf8(extension);
-    if (text.size() > kMaxExtensionBytes) {
-        size_t cut = kMaxExtensionBytes;
+    std::string text;
+    if (FindExtension(name)) ExtensionOfUtf8(platform::WideToUtf8(name), &text);
+    return text;
+}
+
+void ExtensionOfUtf8(const std::string& name, std::string* out) {
+    out->clear();
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return;
+    size_t length = name.size() - dot - 1;
+    if (length > kMaxExtensionBytes) {
+        length = kMaxExtensionBytes;
         // Back off over continuation bytes (10xxxxxx) to the start of the character.
-        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-        text.resize(cut);
+        while (length > 0 && (static_cast<unsigned char>(name[dot + 1 + length]) & 0xC0) == 0x80) --length;
     }
-    return LowerAscii(std::move(text));
+    out->assign(name, dot + 1, length);
+    for (char& c : *out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
 }

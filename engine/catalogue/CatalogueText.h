@@ -15,6 +15,10 @@ const wchar_t* FindExtension(const wchar_t* name);
 // first 10 bytes (cut before a character that would not fit whole); the empty text
 // when the name has no '.'.
 std::string ExtensionOf(const wchar_t* name);
+// The same from the name already in UTF-8, into *out (memory reused). A '.' byte
+// in UTF-8 is always the character '.', so the extension is the bytes after the
+// last one.
+void ExtensionOfUtf8(const std::string& name, std::string* out);
 
 // Lower-cases ASCII letters; bytes of other characters are left alone, the same way
 // for stored extensions and for the extensions a filter asks for.

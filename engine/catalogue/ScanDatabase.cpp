@@ -46,6 +46,16 @@ std::string TableSql(const char* sql, char drive) {
     return text;
 }
 
+void EnsureScanDatabaseOpen() {
+    CSqliteDatabase& db = GetScanDatabase();
+    if (db.IsOpen()) return;
+    db.Open(g_strScanDbPath);
+    // Building an index sorts its keys in memory up to the cache size and writes
+    // sorted runs to temporary files beyond it (2 MB by default): 64 MiB sorts
+    // the keys of a few hundred thousand rows at once.
+    db.ExecDml("PRAGMA cache_size = -65536;");
+}
+
 void DisableSyncWrites() { GetScanDatabase().ExecDml("PRAGMA synchronous = 0;"); }
 
 bool CreateScanTable(char drive) {
@@ -64,7 +74,8 @@ void CreateScanIndexes(char drive) { GetScanDatabase().ExecDml(TableSql(kCreateI
 
 bool OpenScanDatabase() {
     try {
-        GetScanDatabase().Open(g_strScanDbPath);
+        GetScanDatabase().Close();
+        EnsureScanDatabaseOpen();
         DisableSyncWrites();
         VolumeRecord records[26];
         int count = 0;

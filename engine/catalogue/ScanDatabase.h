@@ -18,6 +18,8 @@ CSqliteDatabase& GetScanDatabase();
 // volume EnumerateVolumes finds. False on the first failure.
 bool OpenScanDatabase();
 void DisableSyncWrites();
+// Opens the catalogue (when it is not open) with the settings it is used with.
+void EnsureScanDatabaseOpen();
 // Runs the table creation script; false when it fails (for instance, the table exists).
 bool CreateScanTable(char drive);
 // The table's two own indexes, on (id, pid) and (depth, path). A scan drops

@@ -7,14 +7,18 @@ void CScanSummary::Start() {
 
 void CScanSummary::Clear() {
     m_valid = false;
+    m_countsSure = true;
     m_rows = 0;
     m_maxId = m_maxPid = m_maxRecord = 0;
     // Swapped with empty sets so that their memory goes back at once.
     std::unordered_set<uint64_t>().swap(pids);
     std::unordered_set<uint64_t>().swap(folderIds);
-    std::unordered_set<uint64_t>().swap(folderPids);
-    std::unordered_set<uint64_t>().swap(deletedPids);
+    std::unordered_map<uint64_t, uint32_t>().swap(folderPids);
+    std::unordered_map<uint64_t, uint32_t>().swap(deletedPids);
     std::vector<int64_t>().swap(dotFolderRowids);
+    std::vector<Unplaced>().swap(unplaced);
+    m_unplacedComplete = true;
+    m_lastPidPlaced = false;
 }
 
 void CScanSummary::AddRow(bool isDot, uint64_t id, uint64_t pid, bool isDeleted, bool isDir, uint64_t record,
@@ -24,12 +28,29 @@ void CScanSummary::AddRow(bool isDot, uint64_t id, uint64_t pid, bool isDeleted,
     if (m_rows == 0 || signedId > m_maxId) m_maxId = signedId;
     if (m_rows == 0 || signedPid > m_maxPid) m_maxPid = signedPid;
     if (m_rows == 0 || signedRecord > m_maxRecord) m_maxRecord = signedRecord;
+    // Entries of one folder mostly come one after another.
+    const bool samePid = m_rows != 0 && pid == m_lastPid;
+    if (!samePid) pids.insert(pid);
     ++m_rows;
-    pids.insert(pid);
-    if (isDeleted) deletedPids.insert(pid);
+    if (isDeleted) {
+        uint32_t& count = deletedPids[pid];
+        if (!(isDot && isDir) && count < UINT32_MAX) ++count;
+    }
     if (isDir) {
         folderIds.insert(id);
-        folderPids.insert(pid);
+        uint32_t& count = folderPids[pid];
+        if (!isDot && count < UINT32_MAX) ++count;
         if (isDot) dotFolderRowids.push_back(rowid);
+    }
+    // A parent id once a folder's stays one.
+    const bool placed = (samePid && m_lastPidPlaced) || folderIds.count(pid) != 0;
+    m_lastPid = pid;
+    m_lastPidPlaced = placed;
+    if (placed || !m_unplacedComplete) return;
+    if (unplaced.size() < kMaxUnplaced) {
+        unplaced.push_back({pid, rowid});
+    } else {
+        m_unplacedComplete = false;
+        std::vector<Unplaced>().swap(unplaced);
     }
 }

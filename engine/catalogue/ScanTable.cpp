@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
 #include <new>
 #include <unordered_set>
 #include <vector>
@@ -38,7 +39,7 @@ void CScanTable::SetDrive(char drive) {
 }
 
 void CScanTable::EnsureTable() {
-    if (!m_db.IsOpen()) m_db.Open(g_strScanDbPath);
+    EnsureScanDatabaseOpen();
     if (!TableExists()) CreateScanTable(m_drive);
 }
 
@@ -65,9 +66,14 @@ void CScanTable::BeginInsert() {
             m_summary.Start();
         else
             m_summary.Clear();
-        m_insert = m_db.CompileStatement(
-            Sql("INSERT INTO [%c] (fn,fn_ext,size,created,modified,accessed,attributes,id,pid,isDeleted,isDir,"
-                "record,firSector) values(?,?,?,?,?,?,?,?,?,?,?,?,?);"));
+        const std::string insert =
+            "INSERT INTO [%c] (fn,fn_ext,size,created,modified,accessed,attributes,id,pid,isDeleted,isDir,"
+            "record,firSector) values(?,?,?,?,?,?,?,?,?,?,?,?,?)";
+        m_insert = m_db.CompileStatement(Sql((insert + ";").c_str()));
+        std::string many = insert;
+        for (uint32_t i = 1; i < kRowsPerStatement; ++i) many += ",(?,?,?,?,?,?,?,?,?,?,?,?,?)";
+        m_insertMany = m_db.CompileStatement(Sql((many + ";").c_str()));
+        m_pendingCount = 0;
     } catch (...) {
         AbortInsert();
         throw;
@@ -79,48 +85,105 @@ void CScanTable::InsertRow(const wchar_t* name, uint64_t size, uint64_t created,
                            bool isDir, uint64_t record, uint64_t firSector) {
     try {
         if (!m_insert.IsCompiled()) throw CSqliteException(SQLITE_MISUSE, "InsertRow outside BeginInsert/CommitInsert");
-        const wchar_t* text = name ? name : L"";
-        m_insert.BindText(1, platform::WideToUtf8(text));
-        m_insert.BindText(2, ExtensionOf(text));
-        m_insert.BindInt64(3, static_cast<int64_t>(size));
-        m_insert.BindInt64(4, static_cast<int64_t>(created));
-        m_insert.BindInt64(5, static_cast<int64_t>(modified));
-        m_insert.BindInt64(6, static_cast<int64_t>(accessed));
-        m_insert.BindInt64(7, static_cast<int64_t>(attributes));
-        m_insert.BindInt64(8, static_cast<int64_t>(id));
-        m_insert.BindInt64(9, static_cast<int64_t>(pid));
-        m_insert.BindInt(10, isDeleted ? 1 : 0);
-        m_insert.BindInt(11, isDir ? 1 : 0);
-        m_insert.BindInt64(12, static_cast<int64_t>(record));
-        m_insert.BindInt64(13, static_cast<int64_t>(firSector));
         if (++m_rowsSinceHeapCheck >= kHeapCheckRows) {
             m_rowsSinceHeapCheck = 0;
             const int64_t limit = sqlite3_soft_heap_limit64(-1);
             const int64_t reserve = std::max(limit / 100 * (100 - kRowShareOfHeapLimit), kHeapReserveBytes);
-            if (limit > 0 && sqlite3_memory_used() > limit - reserve)
+            if (limit > 0 && sqlite3_memory_used() > limit - reserve) {
+                FlushRows();  // the rows before this one are kept
                 throw CSqliteException(SQLITE_NOMEM, "the catalogue has no room for more rows");
+            }
         }
-        m_insert.Execute();
-        m_summary.AddRow(text[0] == L'.' && text[1] == 0, id, pid, isDeleted, isDir, record,
-                         sqlite3_last_insert_rowid(m_db.Handle()));
-        // SQLite out of memory may cancel the whole transaction: committed in
-        // batches, the rows of the batches before stay.
-        if (++m_rowsInBatch >= kRowsPerCommit) {
-            m_rowsInBatch = 0;
-            m_insertTransaction->Commit();
-            m_committedBatches = true;
-            m_insertTransaction.reset(new CSqliteTransaction(m_db));
-        }
+        const wchar_t* text = name ? name : L"";
+        PendingRow& row = m_pending[m_pendingCount++];
+        platform::WideToUtf8(text, std::wcslen(text), &row.name);
+        ExtensionOfUtf8(row.name, &row.extension);
+        const uint64_t values[PendingRow::kValues] = {size, created, modified, accessed, attributes, id, pid,
+                                                      isDeleted ? 1u : 0u, isDir ? 1u : 0u, record, firSector};
+        std::copy(values, values + PendingRow::kValues, row.values);
+        row.isDot = text[0] == L'.' && text[1] == 0;
+        if (m_pendingCount == kRowsPerStatement) FlushRows();
     } catch (...) {
         // Leaving the transaction open would make every later scan fail; out of
         // memory, the scan ends with EndInsert (or the destructor rolls back).
         if (!IsOutOfMemory(std::current_exception())) AbortInsert();
+        else m_summary.LoseCounts();
         throw;
     }
 }
 
+void CScanTable::BindRow(CSqliteStatement& statement, int first, const PendingRow& row) {
+    statement.BindTextNoCopy(first, row.name);
+    statement.BindTextNoCopy(first + 1, row.extension);
+    for (int i = 0; i < PendingRow::kValues; ++i) statement.BindInt64(first + 2 + i, static_cast<int64_t>(row.values[i]));
+}
+
+void CScanTable::FlushRows() {
+    const uint32_t count = m_pendingCount;
+    if (count == 0) return;
+    // Rows a failing statement leaves out are not tried again.
+    m_pendingCount = 0;
+    int64_t last = 0;
+    if (count == kRowsPerStatement) {
+        for (uint32_t i = 0; i < count; ++i) BindRow(m_insertMany, int(i * kColumns + 1), m_pending[i]);
+        m_insertMany.Execute();
+        last = sqlite3_last_insert_rowid(m_db.Handle());
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        const PendingRow& row = m_pending[i];
+        if (count != kRowsPerStatement) {
+            BindRow(m_insert, 1, row);
+            m_insert.Execute();
+        }
+        // One statement gives its rows consecutive rowids: each new row gets
+        // one more than the largest in the table (no row of it is given a
+        // rowid of its own, so the largest never reaches the end of the range).
+        const int64_t rowid = count == kRowsPerStatement ? last - int64_t(count - 1 - i)
+                                                         : sqlite3_last_insert_rowid(m_db.Handle());
+        const uint64_t* v = row.values;
+        m_summary.AddRow(row.isDot, v[5], v[6], v[7] != 0, v[8] != 0, v[9], rowid);
+    }
+    // SQLite out of memory may cancel the whole transaction: committed in
+    // batches, the rows of the batches before stay.
+    m_rowsInBatch += count;
+    if (m_rowsInBatch >= kRowsPerCommit) {
+        m_rowsInBatch = 0;
+        m_insertTransaction->Commit();
+        m_committedBatches = true;
+        m_insertTransaction.reset(new CSqliteTransaction(m_db));
+    }
+}
+
 void CScanTable::CommitInsert() {
+    std::exception_ptr error;
+    try {
+        CommitRows();
+    } catch (...) {
+        // Out of memory the rows inserted before are committed all the same.
+        if (IsInserting() || !IsOutOfMemory(std::current_exception())) throw;
+        error = std::current_exception();
+    }
+    CreateIndexes();
+    if (error) std::rethrow_exception(error);
+}
+
+void CScanTable::CommitRows() {
     EnsureTable();
+    // Out of memory, the rows still waiting are lost, and those inserted
+    // before are committed and indexed all the same.
+    std::exception_ptr flushError;
+    if (m_insertTransaction) {
+        try {
+            FlushRows();
+        } catch (...) {
+            if (!IsOutOfMemory(std::current_exception())) {
+                AbortInsert();
+                throw;
+            }
+            m_summary.LoseCounts();
+            flushError = std::current_exception();
+        }
+    }
     // A statement that ran out of memory may have ended the transaction itself.
     if (m_insertTransaction && m_db.IsAutoCommit())
         m_insertTransaction->Rollback();
@@ -128,6 +191,11 @@ void CScanTable::CommitInsert() {
         m_insertTransaction->Commit();
     m_insertTransaction.reset();
     m_insert.Finalize();
+    m_insertMany.Finalize();
+    if (flushError) std::rethrow_exception(flushError);
+}
+
+void CScanTable::CreateIndexes() {
     CreateScanIndexes(m_drive);
     m_db.ExecDml(Sql("CREATE INDEX IF NOT EXISTS [IDX_%c_Parent] ON [%c]([pid] ASC);"
                      "CREATE INDEX IF NOT EXISTS [IDX_%c_Record] ON [%c]([record] ASC);"));
@@ -155,13 +223,19 @@ bool CScanTable::EndInsert(uint64_t rootId) {
             complete = false;
         }
     };
-    attempt([&] { CommitInsert(); });
+    attempt([&] { CommitRows(); });
     // Without a committed table there is nothing to clean up.
     if (IsInserting()) {
         AbortInsert();
         return false;
     }
-    attempt([&] { GatherLostFiles(rootId); });
+    // Orphans known by their rowids are gathered before the indexes exist, so
+    // that moving them updates no index entry; else the gathering looks them
+    // up through the indexes.
+    const bool byRowid = m_summary.UnplacedComplete();
+    if (byRowid) attempt([&] { GatherLostFiles(rootId); });
+    attempt([&] { CreateIndexes(); });
+    if (!byRowid) attempt([&] { GatherLostFiles(rootId); });
     attempt([&] { FinishFolderTree(rootId); });
     m_summary.Clear();
     return complete;
@@ -169,7 +243,9 @@ bool CScanTable::EndInsert(uint64_t rootId) {
 
 void CScanTable::AbortInsert() noexcept {
     m_summary.Clear();
+    m_pendingCount = 0;
     m_insert.Finalize();
+    m_insertMany.Finalize();
     const bool inserting = m_insertTransaction != nullptr;
     m_insertTransaction.reset();
     if (!inserting || !m_committedBatches) return;
@@ -206,7 +282,22 @@ void CScanTable::GatherLostFiles(uint64_t rootId) {
     // The orphans move under the new id; none moved (the usual case on a sound
     // volume) means there is nothing to gather, and nothing was changed.
     int orphans = 0;
-    if (m_summary.IsValid()) {
+    int dropped = 0;
+    const SqlValue largest = SqlValue::Int(kLargestLostFile);
+    if (m_summary.UnplacedComplete()) {
+        // Orphans are the rows of the parent ids that are no folder's id, all
+        // among the rows inserted before their parent id was a folder's: each
+        // is dropped (empty or huge files, rows without attributes or id) or
+        // moved by its rowid.
+        std::vector<int64_t> rowids;
+        for (const CScanSummary::Unplaced& row : m_summary.unplaced)
+            if (row.pid != rootId && !m_summary.folderIds.count(row.pid)) rowids.push_back(row.rowid);
+        dropped = ExecuteForEach(
+            "DELETE FROM [%c] WHERE (((size = 0 OR size > ?) AND isDir=0) OR attributes=0 OR id=0) AND rowid IN ",
+            {largest}, rowids);
+        orphans = dropped + ExecuteForEach("UPDATE [%c] SET pid = ?,isDeleted=1 WHERE rowid IN ", {lost}, rowids);
+        transaction.Commit();
+    } else if (m_summary.IsValid()) {
         // Orphans are the rows of the parent ids that are no folder's id: moved
         // parent by parent through the pid index.
         CSqliteStatement move = m_db.CompileStatement(Sql("UPDATE [%c] SET pid = ?,isDeleted=1 WHERE pid = ?"));
@@ -220,27 +311,55 @@ void CScanTable::GatherLostFiles(uint64_t rootId) {
             Sql("UPDATE [%c] SET pid = ?,isDeleted=1 WHERE pid NOT IN(select id from [%c] where isDir=1) AND pid <> ?"),
             {lost, root});
     }
-    if (orphans <= 0) {
+    if (!m_summary.UnplacedComplete()) {
+        if (orphans <= 0) {
+            transaction.Commit();
+            return;
+        }
+        // Empty or huge files, and rows without attributes or id, are not kept.
+        // Every row under the new id is a moved orphan, so what is left of them
+        // needs no count.
+        dropped = m_db.ExecDml(
+            Sql("DELETE FROM [%c] WHERE pid = ? AND (((size = 0 OR size > ?) AND isDir=0) OR attributes=0 OR id=0)"),
+            {lost, largest});
         transaction.Commit();
-        return;
     }
-    m_db.ExecDml(Sql("DELETE FROM [%c] WHERE (size = 0 OR size > ?) AND pid = ? AND isDir=0"),
-                 {SqlValue::Int(kLargestLostFile), lost});
-    m_db.ExecDml(Sql("DELETE FROM [%c] WHERE (attributes=0 OR id=0) AND pid = ?"), {lost});
-    transaction.Commit();
 
-    if (m_db.ExecScalar(Sql("select count(*) from [%c] where pid=?"), {lost}) > 0) {
+    if (orphans - dropped > 0) {
         m_db.ExecDml(Sql("INSERT INTO [%c](fn,id,pid,isdir,isDeleted,record,attributes) VALUES(?,?,?,1,1,?,?)"),
                      {SqlValue::Str(platform::WideToUtf8(kLostFilesFolderName)), lost, root,
                       SqlValue::UInt(newRecord), SqlValue::Int(kLostFilesFolderAttributes)});
         // The gathered rows are deleted and may include folders; the new folder
         // is a deleted folder under the root.
-        m_summary.deletedPids.insert(newId);
-        m_summary.folderPids.insert(newId);
+        m_summary.deletedPids.emplace(newId, 0);
+        m_summary.folderPids.emplace(newId, 0);
         m_summary.folderIds.insert(newId);
-        m_summary.folderPids.insert(rootId);
-        m_summary.deletedPids.insert(rootId);
+        m_summary.folderPids.emplace(rootId, 0);
+        m_summary.deletedPids.emplace(rootId, 0);
     }
+}
+
+int CScanTable::ExecuteForEach(const char* head, const SqlParams& fixed, const std::vector<int64_t>& values) {
+    CSqliteStatement full;
+    int changed = 0;
+    for (size_t at = 0; at < values.size();) {
+        const size_t count = std::min<size_t>(kValuesPerStatement, values.size() - at);
+        CSqliteStatement rest;
+        if (count == kValuesPerStatement && !full.IsCompiled()) full = m_db.CompileStatement(ValueListSql(head, count));
+        if (count != kValuesPerStatement) rest = m_db.CompileStatement(ValueListSql(head, count));
+        CSqliteStatement& statement = count == kValuesPerStatement ? full : rest;
+        statement.BindAll(fixed);
+        for (size_t i = 0; i < count; ++i) statement.BindInt64(int(fixed.size() + i + 1), values[at + i]);
+        changed += statement.Execute();
+        at += count;
+    }
+    return changed;
+}
+
+std::string CScanTable::ValueListSql(const char* head, size_t count) const {
+    std::string sql = Sql(head) + "(?";
+    for (size_t i = 1; i < count; ++i) sql += ",?";
+    return sql + ")";
 }
 
 void CScanTable::FinishFolderTree(uint64_t rootId) {
@@ -264,6 +383,14 @@ void CScanTable::FinishFolderTree(uint64_t rootId) {
     transaction.Commit();
 }
 
+bool CScanTable::Holds(CSqliteStatement& query, uint64_t pid, uint32_t count) {
+    if (m_summary.CountsHold(count)) return true;
+    query.BindInt64(1, int64_t(pid));
+    const bool found = query.Step();
+    query.Reset();
+    return found;
+}
+
 // The same clean-up as FinishFolderTree's statements over the whole table, with
 // the candidates the inserts gathered, each checked through the indexes.
 void CScanTable::FinishFolderTreeByIndex(uint64_t rootId) {
@@ -285,45 +412,35 @@ void CScanTable::FinishFolderTreeByIndex(uint64_t rootId) {
     {
         CSqliteStatement holdsDeleted =
             m_db.CompileStatement(Sql("select 1 from [%c] where pid=? and isDeleted>0 limit 1"));
-        for (const uint64_t pid : m_summary.deletedPids) {
-            holdsDeleted.BindInt64(1, int64_t(pid));
-            const bool found = holdsDeleted.Step();
-            holdsDeleted.Reset();
-            if (found && marked.insert(pid).second) queue.push_back(pid);
+        for (const auto& entry : m_summary.deletedPids) {
+            const uint64_t pid = entry.first;
+            if (Holds(holdsDeleted, pid, entry.second) && marked.insert(pid).second) queue.push_back(pid);
         }
-        CSqliteStatement parents =
-            m_db.CompileStatement(Sql("select pid from [%c] where id=? and isDir=1 and isDeleted=0"));
+        // Level by level: the parents of the present folders reached last.
         while (!queue.empty()) {
-            const uint64_t id = queue.back();
-            queue.pop_back();
-            parents.BindInt64(1, int64_t(id));
-            while (parents.Step()) {
-                const uint64_t pid = uint64_t(parents.GetInt64(0));
-                if (marked.insert(pid).second) queue.push_back(pid);
+            std::vector<uint64_t> next;
+            for (size_t at = 0; at < queue.size(); at += kValuesPerStatement) {
+                const size_t count = std::min<size_t>(kValuesPerStatement, queue.size() - at);
+                CSqliteStatement parents = m_db.CompileStatement(
+                    ValueListSql("select pid from [%c] where isDir=1 and isDeleted=0 and id IN ", count));
+                for (size_t i = 0; i < count; ++i) parents.BindInt64(int(i + 1), int64_t(queue[at + i]));
+                while (parents.Step()) {
+                    const uint64_t pid = uint64_t(parents.GetInt64(0));
+                    if (marked.insert(pid).second) next.push_back(pid);
+                }
             }
-            parents.Reset();
+            queue.swap(next);
         }
-        CSqliteStatement mark =
-            m_db.CompileStatement(Sql("update [%c] set isDeleted=2 where id=? and isDir=1 and isDeleted=0"));
-        for (const uint64_t id : marked) {
-            mark.BindInt64(1, int64_t(id));
-            mark.Execute();
-        }
+        const std::vector<int64_t> ids(marked.begin(), marked.end());
+        ExecuteForEach("update [%c] set isDeleted=2 where isDir=1 and isDeleted=0 and id IN ", {}, ids);
     }
     // Folders holding folders: all found before any is marked.
     {
-        std::vector<uint64_t> holders;
+        std::vector<int64_t> holders;
         CSqliteStatement holdsFolder = m_db.CompileStatement(Sql("select 1 from [%c] where pid=? and isDir=1 limit 1"));
-        for (const uint64_t pid : m_summary.folderPids) {
-            holdsFolder.BindInt64(1, int64_t(pid));
-            if (holdsFolder.Step()) holders.push_back(pid);
-            holdsFolder.Reset();
-        }
-        CSqliteStatement mark = m_db.CompileStatement(Sql("update [%c] set isDir=2 where id=? and isDir=1"));
-        for (const uint64_t id : holders) {
-            mark.BindInt64(1, int64_t(id));
-            mark.Execute();
-        }
+        for (const auto& entry : m_summary.folderPids)
+            if (Holds(holdsFolder, entry.first, entry.second)) holders.push_back(int64_t(entry.first));
+        ExecuteForEach("update [%c] set isDir=2 where isDir=1 and id IN ", {}, holders);
     }
     transaction.Commit();
     m_summary.Clear();

@@ -4,10 +4,12 @@
 //   SetDrive(letter); DropTable(); BeginInsert();
 //   InsertRow(...) once per entry found;
 //   CommitInsert(); GatherLostFiles(rootId); FinishFolderTree(rootId);
-// with rootId 5 on NTFS and the root directory's first cluster on FAT32. All rows
-// of a scan go through one compiled statement inside one transaction. When an
-// insert fails, the transaction is rolled back before the exception leaves
-// InsertRow; a table destroyed between BeginInsert and CommitInsert rolls back
+// with rootId 5 on NTFS and the root directory's first cluster on FAT32. The rows
+// of a scan go through two compiled statements (several rows at once, and one
+// row) inside one transaction: InsertRow may keep a row waiting for the next
+// ones, and CommitInsert inserts what is still waiting. When an insert fails,
+// the transaction is rolled back before the exception leaves InsertRow (or
+// CommitInsert); a table destroyed between BeginInsert and CommitInsert rolls back
 // too. Either way the connection is out of the transaction and the next scan of
 // the drive starts from an empty table.
 #pragma once
@@ -16,6 +18,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ScanDatabase.h"
 #include "ScanSummary.h"
@@ -104,12 +107,45 @@ public:
     std::string Sql(const char* text) const { return TableSql(text, m_drive); }
 
 private:
+    // Rows go in by statements of this many (one statement costs SQLite about
+    // as much as the rows it inserts); the rows waiting for their statement
+    // are kept here.
+    static constexpr uint32_t kRowsPerStatement = 8;
+    static constexpr int kColumns = 13;  // the values of one row
+    struct PendingRow {
+        static constexpr int kValues = kColumns - 2;  // size .. firSector, in the statement's order
+        std::string name;  // UTF-8; the texts are bound without a copy
+        std::string extension;
+        uint64_t values[kValues];
+        bool isDot;
+    };
+    // CommitInsert's two halves: the rows committed (CommitRows inserts what
+    // is waiting), the indexes added.
+    void CommitRows();
+    void CreateIndexes();
+    // Statements over a list of values take this many at once ("IN (?,...)").
+    static constexpr size_t kValuesPerStatement = 64;
+    // Runs head + "(?,...)" for each slice of the values, the fixed parameters
+    // bound first; the rows changed.
+    int ExecuteForEach(const char* head, const SqlParams& fixed, const std::vector<int64_t>& values);
+    std::string ValueListSql(const char* head, size_t count) const;
+    // Whether the parent id holds a row the query (its one parameter the
+    // parent id) finds: from the summary's count of such rows when it proves
+    // it, else by the query.
+    bool Holds(CSqliteStatement& query, uint64_t pid, uint32_t count);
+    static void BindRow(CSqliteStatement& statement, int first, const PendingRow& row);
+    // Inserts the waiting rows (by one statement when they are
+    // kRowsPerStatement) and adds them to the summary.
+    void FlushRows();
     void AbortInsert() noexcept;
     void FinishFolderTreeByIndex(uint64_t rootId);
 
     char m_drive;
     CSqliteDatabase& m_db;
-    CSqliteStatement m_insert;
+    CSqliteStatement m_insert;      // one row
+    CSqliteStatement m_insertMany;  // kRowsPerStatement rows
+    PendingRow m_pending[kRowsPerStatement];
+    uint32_t m_pendingCount = 0;
     std::unique_ptr<CSqliteTransaction> m_insertTransaction;
     // Filled by the inserts of BeginInsert..CommitInsert; the clean-up uses it
     // when it is valid and forgets it after FinishFolderTree.

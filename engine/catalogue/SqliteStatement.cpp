@@ -49,6 +49,11 @@ void CSqliteStatement::BindText(int index, const std::string& text) {
     if (rc != SQLITE_OK) Fail(rc);
 }
 
+void CSqliteStatement::BindTextNoCopy(int index, const std::string& text) {
+    const int rc = sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    if (rc != SQLITE_OK) Fail(rc);
+}
+
 void CSqliteStatement::BindInt(int index, int32_t value) {
     const int rc = sqlite3_bind_int(m_stmt, index, value);
     if (rc != SQLITE_OK) Fail(rc);

@@ -39,6 +39,9 @@ public:
 
     // Parameters count from 1, as in SQLite.
     void BindText(int index, const std::string& text);
+    // Binds the bytes without copying them: they must stay unchanged until the
+    // statement has run and every parameter is bound anew (or it is finalized).
+    void BindTextNoCopy(int index, const std::string& text);
     void BindInt(int index, int32_t value);
     void BindInt64(int index, int64_t value);
     void BindNull(int index);

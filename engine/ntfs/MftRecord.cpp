@@ -37,23 +37,28 @@ CMftRecord::~CMftRecord() {
     attributes.RemoveAll();
 }
 
-bool CMftRecord::ApplyFixup(uint8_t* bytes) {
+bool ApplyUpdateSequence(uint8_t* bytes, uint32_t inUse, uint32_t allocated, uint32_t offset, uint32_t count,
+                         uint32_t* torn) {
     // 0x04: array offset, 0x06: count (the sequence number and one saved value
     // per stride). The array must lie in the bytes in use and cover every
     // stride they reach, else the strides' last bytes would pass as data.
-    const uint32_t offset = updateSequenceOffset, count = updateSequenceCount;
-    if (count < 2 || offset < kHeaderCopy || offset > bytesInUse || 2 * count > bytesInUse - offset) return false;
+    if (count < 2 || offset < kHeaderCopy || offset > inUse || 2 * count > inUse - offset) return false;
     const uint32_t strides = count - 1;
-    if (strides > bytesAllocated / kStride || strides * kStride < bytesInUse) return false;
+    if (strides > allocated / kStride || strides * kStride < inUse) return false;
     const uint16_t usn = Le16(bytes + offset);
-    tornStrides = 0;
+    *torn = 0;
     for (uint32_t i = 1; i <= strides; ++i) {
         const uint32_t tail = i * kStride - 2;
-        if (tail + 2 > bytesInUse) break;
-        if (Le16(bytes + tail) != usn) ++tornStrides;
+        if (tail + 2 > inUse) break;
+        if (Le16(bytes + tail) != usn) ++*torn;
         std::memcpy(bytes + tail, bytes + offset + 2 * i, 2);
     }
     return true;
+}
+
+bool CMftRecord::ApplyFixup(uint8_t* bytes) {
+    return ApplyUpdateSequence(bytes, bytesInUse, bytesAllocated, updateSequenceOffset, updateSequenceCount,
+                               &tornStrides);
 }
 
 bool CMftRecord::Parse(CNtfsBuffer* source) {

@@ -27,6 +27,15 @@ struct NtfsFileInfo {
 // True when the buffer holds "FILE" at its position (the position stays).
 bool HasFileMagic(CByteBuffer* buffer);
 
+// The update-sequence fix-up of a record's first `inUse` bytes, in place: the
+// last two bytes of each 512-byte stride get their saved value back. False,
+// with nothing changed, when the array (at `offset`, `count` entries: the
+// sequence number and one value per stride) does not lie in the bytes in use or
+// does not cover every stride they reach. *torn counts the strides whose last
+// bytes did not hold the sequence number (restored all the same).
+bool ApplyUpdateSequence(uint8_t* bytes, uint32_t inUse, uint32_t allocated, uint32_t offset, uint32_t count,
+                         uint32_t* torn);
+
 class CMftRecord {
 public:
     static constexpr uint32_t kFileMagic = 0x454C4946;  // "FILE"

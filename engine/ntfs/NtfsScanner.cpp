@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "FileInfoReader.h"
 #include "MftIterator.h"
 #include "MftRecord.h"
 #include "NtfsVolume.h"
@@ -68,6 +69,10 @@ private:
     bool m_loaded = false;  // ... whole
 };
 
+// The quick scan reads the table's records in pieces of this many bytes
+// (whole records) straight into its own buffer, past the block cache.
+constexpr uint32_t kQuickChunkBytes = 1u << 20;
+
 // Records in the largest cluster a boot sector may give: 128 KiB (1024-byte
 // sectors, 128 per cluster) of 512-byte records.
 constexpr size_t kMaxSlots = 256;
@@ -85,24 +90,42 @@ void CNtfsScanner::BeginScan() {
 
 bool CNtfsScanner::EndScan() { return m_table.EndInsert(kRootId); }
 
-void CNtfsScanner::InsertInfo(const CMftRecord& record, const NtfsFileInfo& info, uint64_t id) {
+void CNtfsScanner::InsertInfo(const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id) {
     const uint64_t parent = info.parentReference;
     m_table.InsertRow(info.name, info.size, info.created, info.modified, info.accessed, info.flags, id,
                       MftReferenceNumber(uint32_t(parent), uint32_t(parent >> 32)),
-                      !(record.flags & CMftRecord::kFlagInUse), (record.flags & CMftRecord::kFlagDirectory) != 0,
-                      record.position, uint64_t(info.firstSector));
+                      !(recordFlags & CMftRecord::kFlagInUse), (recordFlags & CMftRecord::kFlagDirectory) != 0,
+                      position, uint64_t(info.firstSector));
 }
 
 void CNtfsScanner::InsertRecord(CMftRecord* record, uint64_t id) {
     if (!record) return;
     std::unique_ptr<NtfsFileInfo> info(record->GetFileInfo());
-    if (info) InsertInfo(*record, *info, id);
+    if (info) InsertInfo(*info, record->flags, record->position, id);
 }
 
 void CNtfsScanner::InsertRecordDeep(CMftRecord* record) {
     if (!record) return;
     std::unique_ptr<NtfsFileInfo> info(record->GetFileInfo());
-    if (info) InsertInfo(*record, *info, info->recordNumber);
+    if (info) InsertInfo(*info, record->flags, record->position, info->recordNumber);
+}
+
+void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, uint64_t position, uint64_t id, bool deep) {
+    const CNtfsBootSector& g = volume->BootSector();
+    switch (bytes ? CFileInfoReader::Read(bytes, g.recordSize, position, g, &m_row) : CFileInfoReader::kUnsure) {
+    case CFileInfoReader::kRow:
+        InsertInfo(m_row.info, m_row.recordFlags, position, deep ? m_row.info.recordNumber : id);
+        return;
+    case CFileInfoReader::kNoRow:
+        return;
+    case CFileInfoReader::kUnsure:
+        break;
+    }
+    std::unique_ptr<CMftRecord> record(volume->ReadRecord(position));
+    if (deep)
+        InsertRecordDeep(record.get());
+    else
+        InsertRecord(record.get(), id);
 }
 
 bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, NotifyCallback done, void* user) {
@@ -122,21 +145,35 @@ bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, Not
     // damaged records neither stalls the progress nor delays a cancel.
     // The table's runs cover its allocation, which may reach past its last
     // record: the walk ends with the record count it announced.
+    // Each range is read in pieces of whole records; a record the piece does not
+    // hold whole (a failed or short read) is read through the cache.
+    const CNtfsBootSector& g = volume->BootSector();
+    const uint32_t perChunk = kQuickChunkBytes >> g.recordShift;
+    std::vector<uint8_t> chunk(kQuickChunkBytes);
     uint64_t index = 0, walked = 0;
     bool stopped = false;
     uint64_t first = 0, count = 0;
     const bool walkedAll = CScanTable::WalkUntilOutOfMemory([&] {
         for (bool more = mft.FirstRange(&first, &count); more && !stopped && walked < total;
              more = mft.NextRange(&first, &count)) {
-            for (uint64_t i = 0; i < count && walked < total; ++i) {
-                const uint64_t id = index++;
-                ++walked;
-                std::unique_ptr<CMftRecord> record(volume->ReadRecord(first + i));
-                if (walked % every == 0 && !step(uint32_t(walked), uint32_t(walked >> 32), user)) {
-                    stopped = true;
-                    break;
+            for (uint64_t i = 0; i < count && walked < total && !stopped;) {
+                const uint64_t position = first + i;
+                const uint32_t records = uint32_t(count - i < perChunk ? count - i : perChunk);
+                uint32_t got = 0;
+                if (position > (~uint64_t(0) >> g.recordShift) ||
+                    !volume->ReadVolume(position << g.recordShift, chunk.data(), records << g.recordShift, &got))
+                    got = 0;
+                for (uint32_t k = 0; k < records && walked < total; ++k, ++i) {
+                    const uint64_t id = index++;
+                    ++walked;
+                    if (walked % every == 0 && !step(uint32_t(walked), uint32_t(walked >> 32), user)) {
+                        stopped = true;
+                        break;
+                    }
+                    const bool whole = k < (got >> g.recordShift);
+                    InsertRecordAt(volume, whole ? chunk.data() + (size_t(k) << g.recordShift) : nullptr,
+                                   position + k, id, false);
                 }
-                if (record) InsertRecord(record.get(), id);
             }
         }
     });
@@ -175,6 +212,10 @@ void CNtfsScanner::DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every,
     // starts at every record-sized boundary, i.e. on every `spread`-th cluster.
     const uint32_t spreadShift = perCluster ? 0 : g.recordShift - g.clusterShift;
     CScanWindow window(volume, total << g.clusterShift);
+    // A record is parsed from a copy: the reader applies the fix-up in place.
+    // The copy of a cluster taken from the cache: a record read through the
+    // cache may drop the block it came from.
+    std::vector<uint8_t> record(g.recordSize), cached;
     for (uint64_t c = 0; c < total; ++c) {
         if (c % every == 0 && !step(uint32_t(c), uint32_t(c >> 32), user)) break;
         uint64_t position = 0, slots = 0;
@@ -196,6 +237,10 @@ void CNtfsScanner::DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every,
         if (!bytes) {
             bytes = volume->MapRange(offset, length);
             volume->TrimCache(CVolumeDevice::kCachedBlocks);
+            if (bytes) {
+                cached.assign(bytes, bytes + length);
+                bytes = cached.data();
+            }
         }
         if (bytes) {
             for (uint64_t k = 0; k < slots; ++k)
@@ -203,8 +248,8 @@ void CNtfsScanner::DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every,
         }
         for (uint64_t k = 0; k < slots; ++k) {
             if (!magic[k]) continue;
-            std::unique_ptr<CMftRecord> record(volume->ReadRecord(position + k));
-            if (record) InsertRecordDeep(record.get());
+            std::memcpy(record.data(), bytes + (k << g.recordShift), g.recordSize);
+            InsertRecordAt(volume, record.data(), position + k, 0, true);
         }
     }
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Engine.h"
+#include "FileInfoReader.h"
 #include "ScanTable.h"
 
 class CMftRecord;
@@ -55,11 +56,16 @@ private:
     void DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every, ScanStepCallback step, void* user);
     // EndScan, then done; false, with the last error set, when memory ran out.
     bool Finish(bool walkedAll, NotifyCallback done, void* user);
-    void InsertInfo(const CMftRecord& record, const NtfsFileInfo& info, uint64_t id);
+    void InsertInfo(const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id);
+    // The row of the record at `position` from its bytes as read (null: not
+    // read), through CFileInfoReader, or through CMftRecord where the reader is
+    // unsure. id as InsertRecord, or (deep) as InsertRecordDeep.
+    void InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, uint64_t position, uint64_t id, bool deep);
     // The boot sector's cluster count, cut to the clusters the device holds, so
     // that a damaged count cannot send the deep scan far past the volume's end.
     static uint64_t ClustersOnDevice(CNtfsVolume* volume);
 
     CScanTable m_table;
+    NtfsScanRow m_row;  // CFileInfoReader's output, kept for every record
     char m_drive;
 };

@@ -42,6 +42,9 @@ std::string WideToAnsi(const std::wstring& text);
 // UTF-8, the catalogue's own encoding; invalid input becomes U+FFFD.
 std::wstring Utf8ToWide(const std::string& text);
 std::string WideToUtf8(const std::wstring& text);
+// The same for `length` characters at `text`, into *out (its old contents are
+// replaced, its memory reused: no allocation once it is large enough).
+void WideToUtf8(const wchar_t* text, size_t length, std::string* out);
 // Lower-cases ASCII and, where the system can, the ANSI code page's letters.
 std::string LowerAnsi(const std::string& text);
 

@@ -71,12 +71,19 @@ std::wstring Utf8ToWide(const std::string& text) {
 
 std::string WideToUtf8(const std::wstring& text) {
     std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
+    WideToUtf8(text.data(), text.size(), &out);
+    return out;
+}
+
+void WideToUtf8(const wchar_t* text, size_t length, std::string* result) {
+    std::string& out = *result;
+    out.clear();
+    out.reserve(length);
+    for (size_t i = 0; i < length; ++i) {
         char32_t cp = static_cast<char32_t>(text[i]);
         if (sizeof(wchar_t) == 2) {
             cp &= 0xFFFF;
-            if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size()) {
+            if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < length) {
                 const char32_t low = static_cast<char32_t>(text[i + 1]) & 0xFFFF;
                 if (low >= 0xDC00 && low <= 0xDFFF) {
                     cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
@@ -87,7 +94,6 @@ std::string WideToUtf8(const std::wstring& text) {
         if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = kReplacement;
         AppendUtf8(out, cp);
     }
-    return out;
 }
 
 }  // namespace platform

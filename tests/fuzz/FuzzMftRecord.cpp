@@ -2,11 +2,16 @@
 // records, 4 KiB clusters), laid behind a boot sector the harness writes. Each
 // record is read with its fix-up, its attributes are parsed, its attribute list
 // is followed through the other records, and its data are streamed (runs,
-// sparse and LZNT1-compressed) into a bounded sink.
+// sparse and LZNT1-compressed) into a bounded sink. The scans' own reader of
+// the same bytes (CFileInfoReader) must give what the full parse gives
+// whenever it answers.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cwchar>
 #include <memory>
 
+#include "FileInfoReader.h"
 #include "MemoryVolume.h"
 #include "MftRecord.h"
 #include "NtfsAttribute.h"
@@ -18,6 +23,27 @@ constexpr size_t kCluster = 4096;
 constexpr size_t kRecord = 1024;
 constexpr size_t kMftLcn = 1;
 constexpr size_t kVolumeClusters = 64;
+
+bool Same(const NtfsFileInfo& a, const NtfsFileInfo& b) {
+    return std::wcscmp(a.name, b.name) == 0 && a.size == b.size && a.created == b.created &&
+           a.modified == b.modified && a.accessed == b.accessed && a.flags == b.flags &&
+           a.parentReference == b.parentReference && a.recordNumber == b.recordNumber &&
+           a.firstSector == b.firstSector;
+}
+
+// The reader's answer for the record's bytes against the full parse's.
+void CheckReader(CNtfsVolume& volume, uint64_t position, const CMftRecord* record) {
+    const CNtfsBootSector& g = volume.BootSector();
+    const uint8_t* bytes = volume.MapRange(position << g.recordShift, g.recordSize);
+    if (!bytes) return;
+    std::vector<uint8_t> copy(bytes, bytes + g.recordSize);
+    NtfsScanRow row{};
+    const CFileInfoReader::Result result = CFileInfoReader::Read(copy.data(), g.recordSize, position, g, &row);
+    std::unique_ptr<NtfsFileInfo> info(record ? record->GetFileInfo() : nullptr);
+    if (result == CFileInfoReader::kNoRow && info) std::abort();
+    if (result == CFileInfoReader::kRow && (!info || !Same(row.info, *info) || row.recordFlags != record->flags))
+        std::abort();
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -38,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint64_t first = kMftLcn * kCluster / kRecord;
     for (uint64_t i = 0; i < (size + kRecord - 1) / kRecord && i < 8; ++i) {
         std::unique_ptr<CMftRecord> record(volume.ReadRecord(first + i));
+        CheckReader(volume, first + i, record.get());
         if (!record) continue;
         record->attributes.LoadAttributeList(&volume);
         std::unique_ptr<NtfsFileInfo>(record->GetFileInfo());

@@ -29,8 +29,7 @@ Entry Folder(const std::wstring& name, uint64_t id, uint64_t pid, bool deleted) 
     return e;
 }
 
-void Scan(char drive, const std::vector<Entry>& entries, uint64_t root) {
-    CScanTable table;
+void InsertEntries(CScanTable& table, char drive, const std::vector<Entry>& entries) {
     table.SetDrive(drive);
     table.DropTable();
     table.BeginInsert();
@@ -40,6 +39,11 @@ void Scan(char drive, const std::vector<Entry>& entries, uint64_t root) {
         table.InsertRow(e.name.c_str(), e.size, e.created, e.modified, e.accessed, e.attributes, e.id, e.pid,
                         e.isDeleted, e.isDir, e.record ? e.record : n, 1000 + n);
     }
+}
+
+void Scan(char drive, const std::vector<Entry>& entries, uint64_t root) {
+    CScanTable table;
+    InsertEntries(table, drive, entries);
     table.CommitInsert();
     table.GatherLostFiles(root);
     table.FinishFolderTree(root);

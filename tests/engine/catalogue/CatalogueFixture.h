@@ -8,6 +8,8 @@
 
 #include "Engine.h"
 
+class CScanTable;
+
 namespace catalogue_test {
 
 constexpr uint64_t kNtfsRoot = 5;
@@ -29,8 +31,9 @@ struct Entry {
 Entry File(const std::wstring& name, uint64_t id, uint64_t pid, uint64_t size = 100, bool deleted = false);
 Entry Folder(const std::wstring& name, uint64_t id, uint64_t pid, bool deleted = false);
 
-// SetDrive, DropTable, BeginInsert, InsertRow per entry, CommitInsert, then the
-// clean-up with the root id.
+// SetDrive, DropTable, BeginInsert and InsertRow per entry.
+void InsertEntries(CScanTable& table, char drive, const std::vector<Entry>& entries);
+// InsertEntries, CommitInsert, then the clean-up with the root id.
 void Scan(char drive, const std::vector<Entry>& entries, uint64_t root = kNtfsRoot);
 
 // What the callbacks of one ListFolder call received.

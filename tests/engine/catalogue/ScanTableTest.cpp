@@ -116,7 +116,12 @@ TEST(ScanTable, LongNamesAreNeitherCutNorOverflow) {
     EXPECT_EQ(again.rows[0].path, L"R:\\" + longFolder + L"\\" + longFolder + L"\\");
 }
 
+// The rules hold whether the clean-up runs by itself after CommitInsert (the
+// orphans found through the indexes) or inside EndInsert (before the indexes,
+// by the rowids the inserts kept).
 TEST(ScanTable, LostFilesRules) {
+  for (const bool endInsert : {false, true}) {
+    SCOPED_TRACE(endInsert ? "EndInsert" : "CommitInsert, GatherLostFiles, FinishFolderTree");
     struct Case {
         const char* what;
         Entry entry;
@@ -133,11 +138,19 @@ TEST(ScanTable, LostFilesRules) {
         {"orphan with id 0", File(L"idzero.bin", 0, 900, 10), false},
         {"orphaned folder", Folder(L"lostdir", 36, 902), true},
         {"live empty file in the root", File(L"rootempty.bin", 37, kNtfsRoot, 0), true},
+        {"file listed before its folder", File(L"early.txt", 38, 40, 0), true},
+        {"that folder", Folder(L"late", 40, kNtfsRoot), true},
     };
     std::vector<Entry> entries = {Folder(L"docs", 20, kNtfsRoot), File(L"kept.txt", 21, 20, 0)};
     for (const Case& c : cases) entries.push_back(c.entry);
     entries[2].record = 77;  // the largest record
-    Scan(kDrive, entries);
+    if (endInsert) {
+        CScanTable table;
+        InsertEntries(table, kDrive, entries);
+        EXPECT_TRUE(table.EndInsert(kNtfsRoot));
+    } else {
+        Scan(kDrive, entries);
+    }
 
     const uint64_t lostId = 903;  // one more than the largest id or pid
     EXPECT_EQ(Text("select fn from [%c] where id=?", lostId), platform::WideToUtf8(kLostFilesFolderName));
@@ -157,6 +170,30 @@ TEST(ScanTable, LostFilesRules) {
     EXPECT_EQ(Count(kDrive, "fn='limit.bin' and pid=903 and isDeleted=1"), 1);
     EXPECT_EQ(Count(kDrive, "fn='one.bin' and pid=903"), 1);
     EXPECT_EQ(Count(kDrive, "fn='kept.txt' and pid=20 and isDeleted=0"), 1) << "a live empty file is not an orphan";
+    EXPECT_EQ(Count(kDrive, "fn='early.txt' and pid=40 and isDeleted=0"), 1);
+    EXPECT_EQ(Count(kDrive, "pid=903"), 3) << "limit.bin, one.bin, lostdir";
+  }
+}
+
+// More orphans and marked folders than one statement takes: every one is
+// handled, whichever statement slice it falls in.
+TEST(ScanTable, ManyOrphansAndMarkedFolders) {
+    std::vector<Entry> entries = {Folder(L"top", 20, kNtfsRoot)};
+    const int kFolders = 150, kOrphans = 200;
+    for (int i = 0; i < kFolders; ++i) {
+        entries.push_back(Folder(L"d" + std::to_wstring(i), 1000 + i, 20));
+        entries.push_back(File(L"x" + std::to_wstring(i), 5000 + i, 1000 + i, 10, true));
+    }
+    // Orphans under parents that are no folder; every third one empty (dropped).
+    for (int i = 0; i < kOrphans; ++i)
+        entries.push_back(File(L"o" + std::to_wstring(i), 10000 + i, 20000 + i, i % 3 == 0 ? 0 : 10));
+    Scan(kDrive, entries);
+    const uint64_t lostId = 20000 + kOrphans;
+    EXPECT_EQ(Count(kDrive, "pid=" + std::to_string(lostId) + " and isDeleted=1 and fn like 'o%'"),
+              kOrphans - (kOrphans + 2) / 3);
+    EXPECT_EQ(Count(kDrive, "fn like 'o%'"), kOrphans - (kOrphans + 2) / 3);
+    EXPECT_EQ(Count(kDrive, "fn like 'd%' and isDeleted=2 and isDir=1"), kFolders);
+    EXPECT_EQ(Count(kDrive, "fn='top' and isDeleted=2 and isDir=2"), 1);
 }
 
 TEST(ScanTable, OnlyEmptyOrphansMakeNoLostFilesFolder) {
@@ -190,6 +227,8 @@ TEST(ScanTable, FinishFolderTreeMarksFoldersAndRootChildren) {
                      File(L"f.txt", 27, 26),
                      Folder(L"clean", 28, kNtfsRoot),
                      Folder(L"cleanchild", 29, 28),
+                     Folder(L"dotonly", 30, kNtfsRoot),        // holds only a deleted "." folder row,
+                     Folder(L".", 31, 30, true),               // which the clean-up removes first
                  });
     EXPECT_EQ(Count(kDrive, "fn='.'"), 0);
     struct Case {
@@ -197,14 +236,14 @@ TEST(ScanTable, FinishFolderTreeMarksFoldersAndRootChildren) {
         int isDeleted;
         int isDir;
     } cases[] = {{"top", 2, 2},        {"mid", 2, 2},        {"low", 2, 1},   {"deadfolder", 1, 1},
-                 {"filesonly", 0, 1}, {"clean", 0, 2},      {"cleanchild", 0, 1}};
+                 {"filesonly", 0, 1}, {"clean", 0, 2},      {"cleanchild", 0, 1}, {"dotonly", 0, 1}};
     for (const Case& c : cases) {
         EXPECT_EQ(Count(kDrive, std::string("fn='") + c.name + "' and isDeleted=" + std::to_string(c.isDeleted)), 1)
             << c.name;
         EXPECT_EQ(Count(kDrive, std::string("fn='") + c.name + "' and isDir=" + std::to_string(c.isDir)), 1)
             << c.name;
     }
-    EXPECT_EQ(Count(kDrive, "pid=5 and depth=1 and path='R:\\'"), 3);
+    EXPECT_EQ(Count(kDrive, "pid=5 and depth=1 and path='R:\\'"), 4);
     EXPECT_EQ(Count(kDrive, "pid<>5 and path is null and depth=0"), 7);
 }
 
@@ -237,6 +276,8 @@ TEST(ScanTable, InsertErrorRollsBackAndALaterScanWorks) {
         table.InsertRow(L"first", 1, 0, 0, 0, 0x20, 20, kNtfsRoot, false, false, 1, 0);
         try {
             table.InsertRow(L"boom", 1, 0, 0, 0, 0x20, 21, kNtfsRoot, false, false, 2, 0);
+            // A row may wait for the next ones: the commit sends it in at the latest.
+            table.CommitInsert();
             ADD_FAILURE() << "the insert did not fail";
         } catch (const CSqliteException& e) {
             EXPECT_STREQ(e.what(), "SQLITE_CONSTRAINT[19]: forced");
@@ -321,9 +362,12 @@ TEST(ScanTable, SqliteOutOfMemoryKeepsTheBatchesInsertedBefore) {
         const int64_t previousHard = sqlite3_hard_heap_limit64(-1);
         const int64_t previousSoft = sqlite3_soft_heap_limit64(-1);
         sqlite3_hard_heap_limit64(sqlite3_memory_used() + CScanTable::kHeapReserveBytes + (5 << 20));
-        const std::wstring huge(6 << 20, L'x');
+        const std::wstring huge(16 << 20, L'x');
         try {
+            // A row may wait for the next ones: those send it in.
             table.InsertRow(huge.c_str(), 1, 0, 0, 0, 0x20, 99, 20, false, false, 999999, 0);
+            for (int i = 0; i < 64; ++i)
+                table.InsertRow(L"after", 1, 0, 0, 0, 0x20, 100000 + i, 20, false, false, 1000000 + i, 0);
             ADD_FAILURE() << "the insert did not run out of memory";
         } catch (...) {
             EXPECT_TRUE(CScanTable::IsOutOfMemory(std::current_exception()));

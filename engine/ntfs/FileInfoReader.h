@@ -1,0 +1,34 @@
+// What a scan stores of one FILE record (its NtfsFileInfo and header flags),
+// read straight from the record's bytes: no attribute objects, no run lists,
+// no copies. It gives exactly what CMftRecord::Parse and GetFileInfo give for
+// the records of a sound volume, and answers kUnsure for whatever it does not
+// read the same way (torn strides, attribute headers or $FILE_NAME values cut
+// short, names holding surrogates): the caller then reads the record through
+// CNtfsVolume::ReadRecord and CMftRecord as before.
+#pragma once
+
+#include <cstdint>
+
+#include "MftRecord.h"
+
+class CNtfsBootSector;
+
+struct NtfsScanRow {
+    NtfsFileInfo info;
+    uint16_t recordFlags;  // the FILE record's flags (in use, directory)
+};
+
+class CFileInfoReader {
+public:
+    enum Result {
+        kRow,     // *row holds the record's row
+        kNoRow,   // CMftRecord gives no file information for these bytes
+        kUnsure,  // read the record through CMftRecord instead
+    };
+
+    // `bytes`: the record's `size` bytes (the record size) as the volume holds
+    // them at record position `position`; the update-sequence fix-up is applied
+    // to them in place.
+    static Result Read(uint8_t* bytes, uint32_t size, uint64_t position, const CNtfsBootSector& geometry,
+                       NtfsScanRow* row);
+};
