@@ -80,6 +80,16 @@ void CScanTable::BeginInsert() {
     }
 }
 
+int64_t CScanTable::CatalogueBytesInUse() {
+    // The catalogue lives in memory: the pages of a dropped table (a rescan
+    // drops the drive's rows and indexes) stay allocated as free pages of the
+    // database, and the new rows fill them before SQLite asks for more. They
+    // are room, not use, or a rescan of a drive whose first scan came near the
+    // ceiling would stop at once.
+    const int64_t freeBytes = m_db.ExecScalar("PRAGMA freelist_count") * m_db.ExecScalar("PRAGMA page_size");
+    return sqlite3_memory_used() - std::max<int64_t>(freeBytes, 0);
+}
+
 void CScanTable::InsertRow(const wchar_t* name, uint64_t size, uint64_t created, uint64_t modified,
                            uint64_t accessed, uint32_t attributes, uint64_t id, uint64_t pid, bool isDeleted,
                            bool isDir, uint64_t record, uint64_t firSector) {
@@ -89,7 +99,7 @@ void CScanTable::InsertRow(const wchar_t* name, uint64_t size, uint64_t created,
             m_rowsSinceHeapCheck = 0;
             const int64_t limit = sqlite3_soft_heap_limit64(-1);
             const int64_t reserve = std::max(limit / 100 * (100 - kRowShareOfHeapLimit), kHeapReserveBytes);
-            if (limit > 0 && sqlite3_memory_used() > limit - reserve) {
+            if (limit > 0 && CatalogueBytesInUse() > limit - reserve) {
                 FlushRows();  // the rows before this one are kept
                 throw CSqliteException(SQLITE_NOMEM, "the catalogue has no room for more rows");
             }

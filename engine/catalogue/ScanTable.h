@@ -151,6 +151,8 @@ private:
     // when it is valid and forgets it after FinishFolderTree.
     CScanSummary m_summary;
     uint32_t m_rowsSinceHeapCheck = 0;
+    // SQLite's heap less the free pages of the in-memory database.
+    int64_t CatalogueBytesInUse();
     uint32_t m_rowsInBatch = 0;
     bool m_committedBatches = false;
 };

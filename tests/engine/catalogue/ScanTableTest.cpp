@@ -385,3 +385,46 @@ TEST(ScanTable, SqliteOutOfMemoryKeepsTheBatchesInsertedBefore) {
     EXPECT_FALSE(CScanTable::IsOutOfMemory(std::make_exception_ptr(CSqliteException(19, "constraint"))));
     EXPECT_TRUE(CScanTable::IsOutOfMemory(std::make_exception_ptr(std::bad_alloc())));
 }
+
+// The catalogue is an in-memory database: the pages of the table a rescan drops
+// (rows and indexes) stay allocated as free pages. A drive whose first scan
+// left the catalogue above the rows' share of the ceiling (its indexes on top
+// of rows that fitted) must scan again in full, since the new rows fill those
+// pages first.
+TEST(ScanTable, ARescanCountsTheDroppedTablesPagesAsRoom) {
+    constexpr char kBig = 'Q';
+    const int rows = 60000;
+    auto scan = [&]() -> int {
+        CScanTable table;
+        table.SetDrive(kBig);
+        table.DropTable();
+        table.BeginInsert();
+        int inserted = 0;
+        try {
+            for (int i = 0; i < rows; ++i, ++inserted)
+                table.InsertRow((L"a file with a longish name " + std::to_wstring(i) + L".txt").c_str(), 100 + i,
+                                0, 0, 0, 0x20, 100 + i, kNtfsRoot, i % 5 == 0, false, 100 + i, 0);
+        } catch (...) {
+            EXPECT_TRUE(CScanTable::IsOutOfMemory(std::current_exception()));
+        }
+        table.EndInsert(kNtfsRoot);
+        return inserted;
+    };
+    const int64_t before = sqlite3_memory_used();
+    ASSERT_EQ(scan(), rows);
+    const int64_t after = sqlite3_memory_used();
+    ASSERT_GT(after, before);
+    // The rows' ceiling between what the rows alone take and what the first
+    // scan left with its indexes (the indexes take about a third of the rows).
+    const int64_t ceiling = before + (after - before) * 9 / 10;
+    ASSERT_LT(ceiling, after);
+    int64_t limit = ceiling * 100 / CScanTable::kRowShareOfHeapLimit;
+    if (limit / 100 * (100 - CScanTable::kRowShareOfHeapLimit) < CScanTable::kHeapReserveBytes)
+        limit = ceiling + CScanTable::kHeapReserveBytes;
+    const int64_t previousSoft = sqlite3_soft_heap_limit64(limit);
+    const int inserted = scan();
+    sqlite3_soft_heap_limit64(previousSoft);
+    EXPECT_EQ(inserted, rows);
+    EXPECT_EQ(Count(kBig, "isDir=0"), rows);
+    CScanTable(kBig).DropTable();
+}
