@@ -1,0 +1,217 @@
+// The preview of the file list's selected file in the started program: Y (the
+// FAT32 fatscan volume, with its manifest) is quick-scanned from the command, a
+// row is selected in the file list and the main frame's preview opens the modal
+// hex editor. Each editor that opens is looked at as it becomes active and
+// closed at once. The truth of a file's bytes is the fixture builder's rule:
+// the SHA-256 digest of its path, repeated.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "AppStartFixture.h"
+#include "Fixtures.h"
+#include "HexEditorDlg.h"
+#include "Sha256.h"
+#include "YolView.h"
+#include "resource.h"
+
+namespace {
+
+const std::wstring kEditorTitle = L"十六进制编辑器";
+
+// What one hex editor showed when it became active.
+struct Opened {
+    std::wstring title;
+    bool preview = false;
+    bool ownerEnabled = true;
+    std::vector<BYTE> data;
+};
+std::vector<Opened> g_opened;
+HHOOK g_hook = nullptr;
+const wchar_t kSeen[] = L"YolPreviewSeen";
+
+LRESULT CALLBACK InspectAndClose(int code, WPARAM wParam, LPARAM lParam)
+{
+    HWND hWnd = (HWND)wParam;
+    CWnd* pWnd = code == HCBT_ACTIVATE ? CWnd::FromHandlePermanent(hWnd) : nullptr;
+    if (pWnd && pWnd->IsKindOf(RUNTIME_CLASS(CHexEditorDlg)) && !::GetPropW(hWnd, kSeen)) {
+        ::SetPropW(hWnd, kSeen, (HANDLE)1);
+        CHexEditorDlg* pDlg = static_cast<CHexEditorDlg*>(pWnd);
+        Opened seen;
+        wchar_t text[512] = L"";
+        ::GetWindowTextW(hWnd, text, 512);
+        seen.title = text;
+        seen.preview = pDlg->IsPreview();
+        HWND hOwner = ::GetWindow(hWnd, GW_OWNER);
+        seen.ownerEnabled = hOwner && ::IsWindowEnabled(hOwner);
+        const BYTE* data = pDlg->GetView().GetData();
+        seen.data.assign(data, data + pDlg->GetView().GetDataLength());
+        g_opened.push_back(seen);
+        ::PostMessageW(hWnd, WM_COMMAND, ID_HEX_CLOSE, 0);
+    }
+    return ::CallNextHookEx(g_hook, code, wParam, lParam);
+}
+
+// The bytes the builder wrote for a file: its path's digest, repeated.
+std::vector<BYTE> BuilderContents(const std::string& path, size_t size)
+{
+    fixtures::Sha256 sha;
+    sha.Update(path.data(), path.size());
+    const std::string hex = sha.HexDigest();
+    std::vector<BYTE> digest;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) digest.push_back((BYTE)strtoul(hex.substr(i, 2).c_str(), nullptr, 16));
+    std::vector<BYTE> data(size);
+    for (size_t i = 0; i < size; ++i) data[i] = digest[i % digest.size()];
+    return data;
+}
+
+class PreviewSelectedFile : public AppStartFixture {
+protected:
+    void SetUp() override
+    {
+        m_pFrame = Start();
+        ASSERT_NE(m_pFrame, nullptr);
+        m_pTree = m_pFrame->m_pDriveTree;
+        m_pView = dynamic_cast<CYolView*>(m_pFrame->GetFileListView());
+        ASSERT_NE(m_pView, nullptr);
+    }
+    void TearDown() override { Close(); }
+
+    CMainListCtrl& List() { return m_pView->GetList(); }
+    HTREEITEM VolumeItem(char letter)
+    {
+        for (HTREEITEM h = m_pTree->GetChildItem(m_pTree->GetRootItem()); h; h = m_pTree->GetNextSiblingItem(h))
+            if (m_pTree->GetItemTreeData(h)->volume->driveLetter == letter) return h;
+        return nullptr;
+    }
+    HTREEITEM ChildNamed(HTREEITEM hParent, const std::wstring& name)
+    {
+        for (HTREEITEM h = m_pTree->GetChildItem(hParent); h; h = m_pTree->GetNextSiblingItem(h)) {
+            TreeItemData* pData = m_pTree->GetItemTreeData(h);
+            if (pData && pData->row && name == pData->row->fn) return h;
+        }
+        return nullptr;
+    }
+    int RowNamed(const std::wstring& name)
+    {
+        for (int i = 0; i < List().GetItemCount(); ++i)
+            if (name == List().GetRowData(i)->fn) return i;
+        return -1;
+    }
+    void QuickScan(char letter)
+    {
+        m_pTree->SelectItem(VolumeItem(letter));
+        m_pFrame->SendMessage(WM_COMMAND, ID_QUICK_SCAN);
+        DWORD start = ::GetTickCount();
+        while (m_pFrame->IsScanRunning() && ::GetTickCount() - start < 120000) {
+            MSG msg;
+            if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageW(&msg);
+            } else {
+                ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+            }
+        }
+        ASSERT_FALSE(m_pFrame->IsScanRunning()) << "the scan did not end";
+        PumpMessages();
+    }
+    // The editors the preview opened (each closed at once); a message box fails the test.
+    std::vector<Opened> Preview()
+    {
+        MessageBoxWatcher boxes;
+        g_opened.clear();
+        g_hook = ::SetWindowsHookExW(WH_CBT, &InspectAndClose, nullptr, ::GetCurrentThreadId());
+        m_pFrame->PreviewSelectedFile();
+        ::UnhookWindowsHookEx(g_hook);
+        g_hook = nullptr;
+        PumpMessages();
+        for (const auto& b : boxes.Boxes()) ADD_FAILURE() << "message box: " << std::string(b.text.begin(), b.text.end());
+        EXPECT_TRUE(m_pFrame->IsWindowEnabled());
+        return g_opened;
+    }
+
+    CMainFrame* m_pFrame = nullptr;
+    CDriveTreeCtrl* m_pTree = nullptr;
+    CYolView* m_pView = nullptr;
+};
+
+TEST_F(PreviewSelectedFile, ShowsTheSelectedFilesBytesTitledWithItsPathAndOpensNothingElse)
+{
+    QuickScan('Y');
+    HTREEITEM hVolume = VolumeItem('Y');
+    ASSERT_NE(hVolume, nullptr);
+    ASSERT_GT(List().GetItemCount(), 0);
+    // No row selected after the scan's listing: nothing opens.
+    ASSERT_EQ(List().GetFirstSelectedIndex(), -1);
+    EXPECT_TRUE(Preview().empty());
+
+    const fixtures::Table manifest = fixtures::ReadTable("fatscan.tsv");
+    struct Case {
+        const char* path;  // as in the manifest: '/' between the names
+        const wchar_t* folder;  // the tree item listed first; null for the root
+        const wchar_t* name;
+    };
+    const Case cases[] = {
+        {"Large.bin", nullptr, L"Large.bin"},  // 300,000 bytes: all of them are shown
+        {"README.TXT", nullptr, L"README.TXT"},  // 120 bytes: its whole first sector
+        {"中文文件名.txt", nullptr, L"中文文件名.txt"},
+        {"Deleted long name.txt", nullptr, L"Deleted long name.txt"},  // deleted, its clusters not reused
+        {"docs/Report 2024.docx", L"docs", L"Report 2024.docx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        m_pTree->SelectItem(c.folder ? ChildNamed(hVolume, c.folder) : hVolume);
+        PumpMessages();
+        const int row = RowNamed(c.name);
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(List().SelectRow(row));
+        const std::string sizeText = manifest.Find("path", c.path, "size");
+        ASSERT_FALSE(sizeText.empty());
+        const size_t size = std::stoul(sizeText);
+        ASSERT_EQ(List().GetRowData(row)->size, size);
+
+        std::vector<Opened> opened = Preview();
+        ASSERT_EQ(opened.size(), 1u);
+        const Opened& o = opened[0];
+        std::wstring path = L"Y:\\";
+        if (c.folder) path += std::wstring(c.folder) + L"\\";
+        EXPECT_EQ(o.title, kEditorTitle + L" - " + path + c.name);
+        EXPECT_TRUE(o.preview);
+        EXPECT_FALSE(o.ownerEnabled);  // modal over the main window
+        // A file shorter than a sector shows the whole sector that holds it.
+        ASSERT_EQ(o.data.size(), std::max<size_t>(size, 512));
+        const std::vector<BYTE> truth = BuilderContents(c.path, size);
+        EXPECT_TRUE(std::equal(truth.begin(), truth.end(), o.data.begin()));
+        // The row stays selected.
+        EXPECT_EQ(List().GetFirstSelectedIndex(), row);
+    }
+
+    // A folder row and an empty file show nothing.
+    m_pTree->SelectItem(hVolume);
+    PumpMessages();
+    for (const wchar_t* name : {L"docs", L"Empty file.txt"}) {
+        ASSERT_TRUE(List().SelectRow(RowNamed(name)));
+        EXPECT_TRUE(Preview().empty());
+    }
+    // A file row with no volume selected in the tree (its root item): nothing.
+    const int readme = RowNamed(L"README.TXT");
+    ASSERT_TRUE(List().SelectRow(readme));
+    EXPECT_EQ(Preview().size(), 1u);
+    m_pTree->SelectItem(m_pTree->GetRootItem());
+    PumpMessages();
+    ASSERT_EQ(List().GetFirstSelectedIndex(), readme);
+    EXPECT_TRUE(Preview().empty());
+    // The volume again, and the row unselected: nothing.
+    m_pTree->SelectItem(hVolume);
+    PumpMessages();
+    List().DeselectFirstSelected();
+    ASSERT_EQ(List().GetFirstSelectedIndex(), -1);
+    EXPECT_TRUE(Preview().empty());
+}
+
+}  // namespace
