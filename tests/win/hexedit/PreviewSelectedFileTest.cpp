@@ -10,6 +10,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,17 @@ struct Opened {
 std::vector<Opened> g_opened;
 HHOOK g_hook = nullptr;
 const wchar_t kSeen[] = L"YolPreviewSeen";
+// Set: the editor is given the Save As command before it is closed, once the
+// file dialog that command opens has gone.
+bool g_saveFirst = false;
+HWND g_hEditor = nullptr, g_hSaveDialog = nullptr;
+
+void CALLBACK CloseEditorAfterSave(HWND, UINT, UINT_PTR id, DWORD)
+{
+    if (g_hSaveDialog && ::IsWindow(g_hSaveDialog)) return;
+    ::KillTimer(nullptr, id);
+    ::PostMessageW(g_hEditor, WM_COMMAND, ID_HEX_CLOSE, 0);
+}
 
 LRESULT CALLBACK InspectAndClose(int code, WPARAM wParam, LPARAM lParam)
 {
@@ -52,7 +64,8 @@ LRESULT CALLBACK InspectAndClose(int code, WPARAM wParam, LPARAM lParam)
         const BYTE* data = pDlg->GetView().GetData();
         seen.data.assign(data, data + pDlg->GetView().GetDataLength());
         g_opened.push_back(seen);
-        ::PostMessageW(hWnd, WM_COMMAND, ID_HEX_CLOSE, 0);
+        g_hEditor = hWnd;
+        ::PostMessageW(hWnd, WM_COMMAND, g_saveFirst ? ID_HEX_SAVE_AS : ID_HEX_CLOSE, 0);
     }
     return ::CallNextHookEx(g_hook, code, wParam, lParam);
 }
@@ -120,17 +133,20 @@ protected:
         ASSERT_FALSE(m_pFrame->IsScanRunning()) << "the scan did not end";
         PumpMessages();
     }
-    // The editors the preview opened (each closed at once); a message box fails the test.
-    std::vector<Opened> Preview()
+    // The editors the preview opened (each closed at once); a message box fails
+    // the test. bOwnAnswerer: the caller's answerer answers this thread's dialogs.
+    std::vector<Opened> Preview(bool bOwnAnswerer = false)
     {
-        MessageBoxWatcher boxes;
+        std::unique_ptr<MessageBoxWatcher> pBoxes(bOwnAnswerer ? nullptr : new MessageBoxWatcher);
         g_opened.clear();
         g_hook = ::SetWindowsHookExW(WH_CBT, &InspectAndClose, nullptr, ::GetCurrentThreadId());
         m_pFrame->PreviewSelectedFile();
         ::UnhookWindowsHookEx(g_hook);
         g_hook = nullptr;
         PumpMessages();
-        for (const auto& b : boxes.Boxes()) ADD_FAILURE() << "message box: " << std::string(b.text.begin(), b.text.end());
+        if (pBoxes)
+            for (const auto& b : pBoxes->Boxes())
+                ADD_FAILURE() << "message box: " << std::string(b.text.begin(), b.text.end());
         EXPECT_TRUE(m_pFrame->IsWindowEnabled());
         return g_opened;
     }
@@ -206,9 +222,65 @@ TEST_F(PreviewSelectedFile, ShowsTheSelectedFilesBytesTitledWithItsPathAndOpensN
     PumpMessages();
     ASSERT_EQ(List().GetFirstSelectedIndex(), readme);
     EXPECT_TRUE(Preview().empty());
-    // The volume again, and the row unselected: nothing.
+    // The volume again: Save As in the preview, through the file dialog, writes
+    // that file alone, exactly its bytes (not the whole sector on show).
     m_pTree->SelectItem(hVolume);
     PumpMessages();
+    ASSERT_TRUE(List().SelectRow(readme));
+    ASSERT_LT(List().GetRowData(readme)->size, 512u);
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"preview-save-" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
+    const std::wstring saved = folder + L"saved.txt";
+    // Wine reuses process ids: a failed run of earlier may have left the file.
+    ::DeleteFileW(saved.c_str());
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    {
+        // The file dialog: its file name box (0x47C) offers the file's name. A
+        // message box instead (the editor's own reports) is answered and fails.
+        std::vector<std::wstring> boxes;
+        DialogAnswerer saveDialog(
+            [](HWND hWnd) { return ::GetDlgItem(hWnd, 0x47C) || ::GetDlgItem(hWnd, 0xFFFF); },
+            [&saved, &boxes](const DialogAnswerer::Box& box, HWND hWnd) {
+                if (!::GetDlgItem(hWnd, 0x47C)) {
+                    boxes.push_back(box.caption);
+                    return IDOK;
+                }
+                ::SetDlgItemTextW(hWnd, 0x47C, saved.c_str());
+                g_hSaveDialog = hWnd;
+                ::SetTimer(nullptr, 0, 20, &CloseEditorAfterSave);
+                return IDOK;
+            },
+            0x47C, L"YolAnswered");
+        g_saveFirst = true;
+        EXPECT_EQ(Preview(true).size(), 1u);
+        g_saveFirst = false;
+        EXPECT_TRUE(boxes.empty());
+        ASSERT_FALSE(saveDialog.Boxes().empty());
+        EXPECT_EQ(saveDialog.Boxes().back().text, L"README.TXT");
+    }
+    HANDLE hFile = ::CreateFileW(saved.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(hFile, INVALID_HANDLE_VALUE);
+    std::vector<BYTE> bytes(4096);
+    DWORD got = 0;
+    ::ReadFile(hFile, bytes.data(), (DWORD)bytes.size(), &got, nullptr);
+    ::CloseHandle(hFile);
+    bytes.resize(got);
+    EXPECT_TRUE(bytes == BuilderContents("README.TXT", 120));
+    WIN32_FIND_DATAW found;
+    HANDLE hFind = ::FindFirstFileW((folder + L"*").c_str(), &found);
+    int files = 0;
+    if (hFind != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++files;
+        } while (::FindNextFileW(hFind, &found));
+        ::FindClose(hFind);
+    }
+    EXPECT_EQ(files, 1);
+    ::DeleteFileW(saved.c_str());
+    ::RemoveDirectoryW(folder.c_str());
+
+    // The row unselected: nothing.
     List().DeselectFirstSelected();
     ASSERT_EQ(List().GetFirstSelectedIndex(), -1);
     EXPECT_TRUE(Preview().empty());
