@@ -286,4 +286,32 @@ TEST_F(PreviewSelectedFile, ShowsTheSelectedFilesBytesTitledWithItsPathAndOpensN
     EXPECT_TRUE(Preview().empty());
 }
 
+// The first sector of a row counts the volume's own sectors: on a volume of
+// 1024-byte sectors the file begins at twice the offset 512-byte sectors give.
+TEST_F(PreviewSelectedFile, OnAVolumeOf1024ByteSectorsShowsTheFilesOwnBytes)
+{
+    const fixtures::Table images = fixtures::ReadTable("fat32/images.tsv");
+    ASSERT_EQ(images.Find("image", "geometry-1024-1.img", "bytesPerSector"), "1024");
+    QuickScan('G');
+    const int row = RowNamed(L"large.bin");
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(List().SelectRow(row));
+    const uint64_t size = List().GetRowData(row)->size;
+    std::string sha;
+    for (const auto& r : fixtures::ReadTable("fat32/manifest.tsv").rows)
+        if (r[0] == "geometry-1024-1.img" && r[1] == "/large.bin") {
+            ASSERT_EQ(r[3], std::to_string(size));
+            sha = r[4];
+        }
+    ASSERT_FALSE(sha.empty());
+
+    std::vector<Opened> opened = Preview();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].title, kEditorTitle + L" - G:\\large.bin");
+    ASSERT_EQ(opened[0].data.size(), size);
+    fixtures::Sha256 digest;
+    digest.Update(opened[0].data.data(), opened[0].data.size());
+    EXPECT_EQ(digest.HexDigest(), sha);
+}
+
 }  // namespace
