@@ -18,6 +18,7 @@
 #include "StartView.h"
 #include "TipDlg.h"
 #include "YolApp.h"
+#include "YolView.h"
 #include "resource.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CTabbedMDIFrameWnd)
@@ -304,4 +305,19 @@ void CMainFrame::OnHexEditor()
 {
     CHexEditorDlg dlg(nullptr);
     dlg.DoModal();
+}
+
+// The editor copies what it needs of the row before it runs, so a list that
+// changes meanwhile cannot free the row under it. The title is the row's path
+// (with its trailing backslash) and name; Save As there writes that file alone.
+void CMainFrame::PreviewSelectedFile()
+{
+    // Saving the previewed file reads the catalogue the scan worker writes.
+    if (IsScanRunning() || !m_pDriveTree) return;
+    const VolumeRecord* pVolume = m_pDriveTree->GetSelectedVolume();
+    CYolView* pView = dynamic_cast<CYolView*>(GetFileListView());
+    if (!pVolume || !pView) return;
+    const FileRow* pRow = pView->GetList().GetSelectedRowData();
+    if (!pRow || pRow->isDir != 0) return;
+    CHexEditorDlg::ShowFileRow(*pVolume, *pRow);
 }

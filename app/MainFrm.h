@@ -60,6 +60,10 @@ public:
     afx_msg void OnUpdateRecover(CCmdUI* pCmdUI);
     // No recovery while a scan writes the catalogue or another recovery runs.
     bool CanRecoverNow();
+    // The file list's selected file in the hex editor's preview: its bytes from
+    // its first sector on the selected volume. Nothing without a selected row
+    // or a selected volume, and nothing for a folder row or an empty file.
+    void PreviewSelectedFile();
 
 protected:
     BOOL ApplyVisualStyle();
