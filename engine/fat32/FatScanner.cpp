@@ -130,6 +130,29 @@ CFatScanner::ClusterEnd CFatScanner::ParseEntries(const CFatBuffer& cluster, CLf
     return ParseEntries(cluster.Data(), cluster.Size(), accumulator, parentId);
 }
 
+void CFatScanner::PrepareSlotFilter() {
+    m_slotDatesYear = ScanTimeYear();
+    m_slotDates.assign(0x10000, 0);
+    for (uint32_t date = 0; date < 0x10000; ++date) {
+        const uint16_t d = static_cast<uint16_t>(date);
+        // IsPlausibleWriteStamp accepts the epoch (at midnight) or a valid date.
+        m_slotDates[date] = static_cast<uint8_t>((IsKeptOrPlausibleDate(d) ? 1 : 0) |
+                                                 (d == kEpochDate || IsValidFatDate(d) ? 2 : 0));
+    }
+}
+
+bool CFatScanner::MayMatter(const uint8_t* raw) const {
+    const uint8_t* dates = m_slotDates.data();
+    const uint8_t attributes = raw[FatDirEntry::kAttributesOffset];
+    auto date = [&](uint32_t offset) { return dates[raw[offset] | (raw[offset + 1] << 8)]; };
+    // Bitwise, not short-circuit: random bytes make each branch a coin toss.
+    const uint32_t shortEntry = (attributes & kAttrHighBits) == 0;
+    const uint32_t dated = date(FatDirEntry::kCreateDateOffset) & date(FatDirEntry::kAccessDateOffset) &
+                           (date(FatDirEntry::kWriteDateOffset) >> 1) & 1;
+    return ((raw[FatDirEntry::kNameOffset] == FatDirEntry::kEndMark) | (attributes == FatDirEntry::kAttrLongName) |
+            (shortEntry & dated)) != 0;
+}
+
 CFatScanner::ClusterEnd CFatScanner::ParseEntries(const uint8_t* bytes, uint32_t size, CLfnAccumulator& accumulator,
                                                   uint32_t parentId) {
     const uint32_t available = bytes ? size / FatDirEntry::kSize : 0;
@@ -139,7 +162,17 @@ CFatScanner::ClusterEnd CFatScanner::ParseEntries(const uint8_t* bytes, uint32_t
         return ClusterEnd::EndMark;
     }
     const uint32_t entries = m_entriesPerCluster < available ? m_entriesPerCluster : available;
+    // Where dates are checked, clusters are read blindly and nearly every slot
+    // is file data: slots that can only end a long-name run are passed over
+    // together, before any entry is copied.
+    const bool filter = m_checkDates;
+    if (filter && (m_slotDates.empty() || m_slotDatesYear != ScanTimeYear())) PrepareSlotFilter();
     for (uint32_t i = 0; i < entries; ++i) {
+        if (filter && !MayMatter(bytes + i * FatDirEntry::kSize)) {
+            accumulator.Clear();
+            while (i + 1 < entries && !MayMatter(bytes + (i + 1) * FatDirEntry::kSize)) ++i;
+            continue;
+        }
         const uint8_t* raw = bytes + i * FatDirEntry::kSize;
         if (raw[FatDirEntry::kNameOffset] == FatDirEntry::kEndMark) {
             accumulator.Clear();
