@@ -1,5 +1,9 @@
 #include "FatScanner.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Fat32Volume.h"
 #include "FatBuffer.h"
 #include "FatDateTime.h"
@@ -44,6 +48,7 @@ bool CFatScanner::OpenVolume() {
     m_entryCounter = 0;
     m_entriesPerCluster = m_volume->BootSector().bytesPerCluster / FatDirEntry::kSize;
     m_clusterCount = m_volume->BootSector().clusterCount;
+    if (m_checkDates) PrepareSlotFilter();
     return true;
 }
 
@@ -139,6 +144,15 @@ void CFatScanner::PrepareSlotFilter() {
         m_slotDates[date] = static_cast<uint8_t>((IsKeptOrPlausibleDate(d) ? 1 : 0) |
                                                  (d == kEpochDate || IsValidFatDate(d) ? 2 : 0));
     }
+    // The year fields, other than 0, of the dates kept (an empty range when none is).
+    m_slotYearFields[0] = 128;
+    m_slotYearFields[1] = 0;
+    for (uint32_t date = 1u << 9; date < 0x10000; ++date) {
+        if (m_slotDates[date] == 0) continue;
+        const int year = static_cast<int>(date >> 9);
+        if (year < m_slotYearFields[0]) m_slotYearFields[0] = year;
+        if (year > m_slotYearFields[1]) m_slotYearFields[1] = year;
+    }
 }
 
 bool CFatScanner::MayMatter(const uint8_t* raw) const {
@@ -151,6 +165,80 @@ bool CFatScanner::MayMatter(const uint8_t* raw) const {
                            (date(FatDirEntry::kWriteDateOffset) >> 1) & 1;
     return ((raw[FatDirEntry::kNameOffset] == FatDirEntry::kEndMark) | (attributes == FatDirEntry::kAttrLongName) |
             (shortEntry & dated)) != 0;
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// Eight consecutive slots at once: bit i set when slot i may pass MayMatter,
+// judged by the year fields of its dates (bits 9-15) alone. A date MayMatter
+// keeps is 0, the epoch 0x0021 (both of year field 0) or one of a year field in
+// [oldestYear, newestYear]; every slot MayMatter passes is marked, and nearly
+// all of the others are not.
+uint32_t CoarseMask8(const uint8_t* raw, int oldestYear, int newestYear) {
+    // Each slot as two rows of eight 16-bit fields: bytes 0-15 and 16-31.
+    __m128i lo[8], hi[8];
+    for (int k = 0; k < 8; ++k) {
+        lo[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + k * FatDirEntry::kSize));
+        hi[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + k * FatDirEntry::kSize + 16));
+    }
+    // Transposed so that lane k of a column holds the field of slot k.
+    auto columns = [](const __m128i* rows, __m128i* c0, __m128i* c1, __m128i* c4, __m128i* c5) {
+        const __m128i a0 = _mm_unpacklo_epi16(rows[0], rows[1]), a1 = _mm_unpackhi_epi16(rows[0], rows[1]);
+        const __m128i a2 = _mm_unpacklo_epi16(rows[2], rows[3]), a3 = _mm_unpackhi_epi16(rows[2], rows[3]);
+        const __m128i a4 = _mm_unpacklo_epi16(rows[4], rows[5]), a5 = _mm_unpackhi_epi16(rows[4], rows[5]);
+        const __m128i a6 = _mm_unpacklo_epi16(rows[6], rows[7]), a7 = _mm_unpackhi_epi16(rows[6], rows[7]);
+        const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b4 = _mm_unpacklo_epi32(a4, a6);  // fields 0, 1
+        const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b6 = _mm_unpacklo_epi32(a5, a7);  // fields 4, 5
+        *c0 = _mm_unpacklo_epi64(b0, b4);
+        *c1 = _mm_unpackhi_epi64(b0, b4);
+        *c4 = _mm_unpacklo_epi64(b2, b6);
+        *c5 = _mm_unpackhi_epi64(b2, b6);
+    };
+    __m128i nameWord, unused0, unused1, attributeWord;  // bytes 0-1, 10-11
+    columns(lo, &nameWord, &unused0, &unused1, &attributeWord);
+    __m128i created, accessed, written, unused2;  // bytes 16-17, 18-19, 24-25
+    columns(hi, &created, &accessed, &written, &unused2);
+
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i oldest = _mm_set1_epi16(static_cast<int16_t>(oldestYear - 1));
+    const __m128i newest = _mm_set1_epi16(static_cast<int16_t>(newestYear + 1));
+    auto keptYear = [&](__m128i date) {
+        const __m128i year = _mm_srli_epi16(date, 9);
+        const __m128i inRange = _mm_and_si128(_mm_cmpgt_epi16(year, oldest), _mm_cmpgt_epi16(newest, year));
+        return _mm_or_si128(_mm_cmpeq_epi16(year, zero), inRange);
+    };
+    const __m128i attributes = _mm_srli_epi16(attributeWord, 8);
+    const __m128i endMark = _mm_cmpeq_epi16(_mm_slli_epi16(nameWord, 8), zero);
+    const __m128i longName = _mm_cmpeq_epi16(attributes, _mm_set1_epi16(FatDirEntry::kAttrLongName));
+    const __m128i shortEntry = _mm_cmpeq_epi16(_mm_and_si128(attributes, _mm_set1_epi16(kAttrHighBits)), zero);
+    const __m128i dated = _mm_and_si128(_mm_and_si128(keptYear(created), keptYear(accessed)), keptYear(written));
+    const __m128i may = _mm_or_si128(_mm_or_si128(endMark, longName), _mm_and_si128(shortEntry, dated));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(may, zero)));
+}
+
+}  // namespace
+#endif
+
+uint32_t CFatScanner::NextSlotThatMayMatter(const uint8_t* bytes, uint32_t i, uint32_t entries) const {
+    if (!m_checkDates || m_slotDates.empty()) return i;
+    while (i < entries) {
+#if defined(__SSE2__)
+        if (entries - i >= 8) {
+            // Only the slots the coarse look marks get the full one.
+            for (uint32_t mask = CoarseMask8(bytes + i * FatDirEntry::kSize, m_slotYearFields[0], m_slotYearFields[1]);
+                 mask != 0; mask &= mask - 1) {
+                const uint32_t slot = i + static_cast<uint32_t>(__builtin_ctz(mask));
+                if (MayMatter(bytes + slot * FatDirEntry::kSize)) return slot;
+            }
+            i += 8;
+            continue;
+        }
+#endif
+        if (MayMatter(bytes + i * FatDirEntry::kSize)) return i;
+        ++i;
+    }
+    return entries;
 }
 
 CFatScanner::ClusterEnd CFatScanner::ParseEntries(const uint8_t* bytes, uint32_t size, CLfnAccumulator& accumulator,
@@ -168,10 +256,13 @@ CFatScanner::ClusterEnd CFatScanner::ParseEntries(const uint8_t* bytes, uint32_t
     const bool filter = m_checkDates;
     if (filter && (m_slotDates.empty() || m_slotDatesYear != ScanTimeYear())) PrepareSlotFilter();
     for (uint32_t i = 0; i < entries; ++i) {
-        if (filter && !MayMatter(bytes + i * FatDirEntry::kSize)) {
-            accumulator.Clear();
-            while (i + 1 < entries && !MayMatter(bytes + (i + 1) * FatDirEntry::kSize)) ++i;
-            continue;
+        if (filter) {
+            const uint32_t next = NextSlotThatMayMatter(bytes, i, entries);
+            if (next != i) {
+                accumulator.Clear();
+                i = next;
+                if (i == entries) break;
+            }
         }
         const uint8_t* raw = bytes + i * FatDirEntry::kSize;
         if (raw[FatDirEntry::kNameOffset] == FatDirEntry::kEndMark) {

@@ -35,6 +35,13 @@ public:
     // creation date and time to the two seconds, same first cluster) followed by
     // the ".." folder entry.
     bool IsRealDirectory(const FatDirEntry& entry);
+    // Where dates are checked: the first of the 32-byte slots [i, entries) of
+    // `bytes` that may be more than an entry that only ends a long-name run (an
+    // end mark, a long-name entry, or a short entry whose attribute byte and
+    // dates may pass IsPlausibleEntry); `entries` when none may. The slots
+    // passed over are garbage to the parsing of a cluster. Without date checks,
+    // `i`.
+    uint32_t NextSlotThatMayMatter(const uint8_t* bytes, uint32_t i, uint32_t entries) const;
     // One catalogue row; null does nothing.
     void InsertEntry(const FatEntryInfo* entry);
 
@@ -84,6 +91,7 @@ private:
     // attribute byte and dates pass (see m_slotDates). Every other slot is
     // rejected by IsPlausibleEntry, so skipping it only clears the run.
     bool MayMatter(const uint8_t* raw) const;
+
     // Fills m_slotDates for the year of this scan.
     void PrepareSlotFilter();
     // Two bits per DOS date: bit 0, a creation or access date IsPlausibleEntry
@@ -92,4 +100,7 @@ private:
     // decoding the dates of each.
     std::vector<uint8_t> m_slotDates;
     int m_slotDatesYear = 0;  // the newest year m_slotDates accepts
+    // The lowest and highest year field (years since 1980) of a date other
+    // than 0 and the epoch that m_slotDates keeps.
+    int m_slotYearFields[2] = {128, 0};
 };
