@@ -20,6 +20,9 @@ namespace {
 // window.
 class CScanWindow {
 public:
+    // Larger than any cluster; small enough that a window is still in the
+    // processor's cache when it is searched right after its read (4 MiB read
+    // measurably slower).
     static constexpr uint32_t kBytes = 1024u << 10;
 
     static constexpr uint32_t kDepth = 8;  // windows read ahead at most
