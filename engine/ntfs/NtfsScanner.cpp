@@ -192,23 +192,14 @@ void CNtfsScanner::DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every,
         // Most slots hold no FILE record: their magic is looked at first, in the
         // window of the volume read ahead (or, where the window cannot be read,
         // in the cached cluster, before any record read can drop its block).
-        // A record found in the window is parsed from the window's bytes; one
-        // found in the cached cluster is read again through the cache.
         std::bitset<kMaxSlots> magic;
         const uint64_t offset = position << g.recordShift;
         const uint32_t length = uint32_t(slots << g.recordShift);
         const uint8_t* bytes = window.Bytes(offset, length);
-        if (bytes) {
-            for (uint64_t k = 0; k < slots; ++k) {
-                const uint8_t* slot = bytes + (k << g.recordShift);
-                if (std::memcmp(slot, "FILE", 4) != 0) continue;
-                std::unique_ptr<CMftRecord> record(volume->RecordFromBytes(slot, position + k));
-                if (record) InsertRecordDeep(record.get());
-            }
-            continue;
+        if (!bytes) {
+            bytes = volume->MapRange(offset, length);
+            volume->TrimCache(CVolumeDevice::kCachedBlocks);
         }
-        bytes = volume->MapRange(offset, length);
-        volume->TrimCache(CVolumeDevice::kCachedBlocks);
         if (bytes) {
             for (uint64_t k = 0; k < slots; ++k)
                 magic[k] = std::memcmp(bytes + (k << g.recordShift), "FILE", 4) == 0;

@@ -107,22 +107,10 @@ CMftRecord* CNtfsVolume::ReadRecord(uint64_t position) {
     if (position > (~uint64_t(0) >> m_bootSector.recordShift)) return nullptr;
     CNtfsBuffer buffer;
     if (!ReadBuffer(&buffer, position << m_bootSector.recordShift, m_bootSector.recordSize)) return nullptr;
-    return ParseRecord(&buffer);
-}
-
-CMftRecord* CNtfsVolume::RecordFromBytes(const uint8_t* bytes, uint64_t position) {
-    if (!bytes || position > (~uint64_t(0) >> m_bootSector.recordShift)) return nullptr;
-    CNtfsBuffer buffer;
-    buffer.CopyFrom(bytes, m_bootSector.recordSize, position << m_bootSector.recordShift);
-    buffer.SetGeometry(&m_bootSector);
-    return ParseRecord(&buffer);
-}
-
-CMftRecord* CNtfsVolume::ParseRecord(CNtfsBuffer* buffer) {
-    if (!HasFileMagic(buffer)) return nullptr;
+    if (!HasFileMagic(&buffer)) return nullptr;
     CMftRecord* record = new CMftRecord;
-    buffer->SetPosition(0);
-    if (!record->Parse(buffer)) {
+    buffer.SetPosition(0);
+    if (!record->Parse(&buffer)) {
         delete record;
         return nullptr;
     }

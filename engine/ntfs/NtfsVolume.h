@@ -26,9 +26,6 @@ public:
     // The record at a position (byte offset ÷ record size); null when it cannot
     // be read or is not a sound FILE record. The caller owns it.
     CMftRecord* ReadRecord(uint64_t position);
-    // The same from the record's bytes (a record size of them) that the caller
-    // read itself, past the cache.
-    CMftRecord* RecordFromBytes(const uint8_t* bytes, uint64_t position);
     // Position of a record number (the low 48 bits of a file reference);
     // kNoPosition when the table does not hold it.
     uint64_t RecordPosition(uint64_t fileReference) const;
@@ -52,8 +49,6 @@ private:
     // Maps the table through its own record (ReadTableRecord).
     void MapMft();
     static bool IsMftRecord(CMftRecord* record);
-    // The sound FILE record at the buffer's start, or null.
-    static CMftRecord* ParseRecord(CNtfsBuffer* buffer);
 
     CNtfsBootSector m_bootSector;
     std::vector<MftExtent> m_mftExtents;  // empty: the table is taken as contiguous
