@@ -144,76 +144,70 @@ void CFatScanner::PrepareSlotFilter() {
         m_slotDates[date] = static_cast<uint8_t>((IsKeptOrPlausibleDate(d) ? 1 : 0) |
                                                  (d == kEpochDate || IsValidFatDate(d) ? 2 : 0));
     }
-    // The year fields, other than 0, of the dates kept (an empty range when none is).
-    m_slotYearFields[0] = 128;
-    m_slotYearFields[1] = 0;
-    for (uint32_t date = 1u << 9; date < 0x10000; ++date) {
-        if (m_slotDates[date] == 0) continue;
-        const int year = static_cast<int>(date >> 9);
-        if (year < m_slotYearFields[0]) m_slotYearFields[0] = year;
-        if (year > m_slotYearFields[1]) m_slotYearFields[1] = year;
-    }
 }
 
 bool CFatScanner::MayMatter(const uint8_t* raw) const {
-    const uint8_t* dates = m_slotDates.data();
     const uint8_t attributes = raw[FatDirEntry::kAttributesOffset];
-    auto date = [&](uint32_t offset) { return dates[raw[offset] | (raw[offset + 1] << 8)]; };
+    const uint32_t special =
+        (raw[FatDirEntry::kNameOffset] == FatDirEntry::kEndMark) | (attributes == FatDirEntry::kAttrLongName);
     // Bitwise, not short-circuit: random bytes make each branch a coin toss.
-    const uint32_t shortEntry = (attributes & kAttrHighBits) == 0;
-    const uint32_t dated = date(FatDirEntry::kCreateDateOffset) & date(FatDirEntry::kAccessDateOffset) &
-                           (date(FatDirEntry::kWriteDateOffset) >> 1) & 1;
-    return ((raw[FatDirEntry::kNameOffset] == FatDirEntry::kEndMark) | (attributes == FatDirEntry::kAttrLongName) |
-            (shortEntry & dated)) != 0;
+    // A short entry's first cluster must lie within the volume: of random
+    // bytes hardly a slot in ten thousand passes with its attribute byte.
+    const uint32_t cluster = static_cast<uint32_t>(raw[FatDirEntry::kClusterLowOffset]) |
+                             (static_cast<uint32_t>(raw[FatDirEntry::kClusterLowOffset + 1]) << 8) |
+                             (static_cast<uint32_t>(raw[FatDirEntry::kClusterHighOffset]) << 16) |
+                             (static_cast<uint32_t>(raw[FatDirEntry::kClusterHighOffset + 1]) << 24);
+    const uint32_t shortEntry = ((attributes & kAttrHighBits) == 0) & (cluster <= m_clusterCount);
+    if ((special | shortEntry) == 0) return false;
+    if (special) return true;
+    const uint8_t* dates = m_slotDates.data();
+    auto date = [&](uint32_t offset) { return dates[raw[offset] | (raw[offset + 1] << 8)]; };
+    return (date(FatDirEntry::kCreateDateOffset) & date(FatDirEntry::kAccessDateOffset) &
+            (date(FatDirEntry::kWriteDateOffset) >> 1) & 1) != 0;
 }
 
 #if defined(__SSE2__)
 namespace {
 
-// Eight consecutive slots at once: bit i set when slot i may pass MayMatter,
-// judged by the year fields of its dates (bits 9-15) alone. A date MayMatter
-// keeps is 0, the epoch 0x0021 (both of year field 0) or one of a year field in
-// [oldestYear, newestYear]; every slot MayMatter passes is marked, and nearly
-// all of the others are not.
-uint32_t CoarseMask8(const uint8_t* raw, int oldestYear, int newestYear) {
-    // Each slot as two rows of eight 16-bit fields: bytes 0-15 and 16-31.
+// Eight consecutive slots at once: bit k set when slot k may pass MayMatter
+// and IsPlausibleEntry, judged by its first name byte, its attribute byte and
+// the high half of its first cluster. A plausible short entry's first cluster
+// lies within the volume, so its high half is at most `highestClusterHigh`:
+// of random bytes, hardly a slot in ten thousand passes that, and about one
+// in a hundred is an end mark or has the long-name attribute byte.
+uint32_t CoarseMask8(const uint8_t* raw, uint16_t highestClusterHigh) {
+    // Rows of eight 16-bit fields: bytes 0-15 of each slot, and bytes 16-31.
     __m128i lo[8], hi[8];
     for (int k = 0; k < 8; ++k) {
         lo[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + k * FatDirEntry::kSize));
         hi[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + k * FatDirEntry::kSize + 16));
     }
-    // Transposed so that lane k of a column holds the field of slot k.
-    auto columns = [](const __m128i* rows, __m128i* c0, __m128i* c1, __m128i* c4, __m128i* c5) {
-        const __m128i a0 = _mm_unpacklo_epi16(rows[0], rows[1]), a1 = _mm_unpackhi_epi16(rows[0], rows[1]);
-        const __m128i a2 = _mm_unpacklo_epi16(rows[2], rows[3]), a3 = _mm_unpackhi_epi16(rows[2], rows[3]);
-        const __m128i a4 = _mm_unpacklo_epi16(rows[4], rows[5]), a5 = _mm_unpackhi_epi16(rows[4], rows[5]);
-        const __m128i a6 = _mm_unpacklo_epi16(rows[6], rows[7]), a7 = _mm_unpackhi_epi16(rows[6], rows[7]);
-        const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b4 = _mm_unpacklo_epi32(a4, a6);  // fields 0, 1
-        const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b6 = _mm_unpacklo_epi32(a5, a7);  // fields 4, 5
-        *c0 = _mm_unpacklo_epi64(b0, b4);
-        *c1 = _mm_unpackhi_epi64(b0, b4);
-        *c4 = _mm_unpacklo_epi64(b2, b6);
-        *c5 = _mm_unpackhi_epi64(b2, b6);
-    };
-    __m128i nameWord, unused0, unused1, attributeWord;  // bytes 0-1, 10-11
-    columns(lo, &nameWord, &unused0, &unused1, &attributeWord);
-    __m128i created, accessed, written, unused2;  // bytes 16-17, 18-19, 24-25
-    columns(hi, &created, &accessed, &written, &unused2);
+    // Transposed where needed, so that lane k of a column holds the field of slot k.
+    // Fields 0 and 5 of the low rows: bytes 0-1 and 10-11.
+    __m128i a[8];
+    for (int k = 0; k < 4; ++k) {
+        a[2 * k] = _mm_unpacklo_epi16(lo[2 * k], lo[2 * k + 1]);
+        a[2 * k + 1] = _mm_unpackhi_epi16(lo[2 * k], lo[2 * k + 1]);
+    }
+    const __m128i nameWord =
+        _mm_unpacklo_epi64(_mm_unpacklo_epi32(a[0], a[2]), _mm_unpacklo_epi32(a[4], a[6]));
+    const __m128i attributeWord =
+        _mm_unpackhi_epi64(_mm_unpacklo_epi32(a[1], a[3]), _mm_unpacklo_epi32(a[5], a[7]));
+    // Field 2 of the high rows: bytes 20-21.
+    __m128i c[4];
+    for (int k = 0; k < 4; ++k) c[k] = _mm_unpacklo_epi16(hi[2 * k], hi[2 * k + 1]);
+    const __m128i clusterHigh =
+        _mm_unpacklo_epi64(_mm_unpackhi_epi32(c[0], c[1]), _mm_unpackhi_epi32(c[2], c[3]));
 
     const __m128i zero = _mm_setzero_si128();
-    const __m128i oldest = _mm_set1_epi16(static_cast<int16_t>(oldestYear - 1));
-    const __m128i newest = _mm_set1_epi16(static_cast<int16_t>(newestYear + 1));
-    auto keptYear = [&](__m128i date) {
-        const __m128i year = _mm_srli_epi16(date, 9);
-        const __m128i inRange = _mm_and_si128(_mm_cmpgt_epi16(year, oldest), _mm_cmpgt_epi16(newest, year));
-        return _mm_or_si128(_mm_cmpeq_epi16(year, zero), inRange);
-    };
     const __m128i attributes = _mm_srli_epi16(attributeWord, 8);
     const __m128i endMark = _mm_cmpeq_epi16(_mm_slli_epi16(nameWord, 8), zero);
     const __m128i longName = _mm_cmpeq_epi16(attributes, _mm_set1_epi16(FatDirEntry::kAttrLongName));
     const __m128i shortEntry = _mm_cmpeq_epi16(_mm_and_si128(attributes, _mm_set1_epi16(kAttrHighBits)), zero);
-    const __m128i dated = _mm_and_si128(_mm_and_si128(keptYear(created), keptYear(accessed)), keptYear(written));
-    const __m128i may = _mm_or_si128(_mm_or_si128(endMark, longName), _mm_and_si128(shortEntry, dated));
+    // Unsigned: the high half is at most the limit when subtracting it leaves nothing.
+    const __m128i inside =
+        _mm_cmpeq_epi16(_mm_subs_epu16(clusterHigh, _mm_set1_epi16(static_cast<int16_t>(highestClusterHigh))), zero);
+    const __m128i may = _mm_or_si128(_mm_or_si128(endMark, longName), _mm_and_si128(shortEntry, inside));
     return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(may, zero)));
 }
 
@@ -226,7 +220,7 @@ uint32_t CFatScanner::NextSlotThatMayMatter(const uint8_t* bytes, uint32_t i, ui
 #if defined(__SSE2__)
         if (entries - i >= 8) {
             // Only the slots the coarse look marks get the full one.
-            for (uint32_t mask = CoarseMask8(bytes + i * FatDirEntry::kSize, m_slotYearFields[0], m_slotYearFields[1]);
+            for (uint32_t mask = CoarseMask8(bytes + i * FatDirEntry::kSize, static_cast<uint16_t>(m_clusterCount >> 16));
                  mask != 0; mask &= mask - 1) {
                 const uint32_t slot = i + static_cast<uint32_t>(__builtin_ctz(mask));
                 if (MayMatter(bytes + slot * FatDirEntry::kSize)) return slot;

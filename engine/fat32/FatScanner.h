@@ -37,10 +37,10 @@ public:
     bool IsRealDirectory(const FatDirEntry& entry);
     // Where dates are checked: the first of the 32-byte slots [i, entries) of
     // `bytes` that may be more than an entry that only ends a long-name run (an
-    // end mark, a long-name entry, or a short entry whose attribute byte and
-    // dates may pass IsPlausibleEntry); `entries` when none may. The slots
-    // passed over are garbage to the parsing of a cluster. Without date checks,
-    // `i`.
+    // end mark, a long-name entry, or a short entry whose attribute byte, first
+    // cluster and dates may pass IsPlausibleEntry); `entries` when none may.
+    // The slots passed over are garbage to the parsing of a cluster. Without
+    // date checks, `i`.
     uint32_t NextSlotThatMayMatter(const uint8_t* bytes, uint32_t i, uint32_t entries) const;
     // One catalogue row; null does nothing.
     void InsertEntry(const FatEntryInfo* entry);
@@ -88,8 +88,9 @@ protected:
 private:
     // Whether the 32 bytes may be anything but an entry that only ends a
     // long-name run: an end mark, a long-name entry, or a short entry whose
-    // attribute byte and dates pass (see m_slotDates). Every other slot is
-    // rejected by IsPlausibleEntry, so skipping it only clears the run.
+    // attribute byte, first cluster and dates pass (see m_slotDates). Every
+    // other slot is rejected by IsPlausibleEntry, so skipping it only clears
+    // the run.
     bool MayMatter(const uint8_t* raw) const;
 
     // Fills m_slotDates for the year of this scan.
@@ -100,7 +101,4 @@ private:
     // decoding the dates of each.
     std::vector<uint8_t> m_slotDates;
     int m_slotDatesYear = 0;  // the newest year m_slotDates accepts
-    // The lowest and highest year field (years since 1980) of a date other
-    // than 0 and the epoch that m_slotDates keeps.
-    int m_slotYearFields[2] = {128, 0};
 };

@@ -525,6 +525,8 @@ TEST_F(FatScanTest, DeepScanPassesOverOnlySlotsThatCannotBeEntries) {
                               date(2000, 1, 0), 0xFFFF};
     const uint8_t attributes[] = {0x00, 0x01, 0x0F, 0x10, 0x20, 0x3F, 0x40, 0x80, 0xC0, 0x08};
     const uint8_t firstBytes[] = {0x00, 0x20, 0x2E, 0x41, 0xE5, 0x05};
+    const uint32_t count = scanner.ClusterCount();
+    const uint32_t clusters[] = {0, 2, count, count + 1, (count | 0xFFFF) + 1, count | 0xFFFF, 0x10000, 0xFFFFFFFF};
     std::mt19937 random(7);
     auto byte = [&] { return static_cast<uint8_t>(random()); };
     auto put16 = [](uint8_t* raw, uint32_t offset, uint16_t value) {
@@ -552,6 +554,11 @@ TEST_F(FatScanTest, DeepScanPassesOverOnlySlotsThatCannotBeEntries) {
                                     FatDirEntry::kWriteDateOffset})
                 if (random() % 3 == 0) put16(raw, offset, dates[random() % (sizeof dates / sizeof dates[0])]);
             if (random() % 4 == 0) put16(raw, FatDirEntry::kWriteTimeOffset, static_cast<uint16_t>(random()));
+            if (random() % 3 == 0) {
+                const uint32_t cluster = clusters[random() % (sizeof clusters / sizeof clusters[0])];
+                put16(raw, FatDirEntry::kClusterLowOffset, static_cast<uint16_t>(cluster));
+                put16(raw, FatDirEntry::kClusterHighOffset, static_cast<uint16_t>(cluster >> 16));
+            }
             ++candidates;
         }
         for (uint32_t i = 0; i < kSlots;) {
