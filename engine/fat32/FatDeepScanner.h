@@ -63,10 +63,13 @@ private:
     // holds it; then asks the read-ahead for the window after it.
     bool ReadWindow(uint32_t cluster, uint64_t offset, uint32_t count, uint32_t* got);
 
-    static constexpr uint32_t kWindowBytes = 0x100000;  // 1 MiB
+    // Small enough that a window is still in the processor's nearer caches
+    // when its slots are looked at right after its read (1 MiB windows were
+    // looked at measurably slower).
+    static constexpr uint32_t kWindowBytes = 0x40000;  // 256 KiB
     std::vector<uint8_t> m_window;
     class CReadAhead* m_readAhead = nullptr;  // during Scan
-    static constexpr uint32_t kReadAheadWindows = 8;
+    static constexpr uint32_t kReadAheadWindows = 32;  // 8 MiB
     uint32_t m_requestCluster = 0;  // the first cluster of the next window to ask for (0: none)
     uint32_t m_windowFirst = 0;
     uint32_t m_windowCount = 0;

@@ -1,5 +1,9 @@
 #include "FatScanner.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Fat32Volume.h"
 #include "FatBuffer.h"
 #include "FatDateTime.h"
@@ -44,6 +48,7 @@ bool CFatScanner::OpenVolume() {
     m_entryCounter = 0;
     m_entriesPerCluster = m_volume->BootSector().bytesPerCluster / FatDirEntry::kSize;
     m_clusterCount = m_volume->BootSector().clusterCount;
+    if (m_checkDates) PrepareSlotFilter();
     return true;
 }
 
@@ -130,6 +135,106 @@ CFatScanner::ClusterEnd CFatScanner::ParseEntries(const CFatBuffer& cluster, CLf
     return ParseEntries(cluster.Data(), cluster.Size(), accumulator, parentId);
 }
 
+void CFatScanner::PrepareSlotFilter() {
+    m_slotDatesYear = ScanTimeYear();
+    m_slotDates.assign(0x10000, 0);
+    for (uint32_t date = 0; date < 0x10000; ++date) {
+        const uint16_t d = static_cast<uint16_t>(date);
+        // IsPlausibleWriteStamp accepts the epoch (at midnight) or a valid date.
+        m_slotDates[date] = static_cast<uint8_t>((IsKeptOrPlausibleDate(d) ? 1 : 0) |
+                                                 (d == kEpochDate || IsValidFatDate(d) ? 2 : 0));
+    }
+}
+
+bool CFatScanner::MayMatter(const uint8_t* raw) const {
+    const uint8_t attributes = raw[FatDirEntry::kAttributesOffset];
+    const uint32_t special =
+        (raw[FatDirEntry::kNameOffset] == FatDirEntry::kEndMark) | (attributes == FatDirEntry::kAttrLongName);
+    // Bitwise, not short-circuit: random bytes make each branch a coin toss.
+    // A short entry's first cluster must lie within the volume: of random
+    // bytes hardly a slot in ten thousand passes with its attribute byte.
+    const uint32_t cluster = static_cast<uint32_t>(raw[FatDirEntry::kClusterLowOffset]) |
+                             (static_cast<uint32_t>(raw[FatDirEntry::kClusterLowOffset + 1]) << 8) |
+                             (static_cast<uint32_t>(raw[FatDirEntry::kClusterHighOffset]) << 16) |
+                             (static_cast<uint32_t>(raw[FatDirEntry::kClusterHighOffset + 1]) << 24);
+    const uint32_t shortEntry = ((attributes & kAttrHighBits) == 0) & (cluster <= m_clusterCount);
+    if ((special | shortEntry) == 0) return false;
+    if (special) return true;
+    const uint8_t* dates = m_slotDates.data();
+    auto date = [&](uint32_t offset) { return dates[raw[offset] | (raw[offset + 1] << 8)]; };
+    return (date(FatDirEntry::kCreateDateOffset) & date(FatDirEntry::kAccessDateOffset) &
+            (date(FatDirEntry::kWriteDateOffset) >> 1) & 1) != 0;
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// Eight consecutive slots at once: bit k set when slot k may pass MayMatter
+// and IsPlausibleEntry, judged by its first name byte, its attribute byte and
+// the high half of its first cluster. A plausible short entry's first cluster
+// lies within the volume, so its high half is at most `highestClusterHigh`:
+// of random bytes, hardly a slot in ten thousand passes that, and about one
+// in a hundred is an end mark or has the long-name attribute byte.
+uint32_t CoarseMask8(const uint8_t* raw, uint16_t highestClusterHigh) {
+    // Rows of eight 16-bit fields: bytes 0-15 of each slot, and bytes 16-31.
+    __m128i lo[8], hi[8];
+    for (int k = 0; k < 8; ++k) {
+        lo[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + k * FatDirEntry::kSize));
+        hi[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + k * FatDirEntry::kSize + 16));
+    }
+    // Transposed where needed, so that lane k of a column holds the field of slot k.
+    // Fields 0 and 5 of the low rows: bytes 0-1 and 10-11.
+    __m128i a[8];
+    for (int k = 0; k < 4; ++k) {
+        a[2 * k] = _mm_unpacklo_epi16(lo[2 * k], lo[2 * k + 1]);
+        a[2 * k + 1] = _mm_unpackhi_epi16(lo[2 * k], lo[2 * k + 1]);
+    }
+    const __m128i nameWord =
+        _mm_unpacklo_epi64(_mm_unpacklo_epi32(a[0], a[2]), _mm_unpacklo_epi32(a[4], a[6]));
+    const __m128i attributeWord =
+        _mm_unpackhi_epi64(_mm_unpacklo_epi32(a[1], a[3]), _mm_unpacklo_epi32(a[5], a[7]));
+    // Field 2 of the high rows: bytes 20-21.
+    __m128i c[4];
+    for (int k = 0; k < 4; ++k) c[k] = _mm_unpacklo_epi16(hi[2 * k], hi[2 * k + 1]);
+    const __m128i clusterHigh =
+        _mm_unpacklo_epi64(_mm_unpackhi_epi32(c[0], c[1]), _mm_unpackhi_epi32(c[2], c[3]));
+
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i attributes = _mm_srli_epi16(attributeWord, 8);
+    const __m128i endMark = _mm_cmpeq_epi16(_mm_slli_epi16(nameWord, 8), zero);
+    const __m128i longName = _mm_cmpeq_epi16(attributes, _mm_set1_epi16(FatDirEntry::kAttrLongName));
+    const __m128i shortEntry = _mm_cmpeq_epi16(_mm_and_si128(attributes, _mm_set1_epi16(kAttrHighBits)), zero);
+    // Unsigned: the high half is at most the limit when subtracting it leaves nothing.
+    const __m128i inside =
+        _mm_cmpeq_epi16(_mm_subs_epu16(clusterHigh, _mm_set1_epi16(static_cast<int16_t>(highestClusterHigh))), zero);
+    const __m128i may = _mm_or_si128(_mm_or_si128(endMark, longName), _mm_and_si128(shortEntry, inside));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(may, zero)));
+}
+
+}  // namespace
+#endif
+
+uint32_t CFatScanner::NextSlotThatMayMatter(const uint8_t* bytes, uint32_t i, uint32_t entries) const {
+    if (!m_checkDates || m_slotDates.empty()) return i;
+    while (i < entries) {
+#if defined(__SSE2__)
+        if (entries - i >= 8) {
+            // Only the slots the coarse look marks get the full one.
+            for (uint32_t mask = CoarseMask8(bytes + i * FatDirEntry::kSize, static_cast<uint16_t>(m_clusterCount >> 16));
+                 mask != 0; mask &= mask - 1) {
+                const uint32_t slot = i + static_cast<uint32_t>(__builtin_ctz(mask));
+                if (MayMatter(bytes + slot * FatDirEntry::kSize)) return slot;
+            }
+            i += 8;
+            continue;
+        }
+#endif
+        if (MayMatter(bytes + i * FatDirEntry::kSize)) return i;
+        ++i;
+    }
+    return entries;
+}
+
 CFatScanner::ClusterEnd CFatScanner::ParseEntries(const uint8_t* bytes, uint32_t size, CLfnAccumulator& accumulator,
                                                   uint32_t parentId) {
     const uint32_t available = bytes ? size / FatDirEntry::kSize : 0;
@@ -139,7 +244,20 @@ CFatScanner::ClusterEnd CFatScanner::ParseEntries(const uint8_t* bytes, uint32_t
         return ClusterEnd::EndMark;
     }
     const uint32_t entries = m_entriesPerCluster < available ? m_entriesPerCluster : available;
+    // Where dates are checked, clusters are read blindly and nearly every slot
+    // is file data: slots that can only end a long-name run are passed over
+    // together, before any entry is copied.
+    const bool filter = m_checkDates;
+    if (filter && (m_slotDates.empty() || m_slotDatesYear != ScanTimeYear())) PrepareSlotFilter();
     for (uint32_t i = 0; i < entries; ++i) {
+        if (filter) {
+            const uint32_t next = NextSlotThatMayMatter(bytes, i, entries);
+            if (next != i) {
+                accumulator.Clear();
+                i = next;
+                if (i == entries) break;
+            }
+        }
         const uint8_t* raw = bytes + i * FatDirEntry::kSize;
         if (raw[FatDirEntry::kNameOffset] == FatDirEntry::kEndMark) {
             accumulator.Clear();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "FatDirEntry.h"
 #include "FatEntryInfo.h"
@@ -34,6 +35,13 @@ public:
     // creation date and time to the two seconds, same first cluster) followed by
     // the ".." folder entry.
     bool IsRealDirectory(const FatDirEntry& entry);
+    // Where dates are checked: the first of the 32-byte slots [i, entries) of
+    // `bytes` that may be more than an entry that only ends a long-name run (an
+    // end mark, a long-name entry, or a short entry whose attribute byte, first
+    // cluster and dates may pass IsPlausibleEntry); `entries` when none may.
+    // The slots passed over are garbage to the parsing of a cluster. Without
+    // date checks, `i`.
+    uint32_t NextSlotThatMayMatter(const uint8_t* bytes, uint32_t i, uint32_t entries) const;
     // One catalogue row; null does nothing.
     void InsertEntry(const FatEntryInfo* entry);
 
@@ -76,4 +84,21 @@ protected:
     uint32_t m_clusterCount = 0;
     // False for a walk of the directory tree, whose entries are real by construction.
     bool m_checkDates = true;
+
+private:
+    // Whether the 32 bytes may be anything but an entry that only ends a
+    // long-name run: an end mark, a long-name entry, or a short entry whose
+    // attribute byte, first cluster and dates pass (see m_slotDates). Every
+    // other slot is rejected by IsPlausibleEntry, so skipping it only clears
+    // the run.
+    bool MayMatter(const uint8_t* raw) const;
+
+    // Fills m_slotDates for the year of this scan.
+    void PrepareSlotFilter();
+    // Two bits per DOS date: bit 0, a creation or access date IsPlausibleEntry
+    // keeps; bit 1, a write date that a plausible write stamp may carry. The
+    // deep scan reads every 32 bytes of the volume as an entry: a table beats
+    // decoding the dates of each.
+    std::vector<uint8_t> m_slotDates;
+    int m_slotDatesYear = 0;  // the newest year m_slotDates accepts
 };

@@ -21,12 +21,22 @@ public:
     // Room for another piece to be announced.
     bool CanStart() const;
     // Announces `length` bytes at `offset`, after the pieces announced before.
+    // Pieces that follow one another reach the system together, half the depth
+    // at a time: each hint costs the system a look at the pages it names and a
+    // call of its own.
     void Start(uint64_t offset, uint32_t length);
     // The piece at `offset` is being read now: it leaves the announced ones.
     void Taken(uint64_t offset);
 
 private:
+    // Gives the system the pieces gathered since the last hint.
+    void Flush();
+
     const uint32_t m_depth;
     CVolumeDevice* m_device;
     std::deque<uint64_t> m_announced;  // where the announced pieces start, oldest first
+    // The run of consecutive announced pieces not yet given to the system.
+    uint64_t m_runOffset = 0;
+    uint64_t m_runLength = 0;
+    uint32_t m_runPieces = 0;
 };

@@ -21,9 +21,12 @@ namespace {
 // window.
 class CScanWindow {
 public:
-    static constexpr uint32_t kBytes = 4096u << 10;
+    // At least a cluster (128 KiB at most); small enough that a window is still
+    // in the processor's nearer caches when it is searched right after its
+    // read (1 and 4 MiB windows were searched measurably slower).
+    static constexpr uint32_t kBytes = 256u << 10;
 
-    static constexpr uint32_t kDepth = 8;  // windows read ahead at most
+    static constexpr uint32_t kDepth = 32;  // windows read ahead at most (8 MiB)
 
     CScanWindow(CNtfsVolume* volume, uint64_t end)
         : m_readAhead(volume, kDepth), m_volume(volume), m_end(end) {}

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace platform {
@@ -124,9 +125,20 @@ bool ReadVolume(Handle volume, uint64_t offset, void* buffer, uint32_t length, u
 }
 
 void AdviseVolumeRead(Handle volume, uint64_t offset, uint64_t length) {
-    if (!volume) return;
-    posix_fadvise(static_cast<VolumeFile*>(volume)->fd, static_cast<off_t>(offset), static_cast<off_t>(length),
-                  POSIX_FADV_WILLNEED);
+    if (!volume || length == 0) return;
+    const int fd = static_cast<VolumeFile*>(volume)->fd;
+#if defined(RWF_NOWAIT)
+    // The hint makes the system look up every page of the range, which costs a
+    // scan of a volume already in memory a few per cent: a range whose first
+    // and last bytes are in memory already (read without waiting) is left be.
+    auto cached = [fd](uint64_t at) {
+        char byte;
+        struct iovec one = {&byte, 1};
+        return preadv2(fd, &one, 1, static_cast<off_t>(at), RWF_NOWAIT) == 1;
+    };
+    if (cached(offset) && cached(offset + length - 1)) return;
+#endif
+    posix_fadvise(fd, static_cast<off_t>(offset), static_cast<off_t>(length), POSIX_FADV_WILLNEED);
 }
 
 void CloseVolume(Handle volume) {

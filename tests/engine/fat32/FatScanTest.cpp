@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -505,6 +506,82 @@ TEST_F(FatScanTest, PlausibilityOfPatchedRealEntries) {
     EXPECT_FALSE(scanner.IsRealDirectory(readme));
     EXPECT_FALSE(scanner.IsRealDirectory(patched(docs, 0x0E, docs.U16(0x0E) ^ 2, 2))) << "creation time differs";
     EXPECT_TRUE(scanner.IsRealDirectory(patched(docs, 0x0D, docs.Byte(0x0D) ^ 1, 1))) << "10-ms byte differs";
+}
+
+// The deep scan passes over slots of file data before copying any entry: every
+// slot it passes over must be one that parsing only clears a long-name run at
+// (not an end mark, not a long-name entry, not a short entry IsPlausibleEntry
+// keeps). Real entries of the volume, each field patched to edge values, stand
+// among random bytes at every position of a run of slots.
+TEST_F(FatScanTest, DeepScanPassesOverOnlySlotsThatCannotBeEntries) {
+    CFatDeepScanner scanner('U');
+    ASSERT_TRUE(scanner.OpenVolume());
+    std::vector<FatDirEntry> real = image_.Directory(image_.rootCluster);
+    ASSERT_GT(real.size(), 4u);
+    const int year = ScanTimeYear();
+    auto date = [](int y, int m, int d) { return static_cast<uint16_t>(((y - 1980) << 9) | (m << 5) | d); };
+    const uint16_t dates[] = {0, 0x0021, date(1984, 12, 31), date(1985, 1, 1), date(2000, 6, 15),
+                              date(year, 12, 31), date(year + 1, 1, 1), date(2000, 0, 1), date(2000, 13, 1),
+                              date(2000, 1, 0), 0xFFFF};
+    const uint8_t attributes[] = {0x00, 0x01, 0x0F, 0x10, 0x20, 0x3F, 0x40, 0x80, 0xC0, 0x08};
+    const uint8_t firstBytes[] = {0x00, 0x20, 0x2E, 0x41, 0xE5, 0x05};
+    const uint32_t count = scanner.ClusterCount();
+    const uint32_t clusters[] = {0, 2, count, count + 1, (count | 0xFFFF) + 1, count | 0xFFFF, 0x10000, 0xFFFFFFFF};
+    std::mt19937 random(7);
+    auto byte = [&] { return static_cast<uint8_t>(random()); };
+    auto put16 = [](uint8_t* raw, uint32_t offset, uint16_t value) {
+        raw[offset] = static_cast<uint8_t>(value);
+        raw[offset + 1] = static_cast<uint8_t>(value >> 8);
+    };
+    // Would parsing do more with the slot than clear the long-name run?
+    auto matters = [&](const uint8_t* raw) {
+        const FatDirEntry entry(raw);
+        if (entry.FirstByte() == FatDirEntry::kEndMark || entry.IsLongName()) return true;
+        return (entry.Attributes() & 0xC0) == 0 && scanner.IsPlausibleEntry(entry);
+    };
+    constexpr uint32_t kSlots = 64;
+    size_t kept = 0, passedOver = 0, candidates = 0;
+    for (int round = 0; round < 4000; ++round) {
+        std::vector<uint8_t> bytes(kSlots * FatDirEntry::kSize);
+        for (uint8_t& b : bytes) b = byte();
+        // A few slots hold a real entry with some fields patched.
+        for (int n = 0; n < 3; ++n) {
+            uint8_t* raw = bytes.data() + (random() % kSlots) * FatDirEntry::kSize;
+            std::memcpy(raw, real[random() % real.size()].Bytes(), FatDirEntry::kSize);
+            if (random() % 2) raw[FatDirEntry::kAttributesOffset] = attributes[random() % sizeof attributes];
+            if (random() % 3 == 0) raw[FatDirEntry::kNameOffset] = firstBytes[random() % sizeof firstBytes];
+            for (uint32_t offset : {FatDirEntry::kCreateDateOffset, FatDirEntry::kAccessDateOffset,
+                                    FatDirEntry::kWriteDateOffset})
+                if (random() % 3 == 0) put16(raw, offset, dates[random() % (sizeof dates / sizeof dates[0])]);
+            if (random() % 4 == 0) put16(raw, FatDirEntry::kWriteTimeOffset, static_cast<uint16_t>(random()));
+            if (random() % 3 == 0) {
+                const uint32_t cluster = clusters[random() % (sizeof clusters / sizeof clusters[0])];
+                put16(raw, FatDirEntry::kClusterLowOffset, static_cast<uint16_t>(cluster));
+                put16(raw, FatDirEntry::kClusterHighOffset, static_cast<uint16_t>(cluster >> 16));
+            }
+            ++candidates;
+        }
+        for (uint32_t i = 0; i < kSlots;) {
+            const uint32_t next = scanner.NextSlotThatMayMatter(bytes.data(), i, kSlots);
+            ASSERT_GE(next, i);
+            ASSERT_LE(next, kSlots);
+            for (uint32_t k = i; k < next; ++k) {
+                ++passedOver;
+                ASSERT_FALSE(matters(bytes.data() + k * FatDirEntry::kSize)) << "round " << round << " slot " << k;
+            }
+            if (next < kSlots && matters(bytes.data() + next * FatDirEntry::kSize)) ++kept;
+            i = next + 1;
+        }
+    }
+    // The test means something only if real entries were kept and random
+    // bytes were passed over.
+    EXPECT_GT(kept, candidates / 10);
+    EXPECT_GT(passedOver, size_t(4000) * kSlots * 9 / 10);
+    // Without date checks nothing is passed over.
+    CFatQuickScanner walker('U');
+    ASSERT_TRUE(walker.OpenVolume());
+    std::vector<uint8_t> noise(kSlots * FatDirEntry::kSize, 0xFF);
+    EXPECT_EQ(walker.NextSlotThatMayMatter(noise.data(), 3, kSlots), 3u);
 }
 
 TEST(FatEntryNames, DeepScanNameTest) {
