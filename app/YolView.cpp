@@ -183,6 +183,12 @@ void CYolView::OnInvertChecks()
     UpdateCheckedFlag();
 }
 
+void CYolView::OnPreviewFile()
+{
+    CMainFrame* pFrame = GetMainFrame();
+    if (pFrame) pFrame->PreviewSelectedFile();
+}
+
 void CYolView::OnParentFolder()
 {
     CMainFrame* pFrame = GetMainFrame();

@@ -47,6 +47,8 @@ public:
     afx_msg void OnUpdateOpenFile(CCmdUI* pCmdUI);
     afx_msg void OnOpenInExplorer();
     afx_msg void OnUpdateOpenInExplorer(CCmdUI* pCmdUI);
+    // The selected file's bytes in the hex editor (the frame's preview).
+    afx_msg void OnPreviewFile();
     // The context menus' recover commands, handed to the main frame (YolViewRecover.cpp).
     afx_msg void OnRecoverFile();
     afx_msg void OnRecoverFolder();

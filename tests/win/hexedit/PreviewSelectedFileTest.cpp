@@ -140,7 +140,8 @@ protected:
         std::unique_ptr<MessageBoxWatcher> pBoxes(bOwnAnswerer ? nullptr : new MessageBoxWatcher);
         g_opened.clear();
         g_hook = ::SetWindowsHookExW(WH_CBT, &InspectAndClose, nullptr, ::GetCurrentThreadId());
-        m_pFrame->PreviewSelectedFile();
+        // Through the file list view's own entry, as its commands reach the frame.
+        m_pView->OnPreviewFile();
         ::UnhookWindowsHookEx(g_hook);
         g_hook = nullptr;
         PumpMessages();
