@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -44,6 +46,9 @@ struct ScanView {
 // Every text the dialog receives while a scan runs, seen on the main thread.
 ScanView* g_pView = nullptr;
 HWND g_hDialog = nullptr;
+// Runs when a status text arrives: inside the worker's call, so the worker
+// waits until it returns.
+std::function<void()> g_onStatus;
 
 LRESULT CALLBACK RecordTexts(int code, WPARAM wParam, LPARAM lParam)
 {
@@ -61,6 +66,7 @@ LRESULT CALLBACK RecordTexts(int code, WPARAM wParam, LPARAM lParam)
             if (id == IDC_PROGRESS_STATUS) {
                 add(v.statuses, text);
                 v.sawSnake = v.sawSnake || GetProgressDlgHolder().m_pDlg->GetBar().IsSnake();
+                if (g_onStatus) g_onStatus();
             }
             if (id == IDC_PROGRESS_NOTE) add(v.notes, text);
         }
@@ -233,16 +239,20 @@ TEST_F(ScanThreadTest, CancelKeepsTheRowsFoundAndTheNextScanRunsUncancelled)
     int fullRows = CountFolderRows('X', 5, L"m");
     ASSERT_GT(fullRows, 0);
 
-    // Cancel once the bar is a third along.
+    // Cancel once the bar is a third along, asked while the worker waits for
+    // its status text to be shown: the scan cannot run to its end before the
+    // answer, however fast it has become.
     bool bAsked = false;
     {
         MessageBoxWatcher yes(IDYES);
-        RunScan(&m_ntfs, false, [&](ScanView&) {
+        g_onStatus = [&] {
             if (!bAsked && ::IsWindowVisible(m_hDlg) && GetProgressDlgHolder().m_pDlg->GetBar().GetPos() >= 30) {
                 bAsked = true;
                 ::SendMessageW(m_hDlg, WM_COMMAND, IDCANCEL, 0);
             }
-        });
+        };
+        RunScan(&m_ntfs, false);
+        g_onStatus = nullptr;
         ASSERT_TRUE(bAsked);
         ASSERT_EQ(yes.Boxes().size(), 1u);
         EXPECT_EQ(yes.Boxes()[0].text, L"确定要终止扫描吗?");
@@ -314,6 +324,13 @@ TEST_F(ScanThreadTest, ClosingTheFrameStopsTheScanQuietly)
 {
     MessageBoxWatcher watcher(IDOK);
     size_t before = m_log.calls.size();
+    // Each status the worker shows holds it a little, so that the scan of the
+    // small volume is still running when the frame closes.
+    ScanView view;
+    g_pView = &view;
+    g_hDialog = m_hDlg;
+    g_onStatus = [] { ::Sleep(20); };
+    HHOOK hHook = ::SetWindowsHookExW(WH_CALLWNDPROC, RecordTexts, nullptr, ::GetCurrentThreadId());
     Thread().SetNotifyWindow(m_hNotify);
     Thread().SetVolume(&m_ntfs, true);
     Thread().Start();
@@ -322,10 +339,14 @@ TEST_F(ScanThreadTest, ClosingTheFrameStopsTheScanQuietly)
         PumpMessages();
         ::Sleep(1);
     }
-    ASSERT_TRUE(::IsWindowVisible(m_hDlg));
+    const bool bShown = ::IsWindowVisible(m_hDlg) != FALSE;
     DWORD start = ::GetTickCount();
     Close();
     DWORD took = ::GetTickCount() - start;
+    ::UnhookWindowsHookEx(hHook);
+    g_onStatus = nullptr;
+    g_pView = nullptr;
+    ASSERT_TRUE(bShown);
     m_pFrame = nullptr;
     for (int i = 0; i < 50; ++i) {
         PumpMessages();
