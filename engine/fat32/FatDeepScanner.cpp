@@ -1,5 +1,7 @@
 #include "FatDeepScanner.h"
 
+#include <algorithm>
+
 #include "ClusterChain.h"
 #include "Fat32Volume.h"
 #include "FatBuffer.h"
@@ -27,6 +29,9 @@ bool CFatDeepScanner::Scan(ScanStartCallback start, ScanStepCallback step, Notif
     const uint32_t total = end - firstCluster;
     ResetWindow();
     m_chainOwners.clear();
+    m_lateClaims.clear();
+    m_ownedClusters.clear();
+    m_firstRead = firstCluster;
     CReadAhead readAhead(m_volume, kReadAheadWindows);
     m_requestCluster = 0;
     m_readAhead = &readAhead;
@@ -41,11 +46,15 @@ bool CFatDeepScanner::Scan(ScanStartCallback start, ScanStepCallback step, Notif
             ParseCluster(cluster);
         }
     });
+    // Also after a walk stopped early: the clusters read so far.
+    const bool movedAll = CScanTable::WalkUntilOutOfMemory([&] { MoveLateClaims(); });
     m_pendingNames.clear();
     m_chainOwners.clear();
+    m_lateClaims.clear();
+    std::vector<uint32_t>().swap(m_ownedClusters);
     m_readAhead = nullptr;
     ResetWindow();
-    const bool complete = EndTableAfterWalk(walkedAll);
+    const bool complete = EndTableAfterWalk(walkedAll && movedAll);
     done(user);
     return complete;
 }
@@ -79,7 +88,12 @@ void CFatDeepScanner::ParseCluster(uint32_t cluster) {
     CFatBuffer fallback;
     uint32_t size = 0;
     const uint8_t* bytes = ClusterBytes(cluster, &fallback, &size);
-    if (parentId == cluster && IsDirectoryStart(cluster, bytes, size)) ClaimChain(cluster);
+    if (parentId != cluster) {
+        m_ownedClusters.push_back(cluster);
+    } else if (IsDirectoryStart(cluster, bytes, size)) {
+        m_ownedClusters.push_back(cluster);
+        ClaimChain(cluster);
+    }
     if (ParseEntries(bytes, size, accumulator, parentId) != ClusterEnd::Exhausted || accumulator.Count() == 0) return;
     const uint32_t next = LinkedCluster(cluster);
     if (next > cluster) m_pendingNames[next] = accumulator.Entries();
@@ -105,8 +119,21 @@ void CFatDeepScanner::ClaimChain(uint32_t first) {
     uint32_t cluster = first;
     for (uint32_t n = 1; n < limit && chain.Next(cluster);) {
         ++n;
-        if (cluster > first) m_chainOwners.emplace(cluster, first);
+        if (cluster > first) {
+            m_chainOwners.emplace(cluster, first);
+        } else if (cluster >= m_firstRead && cluster != first &&
+                   !std::binary_search(m_ownedClusters.begin(), m_ownedClusters.end(), cluster)) {
+            m_lateClaims.emplace(cluster, first);
+        }
     }
+}
+
+void CFatDeepScanner::MoveLateClaims() {
+    if (m_lateClaims.empty() || !m_table.IsInserting()) return;
+    std::vector<std::pair<uint64_t, uint64_t>> moves;
+    moves.reserve(m_lateClaims.size());
+    for (const auto& claim : m_lateClaims) moves.emplace_back(claim.first, claim.second);
+    m_table.MoveChildren(moves);
 }
 
 const uint8_t* CFatDeepScanner::ClusterBytes(uint32_t cluster, CFatBuffer* fallback, uint32_t* size) {
