@@ -356,7 +356,7 @@ TEST(FatStepBackTest, DeepScanListsAFolderWhoseChainStepsBackUnderTheFolder) {
         EXPECT_EQ(row.isDeleted == 1, m.second.deleted) << U8(m.first);
         ++checked;
     }
-    EXPECT_EQ(checked, 21);
+    EXPECT_EQ(checked, 22);
     for (const auto& r : rows) EXPECT_NE(r.first.compare(0, 11, kLostFolder), 0) << U8(r.first);
     // The folder's names as its listing shows them.
     std::set<std::wstring> expected;
@@ -385,7 +385,7 @@ TEST(FatStepBackTest, DeepScanListsAFolderWhoseChainStepsBackUnderTheFolder) {
         ++fromFls;
     }
     pclose(pipe);
-    EXPECT_EQ(fromFls, 20);
+    EXPECT_EQ(fromFls, 21);
 #endif
 }
 
