@@ -155,6 +155,27 @@ void CScanTable::MoveChildren(const std::vector<std::pair<uint64_t, uint64_t>>& 
     }
 }
 
+void CScanTable::RenameChild(uint64_t pid, uint64_t id, const wchar_t* oldName, const wchar_t* newName) {
+    try {
+        if (!m_insert.IsCompiled()) throw CSqliteException(SQLITE_MISUSE, "RenameChild outside BeginInsert/EndInsert");
+        const std::string from = platform::WideToUtf8(oldName ? oldName : L"");
+        const std::string to = platform::WideToUtf8(newName ? newName : L"");
+        // A "." row is one the clean-up removes: no name turns into it or from it.
+        if (from == "." || to == "." || from == to) return;
+        FlushRows();
+        std::string extension;
+        ExtensionOfUtf8(to, &extension);
+        m_db.ExecDml(Sql("update [%c] set fn=?,fn_ext=? where rowid=(select rowid from [%c] where pid=? and id=? "
+                         "and fn=? order by record limit 1)"),
+                     {SqlValue::Str(to), SqlValue::Str(extension), SqlValue::UInt(pid), SqlValue::UInt(id),
+                      SqlValue::Str(from)});
+    } catch (...) {
+        if (!IsOutOfMemory(std::current_exception())) AbortInsert();
+        else m_summary.LoseCounts();
+        throw;
+    }
+}
+
 void CScanTable::BindRow(CSqliteStatement& statement, int first, const PendingRow& row) {
     statement.BindTextNoCopy(first, row.name);
     statement.BindTextNoCopy(first + 1, row.extension);

@@ -73,6 +73,9 @@ public:
     // first parent id get the second as their parent id instead (the first ids
     // distinct). Fails like InsertRow.
     void MoveChildren(const std::vector<std::pair<uint64_t, uint64_t>>& moves);
+    // Between BeginInsert and EndInsert: the first inserted row under the parent
+    // id with the id and the old name gets the new name. Fails like InsertRow.
+    void RenameChild(uint64_t pid, uint64_t id, const wchar_t* oldName, const wchar_t* newName);
     // Commits the scan's rows, then adds the indexes the queries look rows up by.
     void CommitInsert();
     bool IsInserting() const { return m_insertTransaction != nullptr; }

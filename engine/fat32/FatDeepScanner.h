@@ -54,6 +54,15 @@ private:
     void ClaimChain(uint32_t first);
     // Moves the rows of the late-claimed clusters under their directories.
     void MoveLateClaims();
+    // Gives the first entry of each cluster in m_lateNames the whole long name
+    // its run carried from the cluster before it in the chain (after the moves).
+    void CompleteLateNames();
+    // The first entry ParseEntries builds from the bytes after the run of
+    // `carried`; false when it builds none.
+    bool FirstEntry(const uint8_t* bytes, uint32_t size, const std::vector<FatDirEntry>& carried,
+                    uint32_t parentId, FatEntryInfo* entry);
+    // The parent id the cluster's entries have after the moves.
+    uint32_t ParentAfterMoves(uint32_t cluster) const;
     // The bytes of a cluster (*size of them), from a window of consecutive
     // clusters read at once: the scan reads every cluster once, in order, so it
     // reads the volume in large pieces past the cache. A cluster the window
@@ -95,8 +104,15 @@ private:
     // their parent id, and are moved under the directory after the walk.
     std::map<uint32_t, uint32_t> m_lateClaims;
     // The clusters read so far whose entries went in with a parent id other
-    // than the cluster (a chain had claimed them), and the directories' first
-    // clusters: a late claim leaves them where they are. Ascending, as read.
-    std::vector<uint32_t> m_ownedClusters;
+    // than the cluster (a chain had claimed them), with that parent id, and the
+    // directories' first clusters, with themselves: a late claim leaves them
+    // where they are. Ascending, as read.
+    std::vector<std::pair<uint32_t, uint32_t>> m_ownedClusters;
+    // Long-name entries left at the end of a cluster whose FAT link leads back
+    // to a cluster already read: that cluster, and the entries. Its first entry
+    // went in with the name its own part of the run gave.
+    std::vector<std::pair<uint32_t, std::vector<FatDirEntry>>> m_lateNames;
+    // While FirstEntry parses: where HandleEntry puts the first entry built.
+    FatEntryInfo* m_capture = nullptr;
     uint32_t m_firstRead = 0;  // the first cluster of this scan's range
 };

@@ -335,9 +335,11 @@ TEST_F(FatScanTest, DeepScanListsTheEntriesOfEveryClusterOfTheRootUnderTheRoot) 
 
 // Q holds stepback.img: folder "Grown" grew, after the volume had once been full,
 // into lower clusters a deleted file had freed, so its chain steps back from its
-// first cluster to clusters the deep scan reads before it. Every entry of every
-// cluster of the chain, live or deleted, file or folder, stands under "Grown",
-// as the manifest and fls have it; nothing of it among the lost files.
+// first cluster to clusters the deep scan reads before it (the first of them a
+// deleted folder's first cluster, and a long name runs over into it). Every
+// entry of every cluster of the chain, live or deleted, file or folder, stands
+// under "Grown" with its whole name, as the manifest and fls have it; nothing of
+// it among the lost files or under the deleted folder.
 TEST(FatStepBackTest, DeepScanListsAFolderWhoseChainStepsBackUnderTheFolder) {
     const auto manifest = Manifest("stepback.tsv");
     ASSERT_GT(manifest.size(), 16u) << "fixture manifest missing";
@@ -356,7 +358,7 @@ TEST(FatStepBackTest, DeepScanListsAFolderWhoseChainStepsBackUnderTheFolder) {
         EXPECT_EQ(row.isDeleted == 1, m.second.deleted) << U8(m.first);
         ++checked;
     }
-    EXPECT_EQ(checked, 22);
+    EXPECT_EQ(checked, 21);
     for (const auto& r : rows) EXPECT_NE(r.first.compare(0, 11, kLostFolder), 0) << U8(r.first);
     // The folder's names as its listing shows them.
     std::set<std::wstring> expected;
@@ -385,7 +387,7 @@ TEST(FatStepBackTest, DeepScanListsAFolderWhoseChainStepsBackUnderTheFolder) {
         ++fromFls;
     }
     pclose(pipe);
-    EXPECT_EQ(fromFls, 21);
+    EXPECT_EQ(fromFls, 20);
 #endif
 }
 
