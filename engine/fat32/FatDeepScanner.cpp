@@ -93,17 +93,21 @@ void CFatDeepScanner::ParseCluster(uint32_t cluster) {
     CFatBuffer fallback;
     uint32_t size = 0;
     const uint8_t* bytes = ClusterBytes(cluster, &fallback, &size);
-    if (parentId != cluster) {
+    bool directoryCluster = parentId != cluster;
+    if (directoryCluster) {
         m_ownedClusters.emplace_back(cluster, parentId);
     } else if (IsDirectoryStart(cluster, bytes, size)) {
+        directoryCluster = true;
         m_ownedClusters.emplace_back(cluster, cluster);
         ClaimChain(cluster);
     }
     if (ParseEntries(bytes, size, accumulator, parentId) != ClusterEnd::Exhausted || accumulator.Count() == 0) return;
     const uint32_t next = LinkedCluster(cluster);
+    // Back to a cluster already read: only along a directory's chain (at most
+    // one per directory cluster), not for every fragment of file data.
     if (next > cluster)
         m_pendingNames[next] = accumulator.Entries();
-    else if (next >= m_firstRead && next != 0)
+    else if (directoryCluster && next >= m_firstRead && next != 0)
         m_lateNames.emplace_back(next, accumulator.Entries());
 }
 

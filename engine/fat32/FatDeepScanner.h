@@ -108,8 +108,8 @@ private:
     // directories' first clusters, with themselves: a late claim leaves them
     // where they are. Ascending, as read.
     std::vector<std::pair<uint32_t, uint32_t>> m_ownedClusters;
-    // Long-name entries left at the end of a cluster whose FAT link leads back
-    // to a cluster already read: that cluster, and the entries. Its first entry
+    // Long-name entries left at the end of a directory's cluster whose FAT link
+    // leads back to a cluster already read: that cluster, and the entries. Its first entry
     // went in with the name its own part of the run gave.
     std::vector<std::pair<uint32_t, std::vector<FatDirEntry>>> m_lateNames;
     // While FirstEntry parses: where HandleEntry puts the first entry built.
