@@ -54,3 +54,36 @@ void CScanSummary::AddRow(bool isDot, uint64_t id, uint64_t pid, bool isDeleted,
         std::vector<Unplaced>().swap(unplaced);
     }
 }
+
+void CScanSummary::MoveChildren(const std::vector<std::pair<uint64_t, uint64_t>>& moves) {
+    if (!m_valid || moves.empty()) return;
+    std::unordered_map<uint64_t, uint64_t> to;
+    bool placedMoved = false;
+    for (const auto& move : moves) {
+        to.emplace(move.first, move.second);
+        // The old parent id stays among the candidates: no row carries it now.
+        pids.insert(move.second);
+        if (m_rows != 0 && int64_t(move.second) > m_maxPid) m_maxPid = int64_t(move.second);
+        for (auto* counts : {&folderPids, &deletedPids}) {
+            auto found = counts->find(move.first);
+            if (found == counts->end()) continue;
+            const uint32_t n = found->second;
+            counts->erase(found);
+            uint32_t& total = (*counts)[move.second];
+            total = n > UINT32_MAX - total ? UINT32_MAX : total + n;
+        }
+        // Rows under a folder's id went in placed, and are not in `unplaced`:
+        // under their new parent id they may be orphans.
+        if (folderIds.count(move.first)) placedMoved = true;
+    }
+    m_lastPidPlaced = false;
+    if (placedMoved) {
+        m_unplacedComplete = false;
+        std::vector<Unplaced>().swap(unplaced);
+        return;
+    }
+    for (Unplaced& row : unplaced) {
+        auto found = to.find(row.pid);
+        if (found != to.end()) row.pid = found->second;
+    }
+}

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class CScanSummary {
@@ -22,6 +23,9 @@ public:
     bool IsValid() const { return m_valid; }
 
     void AddRow(bool isDot, uint64_t id, uint64_t pid, bool isDeleted, bool isDir, uint64_t record, int64_t rowid);
+    // The rows under each first parent id were given the second instead (the
+    // first ids distinct, each moved to a larger one).
+    void MoveChildren(const std::vector<std::pair<uint64_t, uint64_t>>& moves);
     // Rows the inserts counted may be missing from the table: SQLite's own
     // out-of-memory error may cancel the batch they were in.
     void LoseCounts() { m_countsSure = false; }

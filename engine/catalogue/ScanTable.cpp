@@ -122,6 +122,60 @@ void CScanTable::InsertRow(const wchar_t* name, uint64_t size, uint64_t created,
     }
 }
 
+void CScanTable::MoveChildren(const std::vector<std::pair<uint64_t, uint64_t>>& moves) {
+    try {
+        if (!m_insert.IsCompiled()) throw CSqliteException(SQLITE_MISUSE, "MoveChildren outside BeginInsert/EndInsert");
+        FlushRows();
+        // Parent ids no row carries need no statement (the summary knows every
+        // parent id in use).
+        std::vector<std::pair<uint64_t, uint64_t>> used;
+        for (const auto& move : moves)
+            if (move.first != move.second && (!m_summary.IsValid() || m_summary.pids.count(move.first)))
+                used.push_back(move);
+        // The table has no index yet: one pass over it per statement, each
+        // statement with many moves.
+        constexpr size_t kMovesPerStatement = 256;
+        for (size_t at = 0; at < used.size(); at += kMovesPerStatement) {
+            const size_t count = std::min(kMovesPerStatement, used.size() - at);
+            std::string sql = "with moves(f,t) as (values (?,?)";
+            for (size_t i = 1; i < count; ++i) sql += ",(?,?)";
+            sql += ") update [%c] set pid=(select t from moves where f=pid) where pid in (select f from moves)";
+            CSqliteStatement statement = m_db.CompileStatement(Sql(sql.c_str()));
+            for (size_t i = 0; i < count; ++i) {
+                statement.BindInt64(int(2 * i + 1), int64_t(used[at + i].first));
+                statement.BindInt64(int(2 * i + 2), int64_t(used[at + i].second));
+            }
+            statement.Execute();
+            m_summary.MoveChildren(std::vector<std::pair<uint64_t, uint64_t>>(used.begin() + at, used.begin() + at + count));
+        }
+    } catch (...) {
+        if (!IsOutOfMemory(std::current_exception())) AbortInsert();
+        else m_summary.LoseCounts();
+        throw;
+    }
+}
+
+void CScanTable::RenameChild(uint64_t pid, uint64_t id, const wchar_t* oldName, const wchar_t* newName) {
+    try {
+        if (!m_insert.IsCompiled()) throw CSqliteException(SQLITE_MISUSE, "RenameChild outside BeginInsert/EndInsert");
+        const std::string from = platform::WideToUtf8(oldName ? oldName : L"");
+        const std::string to = platform::WideToUtf8(newName ? newName : L"");
+        // A "." row is one the clean-up removes: no name turns into it or from it.
+        if (from == "." || to == "." || from == to) return;
+        FlushRows();
+        std::string extension;
+        ExtensionOfUtf8(to, &extension);
+        m_db.ExecDml(Sql("update [%c] set fn=?,fn_ext=? where rowid=(select rowid from [%c] where pid=? and id=? "
+                         "and fn=? order by record limit 1)"),
+                     {SqlValue::Str(to), SqlValue::Str(extension), SqlValue::UInt(pid), SqlValue::UInt(id),
+                      SqlValue::Str(from)});
+    } catch (...) {
+        if (!IsOutOfMemory(std::current_exception())) AbortInsert();
+        else m_summary.LoseCounts();
+        throw;
+    }
+}
+
 void CScanTable::BindRow(CSqliteStatement& statement, int first, const PendingRow& row) {
     statement.BindTextNoCopy(first, row.name);
     statement.BindTextNoCopy(first + 1, row.extension);

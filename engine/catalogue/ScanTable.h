@@ -18,6 +18,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ScanDatabase.h"
@@ -68,6 +69,13 @@ public:
     void InsertRow(const wchar_t* name, uint64_t size, uint64_t created, uint64_t modified, uint64_t accessed,
                    uint32_t attributes, uint64_t id, uint64_t pid, bool isDeleted, bool isDir, uint64_t record,
                    uint64_t firSector);
+    // Between BeginInsert and EndInsert: the rows inserted so far under each
+    // first parent id get the second as their parent id instead (the first ids
+    // distinct). Fails like InsertRow.
+    void MoveChildren(const std::vector<std::pair<uint64_t, uint64_t>>& moves);
+    // Between BeginInsert and EndInsert: the first inserted row under the parent
+    // id with the id and the old name gets the new name. Fails like InsertRow.
+    void RenameChild(uint64_t pid, uint64_t id, const wchar_t* oldName, const wchar_t* newName);
     // Commits the scan's rows, then adds the indexes the queries look rows up by.
     void CommitInsert();
     bool IsInserting() const { return m_insertTransaction != nullptr; }

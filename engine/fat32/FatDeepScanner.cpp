@@ -1,5 +1,7 @@
 #include "FatDeepScanner.h"
 
+#include <algorithm>
+
 #include "ClusterChain.h"
 #include "Fat32Volume.h"
 #include "FatBuffer.h"
@@ -27,6 +29,10 @@ bool CFatDeepScanner::Scan(ScanStartCallback start, ScanStepCallback step, Notif
     const uint32_t total = end - firstCluster;
     ResetWindow();
     m_chainOwners.clear();
+    m_lateClaims.clear();
+    m_ownedClusters.clear();
+    m_lateNames.clear();
+    m_firstRead = firstCluster;
     CReadAhead readAhead(m_volume, kReadAheadWindows);
     m_requestCluster = 0;
     m_readAhead = &readAhead;
@@ -41,11 +47,19 @@ bool CFatDeepScanner::Scan(ScanStartCallback start, ScanStepCallback step, Notif
             ParseCluster(cluster);
         }
     });
+    // Also after a walk stopped early: the clusters read so far.
+    const bool movedAll = CScanTable::WalkUntilOutOfMemory([&] {
+        MoveLateClaims();
+        CompleteLateNames();
+    });
     m_pendingNames.clear();
     m_chainOwners.clear();
+    m_lateClaims.clear();
+    std::vector<std::pair<uint32_t, uint32_t>>().swap(m_ownedClusters);
+    m_lateNames.clear();
     m_readAhead = nullptr;
     ResetWindow();
-    const bool complete = EndTableAfterWalk(walkedAll);
+    const bool complete = EndTableAfterWalk(walkedAll && movedAll);
     done(user);
     return complete;
 }
@@ -79,10 +93,22 @@ void CFatDeepScanner::ParseCluster(uint32_t cluster) {
     CFatBuffer fallback;
     uint32_t size = 0;
     const uint8_t* bytes = ClusterBytes(cluster, &fallback, &size);
-    if (parentId == cluster && IsDirectoryStart(cluster, bytes, size)) ClaimChain(cluster);
+    bool directoryCluster = parentId != cluster;
+    if (directoryCluster) {
+        m_ownedClusters.emplace_back(cluster, parentId);
+    } else if (IsDirectoryStart(cluster, bytes, size)) {
+        directoryCluster = true;
+        m_ownedClusters.emplace_back(cluster, cluster);
+        ClaimChain(cluster);
+    }
     if (ParseEntries(bytes, size, accumulator, parentId) != ClusterEnd::Exhausted || accumulator.Count() == 0) return;
     const uint32_t next = LinkedCluster(cluster);
-    if (next > cluster) m_pendingNames[next] = accumulator.Entries();
+    // Back to a cluster already read: only along a directory's chain (at most
+    // one per directory cluster), not for every fragment of file data.
+    if (next > cluster)
+        m_pendingNames[next] = accumulator.Entries();
+    else if (directoryCluster && next >= m_firstRead && next != 0)
+        m_lateNames.emplace_back(next, accumulator.Entries());
 }
 
 bool CFatDeepScanner::IsDirectoryStart(uint32_t cluster, const uint8_t* bytes, uint32_t size) const {
@@ -105,7 +131,64 @@ void CFatDeepScanner::ClaimChain(uint32_t first) {
     uint32_t cluster = first;
     for (uint32_t n = 1; n < limit && chain.Next(cluster);) {
         ++n;
-        if (cluster > first) m_chainOwners.emplace(cluster, first);
+        if (cluster > first) {
+            m_chainOwners.emplace(cluster, first);
+        } else if (cluster >= m_firstRead && cluster != first &&
+                   !std::binary_search(m_ownedClusters.begin(), m_ownedClusters.end(), std::make_pair(cluster, 0u),
+                                       [](const std::pair<uint32_t, uint32_t>& a,
+                                          const std::pair<uint32_t, uint32_t>& b) { return a.first < b.first; })) {
+            m_lateClaims.emplace(cluster, first);
+        }
+    }
+}
+
+void CFatDeepScanner::MoveLateClaims() {
+    if (m_lateClaims.empty() || !m_table.IsInserting()) return;
+    std::vector<std::pair<uint64_t, uint64_t>> moves;
+    moves.reserve(m_lateClaims.size());
+    for (const auto& claim : m_lateClaims) moves.emplace_back(claim.first, claim.second);
+    m_table.MoveChildren(moves);
+}
+
+uint32_t CFatDeepScanner::ParentAfterMoves(uint32_t cluster) const {
+    auto owned = std::lower_bound(m_ownedClusters.begin(), m_ownedClusters.end(), std::make_pair(cluster, 0u),
+                                  [](const std::pair<uint32_t, uint32_t>& a, const std::pair<uint32_t, uint32_t>& b) {
+                                      return a.first < b.first;
+                                  });
+    if (owned != m_ownedClusters.end() && owned->first == cluster) return owned->second;
+    auto claim = m_lateClaims.find(cluster);
+    return claim != m_lateClaims.end() ? claim->second : cluster;
+}
+
+bool CFatDeepScanner::FirstEntry(const uint8_t* bytes, uint32_t size, const std::vector<FatDirEntry>& carried,
+                                 uint32_t parentId, FatEntryInfo* entry) {
+    CLfnAccumulator accumulator;
+    for (const FatDirEntry& e : carried) accumulator.Add(e);
+    FatEntryInfo found;
+    found.attributes = UINT32_MAX;  // none built yet
+    m_capture = &found;
+    ParseEntries(bytes, size, accumulator, parentId);
+    m_capture = nullptr;
+    if (found.attributes == UINT32_MAX) return false;
+    *entry = found;
+    return true;
+}
+
+void CFatDeepScanner::CompleteLateNames() {
+    if (m_lateNames.empty() || !m_table.IsInserting()) return;
+    for (const auto& late : m_lateNames) {
+        CFatBuffer cluster;
+        if (!ReadCluster(late.first, &cluster)) continue;
+        const uint32_t parentId = ParentAfterMoves(late.first);
+        FatEntryInfo inserted, whole;
+        // The same short entry both times: the carried entries only add to its name.
+        if (!FirstEntry(cluster.Data(), cluster.Size(), {}, parentId, &inserted) ||
+            !FirstEntry(cluster.Data(), cluster.Size(), late.second, parentId, &whole))
+            continue;
+        if (inserted.name == whole.name || !IsValidEntryName(&inserted) || !IsValidEntryName(&whole) ||
+            inserted.id != whole.id || inserted.modified != whole.modified || inserted.size != whole.size)
+            continue;
+        m_table.RenameChild(parentId, inserted.id, inserted.name.c_str(), whole.name.c_str());
     }
 }
 
@@ -184,6 +267,10 @@ void CFatDeepScanner::ResetWindow() {
 }
 
 bool CFatDeepScanner::HandleEntry(const FatEntryInfo& entry, const FatDirEntry&) {
+    if (m_capture) {
+        *m_capture = entry;
+        return false;
+    }
     if (IsValidEntryName(&entry)) InsertEntry(&entry);
     return true;
 }

@@ -32,7 +32,8 @@ public:
     // Parses one cluster. Its entries' parent id is the directory whose chain
     // leads to it from the directory's first cluster read earlier in the scan
     // (the root's chain from the root cluster); for any other cluster, the
-    // cluster itself.
+    // cluster itself, until a directory whose first cluster comes later claims
+    // it (see MoveLateClaims).
     void ParseCluster(uint32_t cluster);
 
 protected:
@@ -45,9 +46,23 @@ private:
     // root cluster, or a cluster that begins with a "." entry naming the cluster
     // itself followed by "..".
     bool IsDirectoryStart(uint32_t cluster, const uint8_t* bytes, uint32_t size) const;
-    // Gives the later clusters of the directory chain from `first` the directory
-    // as their entries' parent, where no other directory claimed them first.
+    // Gives the other clusters of the directory chain from `first` the directory
+    // as their entries' parent, where no other directory claimed them first:
+    // those not read yet through m_chainOwners, those read already (a
+    // fragmented directory that grew into a lower, freed cluster) through
+    // m_lateClaims.
     void ClaimChain(uint32_t first);
+    // Moves the rows of the late-claimed clusters under their directories.
+    void MoveLateClaims();
+    // Gives the first entry of each cluster in m_lateNames the whole long name
+    // its run carried from the cluster before it in the chain (after the moves).
+    void CompleteLateNames();
+    // The first entry ParseEntries builds from the bytes after the run of
+    // `carried`; false when it builds none.
+    bool FirstEntry(const uint8_t* bytes, uint32_t size, const std::vector<FatDirEntry>& carried,
+                    uint32_t parentId, FatEntryInfo* entry);
+    // The parent id the cluster's entries have after the moves.
+    uint32_t ParentAfterMoves(uint32_t cluster) const;
     // The bytes of a cluster (*size of them), from a window of consecutive
     // clusters read at once: the scan reads every cluster once, in order, so it
     // reads the volume in large pieces past the cache. A cluster the window
@@ -82,6 +97,22 @@ private:
     std::map<uint32_t, std::vector<FatDirEntry>> m_pendingNames;
     // Clusters not yet read that a directory's chain leads to: the directory's
     // first cluster, the parent id of their entries. A chain that runs back to
-    // a cluster already read leaves that cluster's entries under the cluster.
+    // a cluster already read goes to m_lateClaims instead.
     std::map<uint32_t, uint32_t> m_chainOwners;
+    // Clusters already read that a later directory's chain leads to: the
+    // directory's first cluster. Their entries went in with the cluster as
+    // their parent id, and are moved under the directory after the walk.
+    std::map<uint32_t, uint32_t> m_lateClaims;
+    // The clusters read so far whose entries went in with a parent id other
+    // than the cluster (a chain had claimed them), with that parent id, and the
+    // directories' first clusters, with themselves: a late claim leaves them
+    // where they are. Ascending, as read.
+    std::vector<std::pair<uint32_t, uint32_t>> m_ownedClusters;
+    // Long-name entries left at the end of a directory's cluster whose FAT link
+    // leads back to a cluster already read: that cluster, and the entries. Its first entry
+    // went in with the name its own part of the run gave.
+    std::vector<std::pair<uint32_t, std::vector<FatDirEntry>>> m_lateNames;
+    // While FirstEntry parses: where HandleEntry puts the first entry built.
+    FatEntryInfo* m_capture = nullptr;
+    uint32_t m_firstRead = 0;  // the first cluster of this scan's range
 };

@@ -333,6 +333,64 @@ TEST_F(FatScanTest, DeepScanListsTheEntriesOfEveryClusterOfTheRootUnderTheRoot) 
 #endif
 }
 
+// Q holds stepback.img: folder "Grown" grew, after the volume had once been full,
+// into lower clusters a deleted file had freed, so its chain steps back from its
+// first cluster to clusters the deep scan reads before it (the first of them a
+// deleted folder's first cluster, and a long name runs over into it). Every
+// entry of every cluster of the chain, live or deleted, file or folder, stands
+// under "Grown" with its whole name, as the manifest and fls have it; nothing of
+// it among the lost files or under the deleted folder.
+TEST(FatStepBackTest, DeepScanListsAFolderWhoseChainStepsBackUnderTheFolder) {
+    const auto manifest = Manifest("stepback.tsv");
+    ASSERT_GT(manifest.size(), 16u) << "fixture manifest missing";
+    FatImage image(fixtures::Path("stepback.img"));
+    ASSERT_TRUE(image.ok);
+    ScanLog log;
+    ASSERT_TRUE(ScanFat32Deep('Q', OnStart, OnStep, OnDone, &log));
+    const auto rows = ByPath(Rows('Q'), image.rootCluster);
+    int checked = 0;
+    for (const auto& m : manifest) {
+        if (m.first.compare(0, 5, L"Grown") != 0) continue;
+        ASSERT_EQ(rows.count(m.first), 1u) << "deep scan: " << U8(m.first);
+        const Row& row = rows.find(m.first)->second;
+        EXPECT_EQ(row.size, m.second.size) << U8(m.first);
+        EXPECT_EQ(row.isDir != 0, m.second.isDir) << U8(m.first);
+        EXPECT_EQ(row.isDeleted == 1, m.second.deleted) << U8(m.first);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 21);
+    for (const auto& r : rows) EXPECT_NE(r.first.compare(0, 11, kLostFolder), 0) << U8(r.first);
+    // The folder's names as its listing shows them.
+    std::set<std::wstring> expected;
+    for (const auto& m : manifest)
+        if (m.first.compare(0, 6, L"Grown/") == 0 && m.first.find(L'/', 6) == std::wstring::npos)
+            expected.insert(m.second.name);
+    const auto grown = rows.find(L"Grown");
+    ASSERT_NE(grown, rows.end());
+    EXPECT_EQ(ListedNames('Q', static_cast<uint32_t>(grown->second.id)), expected);
+
+#ifndef _WIN32
+    // Sleuth Kit's entries of the folder, live and deleted.
+    FILE* pipe = popen(("fls -r -p '" + fixtures::Path("stepback.img") + "'").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[4096];
+    int fromFls = 0;
+    while (fgets(line, sizeof(line), pipe)) {
+        std::string text(line);
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        const size_t tab = text.find('\t');
+        if (tab == std::string::npos || text.compare(tab + 1, 6, "Grown/") != 0) continue;
+        const std::wstring path = platform::Utf8ToWide(text.substr(tab + 1));
+        auto it = rows.find(path);
+        ASSERT_NE(it, rows.end()) << "fls has " << text.substr(tab + 1);
+        EXPECT_EQ(it->second.isDeleted == 1, text.find(" * ") < tab) << text;
+        ++fromFls;
+    }
+    pclose(pipe);
+    EXPECT_EQ(fromFls, 20);
+#endif
+}
+
 TEST_F(FatScanTest, DeepScanStepsAThousandTimesOverTheWholeVolume) {
     ScanLog log;
     ASSERT_TRUE(ScanFat32Deep('U', OnStart, OnStep, OnDone, &log));
