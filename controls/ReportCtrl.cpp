@@ -340,32 +340,32 @@ int CReportCtrl::InsertRow(int nIndex, LPCWSTR lpszText, int nImage)
     return InsertRow(LVIF_TEXT | LVIF_IMAGE, nIndex, lpszText, 0, 0, nImage, 0);
 }
 
-int CReportCtrl::InsertRowTexts(int nIndex, LPCWSTR lpszText, ...)
+int CReportCtrl::InsertRowTextList(int nIndex, LPCWSTR lpszText, va_list args)
 {
     int nRow = InsertRow(nIndex, lpszText);
     if (nRow < 0) return nRow;
-    va_list args;
-    va_start(args, lpszText);
     for (int nCol = 1, n = GetColumnCount(); nCol < n; ++nCol) {
         LPCWSTR lpsz = va_arg(args, LPCWSTR);
         if (!lpsz) break;
         CListCtrl::SetItemText(nRow, nCol, lpsz);
     }
+    return nRow;
+}
+
+int CReportCtrl::InsertRowTexts(int nIndex, LPCWSTR lpszText, ...)
+{
+    va_list args;
+    va_start(args, lpszText);
+    const int nRow = InsertRowTextList(nIndex, lpszText, args);
     va_end(args);
     return nRow;
 }
 
 int CReportCtrl::AppendRowTexts(LPCWSTR lpszText, ...)
 {
-    int nRow = InsertRow(0x7FFFFFFF, lpszText);
-    if (nRow < 0) return nRow;
     va_list args;
     va_start(args, lpszText);
-    for (int nCol = 1, n = GetColumnCount(); nCol < n; ++nCol) {
-        LPCWSTR lpsz = va_arg(args, LPCWSTR);
-        if (!lpsz) break;
-        CListCtrl::SetItemText(nRow, nCol, lpsz);
-    }
+    const int nRow = InsertRowTextList(0x7FFFFFFF, lpszText, args);
     va_end(args);
     return nRow;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stdarg.h>
 #include <stdint.h>
 
 #include <vector>
@@ -190,6 +191,9 @@ protected:
 
     virtual BOOL OnCheckChanged(int nRow, BOOL bWasChecked, BOOL bNowChecked, UINT nMessage);
     static DWORD ForceStyle(DWORD dwStyle);
+    // InsertRowTexts and AppendRowTexts: the first column's text, then one
+    // text per column until a null.
+    int InsertRowTextList(int nIndex, LPCWSTR lpszText, va_list args);
     ReportRowData* GetRowRecord(int nRow) const;
     void AttachRowRecord(int nRow, DWORD_PTR dwUserData);
     void FreeRowRecords();
