@@ -17,6 +17,7 @@
 #include "AppStartFixture.h"
 #include "Fixtures.h"
 #include "HexEditorDlg.h"
+#include "ProgramDriving.h"
 #include "Sha256.h"
 #include "YolView.h"
 #include "resource.h"
@@ -96,40 +97,17 @@ protected:
     void TearDown() override { Close(); }
 
     CMainListCtrl& List() { return m_pView->GetList(); }
-    HTREEITEM VolumeItem(char letter)
-    {
-        for (HTREEITEM h = m_pTree->GetChildItem(m_pTree->GetRootItem()); h; h = m_pTree->GetNextSiblingItem(h))
-            if (m_pTree->GetItemTreeData(h)->volume->driveLetter == letter) return h;
-        return nullptr;
-    }
+    HTREEITEM VolumeItem(char letter) { return program_driving::VolumeItem(*m_pTree, letter); }
     HTREEITEM ChildNamed(HTREEITEM hParent, const std::wstring& name)
     {
-        for (HTREEITEM h = m_pTree->GetChildItem(hParent); h; h = m_pTree->GetNextSiblingItem(h)) {
-            TreeItemData* pData = m_pTree->GetItemTreeData(h);
-            if (pData && pData->row && name == pData->row->fn) return h;
-        }
-        return nullptr;
+        return program_driving::ChildNamed(*m_pTree, hParent, name);
     }
-    int RowNamed(const std::wstring& name)
-    {
-        for (int i = 0; i < List().GetItemCount(); ++i)
-            if (name == List().GetRowData(i)->fn) return i;
-        return -1;
-    }
+    int RowNamed(const std::wstring& name) { return program_driving::RowNamed(List(), name); }
     void QuickScan(char letter)
     {
         m_pTree->SelectItem(VolumeItem(letter));
         m_pFrame->SendMessage(WM_COMMAND, ID_QUICK_SCAN);
-        DWORD start = ::GetTickCount();
-        while (m_pFrame->IsScanRunning() && ::GetTickCount() - start < 120000) {
-            MSG msg;
-            if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageW(&msg);
-            } else {
-                ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-            }
-        }
+        program_driving::PumpUntilScanEnds(*m_pFrame, 120000);
         ASSERT_FALSE(m_pFrame->IsScanRunning()) << "the scan did not end";
         PumpMessages();
     }

@@ -11,6 +11,7 @@
 #include "Engine.h"
 #include "Fixtures.h"
 #include "MainListCtrl.h"
+#include "ProgramDriving.h"
 #include "Recovery.h"
 #include "Sha256.h"
 #include "YolView.h"
@@ -249,22 +250,11 @@ void RecoveryFixture::TearDown()
     Close();
 }
 
-HTREEITEM RecoveryFixture::VolumeItem(char letter)
-{
-    for (HTREEITEM h = m_pTree->GetChildItem(m_pTree->GetRootItem()); h; h = m_pTree->GetNextSiblingItem(h)) {
-        TreeItemData* d = m_pTree->GetItemTreeData(h);
-        if (d && d->volume && d->volume->driveLetter == letter) return h;
-    }
-    return nullptr;
-}
+HTREEITEM RecoveryFixture::VolumeItem(char letter) { return program_driving::VolumeItem(*m_pTree, letter); }
 
 HTREEITEM RecoveryFixture::FolderItem(char letter, const std::wstring& name)
 {
-    for (HTREEITEM h = m_pTree->GetChildItem(VolumeItem(letter)); h; h = m_pTree->GetNextSiblingItem(h)) {
-        TreeItemData* d = m_pTree->GetItemTreeData(h);
-        if (d && d->row && name == d->row->fn) return h;
-    }
-    return nullptr;
+    return program_driving::ChildNamed(*m_pTree, VolumeItem(letter), name);
 }
 
 void RecoveryFixture::SelectTreeItem(HTREEITEM hItem)
@@ -278,16 +268,7 @@ void RecoveryFixture::SelectTreeItem(HTREEITEM hItem)
 
 void RecoveryFixture::WaitForScan()
 {
-    const DWORD start = ::GetTickCount();
-    while (m_pFrame->IsScanRunning() && ::GetTickCount() - start < 120000) {
-        MSG msg;
-        if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        } else {
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        }
-    }
+    program_driving::PumpUntilScanEnds(*m_pFrame, 120000);
     ASSERT_FALSE(m_pFrame->IsScanRunning()) << "the scan did not end";
     PumpMessages();
 }
@@ -306,11 +287,9 @@ void RecoveryFixture::ScanAndShow(char letter)
 
 int RecoveryFixture::RowNamed(const std::wstring& name)
 {
-    CMainListCtrl& list = m_pView->GetList();
-    for (int i = 0; i < list.GetItemCount(); ++i)
-        if (list.GetRowData(i) && name == list.GetRowData(i)->fn) return i;
-    ADD_FAILURE() << "no row " << Narrow(name);
-    return -1;
+    const int row = program_driving::RowNamed(m_pView->GetList(), name);
+    if (row < 0) ADD_FAILURE() << "no row " << Narrow(name);
+    return row;
 }
 
 void RecoveryFixture::Tick(int row)

@@ -21,6 +21,7 @@
 #include "IniFile.h"
 #include "Settings.h"
 #include "MainListCtrl.h"
+#include "ProgramDriving.h"
 #include "ProgressDlg.h"
 #include "YolView.h"
 #include "resource.h"
@@ -94,18 +95,13 @@ protected:
 
     HTREEITEM VolumeItem(char letter)
     {
-        for (HTREEITEM h = m_pTree->GetChildItem(m_pTree->GetRootItem()); h; h = m_pTree->GetNextSiblingItem(h))
-            if (m_pTree->GetItemTreeData(h)->volume->driveLetter == letter) return h;
-        ADD_FAILURE() << "no volume item " << letter;
-        return nullptr;
+        HTREEITEM h = program_driving::VolumeItem(*m_pTree, letter);
+        if (!h) ADD_FAILURE() << "no volume item " << letter;
+        return h;
     }
     HTREEITEM ChildNamed(HTREEITEM hParent, const std::wstring& name)
     {
-        for (HTREEITEM h = m_pTree->GetChildItem(hParent); h; h = m_pTree->GetNextSiblingItem(h)) {
-            TreeItemData* pData = m_pTree->GetItemTreeData(h);
-            if (pData && pData->row && name == pData->row->fn) return h;
-        }
-        return nullptr;
+        return program_driving::ChildNamed(*m_pTree, hParent, name);
     }
     int ChildCount(HTREEITEM hParent)
     {
@@ -113,12 +109,7 @@ protected:
         for (HTREEITEM h = m_pTree->GetChildItem(hParent); h; h = m_pTree->GetNextSiblingItem(h)) ++n;
         return n;
     }
-    int RowNamed(const std::wstring& name)
-    {
-        for (int i = 0; i < List().GetItemCount(); ++i)
-            if (name == List().GetRowData(i)->fn) return i;
-        return -1;
-    }
+    int RowNamed(const std::wstring& name) { return program_driving::RowNamed(List(), name); }
     Listing Listed()
     {
         Listing listing;
@@ -164,17 +155,7 @@ protected:
     // after every message handled while the scan runs.
     void WaitForScan(const std::function<void()>& each = {})
     {
-        DWORD start = ::GetTickCount();
-        while (m_pFrame->IsScanRunning() && ::GetTickCount() - start < 300000) {
-            MSG msg;
-            if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageW(&msg);
-            } else {
-                ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-            }
-            if (each && m_pFrame->IsScanRunning()) each();
-        }
+        program_driving::PumpUntilScanEnds(*m_pFrame, 300000, each);
         ASSERT_FALSE(m_pFrame->IsScanRunning()) << "the scan did not end";
         PumpMessages();
         EXPECT_FALSE(::IsWindowVisible(GetProgressDlgHolder().m_pDlg->m_hWnd));

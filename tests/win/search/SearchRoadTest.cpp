@@ -17,6 +17,7 @@
 #include "DialogDriver.h"
 #include "Fixtures.h"
 #include "MainListCtrl.h"
+#include "ProgramDriving.h"
 #include "Recovery.h"
 #include "SearchResultsDlg.h"
 #include "Sha256.h"
@@ -81,20 +82,15 @@ protected:
 
     HTREEITEM VolumeItem(char letter)
     {
-        for (HTREEITEM h = m_pTree->GetChildItem(m_pTree->GetRootItem()); h; h = m_pTree->GetNextSiblingItem(h))
-            if (m_pTree->GetItemTreeData(h)->volume->driveLetter == letter) return h;
-        ADD_FAILURE() << "no volume item " << letter;
-        return nullptr;
+        HTREEITEM h = program_driving::VolumeItem(*m_pTree, letter);
+        if (!h) ADD_FAILURE() << "no volume item " << letter;
+        return h;
     }
     void QuickScan(char letter)
     {
         m_pTree->SelectItem(VolumeItem(letter));
         m_pFrame->SendMessage(WM_COMMAND, ID_QUICK_SCAN);
-        const DWORD start = ::GetTickCount();
-        while (m_pFrame->IsScanRunning() && ::GetTickCount() - start < 120000) {
-            PumpMessages();
-            ::Sleep(5);
-        }
+        program_driving::PumpUntilScanEnds(*m_pFrame, 120000);
         ASSERT_FALSE(m_pFrame->IsScanRunning()) << "the scan did not end";
         PumpMessages();
     }
@@ -172,11 +168,7 @@ TEST_F(SearchRoadTest, FindFilesOpensNothingWhileAScanRuns)
     m_pFrame->SendMessage(WM_COMMAND, ID_QUICK_SCAN);
     ASSERT_TRUE(m_pFrame->IsScanRunning());
     m_pFrame->SendMessage(WM_COMMAND, ID_ADVANCED_SEARCH);
-    const DWORD start = ::GetTickCount();
-    while (m_pFrame->IsScanRunning() && ::GetTickCount() - start < 120000) {
-        PumpMessages();
-        ::Sleep(5);
-    }
+    program_driving::PumpUntilScanEnds(*m_pFrame, 120000);
     ::KillTimer(nullptr, timer);
     EXPECT_FALSE(m_pFrame->IsScanRunning());
     EXPECT_EQ(SearchDialogCanceller::s_shown, 1);
