@@ -18,20 +18,19 @@
 #include <string>
 
 #include "BenchCommands.h"
+#include "BenchSupport.h"
 #include "CatalogueSearch.h"
 #include "DriveScan.h"
 #include "Engine.h"
 #include "ScanTable.h"
 #include "platform/Platform.h"
 
+using namespace bench;
+
 namespace {
 
 constexpr char kDrive = 'G';
 constexpr uint64_t kRoot = 5;
-
-double Since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 const wchar_t* const kExtensions[] = {L"txt", L"jpg", L"doc", L"pdf", L"png", L"zip", L"mp3", L"xls"};
 
@@ -60,21 +59,6 @@ void Generate(uint64_t folders, uint64_t files, bool filesInRoot) {
     table.FinishFolderTree(kRoot);
     std::printf("rows: %llu\n", static_cast<unsigned long long>(folders + files));
     std::printf("insert_and_cleanup_seconds: %.3f\n", Since(start));
-}
-
-struct Counter {
-    uint64_t rows = 0;
-};
-
-void OnListStart(int, int, void*) {}
-bool OnListRow(const FileRow*, int, bool, void* user) {
-    ++static_cast<Counter*>(user)->rows;
-    return true;
-}
-void OnListDone(void*) {}
-bool OnSearchRow(const FileRow*, void* user) {
-    ++static_cast<Counter*>(user)->rows;
-    return true;
 }
 
 int List(int argc, char** argv) {

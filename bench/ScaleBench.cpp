@@ -18,18 +18,17 @@
 #include <string>
 
 #include "BenchCommands.h"
+#include "BenchSupport.h"
 #include "Engine.h"
 #include "ScanTable.h"
 #include "SqliteException.h"
+
+using namespace bench;
 
 namespace {
 
 constexpr char kDrive = 'S';
 constexpr uint64_t kRoot = 5;
-
-double Since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Deterministic pseudo-random numbers (xorshift).
 struct Random {
@@ -45,20 +44,6 @@ struct Random {
 const wchar_t* const kStems[] = {L"IMG_", L"DSC", L"report_", L"msvcp", L"微软雅黑_", L"照片_", L"kernel32_",
                                  L"setup-log-", L"Untitled ", L"文档"};
 const wchar_t* const kExtensions[] = {L"jpg", L"dll", L"txt", L"docx", L"png", L"exe", L"mui", L"manifest", L"log"};
-
-struct Counter {
-    uint64_t rows = 0;
-};
-void OnListStart(int, int, void*) {}
-bool OnListRow(const FileRow*, int, bool, void* user) {
-    ++static_cast<Counter*>(user)->rows;
-    return true;
-}
-void OnListDone(void*) {}
-bool OnSearchRow(const FileRow*, void* user) {
-    ++static_cast<Counter*>(user)->rows;
-    return true;
-}
 
 // Runs one step; an exception (out of memory, most likely) is printed, not fatal.
 template <typename F>

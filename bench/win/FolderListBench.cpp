@@ -8,6 +8,7 @@
 
 #include <stdio.h>
 
+#include "BenchClock.h"
 #include "MainFrm.h"
 #include "MainListCtrl.h"
 #include "YolApp.h"
@@ -15,14 +16,6 @@
 #include "resource.h"
 
 namespace {
-
-double Now()
-{
-    LARGE_INTEGER f, c;
-    ::QueryPerformanceFrequency(&f);
-    ::QueryPerformanceCounter(&c);
-    return (double)c.QuadPart / (double)f.QuadPart;
-}
 
 void Pump()
 {

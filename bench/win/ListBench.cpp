@@ -12,18 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "BenchClock.h"
 #include "MainListCtrl.h"
 #include "YolView.h"
 
 namespace {
-
-double Now()
-{
-    LARGE_INTEGER f, c;
-    ::QueryPerformanceFrequency(&f);
-    ::QueryPerformanceCounter(&c);
-    return (double)c.QuadPart / (double)f.QuadPart;
-}
 
 class CBenchParent : public CWnd {};
 

@@ -10,20 +10,13 @@
 #include <stdio.h>
 
 #include "AdvSearchingDlg.h"
+#include "BenchClock.h"
 #include "Engine.h"
 #include "SearchResultsDlg.h"
 #include "Settings.h"
 #include "resource.h"
 
 namespace {
-
-double Now()
-{
-    LARGE_INTEGER f, c;
-    ::QueryPerformanceFrequency(&f);
-    ::QueryPerformanceCounter(&c);
-    return (double)c.QuadPart / (double)f.QuadPart;
-}
 
 void ScanStart(uint32_t, uint32_t, uint32_t, void*) {}
 bool ScanStep(uint32_t, uint32_t, void*) { return true; }
