@@ -1,5 +1,7 @@
 #include "WinTestSupport.h"
 
+#include <commctrl.h>
+
 namespace {
 // A CBT hook carries no data of its own: the thread's newest answerer, and the
 // one hook the first answerer set, live here.
@@ -62,6 +64,33 @@ void PumpMessages()
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }
+}
+
+void ClickListHeader(HWND hList, int col)
+{
+    HWND hHeader = (HWND)::SendMessageW(hList, LVM_GETHEADER, 0, 0);
+    RECT r;
+    ::SendMessageW(hHeader, HDM_GETITEMRECT, col, (LPARAM)&r);
+    LPARAM pt = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ::SendMessageW(hHeader, WM_LBUTTONDOWN, MK_LBUTTON, pt);
+    ::SendMessageW(hHeader, WM_LBUTTONUP, 0, pt);
+}
+
+bool ClickListCheckBox(HWND hList, int row, UINT message)
+{
+    RECT r = {LVIR_BOUNDS};
+    ::SendMessageW(hList, LVM_GETITEMRECT, row, (LPARAM)&r);
+    POINT pt = {r.left + 8, (r.top + r.bottom) / 2};
+    LVHITTESTINFO hit = {};
+    hit.pt = pt;
+    ::SendMessageW(hList, LVM_HITTEST, 0, (LPARAM)&hit);
+    if (hit.iItem != row || !(hit.flags & LVHT_ONITEMSTATEICON)) return false;
+    // The list view waits for the button to come up before it starts a drag.
+    ::PostMessageW(hList, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    ::SendMessageW(hList, message, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    if (message == WM_LBUTTONDBLCLK) ::SendMessageW(hList, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    PumpMessages();
+    return true;
 }
 
 std::wstring Utf8ToWide(const char* s)

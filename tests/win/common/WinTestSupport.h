@@ -52,6 +52,15 @@ public:
 // Handles every message waiting on this thread's queue.
 void PumpMessages();
 
+// A real click on a list view's header item: the header, the list view and the
+// reflection bring it back to the list's owner as a column click.
+void ClickListHeader(HWND hList, int col);
+// A click (message: WM_LBUTTONDOWN or WM_LBUTTONDBLCLK) on a list view row's
+// check box through the list's own mouse handling, then the waiting messages
+// handled. FALSE, with nothing clicked, when the box of that row is not at the
+// point the row's bounds give.
+bool ClickListCheckBox(HWND hList, int row, UINT message = WM_LBUTTONDOWN);
+
 std::wstring Utf8ToWide(const char* s);
 // The folder of the running test program, with its trailing backslash.
 std::wstring ProgramFolder();

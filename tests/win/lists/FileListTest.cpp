@@ -67,15 +67,7 @@ protected:
             if (list.GetRowData(i) && wcscmp(list.GetRowData(i)->fn, name) == 0) return i;
         return -1;
     }
-    static void ClickHeader(CMainListCtrl& list, int col)
-    {
-        HWND hHeader = (HWND)list.SendMessage(LVM_GETHEADER);
-        RECT r;
-        ::SendMessageW(hHeader, HDM_GETITEMRECT, col, (LPARAM)&r);
-        LPARAM pt = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        ::SendMessageW(hHeader, WM_LBUTTONDOWN, MK_LBUTTON, pt);
-        ::SendMessageW(hHeader, WM_LBUTTONUP, 0, pt);
-    }
+    static void ClickHeader(CMainListCtrl& list, int col) { ClickListHeader(list.m_hWnd, col); }
 };
 
 TEST_F(FileListTest, ShowsTheRowsOfAFolderWithColumnsImagesAndRecycleBinNames)

@@ -72,31 +72,11 @@ protected:
     }
     // A real click on a header item: the header, the list view and the
     // reflection bring it back to the list as a column click.
-    static void ClickHeader(CReportCtrl& list, int col)
-    {
-        HWND hHeader = (HWND)list.SendMessage(LVM_GETHEADER);
-        RECT r;
-        ::SendMessageW(hHeader, HDM_GETITEMRECT, col, (LPARAM)&r);
-        LPARAM pt = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        ::SendMessageW(hHeader, WM_LBUTTONDOWN, MK_LBUTTON, pt);
-        ::SendMessageW(hHeader, WM_LBUTTONUP, 0, pt);
-    }
+    static void ClickHeader(CReportCtrl& list, int col) { ClickListHeader(list.m_hWnd, col); }
     // A click on a row's check box, through the list's own mouse handling.
     static void ClickCheckBox(CReportCtrl& list, int row, UINT message = WM_LBUTTONDOWN)
     {
-        RECT r = {};
-        list.GetItemRect(row, &r, LVIR_BOUNDS);
-        POINT pt = {r.left + 8, (r.top + r.bottom) / 2};
-        LVHITTESTINFO hit = {};
-        hit.pt = pt;
-        list.HitTest(&hit);
-        ASSERT_EQ(hit.iItem, row);
-        ASSERT_TRUE(hit.flags & LVHT_ONITEMSTATEICON) << "not on the check box";
-        // The list view waits for the button to come up before it starts a drag.
-        ::PostMessageW(list.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
-        list.SendMessage(message, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-        if (message == WM_LBUTTONDBLCLK) list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
-        PumpMessages();
+        ASSERT_TRUE(ClickListCheckBox(list.m_hWnd, row, message)) << "not on the check box of row " << row;
     }
 
     CTestParent parent;

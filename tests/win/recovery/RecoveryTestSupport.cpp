@@ -297,17 +297,7 @@ void RecoveryFixture::Tick(int row)
     CMainListCtrl& list = m_pView->GetList();
     ASSERT_GE(row, 0);
     list.EnsureVisible(row, FALSE);
-    RECT r = {};
-    list.GetItemRect(row, &r, LVIR_BOUNDS);
-    POINT pt = {r.left + 8, (r.top + r.bottom) / 2};
-    LVHITTESTINFO hit = {};
-    hit.pt = pt;
-    list.HitTest(&hit);
-    ASSERT_EQ(hit.iItem, row);
-    ASSERT_TRUE(hit.flags & LVHT_ONITEMSTATEICON) << "not on the check box";
-    ::PostMessageW(list.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
-    list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-    PumpMessages();
+    ASSERT_TRUE(ClickListCheckBox(list.m_hWnd, row)) << "not on the check box of row " << row;
     ASSERT_TRUE(list.GetCheck(row));
 }
 
