@@ -114,10 +114,7 @@ void CScanTable::InsertRow(const wchar_t* name, uint64_t size, uint64_t created,
         row.isDot = text[0] == L'.' && text[1] == 0;
         if (m_pendingCount == kRowsPerStatement) FlushRows();
     } catch (...) {
-        // Leaving the transaction open would make every later scan fail; out of
-        // memory, the scan ends with EndInsert (or the destructor rolls back).
-        if (!IsOutOfMemory(std::current_exception())) AbortInsert();
-        else m_summary.LoseCounts();
+        FailInsertStep();
         throw;
     }
 }
@@ -149,8 +146,7 @@ void CScanTable::MoveChildren(const std::vector<std::pair<uint64_t, uint64_t>>& 
             m_summary.MoveChildren(std::vector<std::pair<uint64_t, uint64_t>>(used.begin() + at, used.begin() + at + count));
         }
     } catch (...) {
-        if (!IsOutOfMemory(std::current_exception())) AbortInsert();
-        else m_summary.LoseCounts();
+        FailInsertStep();
         throw;
     }
 }
@@ -170,8 +166,7 @@ void CScanTable::RenameChild(uint64_t pid, uint64_t id, const wchar_t* oldName, 
                      {SqlValue::Str(to), SqlValue::Str(extension), SqlValue::UInt(pid), SqlValue::UInt(id),
                       SqlValue::Str(from)});
     } catch (...) {
-        if (!IsOutOfMemory(std::current_exception())) AbortInsert();
-        else m_summary.LoseCounts();
+        FailInsertStep();
         throw;
     }
 }
@@ -303,6 +298,16 @@ bool CScanTable::EndInsert(uint64_t rootId) {
     attempt([&] { FinishFolderTree(rootId); });
     m_summary.Clear();
     return complete;
+}
+
+void CScanTable::FailInsertStep() noexcept {
+    // Leaving the transaction open would make every later scan fail; out of
+    // memory, the scan ends with EndInsert (or the destructor rolls back) and
+    // the summary's counts no longer hold what the table holds.
+    if (!IsOutOfMemory(std::current_exception()))
+        AbortInsert();
+    else
+        m_summary.LoseCounts();
 }
 
 void CScanTable::AbortInsert() noexcept {

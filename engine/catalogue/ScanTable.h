@@ -146,6 +146,8 @@ private:
     // kRowsPerStatement) and adds them to the summary.
     void FlushRows();
     void AbortInsert() noexcept;
+    // In the catch block of a step between BeginInsert and EndInsert.
+    void FailInsertStep() noexcept;
     void FinishFolderTreeByIndex(uint64_t rootId);
 
     char m_drive;
