@@ -133,10 +133,7 @@ void CFatDeepScanner::ClaimChain(uint32_t first) {
         ++n;
         if (cluster > first) {
             m_chainOwners.emplace(cluster, first);
-        } else if (cluster >= m_firstRead && cluster != first &&
-                   !std::binary_search(m_ownedClusters.begin(), m_ownedClusters.end(), std::make_pair(cluster, 0u),
-                                       [](const std::pair<uint32_t, uint32_t>& a,
-                                          const std::pair<uint32_t, uint32_t>& b) { return a.first < b.first; })) {
+        } else if (cluster >= m_firstRead && cluster != first && !FindOwned(cluster)) {
             m_lateClaims.emplace(cluster, first);
         }
     }
@@ -150,12 +147,15 @@ void CFatDeepScanner::MoveLateClaims() {
     m_table.MoveChildren(moves);
 }
 
+const std::pair<uint32_t, uint32_t>* CFatDeepScanner::FindOwned(uint32_t cluster) const {
+    auto owned = std::lower_bound(
+        m_ownedClusters.begin(), m_ownedClusters.end(), cluster,
+        [](const std::pair<uint32_t, uint32_t>& entry, uint32_t value) { return entry.first < value; });
+    return owned != m_ownedClusters.end() && owned->first == cluster ? &*owned : nullptr;
+}
+
 uint32_t CFatDeepScanner::ParentAfterMoves(uint32_t cluster) const {
-    auto owned = std::lower_bound(m_ownedClusters.begin(), m_ownedClusters.end(), std::make_pair(cluster, 0u),
-                                  [](const std::pair<uint32_t, uint32_t>& a, const std::pair<uint32_t, uint32_t>& b) {
-                                      return a.first < b.first;
-                                  });
-    if (owned != m_ownedClusters.end() && owned->first == cluster) return owned->second;
+    if (const auto* owned = FindOwned(cluster)) return owned->second;
     auto claim = m_lateClaims.find(cluster);
     return claim != m_lateClaims.end() ? claim->second : cluster;
 }

@@ -63,6 +63,8 @@ private:
                     uint32_t parentId, FatEntryInfo* entry);
     // The parent id the cluster's entries have after the moves.
     uint32_t ParentAfterMoves(uint32_t cluster) const;
+    // The cluster's entry of m_ownedClusters, or null.
+    const std::pair<uint32_t, uint32_t>* FindOwned(uint32_t cluster) const;
     // The bytes of a cluster (*size of them), from a window of consecutive
     // clusters read at once: the scan reads every cluster once, in order, so it
     // reads the volume in large pieces past the cache. A cluster the window
