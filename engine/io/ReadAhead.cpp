@@ -16,6 +16,10 @@ void CReadAhead::Start(uint64_t offset, uint32_t length) {
 
 void CReadAhead::Flush() {
     if (m_runPieces > 0 && m_device && m_device->IsOpen()) m_device->AdviseRead(m_runOffset, m_runLength);
+    ForgetRun();
+}
+
+void CReadAhead::ForgetRun() {
     m_runOffset = 0;
     m_runLength = 0;
     m_runPieces = 0;
@@ -32,7 +36,5 @@ void CReadAhead::Taken(uint64_t offset) {
         return;
     }
     m_announced.clear();
-    m_runOffset = 0;
-    m_runLength = 0;
-    m_runPieces = 0;
+    ForgetRun();
 }

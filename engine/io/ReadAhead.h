@@ -31,6 +31,8 @@ public:
 private:
     // Gives the system the pieces gathered since the last hint.
     void Flush();
+    // Drops the run gathered since the last hint without giving it.
+    void ForgetRun();
 
     const uint32_t m_depth;
     CVolumeDevice* m_device;
