@@ -130,7 +130,7 @@ NtfsFileInfo* CMftRecord::GetFileInfo() const {
     NtfsFileInfo* info = new NtfsFileInfo();
     info->firstSector = -1;
     const CVolumeGeometry* geometry = recordBytes ? recordBytes->Geometry() : nullptr;
-    const CNtfsBootSector* boot = dynamic_cast<const CNtfsBootSector*>(geometry);
+    const CNtfsBootSector* boot = geometry ? geometry->NtfsBootSector() : nullptr;
     if (CNtfsAttribute* data = list.Find(kTypeData)) {
         info->size = data->nonResident ? data->realSize : data->valueLength;
         // A value that begins with a hole has no first cluster.
@@ -146,7 +146,8 @@ NtfsFileInfo* CMftRecord::GetFileInfo() const {
     std::memcpy(info->name, fileName->name, sizeof info->name);
     info->parentReference = fileName->parentReference;
     info->flags = fileName->flags;
-    if (const auto* content = dynamic_cast<const CStandardInformationContent*>(si->Content())) {
+    // Find gave an attribute of type 0x10, whose content is made for that type.
+    if (const auto* content = static_cast<const CStandardInformationContent*>(si->Content())) {
         info->created = content->created;
         info->modified = content->modified;
         info->accessed = content->accessed;

@@ -21,6 +21,7 @@ public:
     // table's own runs.
     uint64_t MftRecordPosition(uint64_t fileReference) const;
 
+    const CNtfsBootSector* NtfsBootSector() const override { return this; }
     uint32_t RecordShift() const override { return recordShift; }
     uint32_t RecordMask() const override { return recordMask; }
 

@@ -36,7 +36,10 @@ uint64_t DataSize(CMftRecord& record) {
 // changes, so a file made hidden after it was named shows no hidden bit there.
 uint32_t AttributesOf(CMftRecord& record, const NtfsFileInfo& info) {
     const CNtfsAttribute* si = record.attributes.Find(kStandardInformation);
-    const auto* content = si ? dynamic_cast<const CStandardInformationContent*>(si->Content()) : nullptr;
+    // The content of a $STANDARD_INFORMATION attribute is made for its type.
+    const auto* content = si && si->type == kStandardInformation
+                              ? static_cast<const CStandardInformationContent*>(si->Content())
+                              : nullptr;
     return content ? content->fileAttributes : info.flags;
 }
 
