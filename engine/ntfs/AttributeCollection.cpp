@@ -25,8 +25,12 @@ uint64_t AllocatedClusters(const CNtfsAttribute& a, const CNtfsBootSector& g) {
     return a.allocatedSize >> g.clusterShift;
 }
 
+// Clusters the attribute maps so far, from VCN 0: last VCN + 1. A last VCN of
+// all ones (an empty first piece) maps none, which the wrap gives.
+uint64_t MappedEnd(const CNtfsAttribute& a) { return a.lastVcn + 1; }
+
 bool IsComplete(const CNtfsAttribute& a, const CNtfsBootSector& g) {
-    return a.lastVcn != ~uint64_t(0) && a.lastVcn + 1 >= AllocatedClusters(a, g);
+    return MappedEnd(a) >= AllocatedClusters(a, g);
 }
 
 bool SameValue(const CNtfsAttribute& a, const CNtfsAttribute& b) { return a.type == b.type && a.name == b.name; }
@@ -114,18 +118,21 @@ bool CAttributeCollection::MergeSplit(const CNtfsBootSector* geometry) {
         // beyond its runs is damage, not a lost piece, and is not filled.
         bool split = false;
         for (const CNtfsAttribute* p : pieces) split = split || (p && SameValue(a, *p));
-        // Each step consumes a piece or fills a hole up to the next piece, so
-        // the loop ends; overlapping pieces are dropped.
+        // Every step must move the mapped end forward or end the merge: damaged
+        // VCNs (a piece ending at all ones, a hole of no length) would
+        // otherwise repeat the same step for ever. Overlapping pieces are
+        // dropped. A merge that ends early leaves the allocation beyond the
+        // runs, which the data readers report as damage.
         while (!IsComplete(a, g)) {
-            const uint64_t next = a.lastVcn + 1;
+            const uint64_t end = MappedEnd(a);
             CNtfsAttribute* follower = nullptr;
             uint64_t lowest = AllocatedClusters(a, g);
             for (CNtfsAttribute*& p : pieces) {
                 if (!p || !SameValue(a, *p)) continue;
-                if (p->startingVcn < next || p->lastVcn < p->startingVcn) {
+                if (p->startingVcn < end || p->lastVcn < p->startingVcn) {
                     delete p;
                     p = nullptr;
-                } else if (p->startingVcn == next) {
+                } else if (p->startingVcn == end) {
                     follower = p;
                     p = nullptr;
                     break;
@@ -133,15 +140,26 @@ bool CAttributeCollection::MergeSplit(const CNtfsBootSector* geometry) {
                     lowest = p->startingVcn;
                 }
             }
+            uint64_t newLast;
+            if (follower) {
+                newLast = follower->lastVcn;
+            } else {
+                if (!split || lowest <= end) break;
+                newLast = lowest - 1;
+            }
+            // The new end (newLast + 1) must lie beyond the old one and be
+            // representable: a last VCN of all ones would wrap to nothing.
+            if (newLast == ~uint64_t(0) || newLast < end) {
+                delete follower;
+                break;
+            }
             if (follower) {
                 a.runs.AppendRebased(follower->runs);
-                a.lastVcn = follower->lastVcn;
                 delete follower;
             } else {
-                if (!split) break;
-                a.runs.Add(next, lowest - next);
-                a.lastVcn = lowest - 1;
+                a.runs.Add(end, lowest - end);
             }
+            a.lastVcn = newLast;
         }
     }
     for (CNtfsAttribute* p : pieces) delete p;
@@ -153,6 +171,7 @@ bool CAttributeCollection::LoadAttributeList(CNtfsVolume* volume) {
     std::vector<CNtfsAttribute*> lists;
     for (ListNode* n = HeadNode(); n; n = n->next)
         if (At(n)->type == kTypeAttributeList) lists.push_back(At(n));
+    const bool known = m_recordNumber != kNoRecordNumber;
     const uint64_t base = m_recordNumber & kRecordNumberMask;
     for (CNtfsAttribute* list : lists) {
         if (!list->LoadValue(volume) || !list->Content()) return false;
@@ -168,7 +187,9 @@ bool CAttributeCollection::LoadAttributeList(CNtfsVolume* volume) {
                 break;
             offset += entry.entryLength;
             const uint64_t holder = entry.baseFileReference & kRecordNumberMask;
-            if (holder == base) continue;  // the base record's own attributes are here already
+            // The base record's own attributes are here already; with no number
+            // for the base, no extension record can be shown to belong to it.
+            if (!known || holder == base) continue;
             std::unique_ptr<CMftRecord> record(volume->ReadRecordByNumber(holder));
             if (!record || (record->baseRecordReference & kRecordNumberMask) != base) continue;
             // Taken over whole: header, runs, and the value of a resident one

@@ -38,8 +38,10 @@ public:
     // extension records of this collection's record, and merges the pieces.
     // False only when a list's value cannot be read.
     bool LoadAttributeList(CNtfsVolume* volume);
+    static constexpr uint64_t kNoRecordNumber = ~uint64_t(0);
     // The record number of the record the attributes belong to; an extension
-    // record is accepted only when its base reference names it.
+    // record is accepted only when its base reference names it. With
+    // kNoRecordNumber no extension record is accepted.
     void SetRecordNumber(uint64_t number) { m_recordNumber = number; }
 
 private:

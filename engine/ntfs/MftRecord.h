@@ -41,6 +41,7 @@ public:
     static constexpr uint32_t kFileMagic = 0x454C4946;  // "FILE"
     static constexpr uint16_t kFlagInUse = 0x0001;
     static constexpr uint16_t kFlagDirectory = 0x0002;
+    static constexpr uint16_t kRecordNumberFieldEnd = 0x30;
 
     CMftRecord() = default;
     CMftRecord(const CMftRecord&) = delete;
@@ -58,6 +59,10 @@ public:
     NtfsFileInfo* GetFileInfo() const;
     bool StreamData(CNtfsVolume* volume, DataChunkCallback callback, void* context);
 
+    // Whether the header holds the record number (0x2C): the NTFS 3.1 layout,
+    // whose update-sequence array begins at 0x30. In the 3.0 layout the array
+    // begins at 0x2A and covers those bytes.
+    bool HasRecordNumberField() const { return updateSequenceOffset >= kRecordNumberFieldEnd; }
     const CNtfsBuffer* RecordBytes() const { return recordBytes; }
     // 512-byte strides whose last two bytes did not hold the update-sequence
     // number (a write torn part-way); they are restored all the same.

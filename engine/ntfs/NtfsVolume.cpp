@@ -45,6 +45,8 @@ CMftRecord* CNtfsVolume::ReadTableRecord() {
     if (mirror == 0 || mirror == g.mftPosition) return nullptr;
     std::unique_ptr<CMftRecord> copy(ReadRecord(mirror));
     if (!IsMftRecord(copy.get())) return nullptr;
+    // The copy is record 0, wherever the mirror lies.
+    if (!copy->HasRecordNumberField()) copy->attributes.SetRecordNumber(0);
     platform::DebugLine(FormatStringA("[Warning]:The master file table's own record is damaged; "
                                       "read from its mirror at cluster %llu.\n",
                                       static_cast<unsigned long long>(g.mirrorLcn))
@@ -114,6 +116,9 @@ CMftRecord* CNtfsVolume::ReadRecord(uint64_t position) {
         delete record;
         return nullptr;
     }
+    // A record in the NTFS 3.0 layout has no record number in its header (the
+    // update-sequence array lies there): its number is where it was read.
+    if (!record->HasRecordNumberField()) record->attributes.SetRecordNumber(RecordNumberAt(position));
     return record;
 }
 
@@ -122,6 +127,14 @@ uint64_t CNtfsVolume::RecordPosition(uint64_t fileReference) const {
     if (m_mftExtents.empty()) return m_bootSector.MftRecordPosition(number);
     for (const MftExtent& e : m_mftExtents)
         if (number >= e.firstRecord && number - e.firstRecord < e.count) return e.position + (number - e.firstRecord);
+    return kNoPosition;
+}
+
+uint64_t CNtfsVolume::RecordNumberAt(uint64_t position) const {
+    if (m_mftExtents.empty())
+        return position >= m_bootSector.mftPosition ? position - m_bootSector.mftPosition : kNoPosition;
+    for (const MftExtent& e : m_mftExtents)
+        if (position >= e.position && position - e.position < e.count) return e.firstRecord + (position - e.position);
     return kNoPosition;
 }
 

@@ -30,6 +30,10 @@ public:
     // kNoPosition when the table does not hold it.
     uint64_t RecordPosition(uint64_t fileReference) const;
     CMftRecord* ReadRecordByNumber(uint64_t fileReference);
+    // Record number of the record at a position: where the table's runs put
+    // it (contiguous from the table's start when its runs are unknown);
+    // kNoPosition when the table does not hold that position.
+    uint64_t RecordNumberAt(uint64_t position) const;
 
     const CNtfsBootSector& BootSector() const { return m_bootSector; }
     // Records in the table (0 when its size is unknown).

@@ -2,6 +2,7 @@
 // values, LZNT1, and the joining of split attributes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "NtfsAttribute.h"
 #include "NtfsBootSector.h"
 #include "NtfsBuffer.h"
+#include "Watchdog.h"
 
 namespace {
 
@@ -344,5 +346,85 @@ TEST(AttributeCollection, MergeSplit) {
     EXPECT_EQ(100u, a->runs.FirstDataRun()->lcn);
     EXPECT_EQ(9u, a->lastVcn);
 }
+
+#if GTEST_HAS_DEATH_TEST && defined(__linux__)
+CNtfsAttribute* RawPiece(uint64_t first, uint64_t last, uint64_t allocatedBytes, std::vector<DataRun> runs) {
+    CNtfsAttribute* a = new CNtfsAttribute;
+    a->type = 0x80;
+    a->nonResident = 1;
+    a->startingVcn = first;
+    a->lastVcn = last;
+    a->allocatedSize = allocatedBytes;
+    a->realSize = allocatedBytes;
+    for (const DataRun& r : runs) a->runs.AddTail(new DataRun(r));
+    return a;
+}
+
+// Pieces whose VCNs no sound volume writes: each merge step must move the end
+// of the mapped clusters forward or stop. The merge runs first in a child
+// process under a time and memory bound, then, once it is known to end, here.
+TEST(AttributeCollection, MergeSplitOfDamagedVcnsEnds) {
+    const uint64_t kAllOnes = ~uint64_t(0);
+    struct Piece {
+        uint64_t first, last, allocatedBytes;
+        std::vector<DataRun> runs;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Piece> pieces;
+        uint64_t lastVcn;
+        std::vector<DataRun> runs;  // of the merged $DATA
+        bool sound;                 // whether its runs back its sizes
+    } cases[] = {
+        // The first piece maps nothing and allocates less than a cluster; the
+        // second starts at VCN 5.
+        {"empty first piece under one cluster", {{0, kAllOnes, 100, {}}, {5, 9, 0, {R(700, 5)}}}, kAllOnes, {}, false},
+        {"empty first piece allocating nothing", {{0, kAllOnes, 0, {}}, {5, 9, 0, {R(700, 5)}}}, kAllOnes, {}, true},
+        // A follower whose last VCN is all ones would wrap the end to nothing.
+        {"follower ending at all ones", {{0, 9, 30 * 4096, {R(100, 10)}}, {10, kAllOnes, 0, {R(200, 20)}}}, 9,
+         {R(100, 10)}, false},
+        // A sound split after the damaged follower is still joined.
+        {"empty first piece then a sound piece", {{0, kAllOnes, 10 * 4096, {}}, {3, 9, 0, {R(700, 7)}}}, 9,
+         {R(0, 3, true), R(700, 7)}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto build = [&c](CAttributeCollection& list) {
+            for (const Piece& p : c.pieces) list.AddTail(RawPiece(p.first, p.last, p.allocatedBytes, p.runs));
+        };
+        CNtfsBootSector g;  // 4096-byte clusters
+        g.totalSectors = 1 << 20;
+        g.Derive();
+        const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+        const int parts = result->total_part_count();
+        EXPECT_EXIT(
+            {
+                CAttributeCollection list;
+                build(list);
+                fixtures::StartWatchdog(std::chrono::seconds(5), 64u << 20);
+                list.MergeSplit(&g);
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << "the merge did not end";
+        if (result->total_part_count() != parts) continue;  // it did not end: not again here
+        CAttributeCollection list;
+        build(list);
+        EXPECT_TRUE(list.MergeSplit(&g));
+        ASSERT_EQ(1u, list.Count());
+        CNtfsAttribute* a = list.Find(0x80);
+        EXPECT_EQ(c.lastVcn, a->lastVcn);
+        ASSERT_EQ(c.runs.size(), a->runs.Count());
+        size_t i = 0;
+        for (const DataRun* r = a->runs.FirstDataRun(); r; r = a->runs.NextDataRun(), ++i) {
+            EXPECT_EQ(c.runs[i].lcn, r->lcn);
+            EXPECT_EQ(c.runs[i].length, r->length);
+            EXPECT_EQ(c.runs[i].sparse, r->sparse);
+        }
+        // What the runs do not back is damage: only the mapped bytes are read.
+        EXPECT_EQ(c.sound, a->SizesAgreeWithRuns(g, nullptr));
+    }
+}
+#endif
 
 }  // namespace

@@ -3,6 +3,7 @@
 // patched with damage are refused or read soundly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -198,6 +199,58 @@ TEST(NtfsVolume, FragmentedMftIsFollowed) {
     EXPECT_GT(ranges, 100u);
     EXPECT_GE(total, it.RecordCount());  // the table's last clusters may hold spare records
     EXPECT_TRUE(seen);
+}
+
+// U is the copy of fragmented.img whose records of $MFT and of
+// frag/fragmented.bin are in the NTFS 3.0 layout (recover/ntfs-v30.img): the
+// update-sequence array at 0x2A covers the header's record number, so each
+// record's number is where it was read. Both have attribute lists; every
+// extension attribute must still be taken in.
+TEST(NtfsVolume, OldLayoutRecordsKeepTheirExtensionAttributes) {
+    auto old = Open('U');
+    auto sound = Open('R');  // the same volume in the 3.1 layout
+    ASSERT_TRUE(old);
+    ASSERT_TRUE(sound);
+    const std::vector<Row> rows = Rows("fragmented");
+    auto find = [&rows](const std::string& path) {
+        for (const Row& r : rows)
+            if (r["path"] == path && r["deleted"] == "0") return r;
+        ADD_FAILURE() << path;
+        return Row();
+    };
+
+    // The table's own record: its later runs, kept in an extension record, are
+    // followed, so records that lie in them are found by number.
+    std::unique_ptr<CMftRecord> table(old->ReadTableRecord());
+    ASSERT_TRUE(table);
+    EXPECT_FALSE(table->HasRecordNumberField());
+    EXPECT_EQ(sound->MftRecordCount(), old->MftRecordCount());
+    const Row late = find("late/after-mft.bin");
+    ASSERT_FALSE(late.cells.empty());
+    EXPECT_EQ(sound->RecordPosition(late.Number("record")), old->RecordPosition(late.Number("record")));
+    uint64_t lastRecord = 0;
+    for (const Row& r : rows) lastRecord = std::max(lastRecord, r.Number("record"));
+    EXPECT_EQ(sound->RecordPosition(lastRecord), old->RecordPosition(lastRecord));
+    std::unique_ptr<CMftRecord> byNumber(old->ReadRecordByNumber(late.Number("record")));
+    ASSERT_TRUE(byNumber);
+    EXPECT_EQ(L"after-mft.bin", byNumber->attributes.LongestFileNameText());
+    EXPECT_EQ(old->RecordNumberAt(old->RecordPosition(late.Number("record"))), late.Number("record"));
+
+    // A file of hundreds of extents: its $DATA pieces in extension records are
+    // joined, and it reads whole.
+    const Row frag = find("frag/fragmented.bin");
+    ASSERT_FALSE(frag.cells.empty());
+    std::unique_ptr<CMftRecord> record(old->ReadRecordByNumber(frag.Number("record")));
+    ASSERT_TRUE(record);
+    EXPECT_FALSE(record->HasRecordNumberField());
+    ASSERT_TRUE(record->attributes.LoadAttributeList(old.get()));
+    CNtfsAttribute* data = record->attributes.Find(0x80);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->lastVcn + 1, data->allocatedSize >> old->BootSector().clusterShift);
+    EXPECT_GT(data->runs.Count(), 300u);
+    fixtures::Sha256 sha;
+    EXPECT_TRUE(record->StreamData(old.get(), Hash, &sha));
+    EXPECT_EQ(frag["sha256"], sha.HexDigest());
 }
 
 // The bytes of a real record, to be patched.

@@ -1,6 +1,7 @@
 // Damaged volumes end to end: seeded mutations of the metadata of real images
-// (the NTFS boot sector and first FILE records; the FAT32 boot sector, FAT and
-// first directory clusters) run through both scans of their file system and
+// (the NTFS boot sector and first FILE records, also of an image already holding
+// a record of damaged split $DATA; the FAT32 boot sector, FAT and first
+// directory clusters) run through both scans of their file system and
 // through the recovery of every file found, under the sanitizers. Every run must
 // end, and no file may come out larger than the image it came from.
 #include <gtest/gtest.h>
@@ -176,7 +177,9 @@ TEST_P(DamageSmoke, ScansAndRecoveriesEndWithinTheImage) {
 
 INSTANTIATE_TEST_SUITE_P(Images, DamageSmoke,
                          ::testing::Values(Image{"ntfs", "ntfs/main.img", true, 'G'},
-                                           Image{"fat32", "recover/fat32.img", false, 'K'}),
+                                           Image{"fat32", "recover/fat32.img", false, 'K'},
+                                           // A record whose $DATA comes in two pieces of damaged VCNs.
+                                           Image{"ntfs-pieces", "recover/ntfs-pieces.img", true, 'O'}),
                          [](const ::testing::TestParamInfo<Image>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "NtfsVolume.h"
 #include "RecoverSupport.h"
 #include "ScanTable.h"
+#include "Watchdog.h"
 #include "platform/Platform.h"
 
 using namespace recovertest;
@@ -301,3 +302,102 @@ TEST(NtfsDamaged, SizesTheRunsDoNotBackRecoverOnlyTheMappedBytes) {
     EXPECT_TRUE(sound.result);
     EXPECT_EQ(GetEngineError(), 0);
 }
+
+#if GTEST_HAS_DEATH_TEST && defined(__linux__)
+// Run with Y mapped to the copy of main.img whose docs/nonresident.bin has its
+// $DATA in two pieces of damaged VCNs (recover/ntfs-pieces.img: a first piece
+// ending at VCN all ones with 100 bytes allocated and no runs, a second at VCNs
+// 5-9). Recovering the file, its folder, or the whole volume after a quick or a
+// deep scan must end: each recovery runs first in a child process bounded in
+// time and memory, and only once it is known to end, here, where its output is
+// checked. The file's runs map nothing: it comes out empty and is reported
+// damaged; its siblings come out whole.
+void NoStart(uint32_t, uint32_t, uint32_t, void*) {}
+bool NoStep(uint32_t, uint32_t, void*) { return true; }
+void NoDone(void*) {}
+void NoListStart(int, int, void*) {}
+bool ListedRow(const FileRow* row, int, bool, void* user) {
+    static_cast<std::vector<uint64_t>*>(user)->push_back(row->record);
+    return true;
+}
+
+// The one file of that name below a folder, at any depth.
+std::wstring FindBelow(const std::wstring& folder, const std::wstring& name) {
+    for (const std::wstring& n : NamesIn(folder)) {
+        const std::wstring path = Join(folder, n);
+        if (n == name) return path;
+        if (IsFolder(path)) {
+            const std::wstring found = FindBelow(path, name);
+            if (!found.empty()) return found;
+        }
+    }
+    return L"";
+}
+
+TEST(NtfsPieces, DamagedPiecesEndTheMergeAndRecoverTheMappedBytes) {
+    CNtfsVolume* volume = GetNtfsVolume(kNtfs, false);
+    ASSERT_NE(volume, nullptr);
+    enum Catalogue { kManifest, kQuickScan, kDeepScan };
+    struct Case {
+        const char* what;
+        Catalogue catalogue;
+        const wchar_t* path;  // of the entry recovered (after a scan: the root's entries)
+    } cases[] = {
+        {"the file", kManifest, L"docs/nonresident.bin"},
+        {"its folder", kManifest, L"docs"},
+        {"the whole volume after a quick scan", kQuickScan, L""},
+        {"the whole volume after a deep scan", kDeepScan, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<NtfsItem> items = NtfsCatalogue();
+        const NtfsItem& file = FindNtfs(items, L"docs/nonresident.bin");
+        // What is recovered: the entry, or (as the user recovers a whole volume)
+        // every entry of the scanned root folder.
+        std::vector<uint64_t> positions;
+        if (c.catalogue == kManifest) {
+            positions.push_back(FindNtfs(items, c.path).position);
+        } else {
+            // The scans list the record, as they list any record both readers accept.
+            ASSERT_TRUE(ScanNtfsVolume(kNtfs, NoStart, NoStep, NoDone, nullptr, c.catalogue == kDeepScan));
+            ListFolder(kNtfs, uint32_t(kRoot), 0, NoListStart, ListedRow, NoDone, 0, nullptr, false, &positions);
+            ASSERT_GT(positions.size(), 2u);
+        }
+        const uint64_t position = positions.size() == 1 ? positions[0] : 0;
+        const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+        const int parts = result->total_part_count();
+        EXPECT_EXIT(
+            {
+                fixtures::StartWatchdog();
+                const std::wstring out = OutputFolder("ntfs-pieces");
+                for (uint64_t p : positions) Recover(p, out, Recording(), true, kNtfs, true);
+                std::vector<uint8_t> memory(1 << 20);
+                void* p = memory.data();
+                ReadEntryData(kNtfs, true, uint32_t(file.position), uint32_t(file.position >> 32), &p);
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << "the recovery did not end";
+        if (result->total_part_count() != parts) continue;  // it did not end: not again here
+
+        const std::wstring out = OutputFolder("ntfs-pieces");
+        SetLastErrorCode(0);
+        Recording r;
+        for (uint64_t p : positions) r = Recover(p, out, Recording(), true, kNtfs, true);
+        if (position == file.position) {
+            EXPECT_FALSE(r.result);
+            EXPECT_EQ(GetEngineError(), ENGINE_ERR_DAMAGED_DATA);
+        }
+        const std::wstring damaged = FindBelow(out, L"nonresident.bin");
+        std::string bytes;
+        ASSERT_TRUE(ReadOutput(damaged, &bytes));
+        EXPECT_EQ(bytes.size(), 0u);
+        if (position == file.position) continue;
+        const std::wstring docs = damaged.substr(0, damaged.size() - std::wstring(L"nonresident.bin").size() - 1);
+        for (const NtfsItem& it : items) {
+            if (it.isDir || it.deleted || it.parent != 64 || it.name == L"nonresident.bin") continue;
+            EXPECT_EQ(ShaOf(Join(docs, it.name)), it.sha256) << Narrow(it.name);
+        }
+    }
+}
+#endif
