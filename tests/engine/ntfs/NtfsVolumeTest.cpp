@@ -223,7 +223,7 @@ TEST(NtfsVolume, OldLayoutRecordsKeepTheirExtensionAttributes) {
     // followed, so records that lie in them are found by number.
     std::unique_ptr<CMftRecord> table(old->ReadTableRecord());
     ASSERT_TRUE(table);
-    EXPECT_FALSE(table->HasRecordNumberField());
+    EXPECT_EQ(0x2A, table->updateSequenceOffset);  // the 3.0 layout
     EXPECT_EQ(sound->MftRecordCount(), old->MftRecordCount());
     const Row late = find("late/after-mft.bin");
     ASSERT_FALSE(late.cells.empty());
@@ -232,8 +232,8 @@ TEST(NtfsVolume, OldLayoutRecordsKeepTheirExtensionAttributes) {
     for (const Row& r : rows) lastRecord = std::max(lastRecord, r.Number("record"));
     EXPECT_EQ(sound->RecordPosition(lastRecord), old->RecordPosition(lastRecord));
     std::unique_ptr<CMftRecord> byNumber(old->ReadRecordByNumber(late.Number("record")));
-    ASSERT_TRUE(byNumber);
-    EXPECT_EQ(L"after-mft.bin", byNumber->attributes.LongestFileNameText());
+    EXPECT_TRUE(byNumber);
+    if (byNumber) EXPECT_EQ(L"after-mft.bin", byNumber->attributes.LongestFileNameText());
     EXPECT_EQ(old->RecordNumberAt(old->RecordPosition(late.Number("record"))), late.Number("record"));
 
     // A file of hundreds of extents: its $DATA pieces in extension records are
@@ -242,7 +242,7 @@ TEST(NtfsVolume, OldLayoutRecordsKeepTheirExtensionAttributes) {
     ASSERT_FALSE(frag.cells.empty());
     std::unique_ptr<CMftRecord> record(old->ReadRecordByNumber(frag.Number("record")));
     ASSERT_TRUE(record);
-    EXPECT_FALSE(record->HasRecordNumberField());
+    EXPECT_EQ(0x2A, record->updateSequenceOffset);
     ASSERT_TRUE(record->attributes.LoadAttributeList(old.get()));
     CNtfsAttribute* data = record->attributes.Find(0x80);
     ASSERT_TRUE(data);
