@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Images, DamageSmoke,
                          ::testing::Values(Image{"ntfs", "ntfs/main.img", true, 'G'},
                                            Image{"fat32", "recover/fat32.img", false, 'K'},
                                            // A record whose $DATA comes in two pieces of damaged VCNs.
-                                           Image{"ntfs-pieces", "recover/ntfs-pieces.img", true, 'O'}),
+                                           Image{"ntfspieces", "recover/ntfs-pieces.img", true, 'O'}),
                          [](const ::testing::TestParamInfo<Image>& info) { return std::string(info.param.name); });
 
 }  // namespace
