@@ -75,8 +75,8 @@ TEST(NtfsScanGap, EveryEntryPastTheUnreadablePieceKeepsItsPathAndId) {
                                              " and id<" + std::to_string(gap.first + gap.count)),
                       0);
         }
-        // Nothing lost its folder: the only deleted entries gathered are
-        // those whose record in the piece was their folder (none here).
+        // Nothing lost its folder (no entry past the piece has its folder in
+        // it), so the lost-files folder holds nothing.
         EXPECT_EQ(CountRows(c.drive, "pid in (select id from [" + std::string(1, c.drive) + "] where fn='" +
                                          std::string("$已删除和丢失的文件") + "')"),
                   0);
