@@ -49,7 +49,9 @@ TEST(NtfsScanGap, EveryEntryPastTheUnreadablePieceKeepsItsPathAndId) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(Describe(c));
         const Gap gap = ReadGap(c.gap);
-        if (c.gap) ASSERT_GT(gap.count, 4000u);
+        if (c.gap) {
+            ASSERT_GT(gap.count, 4000u);
+        }
         Recorder r;
         ASSERT_TRUE(r.Scan(c.drive, c.deep));
         const auto tree = ListTree(c.drive);
