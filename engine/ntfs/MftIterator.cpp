@@ -1,5 +1,6 @@
 #include "MftIterator.h"
 
+#include "DataRun.h"
 #include "MftRecord.h"
 #include "NtfsAttribute.h"
 #include "NtfsVolume.h"
@@ -22,26 +23,27 @@ CMftIterator::CMftIterator(CNtfsVolume* volume) : m_volume(volume) {
 
 CMftIterator::~CMftIterator() { delete m_record; }
 
-bool CMftIterator::Report(bool found, uint64_t lcn, uint64_t length, uint64_t* firstPosition, uint64_t* count) {
-    if (!found) return false;
+bool CMftIterator::Report(const DataRun* run, uint64_t* firstPosition, uint64_t* count, bool* readable) {
+    if (!run) return false;
     const CNtfsBootSector& g = m_volume->BootSector();
-    if (firstPosition) *firstPosition = (lcn << g.clusterShift) >> g.recordShift;
-    if (count) *count = (length << g.clusterShift) >> g.recordShift;
+    // A run too long for its bytes to be counted in 64 bits counts as many
+    // records as can be; the walk ends with the table's record count anyway.
+    const uint64_t most = ~uint64_t(0) >> g.clusterShift;  // clusters whose bytes count in 64 bits
+    const bool fits = run->length <= most;
+    const bool canRead =
+        !run->sparse && fits && run->lcn <= most - run->length && CDataRunList::InsideVolume(*run, g);
+    if (firstPosition) *firstPosition = canRead ? (run->lcn << g.clusterShift) >> g.recordShift : 0;
+    if (count) *count = fits ? (run->length << g.clusterShift) >> g.recordShift : ~uint64_t(0) >> g.recordShift;
+    if (readable) *readable = canRead;
     return true;
 }
 
-bool CMftIterator::FirstRange(uint64_t* firstPosition, uint64_t* count) {
+bool CMftIterator::FirstRange(uint64_t* firstPosition, uint64_t* count, bool* readable) {
     if (!m_data || !m_data->nonResident) return false;
-    const DataRun* run = m_data->runs.FirstDataRun();
-    const CNtfsBootSector& g = m_volume->BootSector();
-    while (run && (run->sparse || !CDataRunList::InsideVolume(*run, g))) run = m_data->runs.NextDataRun();
-    return run ? Report(true, run->lcn, run->length, firstPosition, count) : false;
+    return Report(m_data->runs.FirstDataRun(), firstPosition, count, readable);
 }
 
-bool CMftIterator::NextRange(uint64_t* firstPosition, uint64_t* count) {
+bool CMftIterator::NextRange(uint64_t* firstPosition, uint64_t* count, bool* readable) {
     if (!m_data || !m_data->nonResident) return false;
-    const CNtfsBootSector& g = m_volume->BootSector();
-    const DataRun* run = m_data->runs.NextDataRun();
-    while (run && (run->sparse || !CDataRunList::InsideVolume(*run, g))) run = m_data->runs.NextDataRun();
-    return run ? Report(true, run->lcn, run->length, firstPosition, count) : false;
+    return Report(m_data->runs.NextDataRun(), firstPosition, count, readable);
 }

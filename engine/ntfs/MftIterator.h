@@ -8,6 +8,7 @@
 class CMftRecord;
 class CNtfsAttribute;
 class CNtfsVolume;
+struct DataRun;
 
 class CMftIterator {
 public:
@@ -16,15 +17,19 @@ public:
     CMftIterator& operator=(const CMftIterator&) = delete;
     ~CMftIterator();
 
-    // The first / next run holding records: the position of its first record
-    // and how many records it holds. Holes in the table are skipped.
-    bool FirstRange(uint64_t* firstPosition, uint64_t* count);
-    bool NextRange(uint64_t* firstPosition, uint64_t* count);
+    // The first / next run of the table: how many records it holds and, when
+    // its clusters can be read, the position of its first record. Every run is
+    // given, in the table's order, so that the records after a run that cannot
+    // be read (a hole in the table, or clusters past the end of the volume)
+    // still count from their own number: such a run comes with readable false
+    // and position 0, and nothing may be read for it.
+    bool FirstRange(uint64_t* firstPosition, uint64_t* count, bool* readable);
+    bool NextRange(uint64_t* firstPosition, uint64_t* count, bool* readable);
     // Records in the table; 0 when it could not be opened.
     uint64_t RecordCount() const { return m_recordCount; }
 
 private:
-    bool Report(bool found, uint64_t lcn, uint64_t length, uint64_t* firstPosition, uint64_t* count);
+    bool Report(const DataRun* run, uint64_t* firstPosition, uint64_t* count, bool* readable);
 
     CNtfsVolume* m_volume;
     CNtfsAttribute* m_data = nullptr;

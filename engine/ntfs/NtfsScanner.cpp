@@ -149,16 +149,25 @@ bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, Not
     // The table's runs cover its allocation, which may reach past its last
     // record: the walk ends with the record count it announced.
     // Each range is read in pieces of whole records; a record the piece does not
-    // hold whole (a failed or short read) is read through the cache.
+    // hold whole (a failed or short read) is read through the cache. A range
+    // that cannot be read is counted without reading, so the records after it
+    // keep their record numbers as ids (the children's parent references name
+    // record numbers).
     const CNtfsBootSector& g = volume->BootSector();
     const uint32_t perChunk = kQuickChunkBytes >> g.recordShift;
     std::vector<uint8_t> chunk(kQuickChunkBytes);
     uint64_t index = 0, walked = 0;
     bool stopped = false;
     uint64_t first = 0, count = 0;
+    bool readable = false;
     const bool walkedAll = CScanTable::WalkUntilOutOfMemory([&] {
-        for (bool more = mft.FirstRange(&first, &count); more && !stopped && walked < total;
-             more = mft.NextRange(&first, &count)) {
+        for (bool more = mft.FirstRange(&first, &count, &readable); more && !stopped && walked < total;
+             more = mft.NextRange(&first, &count, &readable)) {
+            if (!readable) {
+                stopped = !SkipPositions(count < total - walked ? count : total - walked, every, &walked, step, user);
+                index = walked;
+                continue;
+            }
             for (uint64_t i = 0; i < count && walked < total && !stopped;) {
                 const uint64_t position = first + i;
                 const uint32_t records = uint32_t(count - i < perChunk ? count - i : perChunk);
@@ -181,6 +190,21 @@ bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, Not
         }
     });
     return Finish(walkedAll, done, user);
+}
+
+bool CNtfsScanner::SkipPositions(uint64_t skipped, uint64_t every, uint64_t* walked, ScanStepCallback step,
+                                 void* user) {
+    // The steps that fall due among the skipped positions, one per multiple of
+    // `every`: at most the scan's own number of steps, however long the run.
+    const uint64_t end = *walked + skipped;
+    for (uint64_t due = (*walked / every + 1) * every; due <= end; due += every) {
+        if (!step(uint32_t(due), uint32_t(due >> 32), user)) {
+            *walked = due;
+            return false;
+        }
+    }
+    *walked = end;
+    return true;
 }
 
 bool CNtfsScanner::Finish(bool walkedAll, NotifyCallback done, void* user) {

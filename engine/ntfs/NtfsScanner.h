@@ -54,6 +54,10 @@ public:
 private:
     // The deep scan's walk over clusters [0, total), stepping every `every`.
     void DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every, ScanStepCallback step, void* user);
+    // Counts `skipped` positions of the table that cannot be read on from
+    // *walked, calling step for each that falls due; false when step stopped
+    // the scan, with *walked at the position it stopped on.
+    static bool SkipPositions(uint64_t skipped, uint64_t every, uint64_t* walked, ScanStepCallback step, void* user);
     // EndScan, then done; false, with the last error set, when memory ran out.
     bool Finish(bool walkedAll, NotifyCallback done, void* user);
     void InsertInfo(const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id);

@@ -17,9 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     volume.UnitsOnDevice(g.totalClusters, g.clusterShift);
     CMftIterator mft(&volume);
     uint64_t first = 0, count = 0;
+    bool readable = false;
     int ranges = 0;
-    for (bool more = mft.FirstRange(&first, &count); more && ranges < 8; more = mft.NextRange(&first, &count), ++ranges) {
-        for (uint64_t i = 0; i < count && i < 4; ++i) {
+    for (bool more = mft.FirstRange(&first, &count, &readable); more && ranges < 8;
+         more = mft.NextRange(&first, &count, &readable), ++ranges) {
+        for (uint64_t i = 0; readable && i < count && i < 4; ++i) {
             std::unique_ptr<CMftRecord> record(volume.ReadRecord(first + i));
             if (record) std::unique_ptr<NtfsFileInfo>(record->GetFileInfo());
         }

@@ -87,8 +87,9 @@ std::vector<std::pair<uint64_t, std::vector<uint8_t>>> TableRecords(CNtfsVolume&
     const CNtfsBootSector& g = volume.BootSector();
     CMftIterator mft(&volume);
     uint64_t first = 0, count = 0;
-    for (bool more = mft.FirstRange(&first, &count); more; more = mft.NextRange(&first, &count)) {
-        for (uint64_t i = 0; i < count && records.size() < mft.RecordCount(); ++i) {
+    bool readable = false;
+    for (bool more = mft.FirstRange(&first, &count, &readable); more; more = mft.NextRange(&first, &count, &readable)) {
+        for (uint64_t i = 0; readable && i < count && records.size() < mft.RecordCount(); ++i) {
             const uint8_t* bytes = volume.MapRange((first + i) << g.recordShift, g.recordSize);
             if (bytes) records.emplace_back(first + i, std::vector<uint8_t>(bytes, bytes + g.recordSize));
             volume.TrimCache(CVolumeDevice::kCachedBlocks);

@@ -190,7 +190,9 @@ TEST(NtfsVolume, FragmentedMftIsFollowed) {
     EXPECT_EQ(v->MftRecordCount(), it.RecordCount());
     uint64_t first, count, total = 0, ranges = 0;
     bool seen = false;
-    for (bool ok = it.FirstRange(&first, &count); ok; ok = it.NextRange(&first, &count)) {
+    bool readable = false;
+    for (bool ok = it.FirstRange(&first, &count, &readable); ok; ok = it.NextRange(&first, &count, &readable)) {
+        EXPECT_TRUE(readable);
         ++ranges;
         total += count;
         const uint64_t at = v->RecordPosition(late);
