@@ -21,6 +21,7 @@
 #include "RecoveryTestSupport.h"
 #include "Settings.h"
 #include "Sha256.h"
+#include "StrayDialogs.h"
 #include "YolView.h"
 #include "resource.h"
 
@@ -41,6 +42,8 @@ HHOOK g_hook = nullptr;
 void CALLBACK CloseWhenSaved(HWND, UINT, UINT_PTR id, DWORD)
 {
     HWND hEditor = g_session.hEditor;
+    // The recovery's dialogs belong to the main window; none of the editor's own.
+    if (hEditor && ::IsWindow(hEditor) && stray_dialogs::CancelOwnedBy(hEditor) > 0) return;
     if (hEditor && ::IsWindow(hEditor) && (!::IsWindowEnabled(hEditor) || IsRecoveryRunning())) return;
     ::KillTimer(nullptr, id);
     if (hEditor && ::IsWindow(hEditor)) ::PostMessageW(hEditor, WM_COMMAND, ID_HEX_CLOSE, 0);

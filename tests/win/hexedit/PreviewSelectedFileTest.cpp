@@ -20,6 +20,7 @@
 #include "ProgramDriving.h"
 #include "Recovery.h"
 #include "Sha256.h"
+#include "StrayDialogs.h"
 #include "YolView.h"
 #include "resource.h"
 
@@ -44,6 +45,8 @@ HWND g_hEditor = nullptr;
 
 void CALLBACK CloseEditorAfterSave(HWND, UINT, UINT_PTR id, DWORD)
 {
+    // The recovery's dialogs belong to the main window; none of the editor's own.
+    if (::IsWindow(g_hEditor) && stray_dialogs::CancelOwnedBy(g_hEditor) > 0) return;
     if (::IsWindow(g_hEditor) && (!::IsWindowEnabled(g_hEditor) || IsRecoveryRunning())) return;
     ::KillTimer(nullptr, id);
     if (::IsWindow(g_hEditor)) ::PostMessageW(g_hEditor, WM_COMMAND, ID_HEX_CLOSE, 0);
