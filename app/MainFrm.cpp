@@ -98,6 +98,13 @@ BOOL CMainFrame::DestroyWindow()
 
 namespace {
 bool PickDriveForHexEditor(char& driveLetter) { return SelectDrive(driveLetter) != FALSE; }
+// Save As in the hex editor's preview of a file row: the list's selected rows,
+// which the previewed file is one of, go through the frame's recovery.
+bool SaveHexEditorPreview()
+{
+    CMainFrame* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    return pFrame && pFrame->Recover(false);
+}
 }  // namespace
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
@@ -105,6 +112,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     if (CTabbedMDIFrameWnd::OnCreate(lpcs) == -1) return -1;
     // The hex editor's open-disk command asks the program's drive picker.
     CHexEditorDlg::SetDrivePicker(PickDriveForHexEditor);
+    CHexEditorDlg::SetPreviewSaver(SaveHexEditorPreview);
     if (!ApplyVisualStyle()) return -1;
     if (!CreateRibbonBar()) {
         Trace(L"Failed to create ribbon bar\n");
@@ -309,7 +317,8 @@ void CMainFrame::OnHexEditor()
 
 // The editor copies what it needs of the row before it runs, so a list that
 // changes meanwhile cannot free the row under it. The title is the row's path
-// (with its trailing backslash) and name; Save As there writes that file alone.
+// (with its trailing backslash) and name; Save As there recovers the list's
+// selected rows, this one among them.
 void CMainFrame::PreviewSelectedFile()
 {
     // Saving the previewed file reads the catalogue the scan worker writes.

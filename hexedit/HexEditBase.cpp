@@ -503,22 +503,24 @@ void CHexEditBase::OnPaint()
     ::FillRect(hMem, &client, hBk);
     ::DeleteObject(hBk);
 
-    if (HasData()) {
+    // A view too low for any row (its window shrunk to a few pixels) paints
+    // only its background: there is no byte to show.
+    if (HasData() && m_layout.visibleRows > 0) {
         const Layout& l = m_layout;
         CRect clip = l.dataRect;
         clip.left -= 2, clip.right += 2;
         ::IntersectClipRect(hMem, clip.left, clip.top, clip.right, clip.bottom);
-        UINT first = m_nFirstRow * (UINT)l.bytesPerRow;
+        const unsigned long long first = (unsigned long long)m_nFirstRow * (UINT)l.bytesPerRow;
         if (first < m_nLength) {
-            unsigned long long end = (unsigned long long)(m_nFirstRow + l.visibleRows) * (UINT)l.bytesPerRow;
-            UINT last = (UINT)std::min<unsigned long long>(end, m_nLength) - 1;
-            if (end == 0) last = first;
-            if (m_bShowAddress) PaintAddresses(hMem, first, last);
-            PaintHex(hMem, first, last);
+            const unsigned long long end = first + (unsigned long long)l.visibleRows * (UINT)l.bytesPerRow;
+            // At least the first row's byte: first < length and end > first.
+            const UINT last = (UINT)(std::min<unsigned long long>(end, m_nLength) - 1);
+            if (m_bShowAddress) PaintAddresses(hMem, (UINT)first, last);
+            PaintHex(hMem, (UINT)first, last);
             if (m_bShowAscii)
-                PaintText(hMem, first, last, true);
+                PaintText(hMem, (UINT)first, last, true);
             else if (m_bShowAnsi)
-                PaintText(hMem, first, last, false);
+                PaintText(hMem, (UINT)first, last, false);
         }
         ::SelectClipRgn(hMem, nullptr);
     }
@@ -545,7 +547,9 @@ void CHexEditBase::PaintAddresses(HDC hDC, UINT firstByte, UINT lastByte)
     wchar_t format[16];
     swprintf(format, 16, L"%%0%uX", (unsigned)std::min<BYTE>(m_nAddressDigits, 31));
     int row = 0;
-    for (UINT offset = firstByte;; offset += (UINT)l.bytesPerRow, ++row) {
+    // The same rows as the hex column: none when the range is empty, and the
+    // last row ends the loop before the offset could run past the 32-bit range.
+    for (UINT offset = firstByte; offset <= lastByte; offset += (UINT)l.bytesPerRow, ++row) {
         wchar_t text[32];
         int n = swprintf(text, 32, format, offset);
         if (n < 0) n = 31;

@@ -302,8 +302,16 @@ bool CHexEditBase::EnterNibble(UINT ch)
 
 bool CHexEditBase::PointToOffset(CPoint pt, UINT& nOffset, bool& bHighNibble)
 {
-    if (!HasData()) return false;
+    if (!HasData() || !m_hWnd) return false;
+    // A window subclassed after its first sizing has had no layout yet: its
+    // character width and line height are still 0.
+    if (m_bRecalc) {
+        HDC hDC = ::GetDC(m_hWnd);
+        RecalcLayout(hDC);
+        ::ReleaseDC(m_hWnd, hDC);
+    }
     const Layout& l = m_layout;
+    if (l.charWidth <= 0 || l.lineHeight <= 0) return false;
     int x = pt.x + (int)m_nHScrollPos + l.charWidth / 2 - (IsMultiLine() ? 2 : 0);
     int y = std::max(0, std::min((int)(pt.y - l.dataRect.top), l.visibleRows * l.lineHeight));
     x = std::max(l.hexX, std::min(x, l.hexX + l.hexWidth - 3));

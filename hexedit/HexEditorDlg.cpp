@@ -38,6 +38,7 @@ const wchar_t kEditorTitle[] = L"十六进制编辑器";
 const uint32_t kSector = 512;
 
 CHexEditorDlg::DrivePicker g_drivePicker = nullptr;
+CHexEditorDlg::PreviewSaver g_previewSaver = nullptr;
 
 // What WriteToFile writes into: the output file and whether every write succeeded.
 struct OutputFile {
@@ -59,6 +60,8 @@ CString AppName()
 CHexEditorDlg::CHexEditorDlg(CWnd* pParent) : CDialog(IDD_HEX_EDITOR, pParent), m_strTitle(kEditorTitle) {}
 
 void CHexEditorDlg::SetDrivePicker(DrivePicker picker) { g_drivePicker = picker; }
+
+void CHexEditorDlg::SetPreviewSaver(PreviewSaver saver) { g_previewSaver = saver; }
 
 void CHexEditorDlg::DoDataExchange(CDataExchange* pDX)
 {
@@ -108,11 +111,7 @@ void CHexEditorDlg::UpdateTitle() { SetWindowText(m_strTitle); }
 
 int CHexEditorDlg::ShowMessage(LPCWSTR text, UINT type) { return ::MessageBoxW(m_hWnd, text, AppName(), type); }
 
-void CHexEditorDlg::LeavePreview()
-{
-    m_bPreview = false;
-    m_bHasPreviewEntry = false;
-}
+void CHexEditorDlg::LeavePreview() { m_bPreview = false; }
 
 // ---- Opening ----------------------------------------------------------------
 
@@ -268,15 +267,6 @@ void CHexEditorDlg::SetPreview(char driveLetter, uint64_t offset, uint64_t size,
     m_nPreviewSize = size;
 }
 
-void CHexEditorDlg::SetPreviewEntry(bool isNTFS, uint64_t record, uint64_t size, LPCWSTR fileName)
-{
-    m_bHasPreviewEntry = true;
-    m_bPreviewNTFS = isNTFS;
-    m_nPreviewRecord = record;
-    m_nPreviewEntrySize = size;
-    m_strPreviewName = fileName ? fileName : L"";
-}
-
 void CHexEditorDlg::ShowVolumeRange(char driveLetter, uint64_t offset, uint64_t size, LPCWSTR title)
 {
     if (size == 0) return;
@@ -301,7 +291,6 @@ bool CHexEditorDlg::PreparePreview(CHexEditorDlg& dlg, const VolumeRecord& volum
     if (!title.IsEmpty() && title[title.GetLength() - 1] != L'\\') title += L"\\";
     title += row.fn ? row.fn : L"";
     dlg.SetPreview(volume.driveLetter, row.firSector * bytesPerSector, row.size, title);
-    dlg.SetPreviewEntry(volume.isNTFS != 0, row.record, row.size, row.fn);
     return true;
 }
 
@@ -316,8 +305,8 @@ void CHexEditorDlg::WriteToFile(const BYTE* data, UINT length, void* user)
 
 void CHexEditorDlg::OnSaveAs()
 {
-    if (m_bPreview && m_bHasPreviewEntry)
-        SavePreviewEntry();
+    if (m_bPreview && g_previewSaver)
+        SavePreviewThroughRecovery();
     else
         SaveData(true);
 }
@@ -340,42 +329,20 @@ bool CHexEditorDlg::SaveData(bool bWhole)
     return out.ok;
 }
 
-// The previewed file alone, read through the engine from its own data (its
-// runs or clusters), not the raw range on screen and not the list's selection.
-bool CHexEditorDlg::SavePreviewEntry()
+// The previewed file is recovered as any other: whole, whatever its size, with
+// its times and attributes, into a folder the destination dialog accepts. The
+// editor takes no input meanwhile, so that no command of its own runs inside
+// the recovery's dialogs.
+bool CHexEditorDlg::SavePreviewThroughRecovery()
 {
-    CString path = PromptForPath(false, m_strPreviewName);
-    if (path.IsEmpty()) return false;
-    if (m_nPreviewEntrySize > CHexEditBase::MAX_LENGTH) {
-        ShowMessage(L"文件太大, 请用恢复命令保存.");
-        return false;
+    const BOOL bWasEnabled = IsWindowEnabled();
+    if (bWasEnabled) EnableWindow(FALSE);
+    const bool bSaved = g_previewSaver();
+    if (bWasEnabled && m_hWnd) {
+        EnableWindow(TRUE);
+        if (IsWindowVisible()) ::SetActiveWindow(m_hWnd);
     }
-    const uint32_t size = (uint32_t)m_nPreviewEntrySize;
-    BYTE* buffer = new (std::nothrow) BYTE[size ? size : 1];
-    if (!buffer) {
-        ShowMessage(L"内存不足, 无法保存文件.");
-        return false;
-    }
-    void* destination = buffer;
-    uint32_t got = size ? ReadEntryData(m_chPreviewDrive, m_bPreviewNTFS, (uint32_t)m_nPreviewRecord,
-                                        (uint32_t)(m_nPreviewRecord >> 32), &destination)
-                        : 0;
-    if (size && got == 0) {
-        delete[] buffer;
-        ShowMessage(L"无法读取文件的数据.");
-        return false;
-    }
-    OutputFile out = {::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr),
-                      true};
-    if (out.hFile == INVALID_HANDLE_VALUE) {
-        delete[] buffer;
-        return false;
-    }
-    WriteToFile(buffer, std::min(got, size), &out);
-    ::CloseHandle(out.hFile);
-    delete[] buffer;
-    if (!out.ok) ShowMessage(L"写入文件失败.");
-    return out.ok;
+    return bSaved;
 }
 
 void CHexEditorDlg::OnFileClose() { CDialog::OnOK(); }

@@ -27,7 +27,7 @@ public:
     // Shows a byte range of a volume in a new modal hex editor (nothing for size 0).
     static void ShowVolumeRange(char driveLetter, uint64_t offset, uint64_t size, LPCWSTR title);
     // Shows the data of one file row of a scanned volume: its size from its first
-    // sector on. Save As then writes exactly that file, read through the engine.
+    // sector on. Save As then recovers it through the program's recovery.
     static void ShowFileRow(const VolumeRecord& volume, const FileRow& row);
     // Puts a dialog not yet shown into the preview of that row; false (nothing to
     // show) for a folder or an empty file.
@@ -35,7 +35,6 @@ public:
 
     // Preview mode, set before the dialog opens.
     void SetPreview(char driveLetter, uint64_t offset, uint64_t size, LPCWSTR title);
-    void SetPreviewEntry(bool isNTFS, uint64_t record, uint64_t size, LPCWSTR fileName);
 
     // The commands' work, callable without the file and drive pickers.
     bool LoadFile(const CString& path);
@@ -49,6 +48,12 @@ public:
     // The drive picker the open-disk command asks (the program installs its own).
     typedef bool (*DrivePicker)(char& driveLetter);
     static void SetDrivePicker(DrivePicker picker);
+    // What Save As does in preview mode: the program recovers the file list's
+    // selected files (the previewed one among them) as its recover command does,
+    // into a destination the user chooses, with their times and attributes.
+    // Without one installed, Save As writes the bytes on show.
+    typedef bool (*PreviewSaver)();
+    static void SetPreviewSaver(PreviewSaver saver);
 
     // The most bytes of a file the editor shows (at most the view's limit); the
     // editor takes less when memory does not allow that much.
@@ -81,15 +86,9 @@ protected:
     char m_chPreviewDrive = 0;
     uint64_t m_nPreviewOffset = 0;
     uint64_t m_nPreviewSize = 0;
-    // The previewed file row, for Save As.
-    bool m_bHasPreviewEntry = false;
-    bool m_bPreviewNTFS = false;
-    uint64_t m_nPreviewRecord = 0;
-    uint64_t m_nPreviewEntrySize = 0;
-    CString m_strPreviewName;
     uint32_t m_nFileShowLimit = CHexEditBase::MAX_LENGTH;
 
-    bool SavePreviewEntry();
+    bool SavePreviewThroughRecovery();
     bool ShowVolumeBytes(char driveLetter, uint64_t offset, uint32_t readSize, uint32_t shown, const CString& title);
     void LeavePreview();
 

@@ -18,6 +18,7 @@
 #include "HexEditFindDlg.h"
 #include "HexEditorDlg.h"
 #include "Sha256.h"
+#include "Watchdog.h"
 #include "WinTestSupport.h"
 #include "resource.h"
 
@@ -330,6 +331,44 @@ TEST_F(HexEditorDialog, SaveAsAndSaveSelectionWriteExactlyThoseBytes)
     EXPECT_EQ(ReadBytes(File(L"all.bin")), bytes);
 }
 
+// The editor is resizable and its view follows it: scrolled down and then
+// shrunk to a client height of a few pixels, it repaints and returns.
+TEST_F(HexEditorDialog, ShrunkToAFewPixelsAfterScrollingItRepaintsAndReturns)
+{
+    std::vector<BYTE> bytes(64 * 1024);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = (BYTE)(i * 7);
+    WriteBytes(File(L"sixty-four-k.bin"), bytes);
+    Open(File(L"sixty-four-k.bin"));
+    ASSERT_EQ(dlg.GetView().GetDataLength(), bytes.size());
+    dlg.GetView().SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+    dlg.GetView().SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)-1200), 0);
+    dlg.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const UINT firstRow = dlg.GetView().GetFirstRow();
+    ASSERT_GT(firstRow, 10u);
+    for (int height : {5, 2}) {
+        SCOPED_TRACE(height);
+        CRect window, client;
+        for (int round = 0; round < 2; ++round) {  // a menu bar may wrap as the window changes
+            dlg.GetWindowRect(&window);
+            dlg.GetClientRect(&client);
+            dlg.SetWindowPos(nullptr, 0, 0, window.Width(), window.Height() - client.Height() + height,
+                             SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+        }
+        dlg.GetClientRect(&client);
+        ASSERT_LE(client.Height(), 5);
+        EXPECT_EQ(dlg.GetView().GetLayout().visibleRows, 0);
+        EXPECT_EQ(dlg.GetView().GetFirstRow(), firstRow);
+        Watchdog bound(30000, "repainting the hex editor shrunk to a few pixels");
+        dlg.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        PumpMessages();
+    }
+    // Grown again, it shows rows from where it was.
+    dlg.SetWindowPos(nullptr, 0, 0, 700, 500, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    dlg.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_GT(dlg.GetView().GetLayout().visibleRows, 2);
+    EXPECT_GT(dlg.GetView().GetFirstRow(), 0u);
+}
+
 TEST_F(HexEditorDialog, OpeningAVolumeShowsItsFirst32MiBOrAsMuchAsItHas)
 {
     dlg.drive = 'X';
@@ -469,51 +508,62 @@ ScannedRow ScanAndFind(char drive, const wchar_t* name)
     return found;
 }
 
-std::string Sha256Of(const std::vector<BYTE>& bytes)
+// What the preview's Save As handed to the program's saver: the editor takes
+// no input while the saver runs.
+struct SaverSeen {
+    int calls = 0;
+    bool editorEnabled = true;
+};
+SaverSeen g_saver;
+HWND g_hSaverEditor = nullptr;
+
+bool RecordingSaver()
 {
-    fixtures::Sha256 sha;
-    sha.Update(bytes.data(), bytes.size());
-    return sha.HexDigest();
+    ++g_saver.calls;
+    g_saver.editorEnabled = ::IsWindowEnabled(g_hSaverEditor) != FALSE;
+    return true;
 }
 
-TEST(HexEditorPreview, AFileRowShowsItsBytesAndSaveAsWritesOnlyThatFile)
+TEST(HexEditorPreview, AFileRowShowsItsBytesAndSaveAsHandsItToTheProgramsSaver)
 {
     ScannedRow scanned = ScanAndFind('F', L"big-before.bin");
     ASSERT_NE(scanned.row, nullptr);
     const FileRow& row = *scanned.row;
     fixtures::Table manifest = fixtures::ReadTable("fat32/manifest.tsv");
-    const std::string sha = manifest.Find("path", "/big-before.bin", "sha256");
     ASSERT_EQ(std::to_string(row.size), manifest.Find("path", "/big-before.bin", "size"));
 
     TestEditor dlg;
     ASSERT_TRUE(CHexEditorDlg::PreparePreview(dlg, scanned.volume, row));
     ASSERT_TRUE(dlg.Create(IDD_HEX_EDITOR, nullptr));
+    dlg.ShowWindow(SW_SHOW);
     EXPECT_TRUE(dlg.IsPreview());
     EXPECT_TRUE(dlg.IsDataLoaded());
     EXPECT_EQ(WindowText(dlg.m_hWnd), kTitle + L" - F:\\big-before.bin");
     ASSERT_EQ(dlg.GetView().GetDataLength(), row.size);
-    EXPECT_TRUE(Shown(dlg) == ImageBytes("fat32/files.img", row.firSector * 512, (uint32_t)row.size));
+    const std::vector<BYTE> shown = ImageBytes("fat32/files.img", row.firSector * 512, (uint32_t)row.size);
+    EXPECT_TRUE(Shown(dlg) == shown);
 
+    // The program's saver recovers the file; the editor asks for no file itself.
+    g_saver = SaverSeen();
+    g_hSaverEditor = dlg.m_hWnd;
+    CHexEditorDlg::SetPreviewSaver(RecordingSaver);
+    Press(dlg, 'S', {VK_CONTROL});
+    CHexEditorDlg::SetPreviewSaver(nullptr);
+    EXPECT_EQ(g_saver.calls, 1);
+    EXPECT_FALSE(g_saver.editorEnabled);
+    EXPECT_TRUE(dlg.IsWindowEnabled());
+    EXPECT_TRUE(dlg.defaultNames.empty());
+    EXPECT_TRUE(dlg.messages.empty());
+
+    // Without a saver (the editor outside the program) it writes what it shows.
     std::wstring out = TempFolder() + L"preview\\";
     ::CreateDirectoryW(out.c_str(), nullptr);
     dlg.paths = {out + L"saved.bin"};
     dlg.OnSaveAs();
-    ASSERT_EQ(dlg.defaultNames.size(), 1u);
-    EXPECT_EQ(dlg.defaultNames[0], L"big-before.bin");
-    std::vector<BYTE> saved = ReadBytes(out + L"saved.bin");
-    EXPECT_EQ(saved.size(), row.size);
-    EXPECT_EQ(Sha256Of(saved), sha);
-    // Only that file was written.
-    WIN32_FIND_DATAW data;
-    HANDLE h = ::FindFirstFileW((out + L"*").c_str(), &data);
-    int files = 0;
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++files;
-        } while (::FindNextFileW(h, &data));
-        ::FindClose(h);
-    }
-    EXPECT_EQ(files, 1);
+    EXPECT_EQ(dlg.defaultNames.size(), 1u);
+    EXPECT_TRUE(ReadBytes(out + L"saved.bin") == shown);
+    EXPECT_EQ(g_saver.calls, 1);
+    ::DeleteFileW((out + L"saved.bin").c_str());
     dlg.DestroyWindow();
     FreeFileRow(scanned.row);
 }

@@ -9,6 +9,7 @@
 
 #include "HexEditBase.h"
 #include "HexEditBaseView.h"
+#include "Watchdog.h"
 #include "WinTestSupport.h"
 
 namespace {
@@ -412,6 +413,70 @@ TEST_F(HexView, TheLayoutCountsRowsAndFitsBytesToTheWidth)
     Fill(20);
     PumpMessages();
     EXPECT_EQ(view.GetStyle() & WS_VSCROLL, 0u);
+}
+
+// Scrolled down and then made too low for any row: the view paints its
+// background and returns; the next paint at a usable height shows rows again.
+TEST_F(HexView, AViewTooLowForAnyRowPaintsNothingAndReturns)
+{
+    Fill(16 * 400);
+    view.SetShowAddress(true, false);
+    view.RedrawWindow();
+    view.SetFirstRow(100, true);
+    ASSERT_EQ(view.GetFirstRow(), 100u);
+    // The data rectangle lies 2 pixels inside the client area: a client 5
+    // pixels high shows one row 1 pixel high, one of 4 pixels or less none.
+    for (int height : {5, 4, 1, 0}) {
+        SCOPED_TRACE(height);
+        CRect window, client;
+        view.GetWindowRect(&window);
+        view.GetClientRect(&client);
+        const int frame = window.Height() - client.Height();
+        view.SetWindowPos(nullptr, 0, 0, window.Width(), frame + height, SWP_NOZORDER | SWP_NOMOVE);
+        view.GetClientRect(&client);
+        ASSERT_LE(client.Height(), 5);
+        EXPECT_EQ(view.GetLayout().visibleRows, client.Height() > 4 ? 1 : 0);
+        {
+            Watchdog bound(30000, "painting a view without a visible row");
+            view.RedrawWindow();
+            PumpMessages();
+        }
+        // Keys and the mouse on a view without rows stay inside the data.
+        Key(VK_NEXT);
+        Key(VK_DOWN);
+        view.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 1));
+        view.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(20, 1));
+        EXPECT_LT(view.GetCaretOffset(), 16u * 400);
+    }
+    view.SetWindowPos(nullptr, 0, 0, 640, 400, SWP_NOZORDER | SWP_NOMOVE);
+    view.RedrawWindow();
+    EXPECT_GT(view.GetLayout().visibleRows, 2);
+}
+
+// A control that takes over a window after that window's sizing has no layout
+// until it makes one: a click first lays it out, then finds the byte under it.
+TEST(HexViewClass, AClickBeforeTheFirstLayoutFindsTheByteUnderTheMouse)
+{
+    HWND hEdit = ::CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VISIBLE | 0x0004, 0, 0, 640, 400, nullptr,
+                                   nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(hEdit, nullptr);
+    ::SetFocus(hEdit);
+    CHexEditBase view;
+    std::vector<BYTE> data(1000, 0x5A);
+    view.SetData(data.data(), (UINT)data.size(), false);
+    ASSERT_TRUE(view.SubclassWindow(hEdit));
+    ASSERT_EQ(view.GetLayout().charWidth, 0);
+    // Well inside the hex column: row 2 (y), not the first byte of that row (x).
+    view.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 40));
+    view.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(100, 40));
+    const auto& l = view.GetLayout();
+    ASSERT_GT(l.charWidth, 0);
+    ASSERT_GT(l.lineHeight, 0);
+    const UINT row = (UINT)((40 - l.dataRect.top) / l.lineHeight);
+    const UINT column = (UINT)((100 + l.charWidth / 2 - 2 - l.hexX) / l.charWidth) / 3;
+    EXPECT_EQ(view.GetCaretOffset(), row * 16 + column);
+    EXPECT_GT(view.GetCaretOffset(), 0u);
+    view.DestroyWindow();
 }
 
 TEST_F(HexView, BytesPerRowNeverExceedTheRowBuffer)

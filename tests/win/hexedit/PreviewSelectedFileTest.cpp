@@ -18,7 +18,9 @@
 #include "Fixtures.h"
 #include "HexEditorDlg.h"
 #include "ProgramDriving.h"
+#include "Recovery.h"
 #include "Sha256.h"
+#include "StrayDialogs.h"
 #include "YolView.h"
 #include "resource.h"
 
@@ -36,16 +38,28 @@ struct Opened {
 std::vector<Opened> g_opened;
 HHOOK g_hook = nullptr;
 const wchar_t kSeen[] = L"YolPreviewSeen";
-// Set: the editor is given the Save As command before it is closed, once the
-// file dialog that command opens has gone.
+// Set: the editor is given the Save As command, and closed once the recovery
+// that command runs is over and the editor takes input again.
 bool g_saveFirst = false;
-HWND g_hEditor = nullptr, g_hSaveDialog = nullptr;
+HWND g_hEditor = nullptr;
 
 void CALLBACK CloseEditorAfterSave(HWND, UINT, UINT_PTR id, DWORD)
 {
-    if (g_hSaveDialog && ::IsWindow(g_hSaveDialog)) return;
+    // The recovery's dialogs belong to the main window; none of the editor's own.
+    if (::IsWindow(g_hEditor) && stray_dialogs::CancelOwnedBy(g_hEditor) > 0) return;
+    if (::IsWindow(g_hEditor) && (!::IsWindowEnabled(g_hEditor) || IsRecoveryRunning())) return;
     ::KillTimer(nullptr, id);
-    ::PostMessageW(g_hEditor, WM_COMMAND, ID_HEX_CLOSE, 0);
+    if (::IsWindow(g_hEditor)) ::PostMessageW(g_hEditor, WM_COMMAND, ID_HEX_CLOSE, 0);
+}
+
+// The destination the recovery is given, and how often it asked.
+std::wstring g_destination;
+int g_prompts = 0;
+BOOL PromptForDestination(CString& strPath, char)
+{
+    ++g_prompts;
+    strPath = g_destination.c_str();
+    return TRUE;
 }
 
 LRESULT CALLBACK InspectAndClose(int code, WPARAM wParam, LPARAM lParam)
@@ -66,7 +80,13 @@ LRESULT CALLBACK InspectAndClose(int code, WPARAM wParam, LPARAM lParam)
         seen.data.assign(data, data + pDlg->GetView().GetDataLength());
         g_opened.push_back(seen);
         g_hEditor = hWnd;
-        ::PostMessageW(hWnd, WM_COMMAND, g_saveFirst ? ID_HEX_SAVE_AS : ID_HEX_CLOSE, 0);
+        if (g_saveFirst) {
+            // The timer comes after every message posted before it: after Save As.
+            ::PostMessageW(hWnd, WM_COMMAND, ID_HEX_SAVE_AS, 0);
+            ::SetTimer(nullptr, 0, 20, &CloseEditorAfterSave);
+        } else {
+            ::PostMessageW(hWnd, WM_COMMAND, ID_HEX_CLOSE, 0);
+        }
     }
     return ::CallNextHookEx(g_hook, code, wParam, lParam);
 }
@@ -201,53 +221,42 @@ TEST_F(PreviewSelectedFile, ShowsTheSelectedFilesBytesTitledWithItsPathAndOpensN
     PumpMessages();
     ASSERT_EQ(List().GetFirstSelectedIndex(), readme);
     EXPECT_TRUE(Preview().empty());
-    // The volume again: Save As in the preview, through the file dialog, writes
-    // that file alone, exactly its bytes (not the whole sector on show).
+    // The volume again: Save As in the preview recovers the selected file into
+    // the destination the recovery asks for: that file alone, exactly its bytes
+    // (not the whole sector on show) and its modified time.
     m_pTree->SelectItem(hVolume);
     PumpMessages();
     ASSERT_TRUE(List().SelectRow(readme));
     ASSERT_LT(List().GetRowData(readme)->size, 512u);
     wchar_t temp[MAX_PATH];
     ::GetTempPathW(MAX_PATH, temp);
-    const std::wstring folder = std::wstring(temp) + L"preview-save-" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
-    const std::wstring saved = folder + L"saved.txt";
+    const std::wstring folder = std::wstring(temp) + L"preview-save-" + std::to_wstring(::GetCurrentProcessId());
+    const std::wstring saved = folder + L"\\README.TXT";
     // Wine reuses process ids: a failed run of earlier may have left the file.
     ::DeleteFileW(saved.c_str());
     ::CreateDirectoryW(folder.c_str(), nullptr);
-    {
-        // The file dialog: its file name box (0x47C) offers the file's name. A
-        // message box instead (the editor's own reports) is answered and fails.
-        std::vector<std::wstring> boxes;
-        DialogAnswerer saveDialog(
-            [](HWND hWnd) { return ::GetDlgItem(hWnd, 0x47C) || ::GetDlgItem(hWnd, 0xFFFF); },
-            [&saved, &boxes](const DialogAnswerer::Box& box, HWND hWnd) {
-                if (!::GetDlgItem(hWnd, 0x47C)) {
-                    boxes.push_back(box.caption);
-                    return IDOK;
-                }
-                ::SetDlgItemTextW(hWnd, 0x47C, saved.c_str());
-                g_hSaveDialog = hWnd;
-                ::SetTimer(nullptr, 0, 20, &CloseEditorAfterSave);
-                return IDOK;
-            },
-            0x47C, L"YolAnswered");
-        g_saveFirst = true;
-        EXPECT_EQ(Preview(true).size(), 1u);
-        g_saveFirst = false;
-        EXPECT_TRUE(boxes.empty());
-        ASSERT_FALSE(saveDialog.Boxes().empty());
-        EXPECT_EQ(saveDialog.Boxes().back().text, L"README.TXT");
-    }
+    g_destination = folder;
+    g_prompts = 0;
+    SetRecoverFolderPrompt(PromptForDestination);
+    g_saveFirst = true;
+    EXPECT_EQ(Preview().size(), 1u);
+    g_saveFirst = false;
+    SetRecoverFolderPrompt(nullptr);
+    EXPECT_EQ(g_prompts, 1);
     HANDLE hFile = ::CreateFileW(saved.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(hFile, INVALID_HANDLE_VALUE);
     std::vector<BYTE> bytes(4096);
     DWORD got = 0;
     ::ReadFile(hFile, bytes.data(), (DWORD)bytes.size(), &got, nullptr);
+    FILETIME written = {};
+    ::GetFileTime(hFile, nullptr, nullptr, &written);
     ::CloseHandle(hFile);
     bytes.resize(got);
     EXPECT_TRUE(bytes == BuilderContents("README.TXT", 120));
+    const uint64_t mtime = std::stoull(manifest.Find("path", "README.TXT", "mtime"));
+    EXPECT_EQ(((uint64_t)written.dwHighDateTime << 32) | written.dwLowDateTime, (mtime + 11644473600ull) * 10000000ull);
     WIN32_FIND_DATAW found;
-    HANDLE hFind = ::FindFirstFileW((folder + L"*").c_str(), &found);
+    HANDLE hFind = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
     int files = 0;
     if (hFind != INVALID_HANDLE_VALUE) {
         do {
