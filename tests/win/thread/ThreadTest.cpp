@@ -318,6 +318,25 @@ TEST(Thread, DestroyingAWorkerThatIgnoresTheStopWaitsForIt)
     EXPECT_EQ(CThread::GetClassLockCount(L"CTestWorker"), 0);
 }
 
+// Past the kill wait and the destruction wait, a worker that still runs would
+// go on in freed memory: the destructor ends the process instead, with
+// ERROR_TIMEOUT, and returns to nobody. (Run in a child process.)
+TEST(ThreadDeathTest, DestroyingAWorkerHeldPastBothWaitsEndsTheProcess)
+{
+    EXPECT_EXIT(
+        {
+            auto* w = new CThreadHost<CTestWorker>(Job::UntilReleased);
+            w->SetKillWait(100);
+            w->SetDestroyWait(200);
+            w->Start();
+            if (!w->WaitJobStarted()) ::ExitProcess(2);
+            delete w;
+            // Not reached: the object would be gone with its thread running.
+            ::ExitProcess(3);
+        },
+        ::testing::ExitedWithCode(ERROR_TIMEOUT), "");
+}
+
 TEST(Thread, DestroyingARunningWorkerEndsItWithoutALateCallback)
 {
     HWND hWnd = MakeCallbackWindow();
