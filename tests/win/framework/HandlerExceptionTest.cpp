@@ -92,19 +92,30 @@ TEST(HandlerException, EachKindIsToldOnceByWhatFailedAndTheWindowWorksOn)
     wnd.DestroyWindow();
 }
 
+// Handles at most n waiting messages: a window that is never validated would
+// keep an unbounded pump busy for ever.
+void PumpAtMost(int n)
+{
+    MSG msg;
+    for (int i = 0; i < n && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
 // A painting handler that fails is told once, not at every repaint behind the box.
 TEST(HandlerException, AFailedPaintIsToldOnceNotAtEveryRepaint)
 {
     CThrowingWnd wnd;
     ASSERT_TRUE(wnd.CreateEx(0, nullptr, L"paints", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
                              nullptr));
-    PumpMessages();
+    PumpAtMost(200);
     wnd.throwInPaint = true;
     {
         MessageBoxWatcher watcher;
         wnd.Invalidate();
         for (int i = 0; i < 20; ++i) {
-            PumpMessages();
+            PumpAtMost(200);
             ::Sleep(5);
         }
         ASSERT_EQ(watcher.Boxes().size(), 1u);
@@ -112,7 +123,7 @@ TEST(HandlerException, AFailedPaintIsToldOnceNotAtEveryRepaint)
         EXPECT_NE(watcher.Boxes()[0].text.find(L"内存不足"), std::wstring::npos);
         // Shown again (the box is gone), it fails again, and is not told again.
         ::RedrawWindow(wnd.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        PumpMessages();
+        PumpAtMost(200);
         EXPECT_EQ(watcher.Boxes().size(), 1u);
     }
     wnd.throwInPaint = false;

@@ -437,6 +437,11 @@ TEST_F(ScanThreadTest, AWorkerTheClosingFrameGaveUpOnNeverReachesTheNextFrame)
     // The worker can still reach the old dialog: it is kept, not freed.
     EXPECT_TRUE(GetProgressDlgHolder().Keeps(pOldDlg));
 
+    // Every text the new dialog receives from now on is recorded.
+    ScanView view;
+    g_pView = &view;
+    g_hDialog = pNewDlg->m_hWnd;
+    HHOOK hHook = ::SetWindowsHookExW(WH_CALLWNDPROC, RecordTexts, nullptr, ::GetCurrentThreadId());
     lockHolder.Release();
     bool bNewDialogShown = false, bNewFrameDisabled = false;
     const DWORD until = ::GetTickCount() + 60000;
@@ -449,8 +454,13 @@ TEST_F(ScanThreadTest, AWorkerTheClosingFrameGaveUpOnNeverReachesTheNextFrame)
     EXPECT_EQ(::WaitForSingleObject(hWorker, 0), WAIT_OBJECT_0) << "the worker did not end";
     ::CloseHandle(hWorker);
     PumpMessages();
+    ::UnhookWindowsHookEx(hHook);
+    g_pView = nullptr;
+    EXPECT_TRUE(view.titles.empty()) << "the worker set the new dialog's title";
+    EXPECT_TRUE(view.statuses.empty()) << "the worker set the new dialog's status";
     EXPECT_FALSE(bNewDialogShown);
     EXPECT_FALSE(bNewFrameDisabled);
+    EXPECT_TRUE(::IsWindowEnabled(m_pFrame->m_hWnd));
     EXPECT_EQ(m_log.calls.size(), finishedBefore) << "a stopped scan tells nobody";
     EXPECT_TRUE(watcher.Boxes().empty());
     // The new frame scans as usual.
