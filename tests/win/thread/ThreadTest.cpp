@@ -203,9 +203,10 @@ TEST(Thread, CommandsAreCoalescedAndNoneIsNeverQueued)
 
     EXPECT_TRUE(w.PushFrontCommand(CMD_RUN));
     EXPECT_FALSE(w.PushFrontCommand(CMD_NONE));
+    // Opened while the worker waits at its gate: once it ends, its id is gone.
+    HANDLE h = w.OpenThreadHandle();
     w.OpenGate();
     DWORD code = 0;
-    HANDLE h = w.OpenThreadHandle();
     ASSERT_TRUE(WaitEnded(h));
     EXPECT_EQ(w.jobs.load(), 1);
     EXPECT_TRUE(w.Stop(code, 0));
