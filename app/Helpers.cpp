@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <exception>
+#include <new>
+
 #include "AfxMessageBox.h"
+#include "CException.h"
 
 namespace {
 
@@ -296,3 +300,29 @@ void SwapBytes64(uint64_t* p) { *p = __builtin_bswap64(*p); }
 uint64_t MakeUInt48(uint32_t low, uint32_t high16) { return (uint64_t)low + ((uint64_t)(high16 & 0xFFFF) << 32); }
 uint32_t HighPart(const uint64_t* p) { return (uint32_t)(*p >> 32); }
 uint32_t LowPart(const uint64_t* p) { return (uint32_t)*p; }
+
+CString DescribeCurrentException()
+{
+    CString text;
+    try {
+        throw;
+    } catch (CException* e) {
+        wchar_t buffer[512] = {};
+        if (e->GetErrorMessage(buffer, 512)) text = buffer;
+        e->Delete();
+    } catch (const std::bad_alloc&) {
+        text = L"内存不足";
+    } catch (const std::exception& e) {
+        // The engine's and SQLite's texts are UTF-8.
+        const char* what = e.what();
+        const int n = what ? ::MultiByteToWideChar(CP_UTF8, 0, what, -1, nullptr, 0) : 0;
+        if (n > 1) {
+            LPWSTR buffer = text.GetBuffer(n);
+            ::MultiByteToWideChar(CP_UTF8, 0, what, -1, buffer, n);
+            text.ReleaseBuffer();
+        }
+    } catch (...) {
+    }
+    if (text.IsEmpty()) text = L"未知错误";
+    return text;
+}

@@ -42,6 +42,10 @@ CString GetExtensionText(LPCWSTR lpszName);
 CString TextPrefix(LPCWSTR lpszText, int nCount);
 CString LoadResourceString(UINT nID);
 CString GetSystemErrorText(DWORD dwError);
+// Inside a catch block: the reason of the exception being handled, for the
+// user ("内存不足" for a failed allocation, an exception's own text, else
+// "未知错误"); a CException is deleted.
+CString DescribeCurrentException();
 BOOL ShowSystemError(DWORD dwError, HWND hOwner);
 DWORD WriteWholeFile(LPCWSTR lpszPath, DWORD dwFlags, const void* pData, DWORD nBytes);
 BOOL OpenInShell(LPCWSTR lpszPath, BOOL bTopmost);

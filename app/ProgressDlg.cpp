@@ -3,6 +3,7 @@
 #include "AfxCore.h"
 #include "CDataExchange.h"
 #include "Helpers.h"
+#include "Thread.h"
 #include "resource.h"
 
 namespace {
@@ -15,7 +16,10 @@ const int kMaxPumpedMessages = 10000;
 const wchar_t kCancelText[] = L"取消(&C)";
 const wchar_t kWorkingText[] = L"正在处理...";
 
-CProgressDlg* Dlg() { return GetProgressDlgHolder().m_pDlg; }
+// The dialog this thread's worker job is bound to, if any.
+thread_local CProgressDlg* t_pBoundDlg = nullptr;
+
+CProgressDlg* Dlg() { return t_pBoundDlg ? t_pBoundDlg : GetProgressDlgHolder().m_pDlg; }
 
 // Runs a progress operation on the dialog's thread; nothing without a dialog.
 template <class F>
@@ -369,11 +373,29 @@ void CProgressDlg::OnTimer(UINT_PTR nIDEvent)
     Default();
 }
 
-CProgressDlgHolder::~CProgressDlgHolder()
+CProgressDlgHolder::~CProgressDlgHolder() { Retire(); }
+
+void CProgressDlgHolder::Retire()
 {
-    delete m_pDlg;
+    if (m_pDlg) m_kept.push_back(m_pDlg);
     m_pDlg = nullptr;
+    // A worker that runs may reach any of them (a kept dialog's window is
+    // gone, so it only reads the object's state).
+    if (CThread::GetRunningThreadCount() > 0) return;
+    for (CProgressDlg* pDlg : m_kept) delete pDlg;
+    m_kept.clear();
 }
+
+bool CProgressDlgHolder::Keeps(const CProgressDlg* pDlg) const
+{
+    for (const CProgressDlg* p : m_kept)
+        if (p == pDlg) return true;
+    return false;
+}
+
+CProgressBinding::CProgressBinding() : m_pPrevious(t_pBoundDlg) { t_pBoundDlg = Dlg(); }
+
+CProgressBinding::~CProgressBinding() { t_pBoundDlg = m_pPrevious; }
 
 CProgressDlgHolder& GetProgressDlgHolder()
 {
@@ -385,7 +407,7 @@ BOOL CreateProgressDlg(CWnd* pMainFrame)
 {
     CProgressDlgHolder& holder = GetProgressDlgHolder();
     // A new frame (the program runs one at a time) gets a new dialog.
-    delete holder.m_pDlg;
+    holder.Retire();
     holder.m_pDlg = new CProgressDlg;
     return holder.m_pDlg->Create(pMainFrame);
 }

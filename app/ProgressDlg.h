@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 #include "CDialog.h"
 #include "ProgressCtrlX.h"
@@ -107,16 +108,42 @@ protected:
     DWORD m_dwThreadId = 0;
 };
 
-// Holds the one progress dialog; deletes it at program end.
+// Holds the one progress dialog. A dialog is freed only while no worker thread
+// runs: a worker its frame gave up on may still call the progress functions,
+// so a dialog that is replaced (by a new frame's) or left at program end while
+// some worker runs is kept for the rest of the process instead.
 class CProgressDlgHolder {
 public:
     CProgressDlgHolder() = default;
     ~CProgressDlgHolder();
     CProgressDlgHolder(const CProgressDlgHolder&) = delete;
     CProgressDlgHolder& operator=(const CProgressDlgHolder&) = delete;
+    // Lets go of the current dialog: freed, with the ones kept before, when no
+    // worker runs; kept otherwise.
+    void Retire();
+    // The dialog is one let go of while a worker ran, still allocated.
+    bool Keeps(const CProgressDlg* pDlg) const;
     CProgressDlg* m_pDlg = nullptr;
+
+private:
+    std::vector<CProgressDlg*> m_kept;
 };
 CProgressDlgHolder& GetProgressDlgHolder();
+
+// Ties the progress functions called on this thread to the dialog current now,
+// for the binding's life. A worker makes one at the start of its job: should its
+// frame give up on it and a new frame make a new dialog, the worker goes on
+// talking to its own frame's dialog, whose window is gone, and so does nothing.
+class CProgressBinding {
+public:
+    CProgressBinding();
+    ~CProgressBinding();
+    CProgressBinding(const CProgressBinding&) = delete;
+    CProgressBinding& operator=(const CProgressBinding&) = delete;
+
+private:
+    CProgressDlg* m_pPrevious;
+};
 
 // The progress functions. Called on the main thread or a worker; a worker's
 // window operations run on the main thread, which must keep its loop running.

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "CWinApp.h"
+#include "Helpers.h"
 #include "ProgressDlg.h"
 #include "SelectFolderDlg.h"
 
@@ -144,40 +145,52 @@ bool RunRecovery(char chDrive, bool bIsNTFS, const std::vector<uint64_t>& record
 {
     if (records.empty() || s_bRunning) return false;
     s_bRunning = true;
+    // Whatever leaves this function, a later recovery may start.
+    struct RunningReset {
+        ~RunningReset() { s_bRunning = false; }
+    } runningReset;
     s_outcome = RecoveryOutcome();
     s_file = CurrentFile();
 
     CString strPath;
     RecoverFolderPrompt pfnPrompt = s_pfnPrompt ? s_pfnPrompt : SelectRecoverFolder;
-    if (!pfnPrompt(strPath, chDrive)) {
-        s_bRunning = false;
-        return false;
-    }
+    if (!pfnPrompt(strPath, chDrive)) return false;
     s_outcome.bRan = true;
     s_outcome.strDestination = strPath;
 
     ProgressBegin(0, 0, 1);
     ProgressSetMode(PROGRESS_MODE_SAVING);
     ProgressShow();
-    for (uint64_t nRecord : records) {
-        s_bEntryAnswered = false;
-        const int nFailedBefore = s_outcome.nFailed;
-        const bool bDone = RecoverEntry(chDrive, bIsNTFS, static_cast<uint32_t>(nRecord),
-                                        static_cast<uint32_t>(nRecord >> 32), strPath.GetString(), OnRecoverBegin,
-                                        OnRecoverFileBegin, OnRecoverProgress, OnRecoverFileEnd, OnRecoverFileExists,
-                                        pUser);
-        // A file the engine abandoned without its end callback failed.
+    CString strError;
+    try {
+        for (uint64_t nRecord : records) {
+            s_bEntryAnswered = false;
+            const int nFailedBefore = s_outcome.nFailed;
+            const bool bDone = RecoverEntry(chDrive, bIsNTFS, static_cast<uint32_t>(nRecord),
+                                            static_cast<uint32_t>(nRecord >> 32), strPath.GetString(), OnRecoverBegin,
+                                            OnRecoverFileBegin, OnRecoverProgress, OnRecoverFileEnd,
+                                            OnRecoverFileExists, pUser);
+            // A file the engine abandoned without its end callback failed.
+            SettleOpenFile();
+            if (StopIfCancelled()) break;
+            if (!bDone && !s_bEntryAnswered && s_outcome.nFailed == nFailedBefore) ++s_outcome.nFailed;
+        }
+    } catch (...) {
+        // The catalogue could not be read (or memory ran out): the file being
+        // written stays as far as it got, and no further entry is tried.
+        strError = DescribeCurrentException();
+        s_outcome.bBroken = true;
         SettleOpenFile();
-        if (StopIfCancelled()) break;
-        if (!bDone && !s_bEntryAnswered && s_outcome.nFailed == nFailedBefore) ++s_outcome.nFailed;
     }
     ProgressHide();
-    s_bRunning = false;
 
-    if (s_outcome.nFailed > 0) {
-        CString text;
+    CString text;
+    if (s_outcome.bBroken) {
+        text.Format(L"恢复文件时出错：%s。恢复已停止。", strError.GetString());
+        if (s_outcome.nFailed > 0) text.AppendFormat(L"\n有 %d 个文件或文件夹未能恢复。", s_outcome.nFailed);
+    } else if (s_outcome.nFailed > 0) {
         text.Format(L"有 %d 个文件或文件夹未能恢复。", s_outcome.nFailed);
-        ::MessageBoxW(MainWindow(), text, AppTitle(), MB_OK | MB_ICONWARNING);
     }
+    if (!text.IsEmpty()) ::MessageBoxW(MainWindow(), text, AppTitle(), MB_OK | MB_ICONWARNING);
     return true;
 }

@@ -36,6 +36,7 @@ struct RecoveryOutcome {
     int nWritten = 0;         // files written whole
     int nSkipped = 0;         // existing files and folders the user kept
     int nFailed = 0;          // files cut short or not created, entries that could not be read
+    bool bBroken = false;     // an error of the catalogue (or memory) ended it early
     CString strDestination;
 };
 const RecoveryOutcome& GetLastRecoveryOutcome();
@@ -46,8 +47,11 @@ bool IsRecoveryRunning();
 // Asks for the destination, then hands each record (catalogue positions, copied
 // by the caller so that no relisting can free them) to the engine in order under
 // the saving progress. At the end, when some entries could not be recovered,
-// one message says how many. False when nothing was run (nothing to recover, a
-// recovery already running, the destination question cancelled).
+// one message says how many. An exception of the engine (a catalogue query that
+// fails, memory that runs out) ends the loop: the progress is hidden, the main
+// window enabled again, and the same one message names the error. False when
+// nothing was run (nothing to recover, a recovery already running, the
+// destination question cancelled).
 bool RunRecovery(char chDrive, bool bIsNTFS, const std::vector<uint64_t>& records, void* pUser);
 
 // The progress bar's position for a byte count: an int holds the low 31 bits

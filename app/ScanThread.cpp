@@ -39,7 +39,8 @@ CScanThread::CScanThread() : CThread(0, 0)
 
 void CScanThread::SetVolume(VolumeRecord* pVolume, bool bDeep)
 {
-    m_pVolume = pVolume;
+    if (pVolume) m_volume = *pVolume;
+    m_pVolume = pVolume ? &m_volume : nullptr;
     m_bDeep = bDeep;
     if (!m_hNotifyWnd && AfxGetMainWnd()) m_hNotifyWnd = AfxGetMainWnd()->m_hWnd;
 }
@@ -56,6 +57,9 @@ bool CScanThread::ShouldStop() { return IsStopRequested() || ProgressIsCancelled
 
 void CScanThread::ScanVolume()
 {
+    // The dialog of the frame that started this scan, even if that frame gives
+    // up on the scan and another frame makes its own dialog meanwhile.
+    CProgressBinding progress;
     Lock();
     if (!m_pVolume) {
         Unlock();

@@ -25,9 +25,10 @@ class CScanThread : public CThread {
 public:
     CScanThread();
 
-    // On the main thread before Start. The record belongs to the caller and must
-    // outlive the scan. The main window (AfxGetMainWnd) is the one notified
-    // unless SetNotifyWindow named another.
+    // On the main thread before Start. The record is copied: a worker its frame
+    // gave up on may run on after the drive tree that holds the record is gone.
+    // The main window (AfxGetMainWnd) is the one notified unless SetNotifyWindow
+    // named another.
     void SetVolume(VolumeRecord* pVolume, bool bDeep);
     void SetNotifyWindow(HWND hWnd) { m_hNotifyWnd = hWnd; }
     VolumeRecord* GetVolume() const { return m_pVolume; }
@@ -69,7 +70,8 @@ protected:
 
     bool ShouldStop();
 
-    VolumeRecord* m_pVolume = nullptr;
+    VolumeRecord* m_pVolume = nullptr;  // &m_volume once a volume was set
+    VolumeRecord m_volume = {};
     bool m_bDeep = false;
     bool m_bStarted = false;
     HWND m_hNotifyWnd = nullptr;

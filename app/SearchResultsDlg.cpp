@@ -144,20 +144,41 @@ void CAdvSearchingDlg::SearchAllPatterns()
     m_bSearchRunning = true;
     UpdateRecoverButton();
     const LONGLONG start = Ticks();
-    for (INT_PTR i = 0; i < patterns.GetSize() && !m_bClosed; ++i) {
-        m_searchedPatterns.Add(patterns[i]);
-        SearchFiles(m_pVolume->driveLetter, &CAdvSearchingDlg::OnSearchBegin, &CAdvSearchingDlg::OnSearchFolder,
-                    &CAdvSearchingDlg::OnSearchRow, &CAdvSearchingDlg::OnSearchEnd, strFolder, patterns[i],
-                    bGlob != 0, nDeletedFilter, bRecurse, false, 0, 0, -1, 0, 0, 0, 0, m_pVolume->rootId, 0, this);
+    CString strError;
+    bool bBroken = false;
+    try {
+        for (INT_PTR i = 0; i < patterns.GetSize() && !m_bClosed; ++i) {
+            m_searchedPatterns.Add(patterns[i]);
+            SearchFiles(m_pVolume->driveLetter, &CAdvSearchingDlg::OnSearchBegin,
+                        &CAdvSearchingDlg::OnSearchFolder, &CAdvSearchingDlg::OnSearchRow,
+                        &CAdvSearchingDlg::OnSearchEnd, strFolder, patterns[i], bGlob != 0, nDeletedFilter,
+                        bRecurse, false, 0, 0, -1, 0, 0, 0, 0, m_pVolume->rootId, 0, this);
+        }
+    } catch (...) {
+        // The catalogue could not be searched (or memory ran out): the rows
+        // found so far stay, the remaining patterns are not run.
+        strError = DescribeCurrentException();
+        bBroken = true;
     }
     m_bSearchRunning = false;
     m_timings.total += Ticks() - start;
     if (m_bClosed) return;
+    if (bBroken) {
+        // The end callback of the broken search never came.
+        m_wndList.SetRedraw(TRUE);
+        m_wndList.Invalidate();
+    }
     m_wndProgress.ShowPercent();
     m_wndProgress.FillToEnd();
     m_bSearching = false;
     m_btnStop.EnableWindow(FALSE);
     UpdateRecoverButton();
+    if (!bBroken) return;
+    CString text;
+    text.Format(L"查找时出错：%s。查找已停止。", strError.GetString());
+    ::MessageBoxW(m_hWnd, text, kAppName, MB_OK | MB_ICONWARNING);
+    // A close asked for during the search waited for its end callback.
+    if (m_bCloseRequested) OnCloseButton();
 }
 
 void CAdvSearchingDlg::OnSearchBegin(void* user)

@@ -54,6 +54,9 @@ public:
 
 CRITICAL_SECTION* g_pGlobalLock = nullptr;
 
+// Started threads that have not left ThreadProc yet.
+std::atomic<int> g_nRunningThreads{0};
+
 }  // namespace
 
 BOOL WaitForThreadEnd(HANDLE hThread, DWORD dwMilliseconds)
@@ -129,9 +132,12 @@ void CThread::Start()
         Reset();
         throw new CThreadException(this, FormatSystemMessage(err), THREAD_ERR_CREATE);
     }
+    ++g_nRunningThreads;
     CString strError;
     if (!PostCommand(CMD_INITIALIZE, strError)) {
+        // Suspended since its creation: it never ran, so it holds nothing.
         ::TerminateThread(m_hThread, (DWORD)-1);
+        --g_nRunningThreads;
         ::CloseHandle(m_hThread);
         ReleaseClassLock();
         Reset();
@@ -243,17 +249,28 @@ void CThread::StopForDestruction() noexcept
         StateLock lock;
         hWait = RequestStop();
     }
+    bool bEnded = true;
     if (hWait) {
-        WaitForThreadEnd(hWait, INFINITE);
+        bEnded = WaitForThreadEnd(hWait, m_dwDestroyWait) != FALSE;
         ::CloseHandle(hWait);
     }
+    if (bEnded) return;
+    // The object is going and its thread still runs in it; terminating only the
+    // thread could leave the heap or a class lock held for ever. Ending the
+    // process stops every thread first, before anything more is freed.
+    ::OutputDebugStringW(L"A worker thread outlasted the destruction of its object: the program ends\n");
+    ::TerminateProcess(::GetCurrentProcess(), ERROR_TIMEOUT);
 }
+
+int CThread::GetRunningThreadCount() { return g_nRunningThreads.load(); }
 
 DWORD WINAPI CThread::ThreadProc(LPVOID pParam)
 {
     CThread* pThis = static_cast<CThread*>(pParam);
     DWORD result = pThis->ThreadHandler();
     pThis->OnExit(result);
+    // Nothing of the object is touched after this.
+    --g_nRunningThreads;
     return result;
 }
 

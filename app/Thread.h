@@ -49,7 +49,9 @@ class CThreadHostKey {
 // SendMessage to it). A worker that has not ended by then is left running with
 // its class lock registered; it cleans up after itself when it returns. Killing
 // a thread could leave the heap lock, the catalogue's transaction or a class
-// lock held.
+// lock held. Only the destruction of a worker object whose thread outlasts both
+// waits ends the process (StopForDestruction): an owner that may give up on a
+// worker keeps the object alive instead (the main frame does).
 //
 // Every worker object is a CThreadHost<Class> (a class deriving from CThread is
 // abstract until hosted): the host's destructor stops the thread while the whole
@@ -73,8 +75,16 @@ public:
     // Stops a live thread the way Kill does and never throws.
     BOOL Shutdown() noexcept;
     // For the host's destructor: Shutdown, then, should the thread still run,
-    // waits for it without a bound, since the memory it works in is going away.
+    // waits GetDestroyWait() ms more. A worker still running after that would
+    // go on in memory that is being freed: the process is ended there and then
+    // (exit code ERROR_TIMEOUT), which stops the worker before anything of it
+    // is released.
     void StopForDestruction() noexcept;
+    void SetDestroyWait(DWORD dwMilliseconds) { m_dwDestroyWait = dwMilliseconds; }
+    DWORD GetDestroyWait() const { return m_dwDestroyWait; }
+    // Threads of every CThread that have been started and have not yet left
+    // their thread procedure, counting those whose owner gave up on them.
+    static int GetRunningThreadCount();
 
     // Commands.
     BOOL PostCommand(UINT nCommand, CString& strError);
@@ -173,6 +183,7 @@ private:
     DWORD m_dwOwner = 0;
     DWORD m_dwOwnerParam = 0;
     DWORD m_dwKillWait = 10000;
+    DWORD m_dwDestroyWait = 20000;
     std::deque<UINT> m_commands;
 };
 

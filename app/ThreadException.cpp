@@ -20,6 +20,14 @@ void CThreadException::SetMessageText(UINT nIDMessage)
     m_strMessage.LoadString(nIDMessage);
 }
 
+BOOL CThreadException::GetErrorMessage(LPWSTR lpszError, UINT nMaxError, PUINT pnHelpContext) const
+{
+    if (pnHelpContext) *pnHelpContext = 0;
+    if (!lpszError || !nMaxError) return FALSE;
+    lstrcpynW(lpszError, m_strMessage.GetString(), (int)nMaxError);
+    return !m_strMessage.IsEmpty();
+}
+
 int CThreadException::ReportError(UINT nType, UINT nMessageID) const
 {
     CString text = m_strMessage;

@@ -30,6 +30,8 @@ public:
     void SetMessageText(const CString& strMessage) { m_strMessage = strMessage; }
     void SetMessageText(UINT nIDMessage);
 
+    // The message, for whoever reports the exception in its own words.
+    BOOL GetErrorMessage(LPWSTR lpszError, UINT nMaxError, PUINT pnHelpContext = nullptr) const override;
     // The message (or the string resource nMessageID when not 0) in a message box.
     int ReportError(UINT nType = MB_OK, UINT nMessageID = 0) const override;
 

@@ -23,9 +23,8 @@ INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM, LPARAM)
     if (!pDlg) return TRUE;
     try {
         return pDlg->OnInitDialog();
-    } catch (CException* e) {
-        e->ReportError();
-        e->Delete();
+    } catch (...) {
+        AfxReportHandlerException(hWnd, WM_INITDIALOG, 0, 0);
         return TRUE;
     }
 }

@@ -20,3 +20,13 @@ public:
 };
 
 [[noreturn]] void AfxThrowUserException();
+
+// Called inside a catch block of a window or dialog procedure, the last place an
+// exception can stop before it would cross back into the system's code: tells
+// the user once what failed (the message being handled) and why (the
+// exception's text; "内存不足" for an allocation that failed), deletes a
+// CException, and leaves a painting window validated so that the failure does
+// not repeat at every repaint. A CUserException has been told already and shows
+// nothing; an exception raised while such a report is open goes to the debug
+// output only, so that one failure never becomes a cascade of boxes.
+void AfxReportHandlerException(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;

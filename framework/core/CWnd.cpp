@@ -477,12 +477,8 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
         } else {
             lResult = pWnd->WindowProc(message, wParam, lParam);
         }
-    } catch (CException* e) {
-        e->ReportError(MB_OK | MB_ICONEXCLAMATION);
-        e->Delete();
-        lResult = 0;
     } catch (...) {
-        ::OutputDebugStringW(L"Unexpected exception in a window procedure\n");
+        AfxReportHandlerException(hWnd, message, wParam, lParam);
         lResult = 0;
     }
     t_lastMsg = saved;

@@ -11,6 +11,8 @@
 #include "Helpers.h"
 #include "ProgressDlg.h"
 #include "ScanThread.h"
+#include "Thread.h"
+#include "WinTestSupport.h"
 #include "resource.h"
 
 namespace {
@@ -357,3 +359,113 @@ TEST_F(ScanThreadTest, ClosingTheFrameStopsTheScanQuietly)
     EXPECT_EQ(CThread::GetClassLockCount(L"CScanThread"), 0);
     EXPECT_LT(took, 10000u);  // stopped at its next step, well inside the wait
 }
+
+namespace {
+
+// A worker of the scan thread's class name that holds the class lock until
+// released: the frame's scan worker, started after it, waits for the lock at its
+// start and so cannot see a stop request.
+class CScanLockHolder : public CThread {
+public:
+    CScanLockHolder()
+    {
+        m_strClassName = L"CScanThread";
+        m_bNotificationMode = TRUE;
+        m_bSynchronized = TRUE;
+        m_hRelease = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        m_hHolding = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    }
+    ~CScanLockHolder() override
+    {
+        Release();
+        Shutdown();
+        ::CloseHandle(m_hRelease);
+        ::CloseHandle(m_hHolding);
+    }
+    void Release() { ::SetEvent(m_hRelease); }
+    bool WaitHolding() { return ::WaitForSingleObject(m_hHolding, 20000) == WAIT_OBJECT_0; }
+
+protected:
+    DWORD ThreadHandler() override { return RunCommandLoop(); }
+    void RunJob() override
+    {
+        Lock();
+        ::SetEvent(m_hHolding);
+        ::WaitForSingleObject(m_hRelease, 60000);
+        Unlock();
+    }
+
+private:
+    HANDLE m_hRelease;
+    HANDLE m_hHolding;
+};
+
+// The closing frame gives up on a scan worker that outlasts its wait. That
+// worker, once it goes on, talks only to its own frame's dialog (kept
+// allocated, its window gone): the next frame's dialog is never shown by it
+// and the next frame stays usable.
+TEST_F(ScanThreadTest, AWorkerTheClosingFrameGaveUpOnNeverReachesTheNextFrame)
+{
+    MessageBoxWatcher watcher(IDOK);
+    CThreadHost<CScanLockHolder> lockHolder;
+    lockHolder.Start();
+    ASSERT_TRUE(lockHolder.WaitHolding());
+
+    const size_t finishedBefore = m_log.calls.size();
+    CScanThread* pWorker = &Thread();
+    pWorker->SetKillWait(300);
+    pWorker->SetNotifyWindow(m_hNotify);
+    // A FAT32 quick scan shows the progress dialog before anything else.
+    pWorker->SetVolume(&m_fat, false);
+    pWorker->Start();
+    HANDLE hWorker = ::OpenThread(SYNCHRONIZE, FALSE, pWorker->GetThreadId());
+    ASSERT_NE(hWorker, nullptr);
+    // Inside its job: waiting for the class lock, deaf to the stop.
+    ASSERT_TRUE(pWorker->WaitForActivityStatus(THREAD_RUNNING, 200));
+    CProgressDlg* pOldDlg = GetProgressDlgHolder().m_pDlg;
+
+    const DWORD closeStart = ::GetTickCount();
+    Close();
+    EXPECT_LT(::GetTickCount() - closeStart, 10000u);
+    EXPECT_EQ(::WaitForSingleObject(hWorker, 0), (DWORD)WAIT_TIMEOUT) << "the worker was to outlast the wait";
+
+    m_pFrame = Start();
+    ASSERT_NE(m_pFrame, nullptr);
+    CProgressDlg* pNewDlg = GetProgressDlgHolder().m_pDlg;
+    ASSERT_NE(pNewDlg, nullptr);
+    EXPECT_NE(pNewDlg, pOldDlg);
+    // The worker can still reach the old dialog: it is kept, not freed.
+    EXPECT_TRUE(GetProgressDlgHolder().Keeps(pOldDlg));
+
+    // Every text the new dialog receives from now on is recorded.
+    ScanView view;
+    g_pView = &view;
+    g_hDialog = pNewDlg->m_hWnd;
+    HHOOK hHook = ::SetWindowsHookExW(WH_CALLWNDPROC, RecordTexts, nullptr, ::GetCurrentThreadId());
+    lockHolder.Release();
+    bool bNewDialogShown = false, bNewFrameDisabled = false;
+    const DWORD until = ::GetTickCount() + 60000;
+    while (::WaitForSingleObject(hWorker, 0) == WAIT_TIMEOUT && ::GetTickCount() < until) {
+        PumpMessages();
+        bNewDialogShown = bNewDialogShown || ::IsWindowVisible(pNewDlg->m_hWnd);
+        bNewFrameDisabled = bNewFrameDisabled || !::IsWindowEnabled(m_pFrame->m_hWnd);
+        ::Sleep(1);
+    }
+    EXPECT_EQ(::WaitForSingleObject(hWorker, 0), WAIT_OBJECT_0) << "the worker did not end";
+    ::CloseHandle(hWorker);
+    PumpMessages();
+    ::UnhookWindowsHookEx(hHook);
+    g_pView = nullptr;
+    EXPECT_TRUE(view.titles.empty()) << "the worker set the new dialog's title";
+    EXPECT_TRUE(view.statuses.empty()) << "the worker set the new dialog's status";
+    EXPECT_FALSE(bNewDialogShown);
+    EXPECT_FALSE(bNewFrameDisabled);
+    EXPECT_TRUE(::IsWindowEnabled(m_pFrame->m_hWnd));
+    EXPECT_EQ(m_log.calls.size(), finishedBefore) << "a stopped scan tells nobody";
+    EXPECT_TRUE(watcher.Boxes().empty());
+    // The new frame scans as usual.
+    RunScan(&m_fat, false);
+    EXPECT_EQ(m_log.calls.size(), finishedBefore + 1);
+}
+
+}  // namespace

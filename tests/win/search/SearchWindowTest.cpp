@@ -17,6 +17,7 @@
 #include "AdvSearchingDlg.h"
 #include "AppStartFixture.h"
 #include "Engine.h"
+#include "ScanDatabase.h"
 #include "SearchResultsDlg.h"
 #include "resource.h"
 
@@ -388,6 +389,40 @@ TEST_F(SearchWindowTest, ASearchOverFoldersThatLoopEnds)
         if (wcscmp(category, L"5") == 0) EXPECT_GT(dlg.GetList().GetItemCount(), 0);
         dlg.DestroyWindow();
     }
+}
+
+// A catalogue that cannot be searched (its table lost a column the search
+// reads): one message names the error, the window is idle again (Stop off,
+// Recover answered, Close closes).
+TEST_F(SearchWindowTest, ACatalogueErrorEndsTheSearchWithOneMessageAndTheWindowWorks)
+{
+    GetScanDatabase().ExecDml("ALTER TABLE [X] RENAME COLUMN pid TO lost_pid");
+    CAdvSearchingDlg dlg(Volume('X'));
+    {
+        MessageBoxWatcher boxes(IDOK);
+        RunSearch(dlg, L"3", L"X:\\");
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].text.rfind(L"查找时出错：", 0), 0u) << CString(boxes.Boxes()[0].text.c_str()).GetString();
+        EXPECT_NE(boxes.Boxes()[0].text.find(L"pid"), std::wstring::npos);
+    }
+    GetScanDatabase().ExecDml("ALTER TABLE [X] RENAME COLUMN lost_pid TO pid");
+    EXPECT_FALSE(dlg.IsSearchRunning());
+    EXPECT_FALSE(dlg.IsSearching());
+    EXPECT_EQ(dlg.SearchedPatterns().GetSize(), 1);
+    EXPECT_FALSE(dlg.GetDlgItem(IDC_RESULTS_STOP)->IsWindowEnabled());
+    ASSERT_TRUE(dlg.GetDlgItem(IDOK)->IsWindowEnabled());
+    // Recover is taken again: with nothing ticked it says what to do.
+    {
+        MessageBoxWatcher boxes(IDOK);
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)dlg.GetDlgItem(IDOK)->m_hWnd);
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].text, L"√选中需要恢复的文件，再点击恢复文件！");
+    }
+    // Close closes.
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)dlg.GetDlgItem(IDCANCEL)->m_hWnd);
+    EXPECT_TRUE(dlg.IsClosed());
+    EXPECT_FALSE(dlg.IsWindowVisible());
+    dlg.DestroyWindow();
 }
 
 }  // namespace

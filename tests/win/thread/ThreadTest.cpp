@@ -203,9 +203,10 @@ TEST(Thread, CommandsAreCoalescedAndNoneIsNeverQueued)
 
     EXPECT_TRUE(w.PushFrontCommand(CMD_RUN));
     EXPECT_FALSE(w.PushFrontCommand(CMD_NONE));
+    // Opened while the worker waits at its gate: once it ends, its id is gone.
+    HANDLE h = w.OpenThreadHandle();
     w.OpenGate();
     DWORD code = 0;
-    HANDLE h = w.OpenThreadHandle();
     ASSERT_TRUE(WaitEnded(h));
     EXPECT_EQ(w.jobs.load(), 1);
     EXPECT_TRUE(w.Stop(code, 0));
@@ -316,6 +317,25 @@ TEST(Thread, DestroyingAWorkerThatIgnoresTheStopWaitsForIt)
     EXPECT_EQ(::WaitForSingleObject(h, 0), WAIT_OBJECT_0);
     ::CloseHandle(h);
     EXPECT_EQ(CThread::GetClassLockCount(L"CTestWorker"), 0);
+}
+
+// Past the kill wait and the destruction wait, a worker that still runs would
+// go on in freed memory: the destructor ends the process instead, with
+// ERROR_TIMEOUT, and returns to nobody. (Run in a child process.)
+TEST(ThreadDeathTest, DestroyingAWorkerHeldPastBothWaitsEndsTheProcess)
+{
+    EXPECT_EXIT(
+        {
+            auto* w = new CThreadHost<CTestWorker>(Job::UntilReleased);
+            w->SetKillWait(100);
+            w->SetDestroyWait(200);
+            w->Start();
+            if (!w->WaitJobStarted()) ::ExitProcess(2);
+            delete w;
+            // Not reached: the object would be gone with its thread running.
+            ::ExitProcess(3);
+        },
+        ::testing::ExitedWithCode(ERROR_TIMEOUT), "");
 }
 
 TEST(Thread, DestroyingARunningWorkerEndsItWithoutALateCallback)
