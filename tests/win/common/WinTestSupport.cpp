@@ -2,11 +2,23 @@
 
 #include <commctrl.h>
 
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
 namespace {
 // A CBT hook carries no data of its own: the thread's newest answerer, and the
-// one hook the first answerer set, live here.
+// one hook the first user (an answerer or the guard) set, live here.
 thread_local DialogAnswerer* t_answerer = nullptr;
 thread_local HHOOK t_hook = nullptr;
+thread_local int t_hookUsers = 0;
+
+// A box the guard has closed, so that it is reported once.
+const wchar_t kGuardedProperty[] = L"YolUnexpectedBoxAnswered";
 
 std::wstring TextOf(HWND hWnd)
 {
@@ -14,39 +26,220 @@ std::wstring TextOf(HWND hWnd)
     text.resize((size_t)::GetWindowTextW(hWnd, &text[0], (int)text.size()));
     return text;
 }
+
+std::string Utf8(const std::wstring& text)
+{
+    int n = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string s((size_t)(n > 0 ? n - 1 : 0), '\0');
+    if (n > 1) ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &s[0], n, nullptr, nullptr);
+    return s;
+}
+
+// The box's template holds every button; those of other box types are hidden
+// (the box may not be shown yet: the button's own style tells).
+bool HasButton(HWND hBox, int id)
+{
+    HWND hButton = ::GetDlgItem(hBox, id);
+    return hButton && (::GetWindowLongW(hButton, GWL_STYLE) & WS_VISIBLE);
+}
+
+bool IsDialogClass(HWND hWnd)
+{
+    wchar_t cls[64] = L"";
+    ::GetClassNameW(hWnd, cls, 64);
+    return wcscmp(cls, L"#32770") == 0;
+}
 }  // namespace
+
+// What the guard knows across threads: which threads expect boxes, which have
+// the hook (their boxes are seen as they activate), and whether it watches.
+class MessageBoxGuard {
+public:
+    static MessageBoxGuard& Get()
+    {
+        static MessageBoxGuard guard;
+        return guard;
+    }
+    void Start()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bWatching = true;
+        }
+        UseHook();
+        m_hStop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        m_hWatchdog = ::CreateThread(nullptr, 0, &MessageBoxGuard::Watchdog, this, 0, nullptr);
+    }
+    void Stop()
+    {
+        ::SetEvent(m_hStop);
+        ::WaitForSingleObject(m_hWatchdog, INFINITE);
+        ::CloseHandle(m_hWatchdog);
+        ::CloseHandle(m_hStop);
+        DropHook();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bWatching = false;
+    }
+    void Expect(DWORD dwThreadId, int delta)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if ((m_expecting[dwThreadId] += delta) == 0) m_expecting.erase(dwThreadId);
+    }
+    bool Expecting(DWORD dwThreadId)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_expecting.count(dwThreadId) != 0;
+    }
+    // The thread's hook, shared by its answerers and the guard.
+    void UseHook()
+    {
+        if (t_hookUsers++ > 0) return;
+        t_hook = ::SetWindowsHookExW(WH_CBT, &DialogAnswerer::Hook, nullptr, ::GetCurrentThreadId());
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_hooked.insert(::GetCurrentThreadId());
+    }
+    void DropHook()
+    {
+        if (--t_hookUsers > 0) return;
+        ::UnhookWindowsHookEx(t_hook);
+        t_hook = nullptr;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_hooked.erase(::GetCurrentThreadId());
+    }
+    // A box no answerer took, seen by the hook as it activates.
+    void Activated(HWND hWnd)
+    {
+        if (!IsMessageBox(hWnd) || Expecting(::GetCurrentThreadId())) return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_bWatching) return;
+        }
+        Answer(hWnd, "");
+    }
+
+private:
+    // Closes the box as its user would escape it and fails the running test.
+    void Answer(HWND hWnd, const std::string& how)
+    {
+        std::lock_guard<std::mutex> lock(m_reportMutex);
+        if (::GetPropW(hWnd, kGuardedProperty)) return;
+        ::SetPropW(hWnd, kGuardedProperty, (HANDLE)1);
+        const std::wstring caption = TextOf(hWnd);
+        const std::wstring text = TextOf(::GetDlgItem(hWnd, 0xFFFF));
+        const int answer = HasButton(hWnd, IDCANCEL) ? IDCANCEL : HasButton(hWnd, IDNO) ? IDNO : IDOK;
+        // Reported before the box goes: the code that showed it goes on only then.
+        ADD_FAILURE() << "unexpected message box" << how << " \"" << Utf8(caption) << "\": " << Utf8(text)
+                      << " (closed with " << (answer == IDCANCEL ? "Cancel" : answer == IDNO ? "No" : "OK")
+                      << "; a test that expects it answers it, or holds an ExpectMessageBoxes scope)";
+        ::PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+    }
+
+    struct Search {
+        DWORD dwProcessId;
+        std::vector<HWND> boxes;
+    };
+    static BOOL CALLBACK CollectBox(HWND hWnd, LPARAM lParam)
+    {
+        Search* search = reinterpret_cast<Search*>(lParam);
+        DWORD dwProcessId = 0;
+        ::GetWindowThreadProcessId(hWnd, &dwProcessId);
+        if (dwProcessId == search->dwProcessId && ::IsWindowVisible(hWnd) && IsMessageBox(hWnd))
+            search->boxes.push_back(hWnd);
+        return TRUE;
+    }
+    // Boxes of threads without the hook are closed on sight; any box still open
+    // after the patience (expected but not answered, or an answer that went
+    // nowhere) is closed too.
+    static DWORD WINAPI Watchdog(void* pParam)
+    {
+        MessageBoxGuard* self = static_cast<MessageBoxGuard*>(pParam);
+        std::map<HWND, DWORD> firstSeen;
+        while (::WaitForSingleObject(self->m_hStop, 50) == WAIT_TIMEOUT) {
+            Search search = {::GetCurrentProcessId(), {}};
+            ::EnumWindows(&MessageBoxGuard::CollectBox, reinterpret_cast<LPARAM>(&search));
+            std::map<HWND, DWORD> stillOpen;
+            const DWORD now = ::GetTickCount();
+            for (HWND hBox : search.boxes) {
+                auto it = firstSeen.find(hBox);
+                const DWORD since = it == firstSeen.end() ? now : it->second;
+                stillOpen[hBox] = since;
+                const DWORD dwThreadId = ::GetWindowThreadProcessId(hBox, nullptr);
+                bool bLeftToItsThread;
+                {
+                    std::lock_guard<std::mutex> lock(self->m_mutex);
+                    bLeftToItsThread = self->m_hooked.count(dwThreadId) || self->m_expecting.count(dwThreadId);
+                }
+                if (!bLeftToItsThread)
+                    self->Answer(hBox, " of a thread without the guard's hook");
+                else if (now - since >= kMessageBoxPatienceMs)
+                    self->Answer(hBox, " left open " + std::to_string(kMessageBoxPatienceMs / 1000) + " s");
+            }
+            firstSeen.swap(stillOpen);
+        }
+        return 0;
+    }
+
+    std::mutex m_mutex;
+    std::mutex m_reportMutex;
+    bool m_bWatching = false;
+    std::map<DWORD, int> m_expecting;
+    std::set<DWORD> m_hooked;
+    HANDLE m_hStop = nullptr;
+    HANDLE m_hWatchdog = nullptr;
+};
+
+namespace {
+// Every test program that links this file guards its whole run.
+class GuardListener : public ::testing::EmptyTestEventListener {
+    void OnTestProgramStart(const ::testing::UnitTest&) override { MessageBoxGuard::Get().Start(); }
+    void OnTestProgramEnd(const ::testing::UnitTest&) override { MessageBoxGuard::Get().Stop(); }
+};
+const bool g_guardListening = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new GuardListener);
+    return true;
+}();
+}  // namespace
+
+bool IsMessageBox(HWND hWnd)
+{
+    // MessageBox's template: the icon (0x440) and the text (0xFFFF) controls.
+    return IsDialogClass(hWnd) && ::GetDlgItem(hWnd, 0xFFFF) && ::GetDlgItem(hWnd, 0x440);
+}
+
+ExpectMessageBoxes::ExpectMessageBoxes() : m_dwThreadId(::GetCurrentThreadId())
+{
+    MessageBoxGuard::Get().Expect(m_dwThreadId, +1);
+}
+
+ExpectMessageBoxes::~ExpectMessageBoxes() { MessageBoxGuard::Get().Expect(m_dwThreadId, -1); }
 
 DialogAnswerer::DialogAnswerer(Pick pick, Answer answer, int textId, const wchar_t* onceProperty)
     : m_pick(std::move(pick)), m_answer(std::move(answer)), m_textId(textId), m_onceProperty(onceProperty),
       m_previous(t_answerer)
 {
     t_answerer = this;
-    if (!m_previous) t_hook = ::SetWindowsHookExW(WH_CBT, &DialogAnswerer::Hook, nullptr, ::GetCurrentThreadId());
+    MessageBoxGuard::Get().UseHook();
 }
 
 DialogAnswerer::~DialogAnswerer()
 {
     t_answerer = m_previous;
-    if (!m_previous) {
-        ::UnhookWindowsHookEx(t_hook);
-        t_hook = nullptr;
-    }
+    MessageBoxGuard::Get().DropHook();
 }
 
 LRESULT CALLBACK DialogAnswerer::Hook(int code, WPARAM wParam, LPARAM lParam)
 {
-    if (code == HCBT_ACTIVATE && t_answerer) t_answerer->Activated((HWND)wParam);
+    if (code == HCBT_ACTIVATE && IsDialogClass((HWND)wParam)) {
+        if (!t_answerer || !t_answerer->Activated((HWND)wParam)) MessageBoxGuard::Get().Activated((HWND)wParam);
+    }
     return ::CallNextHookEx(t_hook, code, wParam, lParam);
 }
 
-void DialogAnswerer::Activated(HWND hWnd)
+bool DialogAnswerer::Activated(HWND hWnd)
 {
-    wchar_t cls[64] = L"";
-    ::GetClassNameW(hWnd, cls, 64);
-    if (wcscmp(cls, L"#32770") != 0) return;
-    if (!(m_pick ? m_pick(hWnd) : ::GetDlgItem(hWnd, m_textId) != nullptr)) return;
+    if (!(m_pick ? m_pick(hWnd) : ::GetDlgItem(hWnd, m_textId) != nullptr)) return false;
     if (m_onceProperty) {
-        if (::GetPropW(hWnd, m_onceProperty)) return;
+        if (::GetPropW(hWnd, m_onceProperty)) return true;
         ::SetPropW(hWnd, m_onceProperty, (HANDLE)1);
     }
     Box box;
@@ -55,6 +248,7 @@ void DialogAnswerer::Activated(HWND hWnd)
     m_boxes.push_back(box);
     const int answer = m_answer(box, hWnd);
     ::PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+    return true;
 }
 
 void PumpMessages()

@@ -6,6 +6,41 @@
 #include <string>
 #include <vector>
 
+// Unexpected message boxes. Every Windows test program (this file's own gtest
+// listener) watches, from its first test to its last, for the message boxes
+// (dialogs of class #32770 holding a box's text 0xFFFF and icon 0x440 controls)
+// of its own process. A box that no answerer below takes and that no
+// ExpectMessageBoxes scope of its thread covers is closed at once (Cancel, else
+// No, else OK) and fails the running test with its caption and text, instead of
+// waiting for ctest's timeout:
+//   - on the thread that runs the tests, a CBT hook sees the box as it activates;
+//   - on other threads, a watchdog thread finds it within 50 ms.
+// A box that stays open kMessageBoxPatienceMs while expected or answered (an
+// answer that never arrived) is closed and fails the test the same way.
+//
+// Tests that answer boxes in their own way (finding the window and posting the
+// answer, from a timer or another thread) say so for the thread the box shows
+// on:
+//     {
+//         ExpectMessageBoxes expected;   // on the thread that will show it
+//         ...provoke the box, answer it...
+//     }
+// Answerers (DialogAnswerer, MessageBoxWatcher, BoxAnswerer) need no scope: the
+// boxes they take are theirs; a box they do not take is unexpected.
+class ExpectMessageBoxes {
+public:
+    ExpectMessageBoxes();
+    ~ExpectMessageBoxes();
+    ExpectMessageBoxes(const ExpectMessageBoxes&) = delete;
+    ExpectMessageBoxes& operator=(const ExpectMessageBoxes&) = delete;
+
+private:
+    DWORD m_dwThreadId;
+};
+constexpr DWORD kMessageBoxPatienceMs = 30000;
+// TRUE for a message box (MessageBox's own dialog), not another dialog.
+bool IsMessageBox(HWND hWnd);
+
 // Answers the dialogs of this thread while it lives. Each dialog (class #32770)
 // that pick() takes as it activates is recorded (its caption and the text of its
 // control textId; 0xFFFF is a message box's text) and closed with the command
@@ -28,8 +63,11 @@ public:
     const std::vector<Box>& Boxes() const { return m_boxes; }
 
 private:
+    friend class MessageBoxGuard;
+    // The thread's one CBT hook: the newest answerer first, then the guard.
     static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
-    void Activated(HWND hWnd);
+    // TRUE when this answerer takes the dialog (answered now or before).
+    bool Activated(HWND hWnd);
     Pick m_pick;
     Answer m_answer;
     int m_textId;

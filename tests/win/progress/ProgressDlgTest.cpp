@@ -180,6 +180,7 @@ TEST_F(ProgressDlgTest, AnAnswerAfterTheOperationEndedCancelsNothing)
     // does), and in the second case the next operation starts; the late Yes
     // belongs to the operation that asked and changes nothing.
     for (bool bNextStarts : {false, true}) {
+        ExpectMessageBoxes expected;  // the worker answers the question
         ProgressBegin(0, 100, 1);
         ProgressSetMode(PROGRESS_MODE_NTFS_QUICK);
         ProgressShow();

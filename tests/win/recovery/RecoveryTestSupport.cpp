@@ -41,7 +41,18 @@ size_t Column(const fixtures::Table& table, const char* name)
     return 0;
 }
 
+// The column's index, or npos for a column this manifest does not have.
+size_t OptionalColumn(const fixtures::Table& table, const char* name)
+{
+    for (size_t i = 0; i < table.columns.size(); ++i)
+        if (table.columns[i] == name) return i;
+    return std::string::npos;
+}
+
 uint64_t U64(const std::string& s) { return std::strtoull(s.c_str(), nullptr, 0); }
+
+// FAT32's manifests count seconds since 1970; NTFS's hold FILETIMEs.
+uint64_t FileTimeOfUnix(uint64_t seconds) { return (seconds + 11644473600ull) * 10000000ull; }
 
 std::wstring Backslashed(std::wstring path)
 {
@@ -51,7 +62,17 @@ std::wstring Backslashed(std::wstring path)
     return path;
 }
 
-const char* ImageOf(char drive) { return drive == kNtfs ? "ntfs/road.img" : "recover/fat32.img"; }
+const char* ImageOf(char drive)
+{
+    return drive == kNtfs ? "ntfs/road.img" : drive == kFat32C512 ? "recover/fat32-c512.img" : "recover/fat32.img";
+}
+
+const char* ManifestOf(char drive)
+{
+    return drive == kNtfs ? "ntfs/road.tsv" : drive == kFat32C512 ? "recover/fat32-c512.tsv" : "recover/fat32.tsv";
+}
+
+uint64_t FileTimeOf(const FILETIME& ft) { return (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; }
 
 const UINT kPostedCall = WM_APP + 0x3A1;
 LRESULT CALLBACK CallWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -94,10 +115,12 @@ std::vector<Truth> Manifest(char drive)
 {
     std::vector<Truth> truth;
     const bool ntfs = drive == kNtfs;
-    const fixtures::Table table = fixtures::ReadTable(ntfs ? "ntfs/road.tsv" : "recover/fat32.tsv");
+    const fixtures::Table table = fixtures::ReadTable(ManifestOf(drive));
     const size_t path = Column(table, "path"), name = Column(table, "name"), size = Column(table, "size"),
                  sha = Column(table, "sha256"), modified = Column(table, "modified"),
                  attributes = Column(table, "attributes"), deleted = Column(table, "deleted");
+    const size_t created = OptionalColumn(table, "created"), accessed = OptionalColumn(table, "accessed"),
+                 kept = OptionalColumn(table, "kept");
     const size_t kind = ntfs ? Column(table, "kind") : Column(table, "isDir");
     for (const auto& row : table.rows) {
         Truth t;
@@ -107,9 +130,15 @@ std::vector<Truth> Manifest(char drive)
         t.deleted = row[deleted] == "1" || row[deleted] == "True";
         t.size = U64(row[size]);
         t.sha256 = row[sha];
-        // FAT32's manifest counts seconds since 1970; NTFS's is a FILETIME.
-        t.modified = ntfs ? U64(row[modified]) : (U64(row[modified]) + 11644473600ull) * 10000000ull;
+        auto time = [&](size_t col) -> uint64_t {
+            if (col == std::string::npos || U64(row[col]) == 0) return 0;
+            return ntfs ? U64(row[col]) : FileTimeOfUnix(U64(row[col]));
+        };
+        t.modified = time(modified);
+        t.created = time(created);
+        t.accessed = time(accessed);
         t.attributes = static_cast<uint32_t>(U64(row[attributes]));
+        t.kept = kept == std::string::npos || row[kept] != "0";
         truth.push_back(t);
     }
     return truth;
@@ -226,6 +255,45 @@ void ExpectRecovered(const Truth& t, const std::wstring& at)
     EXPECT_EQ(Sha256Of(ReadAll(at)), t.sha256);
 }
 
+bool KeepsCreationTimes(const std::wstring& folder)
+{
+    // One look per program: its outputs all live on the same file system.
+    static int known = -1;
+    if (known >= 0) return known != 0;
+    const std::wstring probe = folder + L"\\creation-time-probe";
+    bool keeps = false;
+    HANDLE h = ::CreateFileW(probe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        const FILETIME created = {0x12345678, 0x01D00000}, written = {0x12345678, 0x01D80000};
+        ::SetFileTime(h, &created, nullptr, &written);
+        ::CloseHandle(h);
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        keeps = ::GetFileAttributesExW(probe.c_str(), GetFileExInfoStandard, &data) &&
+                FileTimeOf(data.ftCreationTime) == FileTimeOf(created);
+        ::DeleteFileW(probe.c_str());
+    }
+    if (!keeps) std::printf("note: %s keeps no creation times; they are not compared\n", Narrow(folder).c_str());
+    known = keeps ? 1 : 0;
+    return keeps;
+}
+
+void ExpectLanded(const Truth& t, const std::wstring& at)
+{
+    SCOPED_TRACE(std::string("at ") + Narrow(at));
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    ASSERT_TRUE(::GetFileAttributesExW(at.c_str(), GetFileExInfoStandard, &data)) << "not written";
+    if (t.isDir) {
+        EXPECT_TRUE(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+        return;
+    }
+    if (t.modified) EXPECT_EQ(FileTimeOf(data.ftLastWriteTime), t.modified) << "modified";
+    if (t.created && KeepsCreationTimes(at.substr(0, at.rfind(L'\\'))))
+        EXPECT_EQ(FileTimeOf(data.ftCreationTime), t.created) << "created";
+    if (t.accessed) EXPECT_EQ(FileTimeOf(data.ftLastAccessTime), t.accessed) << "accessed";
+    EXPECT_EQ((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow, t.size);
+    EXPECT_EQ(Sha256Of(ReadAll(at)), t.sha256);
+}
+
 void PostCall(std::function<void()> fn)
 {
     ::PostMessageW(CallWindow(), kPostedCall, 0, reinterpret_cast<LPARAM>(new std::function<void()>(std::move(fn))));
@@ -273,14 +341,14 @@ void RecoveryFixture::WaitForScan()
     PumpMessages();
 }
 
-void RecoveryFixture::ScanAndShow(char letter)
+void RecoveryFixture::ScanAndShow(char letter, UINT command)
 {
     HTREEITEM hVolume = VolumeItem(letter);
     ASSERT_NE(hVolume, nullptr) << "drive not in the tree";
     SelectTreeItem(hVolume);
     // The deep scan is the one that finds deleted FAT32 entries.
     const bool ntfs = m_pTree->GetItemTreeData(hVolume)->volume->isNTFS != 0;
-    Command(ntfs ? ID_QUICK_SCAN : ID_DEEP_SCAN);
+    Command(command ? command : ntfs ? ID_QUICK_SCAN : ID_DEEP_SCAN);
     WaitForScan();
     ASSERT_GT(m_pView->GetList().GetItemCount(), 0);
 }

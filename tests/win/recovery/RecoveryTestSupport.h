@@ -20,8 +20,9 @@ class CDriveTreeCtrl;
 
 namespace rectest {
 
-constexpr char kNtfs = 'X';   // ntfs/road.img
-constexpr char kFat32 = 'Y';  // recover/fat32.img
+constexpr char kNtfs = 'X';       // ntfs/road.img
+constexpr char kFat32 = 'Y';      // recover/fat32.img
+constexpr char kFat32C512 = 'W';  // recover/fat32-c512.img: 512-byte sectors and clusters
 
 // One manifest line: path from the root with '\' between names.
 struct Truth {
@@ -32,7 +33,12 @@ struct Truth {
     uint64_t size = 0;
     std::string sha256;
     uint64_t modified = 0;  // FILETIME
+    uint64_t created = 0;   // FILETIME; 0 when the manifest does not know it
+    uint64_t accessed = 0;  // FILETIME; 0 when the manifest does not know it
     uint32_t attributes = 0;
+    // A deleted file whose contents are still on the volume (no later file
+    // took its clusters).
+    bool kept = true;
 };
 std::vector<Truth> Manifest(char drive);
 const Truth& Find(const std::vector<Truth>& truth, const std::wstring& path);
@@ -51,6 +57,14 @@ std::vector<std::wstring> FilesUnder(const std::wstring& folder);
 // times and flags the manifest knows, the modification time and the read-only
 // and hidden bits.
 void ExpectRecovered(const Truth& t, const std::wstring& at);
+// The file at `at` is the manifest's entry whole: its times where the manifest
+// knows them (read before the bytes are; creation times only where the
+// destination's file system keeps them: Wine on a Linux file system does not),
+// then its size and bytes.
+void ExpectLanded(const Truth& t, const std::wstring& at);
+// Whether files in that folder keep the creation time they are given (looked
+// at once, in the first folder asked about).
+bool KeepsCreationTimes(const std::wstring& folder);
 
 // Answers every message box of this thread by its text, once each; the answerer
 // may also act while the box is open (it runs as the box activates).
@@ -70,8 +84,9 @@ protected:
     HTREEITEM VolumeItem(char letter);
     HTREEITEM FolderItem(char letter, const std::wstring& name);
     // Scans the volume as the user does (its tree item, then the scan command);
-    // the scan's end lists the root into the file list and the tree.
-    void ScanAndShow(char letter);
+    // the scan's end lists the root into the file list and the tree. The
+    // deep scan for FAT32, the quick one for NTFS, or the given command.
+    void ScanAndShow(char letter, UINT command = 0);
     // Selects a tree item the way a click does.
     void SelectTreeItem(HTREEITEM hItem);
     // Pumps messages until the frame has handled the scan's end.
