@@ -139,7 +139,8 @@ bool SearchFiles(char drive, NotifyCallback begin, SearchFolderCallback folder, 
 // once, then per file file(path, name, size), exists(path) when the path exists
 // (answer 1 skips the file or folder; any other replaces the file or reuses the
 // folder), progress(bytes written) per chunk (false stops the whole recovery),
-// fileDone. False at once when exists is null or the volume cannot be opened;
+// fileDone. False at once when exists is null or the volume cannot be opened,
+// and, with ENGINE_ERR_CREATE_FOLDER, when the destination is null or empty;
 // otherwise the result of the entry itself. start, file, progress and fileDone
 // may be null.
 bool RecoverEntry(char drive, bool isNTFS, uint32_t recordLow, uint32_t recordHigh, const wchar_t* destination,

@@ -12,8 +12,12 @@
 namespace {
 
 constexpr size_t kFixedSize = 4096;
+// The wide formatter's buffer: 2049 characters, then larger by 4096, 6144, ...
+// (an increment that grows by 2048 before each retry): 6145, 12289, 20481,
+// 30721 and at last 43009.
 constexpr size_t kFirstSize = 2049;
-constexpr size_t kLastSize = 43009;  // 2049 + 2048 + 4096 + ... + 12288 characters
+constexpr size_t kIncrementStep = 2048;
+constexpr size_t kLastSize = 43009;
 constexpr size_t kLongestText = kLastSize - 1;
 
 // "0x" and the digits, with a leading 0 when their count is odd.
@@ -55,7 +59,7 @@ std::wstring FormatStringW(const wchar_t* format, ...) {
     // by an increment that itself grows, up to 43009 characters.
     va_list args;
     va_start(args, format);
-    size_t size = kFirstSize, increment = 2048;
+    size_t size = kFirstSize, increment = kIncrementStep;
     std::vector<wchar_t> buffer;
     for (;;) {
         buffer.assign(size, L'\0');
@@ -70,8 +74,8 @@ std::wstring FormatStringW(const wchar_t* format, ...) {
             return std::wstring(buffer.data(), static_cast<size_t>(written));
         }
         if (size >= kLastSize) break;
+        increment += kIncrementStep;
         size += increment;
-        increment += 2048;
     }
     va_end(args);
     buffer[kLongestText] = L'\0';

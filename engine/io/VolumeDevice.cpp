@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "ByteBuffer.h"
@@ -96,18 +97,24 @@ uint8_t* CVolumeDevice::MapRange(uint64_t offset, uint32_t length) {
     const uint64_t units = ((static_cast<uint64_t>(length) + delta) >> kUnitShift) + 1;
     const uint64_t blockLength = units << kUnitShift;
     if (blockLength > UINT32_MAX) return nullptr;
-    CCacheBlock* block = new CCacheBlock;
+    // The record is owned here until the cache holds it, so that running out of
+    // memory for the block's bytes or for the cache's node leaves nothing behind.
+    std::unique_ptr<CCacheBlock> block(new CCacheBlock);
     block->start = start;
     block->length = static_cast<uint32_t>(blockLength);
     block->memory = ReadBlock(start, block->length, &block->valid);
     // The range must lie in what the volume had: zeros past its end are not data.
     if (!block->memory || delta > block->valid || length > block->valid - delta) {
         ReleaseBlockMemory(block->memory, block->length);
-        delete block;
         return nullptr;
     }
-    m_cache.AddTail(block);
-    return block->memory + delta;
+    try {
+        m_cache.AddTail(block.get());
+    } catch (...) {
+        ReleaseBlockMemory(block->memory, block->length);
+        throw;
+    }
+    return block.release()->memory + delta;
 }
 
 void CVolumeDevice::TrimCache(uint16_t keep) {

@@ -49,6 +49,7 @@ public:
 
     // The bytes [offset, offset + length) in a cached block, or null when they
     // cannot be read (an I/O error, or the range runs past the end of the volume).
+    // Out of memory it throws std::bad_alloc with the cache as it was.
     uint8_t* MapRange(uint64_t offset, uint32_t length);
     // Drops the oldest blocks until at most `keep` remain; buffers viewing a
     // dropped block take private copies first.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "Lznt1.h"
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr uint32_t kZeroChunk = 0x80000;  // zeros are handed on in pieces of 512 KiB
+constexpr uint32_t kSector = 512;         // raw volumes are read in whole sectors
 
 // length clusters in bytes; false when that does not fit 64 bits.
 bool RunBytes(uint64_t length, uint32_t clusterShift, uint64_t* bytes) {
@@ -43,6 +45,26 @@ bool Send(const uint8_t* data, uint64_t length, DataChunkCallback callback, void
         data += piece;
         length -= piece;
     }
+    return true;
+}
+
+// [offset, offset + n) of the volume into destination: whole sectors, as raw
+// volumes are read, in pieces of at most 512 KiB, and a last partial sector
+// through a sector of its own. False on a failed or short read.
+bool ReadInto(CNtfsVolume* volume, uint64_t offset, uint8_t* destination, uint64_t n) {
+    const uint64_t whole = n & ~uint64_t(kSector - 1);
+    for (uint64_t done = 0; done < whole;) {
+        const uint32_t piece = uint32_t(std::min<uint64_t>(whole - done, kZeroChunk));
+        uint32_t got = 0;
+        if (!volume->ReadVolume(offset + done, destination + done, piece, &got) || got != piece) return false;
+        done += piece;
+    }
+    if (whole == n) return true;
+    uint8_t sector[kSector];
+    const uint32_t tail = uint32_t(n - whole);
+    uint32_t got = 0;
+    if (!volume->ReadVolume(offset + whole, sector, kSector, &got) || got < tail) return false;
+    std::memcpy(destination + whole, sector, tail);
     return true;
 }
 
@@ -180,8 +202,7 @@ bool CDataRunList::ReadAll(CNtfsVolume* volume, CNtfsBuffer* out, uint64_t size,
         if (n == 0) {
             out->CopyFrom(nullptr, 0, 0);
         } else if (run.sparse) {
-            std::vector<uint8_t> zeros(size_t(n), 0);
-            out->CopyFrom(zeros.data(), uint32_t(n), 0);
+            out->Attach(new uint8_t[size_t(n)](), uint32_t(n), 0, nullptr);
         } else {
             if (!InsideVolume(run, g) || !volume->ReadBuffer(out, run.lcn << g.clusterShift, uint32_t(n)))
                 return false;
@@ -190,23 +211,30 @@ bool CDataRunList::ReadAll(CNtfsVolume* volume, CNtfsBuffer* out, uint64_t size,
         return n == size;
     }
     if (size > kMaxReadAll) return false;
-    std::vector<uint8_t> memory(size_t(size), 0);
-    uint64_t gathered = 0;
-    for (ListNode* node = HeadNode(); node && gathered < size; node = node->next) {
+    // The bytes the runs hold of the value, each run within the cap.
+    uint64_t covered = 0;
+    for (ListNode* node = HeadNode(); node && covered < size; node = node->next) {
         const DataRun& run = *static_cast<const DataRun*>(node->element);
         uint64_t runBytes;
         if (!RunBytes(run.length, g.clusterShift, &runBytes) || runBytes > kMaxReadAllRun) return false;
-        const uint64_t n = std::min(runBytes, size - gathered);
-        if (!run.sparse) {
-            CNtfsBuffer piece;
-            if (!InsideVolume(run, g) || !volume->ReadBuffer(&piece, run.lcn << g.clusterShift, uint32_t(n)))
-                return false;
-            std::memcpy(memory.data() + gathered, piece.Data(), size_t(n));
-        }
+        if (!InsideVolume(run, g)) return false;
+        covered += std::min(runBytes, size - covered);
+    }
+    // The value is held once: each run is read straight into its place, past
+    // the cache, whose blocks would otherwise hold a second copy of it.
+    std::unique_ptr<uint8_t[]> memory(new uint8_t[size_t(covered ? covered : 1)]);
+    uint64_t gathered = 0;
+    for (ListNode* node = HeadNode(); node && gathered < covered; node = node->next) {
+        const DataRun& run = *static_cast<const DataRun*>(node->element);
+        const uint64_t n = std::min(run.length << g.clusterShift, covered - gathered);
+        if (run.sparse)
+            std::memset(memory.get() + gathered, 0, size_t(n));
+        else if (!ReadInto(volume, run.lcn << g.clusterShift, memory.get() + gathered, n))
+            return false;
         gathered += n;
     }
-    out->CopyFrom(memory.data(), uint32_t(gathered), 0);
-    return gathered == size;
+    out->Attach(covered ? memory.release() : nullptr, uint32_t(covered), 0, nullptr);
+    return covered == size;
 }
 
 uint64_t CDataRunList::FirstLcn() {

@@ -40,7 +40,9 @@ public:
     // followed by a hole) or not at all (a hole: zeros).
     bool StreamCompressed(CNtfsVolume* volume, uint64_t size, uint32_t unitShift, DataChunkCallback callback,
                           void* context);
-    // The first `size` bytes into out (a view of the cache for a single run).
+    // The first `size` bytes into out: a view of the cache for a single run;
+    // several runs are read past the cache into out's own memory, so that the
+    // value is held once.
     bool ReadAll(CNtfsVolume* volume, CNtfsBuffer* out, uint64_t size, uint16_t flags);
 
     uint64_t FirstLcn();

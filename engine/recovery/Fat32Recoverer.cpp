@@ -20,7 +20,7 @@ std::wstring NameOf(const FatEntryInfo& entry) { return OutputName(entry.name, H
 bool CFat32Recoverer::Recover(char drive, uint32_t recordLow, uint32_t recordHigh, const wchar_t* destination,
                               RecoverFileCallback file, RecoverProgressCallback progress, NotifyCallback fileDone,
                               FileExistsCallback exists, void* user) {
-    if (!exists) return false;
+    if (!exists || !CheckDestination(destination)) return false;
     m_volume = GetFat32Volume(drive, true);
     if (!m_volume) return false;
     KeepCallbacks(drive, file, progress, fileDone, exists, user);

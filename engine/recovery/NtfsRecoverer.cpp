@@ -48,7 +48,7 @@ uint32_t AttributesOf(CMftRecord& record, const NtfsFileInfo& info) {
 bool CNtfsRecoverer::Recover(char drive, uint32_t recordLow, uint32_t recordHigh, const wchar_t* destination,
                              RecoverFileCallback file, RecoverProgressCallback progress, NotifyCallback fileDone,
                              FileExistsCallback exists, void* user) {
-    if (!exists) return false;
+    if (!exists || !CheckDestination(destination)) return false;
     m_volume = GetNtfsVolume(drive, true);
     if (!m_volume) return false;
     KeepCallbacks(drive, file, progress, fileDone, exists, user);

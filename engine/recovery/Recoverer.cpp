@@ -19,6 +19,14 @@ bool CRecoverer::KeepCallbacks(char drive, RecoverFileCallback file, RecoverProg
     return true;
 }
 
+bool CRecoverer::CheckDestination(const wchar_t* destination) {
+    if (destination && *destination) return true;
+    // Without a folder every output path would begin with the separator and
+    // land at the root of the current drive.
+    SetLastErrorCode(ENGINE_ERR_CREATE_FOLDER);
+    return false;
+}
+
 bool CRecoverer::AnswerReplace(const wchar_t* path) {
     int answer = 0;
     if (m_existsCallback) m_existsCallback(path, 0, &answer, m_user);
@@ -55,6 +63,7 @@ bool CRecoverer::CreateOutputFolder(const wchar_t* path) {
         SetLastErrorCode(ENGINE_ERR_NO_FILE_NAME);
         return false;
     }
+    if (!*path) return CheckDestination(nullptr);
     bool isFolder = false;
     if (platform::PathExists(path, &isFolder)) {
         if (!AnswerReplace(path)) return false;
@@ -99,6 +108,7 @@ bool CRecoverer::CopyChunkThunk(const void* data, uint32_t length, void* context
 }
 
 bool CRecoverer::WriteOutput(const std::wstring& path, const OutputEntry& entry, const DataReader& read) {
+    if (path.empty()) return CheckDestination(nullptr);
     if (m_fileCallback && !m_fileCallback(path.c_str(), entry.name.c_str(), static_cast<uint32_t>(entry.size),
                                           static_cast<uint32_t>(entry.size >> 32), m_user))
         return false;
@@ -146,7 +156,8 @@ void CRecoverer::LeaveFolder() {
 }
 
 std::wstring CRecoverer::ChildPath(const wchar_t* folder, const std::wstring& name) {
-    std::wstring path = folder ? folder : L"";
+    if (!folder || !*folder) return std::wstring();
+    std::wstring path = folder;
     path += L'\\';
     path += name;
     return path;

@@ -49,7 +49,8 @@ public:
     void CloseOutputFile();
     bool SetOutputFileTimes(uint64_t created, uint64_t accessed, uint64_t modified);
     // Creates the folder, or reuses an existing one unless the exists question
-    // answers 1. A file in the folder's place fails with ENGINE_ERR_CREATE_FOLDER.
+    // answers 1. A file in the folder's place, or an empty path, fails with
+    // ENGINE_ERR_CREATE_FOLDER.
     bool CreateOutputFolder(const wchar_t* path);
 
     // Writes a chunk at the end of the output file. False when the system took
@@ -79,6 +80,9 @@ protected:
         uint64_t modified = 0;
     };
 
+    // False, with ENGINE_ERR_CREATE_FOLDER, when the destination folder is null
+    // or empty: a recovery writes only into a folder it is given.
+    static bool CheckDestination(const wchar_t* destination);
     // False when the exists callback is null; otherwise keeps the callbacks.
     bool KeepCallbacks(char drive, RecoverFileCallback file, RecoverProgressCallback progress,
                        NotifyCallback fileDone, FileExistsCallback exists, void* user);
@@ -94,6 +98,8 @@ protected:
     bool EnterFolder(uint64_t id);
     void LeaveFolder();
 
+    // "folder\name"; empty without a folder, which WriteOutput and
+    // CreateOutputFolder refuse as CheckDestination does.
     static std::wstring ChildPath(const wchar_t* folder, const std::wstring& name);
 
     char m_drive = 0;

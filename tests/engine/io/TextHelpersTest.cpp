@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "NtfsBuffer.h"
 #include "TextHelpers.h"
@@ -77,6 +78,30 @@ TEST(TextHelpers, FormattingKeepsLongTextsUpToTheLimit) {
     EXPECT_EQ(FormatStringW(L"%ls\\%ls", L"C:", L"\u6587\u4EF6"), L"C:\\\u6587\u4EF6");
     EXPECT_EQ(FormatStringFixed("%05u", 42u), "00042");
     EXPECT_EQ(FormatStringFixed("%s", std::string(5000, 'z').c_str()), std::string(4095, 'z'));
+}
+
+// The wide formatter's buffer holds 2049, 6145, 12289, 20481, 30721 and at last
+// 43009 characters: each size keeps a text one shorter than itself whole, and
+// after the last one the text is cut to 43008. Lengths just below, at and just
+// above every size, and up to the size a differently grown buffer would reach.
+TEST(TextHelpers, WideFormattingGrowsToTheLastSizeAndCutsThere) {
+    const size_t sizes[] = {2049, 6145, 12289, 20481, 30721, 43009};
+    std::vector<size_t> lengths;
+    for (size_t size : sizes)
+        for (size_t length : {size - 2, size - 1, size, size + 1}) lengths.push_back(length);
+    for (size_t length : {45055, 45056, 45057, 60000}) lengths.push_back(length);
+    for (size_t length : lengths) {
+        const size_t kept = length < 43008 ? length : 43008;
+        // Two kinds of character, so that a cut in the wrong place shows.
+        std::wstring text(length, L'\u6587');
+        for (size_t i = 0; i < length; i += 7) text[i] = L'w';
+        const std::wstring formatted = FormatStringW(L"%ls", text.c_str());
+        EXPECT_EQ(formatted.size(), kept) << length;
+        EXPECT_TRUE(formatted == text.substr(0, kept)) << length;
+        // A formatted prefix counts toward the length as the argument does.
+        const std::wstring prefixed = FormatStringW(L"%d:%ls", 7, text.c_str() + (length >= 2 ? 2 : 0));
+        EXPECT_EQ(prefixed.size(), kept) << length;
+    }
 }
 
 TEST(TextHelpers, WideAnsiRoundTripsAndIsSizedByTheConverter) {

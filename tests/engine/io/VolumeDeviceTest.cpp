@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "DeviceFixture.h"
 #include "FatBuffer.h"
 #include "NtfsBuffer.h"
@@ -219,6 +221,49 @@ TEST_F(VolumeDevice, StreamingStopsOnARefusalAndFailsOnShortOrFailedReads) {
     EXPECT_FALSE(device.StreamRange(0, 4096, Collect, &failed));
     EXPECT_TRUE(failed.lengths.empty());
     EXPECT_EQ(g_bStopRecovery, 0);
+}
+
+// Running out of memory at any allocation of a block read leaves nothing behind:
+// a whole device life, with the failed map in it, gives back every byte, and
+// the device maps the same range again afterwards.
+TEST(VolumeDeviceMemory, AFailedAllocationInMapRangeLeavesNothingBehind) {
+    struct Case {
+        const char* what;
+        size_t size;
+    } cases[] = {
+        {"the block record", sizeof(CCacheBlock)},
+        {"the block's memory", CVolumeDevice::kUnitSize},
+        {"the cache's list node", sizeof(ListNode)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = allocationcounter::LiveBytes();
+        bool opened = false, threw = false, failed = false, mapsAgain = false;
+        uint32_t cached = 99;
+        {
+            CountingDevice device;
+            opened = device.Open(kOffsetsDrive, true);
+            {
+                const allocationcounter::FailingAllocation failing(c.size, 1);
+                try {
+                    device.MapRange(4096, 512);
+                } catch (const std::bad_alloc&) {
+                    threw = true;
+                }
+                failed = allocationcounter::Failed();
+            }
+            cached = device.CachedBlockCount();
+            const uint8_t* p = device.MapRange(4096, 512);
+            mapsAgain = p && std::memcmp(p, Expected(4096, 512).data(), 512) == 0;
+        }
+        const size_t after = allocationcounter::LiveBytes();
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(failed);
+        EXPECT_TRUE(threw);
+        EXPECT_EQ(cached, 0u);
+        EXPECT_TRUE(mapsAgain);
+        EXPECT_EQ(after, before) << "bytes left behind";
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "AttributeCollection.h"
 #include "AttributeContent.h"
 #include "Fixtures.h"
@@ -55,6 +56,12 @@ std::vector<Row> Rows(const std::string& name) {
         rows.push_back(row);
     }
     return rows;
+}
+
+bool Collect(const void* data, uint32_t length, void* context) {
+    auto* bytes = static_cast<std::vector<uint8_t>*>(context);
+    bytes->insert(bytes->end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
+    return true;
 }
 
 bool Hash(const void* data, uint32_t length, void* context) {
@@ -362,6 +369,79 @@ TEST(DataRunList, RunsOutsideTheVolumeFail) {
         CNtfsBuffer out;
         EXPECT_EQ(c.ok, runs.ReadAll(q.get(), &out, 4096, 0));
     }
+}
+
+// Several runs read whole give the bytes the stream gives: normal runs, a
+// sparse one between them, an end inside a sector, and runs that cover less.
+TEST(DataRunList, ReadAllOfSeveralRunsEqualsTheStream) {
+    auto q = Open('Q');
+    ASSERT_TRUE(q);
+    const uint64_t cluster = q->BootSector().clusterSize;
+    struct Case {
+        const char* what;
+        uint64_t size;
+        bool whole;
+        uint64_t kept;
+    } cases[] = {
+        {"five and a half clusters", cluster * 11 / 2, true, cluster * 11 / 2},
+        {"every cluster", cluster * 6, true, cluster * 6},
+        {"100 bytes into the third run", cluster * 4 + 100, true, cluster * 4 + 100},
+        {"ends in the sparse run", cluster * 3 + 1, true, cluster * 3 + 1},
+        {"more than the runs hold", cluster * 7, false, cluster * 6},
+        {"nothing", 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDataRunList runs;
+        for (const auto& shape : {std::make_pair(uint64_t(1), false), std::make_pair(uint64_t(0), true),
+                                  std::make_pair(uint64_t(12), false)}) {
+            DataRun* run = new DataRun;
+            run->lcn = shape.first;
+            run->length = 2;
+            run->sparse = shape.second;
+            runs.AddTail(run);
+        }
+        std::vector<uint8_t> streamed;
+        runs.Stream(q.get(), c.kept, Collect, &streamed);
+        ASSERT_EQ(streamed.size(), c.kept);
+        CNtfsBuffer out;
+        EXPECT_EQ(runs.ReadAll(q.get(), &out, c.size, 0), c.whole);
+        ASSERT_EQ(out.Size(), c.kept);
+        EXPECT_TRUE(std::equal(streamed.begin(), streamed.end(), out.Data()));
+        EXPECT_EQ(out.Position(), 0u);
+    }
+}
+
+// A value of hundreds of runs is held once while it is read whole: the most
+// the program holds at once grows by the value and at most one 512 KiB block.
+TEST(DataRunList, ReadAllHoldsOneCopyOfAManyRunValue) {
+    auto v = Open('R');
+    ASSERT_TRUE(v);
+    Row row;
+    for (const Row& r : Rows("fragmented"))
+        if (r["path"] == "frag/fragmented.bin") row = r;
+    std::unique_ptr<CMftRecord> record(v->ReadRecordByNumber(row.Number("record")));
+    ASSERT_TRUE(record);
+    ASSERT_TRUE(record->attributes.LoadAttributeList(v.get()));
+    CNtfsAttribute* data = record->attributes.Find(0x80);
+    ASSERT_TRUE(data && data->nonResident);
+    ASSERT_GT(data->runs.Count(), 300u);
+    const uint64_t size = row.Number("size");
+    ASSERT_GT(size, 0x200000u);
+
+    CNtfsBuffer value;
+    allocationcounter::ResetPeak();
+    const size_t before = allocationcounter::LiveBytes();
+    const bool read = data->ReadData(v.get(), &value);
+    const size_t held = allocationcounter::PeakBytes() - before;
+    ASSERT_TRUE(read);
+    ASSERT_EQ(value.Size(), size);
+    fixtures::Sha256 sha;
+    sha.Update(value.Data(), value.Size());
+    EXPECT_EQ(sha.HexDigest(), row["sha256"]);
+    RecordProperty("valueBytes", std::to_string(size));
+    RecordProperty("mostHeldBytes", std::to_string(held));
+    EXPECT_LE(held, size + 0x80000) << "the most held at once while reading " << size << " bytes";
 }
 
 TEST(DataRunList, ReadAllRefusesHugeSizes) {

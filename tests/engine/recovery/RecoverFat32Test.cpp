@@ -13,6 +13,7 @@
 #include "CatalogueText.h"
 #include "Fat32Recoverer.h"
 #include "Fixtures.h"
+#include "RecoveryLookups.h"
 #include "RecoverSupport.h"
 #include "ScanTable.h"
 #include "Sha256.h"
@@ -347,6 +348,39 @@ TEST(Fat32Recovery, RefusedAtOnce) {
         EXPECT_EQ(r.events, c.events);
     }
     EXPECT_TRUE(NamesIn(out).empty());
+}
+
+// A recovery given no destination folder writes nothing anywhere: not the entry
+// point, and not the recoverer's own item functions called with such a folder.
+TEST(Fat32Recovery, NullOrEmptyDestinationWritesNothing) {
+    std::vector<ExtraRow> rows = {{L"orphan.bin", 9000, 8888, 100, 0x20}};
+    std::vector<Item> items = Catalogue(&rows);
+    rows[0].dataCluster = Find(items, L"/docs/a.txt").firstCluster;
+    items = Catalogue(&rows);
+    CScanTable table(kDrive);
+    const int64_t lost = table.Database().ExecScalar(
+        table.Sql("select record from [%c] where fn=?"), {SqlValue::Str(platform::WideToUtf8(kLostFilesFolderName))});
+    ASSERT_GT(lost, 0);
+    const std::vector<Target> targets = {{Find(items, L"/docs/a.txt").record, L"a.txt"},
+                                         {Find(items, L"/docs").record, L"docs"},
+                                         {static_cast<uint64_t>(lost), kLostFilesFolderName}};
+    ExpectRefusedWithoutDestination("no-destination-fat32", targets, kDrive, false);
+
+    const std::wstring scratch = OutputFolder("no-destination-items");
+    const CurrentFolder here(scratch);
+    for (const Target& t : targets) {
+        FatEntryInfo entry;
+        ASSERT_TRUE(QueryRowByRecord(kDrive, t.record, &entry));
+        for (const wchar_t* destination : {static_cast<const wchar_t*>(nullptr), L""}) {
+            SCOPED_TRACE(Narrow(t.name) + (destination ? " into \"\"" : " into null"));
+            CFat32Recoverer recoverer;
+            SetLastErrorCode(0);
+            EXPECT_FALSE(recoverer.RecoverItem(&entry, destination));
+            EXPECT_EQ(GetEngineError(), ENGINE_ERR_CREATE_FOLDER);
+            EXPECT_FALSE(platform::PathExists(L"\\" + t.name, nullptr));
+        }
+    }
+    EXPECT_TRUE(NamesIn(scratch).empty());
 }
 
 #ifndef _WIN32

@@ -208,6 +208,20 @@ TEST(NtfsRecovery, LostFilesFolder) {
               FindNtfs(items, L"docs/resident100.txt").sha256);
 }
 
+// A recovery given no destination folder writes nothing anywhere.
+TEST(NtfsRecovery, NullOrEmptyDestinationWritesNothing) {
+    const std::vector<NtfsItem> items = NtfsCatalogue({{65, 999999}});
+    CScanTable table(kNtfs);
+    const int64_t lost = table.Database().ExecScalar(
+        table.Sql("select record from [%c] where fn=?"), {SqlValue::Str(platform::WideToUtf8(kLostFilesFolderName))});
+    ASSERT_GT(lost, 0);
+    ExpectRefusedWithoutDestination("no-destination-ntfs",
+                                    {{FindNtfs(items, L"docs/oddsize.bin").position, L"oddsize.bin"},
+                                     {FindNtfs(items, L"docs").position, L"docs"},
+                                     {static_cast<uint64_t>(lost), kLostFilesFolderName}},
+                                    kNtfs, true);
+}
+
 TEST(NtfsRecovery, ReadEntryDataIsBoundedByTheRow) {
     const std::vector<NtfsItem> plain = NtfsCatalogue();
     const NtfsItem& file = FindNtfs(plain, L"docs/oddsize.bin");

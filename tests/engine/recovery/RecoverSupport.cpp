@@ -145,10 +145,26 @@ const Item& Find(const std::vector<Item>& items, const std::wstring& path) {
 
 Recording Recover(uint64_t record, const std::wstring& destination, Recording r, bool withExists, char drive,
                   bool isNtfs) {
+    return Recover(record, destination.c_str(), r, withExists, drive, isNtfs);
+}
+
+Recording Recover(uint64_t record, const wchar_t* destination, Recording r, bool withExists, char drive,
+                  bool isNtfs) {
     r.result = RecoverEntry(drive, isNtfs, static_cast<uint32_t>(record), static_cast<uint32_t>(record >> 32),
-                            destination.c_str(), OnStart, OnFile, OnProgress, OnDone, withExists ? OnExists : nullptr,
-                            &r);
+                            destination, OnStart, OnFile, OnProgress, OnDone, withExists ? OnExists : nullptr, &r);
     return r;
+}
+
+CurrentFolder::CurrentFolder(const std::wstring& folder) {
+    std::error_code ec;
+    m_previous = FromNative(fs::current_path(ec));
+    fs::current_path(Native(folder), ec);
+    EXPECT_FALSE(ec) << ec.message();
+}
+
+CurrentFolder::~CurrentFolder() {
+    std::error_code ec;
+    fs::current_path(Native(m_previous), ec);
 }
 
 std::wstring OutputFolder(const std::string& test) {
@@ -163,6 +179,28 @@ std::wstring OutputFolder(const std::string& test) {
     fs::create_directories(folder, ec);
     EXPECT_FALSE(ec) << ec.message();
     return FromNative(folder);
+}
+
+void ExpectRefusedWithoutDestination(const std::string& test, const std::vector<Target>& targets, char drive,
+                                     bool isNtfs) {
+    const std::wstring scratch = OutputFolder(test);
+    const CurrentFolder here(scratch);
+    // The engine's own existence test, on the very path a missing folder gives.
+    auto atRoot = [](const Target& t) { return platform::PathExists(L"\\" + t.name, nullptr); };
+    for (const Target& t : targets) ASSERT_FALSE(atRoot(t)) << "already at the root: " << Narrow(t.name);
+    for (const wchar_t* destination : {static_cast<const wchar_t*>(nullptr), L""}) {
+        for (const Target& t : targets) {
+            SCOPED_TRACE(Narrow(t.name) + (destination ? " into \"\"" : " into null"));
+            SetLastErrorCode(0);
+            const Recording r = Recover(t.record, destination, Recording(), true, drive, isNtfs);
+            EXPECT_FALSE(r.result);
+            EXPECT_EQ(GetEngineError(), ENGINE_ERR_CREATE_FOLDER);
+            EXPECT_TRUE(r.announced.empty());
+            EXPECT_EQ(std::count(r.events.begin(), r.events.end(), "done"), 0);
+            EXPECT_FALSE(atRoot(t));
+        }
+    }
+    EXPECT_TRUE(NamesIn(scratch).empty());
 }
 
 std::wstring Join(const std::wstring& folder, const std::wstring& name) { return folder + L"\\" + name; }

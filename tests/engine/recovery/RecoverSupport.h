@@ -64,6 +64,34 @@ struct Recording {
 Recording Recover(uint64_t record, const std::wstring& destination, Recording recording = Recording(),
                   bool withExists = true, char drive = kDrive, bool isNtfs = false);
 
+// The same with the destination as the entry point takes it (null allowed).
+Recording Recover(uint64_t record, const wchar_t* destination, Recording recording = Recording(),
+                  bool withExists = true, char drive = kDrive, bool isNtfs = false);
+
+// Makes the folder the process's current folder for its lifetime, then goes back.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const std::wstring& folder);
+    ~CurrentFolder();
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    std::wstring m_previous;
+};
+
+// One entry to recover and the name its output would carry.
+struct Target {
+    uint64_t record = 0;
+    std::wstring name;
+};
+// Recovers each target into a null and into an empty destination, from a fresh
+// scratch folder made current: every call must fail with
+// ENGINE_ERR_CREATE_FOLDER, announce no file, and write nothing, neither in the
+// scratch folder nor at the root of its drive (where "\name" would land).
+void ExpectRefusedWithoutDestination(const std::string& test, const std::vector<Target>& targets, char drive,
+                                     bool isNtfs);
+
 // A fresh, empty folder for one test's output.
 std::wstring OutputFolder(const std::string& test);
 std::wstring Join(const std::wstring& folder, const std::wstring& name);
