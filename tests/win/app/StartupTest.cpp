@@ -440,7 +440,9 @@ TEST_F(StartupTest, SavedTabsReopenWhenTheFrameLoads)
     ::CloseHandle(h);
     std::wstring missing = ProgramFolder() + L"no-such-tab.txt";
     ::DeleteFileW(missing.c_str());
-    ASSERT_TRUE(theApp.SaveTabNames({path.c_str(), missing.c_str(), L"Yol://StartPage"}));
+    // The start page saved first comes back first, ahead of the file list:
+    // reopened while the frame loads, not by the command line after it.
+    ASSERT_TRUE(theApp.SaveTabNames({L"Yol://StartPage", missing.c_str(), path.c_str()}));
 
     // A tab whose file is gone is left out, without a message.
     MessageBoxWatcher boxes;
@@ -455,23 +457,23 @@ TEST_F(StartupTest, SavedTabsReopenWhenTheFrameLoads)
     };
     CView* first = viewOf(0);
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(first->IsKindOf(RUNTIME_CLASS(CYolView)));
-    EXPECT_STREQ(first->GetDocument()->GetPathName(), path.c_str());
+    EXPECT_TRUE(first->IsKindOf(RUNTIME_CLASS(CStartView)));
     CView* second = viewOf(1);
     ASSERT_NE(second, nullptr);
-    EXPECT_TRUE(second->IsKindOf(RUNTIME_CLASS(CStartView)));
-    // The command line's start page is the reopened one, in front.
-    EXPECT_EQ(theApp.ShowView(1), second);
+    EXPECT_TRUE(second->IsKindOf(RUNTIME_CLASS(CYolView)));
+    EXPECT_STREQ(second->GetDocument()->GetPathName(), path.c_str());
+    // The command line's start page is the reopened one, brought to the front.
+    EXPECT_EQ(f->MDIGetActive(), first->GetParentFrame());
+    EXPECT_EQ(theApp.ShowView(1), first);
     POSITION pos = theApp.m_pStartPageTemplate->GetFirstDocPosition();
     ASSERT_NE(pos, nullptr);
     theApp.m_pStartPageTemplate->GetNextDoc(pos);
     EXPECT_EQ(pos, nullptr);
-    EXPECT_EQ(f->MDIGetActive(), second->GetParentFrame());
     Close();
     saved = theApp.GetSavedTabNames();
     ASSERT_EQ(saved.size(), 2u);
-    EXPECT_STREQ(saved[0], path.c_str());
-    EXPECT_STREQ(saved[1], L"Yol://StartPage");
+    EXPECT_STREQ(saved[0], L"Yol://StartPage");
+    EXPECT_STREQ(saved[1], path.c_str());
     ForgetSavedState();
     ::DeleteFileW(path.c_str());
 }
