@@ -149,13 +149,9 @@ void CFilterDlg::OnOK()
     } else if (m_bOnlyDisplay) {
         m_nMode = BuildFilterList(m_strList, m_OnlyDisplayList, m_OnlyDisplayList.GetSize()) ? FILTER_SHOW_ONLY_LISTED
                                                                                           : FILTER_NONE;
-    } else {
-        // The choice is stored, but the show-only switch of the settings is off:
-        // the listing stays as it is. Say so instead of closing as if it applied.
-        MessageBox(L"已保存所选的文件类型,但设置中没有启用\"仅显示\"过滤 (Options.ini 的 [Filters] OnlyDisplay=0),"
-                   L"文件列表不会改变.",
-                   nullptr, MB_OK | MB_ICONINFORMATION);
     }
+    // With the show-only switch off the choice is stored but not applied: the
+    // mode and the list text stay, silently, and the frame lists nothing again.
     m_bChanged = (m_nMode != oldMode || m_strList != oldList);
     CMyDialog::OnOK();
 }

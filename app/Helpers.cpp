@@ -94,6 +94,23 @@ int64_t FileTimeToTime(uint64_t fileTime)
     return value;
 }
 
+BOOL TimeToFileTime(int64_t time, FILETIME* pFileTime)
+{
+    if (!pFileTime || time < 0) return FALSE;
+    time_t value = (time_t)time;
+    struct tm* local = localtime(&value);
+    if (!local) return FALSE;
+    SYSTEMTIME st = {};
+    st.wYear = (WORD)(local->tm_year + 1900);
+    st.wMonth = (WORD)(local->tm_mon + 1);
+    st.wDayOfWeek = (WORD)local->tm_wday;
+    st.wDay = (WORD)local->tm_mday;
+    st.wHour = (WORD)local->tm_hour;
+    st.wMinute = (WORD)local->tm_min;
+    st.wSecond = (WORD)local->tm_sec;
+    return ::SystemTimeToFileTime(&st, pFileTime);
+}
+
 CString FormatFileTime(uint64_t fileTime)
 {
     time_t value = (time_t)FileTimeToTime(fileTime);

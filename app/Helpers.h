@@ -26,6 +26,10 @@ CString GetTempFolder();
 // The calendar time (seconds since 1970, within the 32-bit range 1970-01-01 to
 // 2038-01-19) of a FILETIME, from its local date; 0 when it has none.
 int64_t FileTimeToTime(uint64_t fileTime);
+// The calendar time's local date and time as a FILETIME, with no time-zone
+// conversion: the result holds local time, the counterpart of FileTimeToTime.
+// FALSE when the time has no local date or the system cannot convert it.
+BOOL TimeToFileTime(int64_t time, FILETIME* pFileTime);
 // "03/15/2011 14:02:09" in local time; an unusable time shows as calendar time 0.
 CString FormatFileTime(uint64_t fileTime);
 int CompareFileTimes(const uint64_t* a, const uint64_t* b);

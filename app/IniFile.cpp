@@ -281,20 +281,15 @@ BOOL CIniFile::AppendDataBlock(LPCWSTR lpSection, LPCWSTR lpKey, LPCVOID lpData,
 
 POINT CIniFile::GetPoint(LPCWSTR lpSection, LPCWSTR lpKey, POINT ptDefault) const
 {
+    // The first 8 bytes of a longer block still make the point.
     POINT pt;
-    return GetDataBlock(lpSection, lpKey, &pt, sizeof(pt)) == sizeof(pt) &&
-                   GetDataBlock(lpSection, lpKey, nullptr, 0) == sizeof(pt)
-               ? pt
-               : ptDefault;
+    return GetDataBlock(lpSection, lpKey, &pt, sizeof(pt)) == sizeof(pt) ? pt : ptDefault;
 }
 
 RECT CIniFile::GetRect(LPCWSTR lpSection, LPCWSTR lpKey, RECT rcDefault) const
 {
     RECT rc;
-    return GetDataBlock(lpSection, lpKey, &rc, sizeof(rc)) == sizeof(rc) &&
-                   GetDataBlock(lpSection, lpKey, nullptr, 0) == sizeof(rc)
-               ? rc
-               : rcDefault;
+    return GetDataBlock(lpSection, lpKey, &rc, sizeof(rc)) == sizeof(rc) ? rc : rcDefault;
 }
 
 BOOL CIniFile::WritePoint(LPCWSTR lpSection, LPCWSTR lpKey, POINT pt) const

@@ -257,6 +257,12 @@ HIMAGELIST CMainFrame::GetTooltipImages(UINT) const { return nullptr; }
 
 CView* CMainFrame::GetFileListView() { return theApp.ShowView(0); }
 
+CMainListCtrl* CMainFrame::GetFileListCtrl()
+{
+    CYolView* pView = dynamic_cast<CYolView*>(GetFileListView());
+    return pView ? &pView->GetList() : nullptr;
+}
+
 void CMainFrame::OnHelp() { ::ShellExecuteW(nullptr, L"open", kHelpAddress, nullptr, nullptr, SW_HIDE); }
 
 void CMainFrame::OnUseFilters()
@@ -324,9 +330,9 @@ void CMainFrame::PreviewSelectedFile()
     // Saving the previewed file reads the catalogue the scan worker writes.
     if (IsScanRunning() || !m_pDriveTree) return;
     const VolumeRecord* pVolume = m_pDriveTree->GetSelectedVolume();
-    CYolView* pView = dynamic_cast<CYolView*>(GetFileListView());
-    if (!pVolume || !pView) return;
-    const FileRow* pRow = pView->GetList().GetSelectedRowData();
+    CMainListCtrl* pList = GetFileListCtrl();
+    if (!pVolume || !pList) return;
+    const FileRow* pRow = pList->GetSelectedRowData();
     if (!pRow || pRow->isDir != 0) return;
     CHexEditorDlg::ShowFileRow(*pVolume, *pRow);
 }

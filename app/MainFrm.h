@@ -11,6 +11,7 @@
 
 class CView;
 class CScanThread;
+class CMainListCtrl;
 
 // The main window: ribbon, status bar, document tabs, and the commands that are
 // not about scanning, listing or recovering.
@@ -45,6 +46,9 @@ public:
     // The image list a ribbon tooltip draws for a command; none for every command.
     HIMAGELIST GetTooltipImages(UINT nCmdID) const override;
     CView* GetFileListView();
+    // The list inside the file list view (which this brings to the front, and
+    // creates the first time); none when the view cannot be had.
+    CMainListCtrl* GetFileListCtrl();
     // A command (open folder, parent folder) asks to show a folder or handle a
     // file row; the request is a copy, so a listing that deletes the list's
     // rows cannot free it under the frame. Kept in m_lastFolderRequest.

@@ -50,16 +50,17 @@ BOOL CYolApp::InitInstance()
     g_pTooltipManager->SetTooltipParams(CTooltipManager::TooltipAll, RUNTIME_CLASS(CRibbonTooltipCtrl), &params);
 
     // The application owns its templates until it ends; a second start-up of
-    // the same object keeps the ones it has.
-    if (!m_pStartPageTemplate) {
-        m_pStartPageTemplate = new CMultiDocTemplate(IDR_STARTPAGE, RUNTIME_CLASS(CYolDoc), RUNTIME_CLASS(CChildFrame),
-                                                     RUNTIME_CLASS(CStartView));
-        AddDocTemplate(m_pStartPageTemplate);
-    }
+    // the same object keeps the ones it has. The file list comes first: a
+    // document opened by name (command line, reopened tab) is a file list.
     if (!m_pFileListTemplate) {
         m_pFileListTemplate = new CMultiDocTemplate(IDR_YOLTYPE, RUNTIME_CLASS(CYolDoc), RUNTIME_CLASS(CChildFrame),
                                                     RUNTIME_CLASS(CYolView));
         AddDocTemplate(m_pFileListTemplate);
+    }
+    if (!m_pStartPageTemplate) {
+        m_pStartPageTemplate = new CMultiDocTemplate(IDR_STARTPAGE, RUNTIME_CLASS(CYolDoc), RUNTIME_CLASS(CChildFrame),
+                                                     RUNTIME_CLASS(CStartView));
+        AddDocTemplate(m_pStartPageTemplate);
     }
 
     CMainFrame* pMainFrame = new CMainFrame;

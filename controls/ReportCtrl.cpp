@@ -523,6 +523,13 @@ BOOL CReportCtrl::SetCellText(int nRow, int nCol, double dValue, int nPrecision)
     return SetCellText(nRow, nCol, (LPCWSTR)s);
 }
 
+BOOL CReportCtrl::SetCellText(int nRow, int nCol, const COleDateTime& date, DWORD dwFlags)
+{
+    CString s;
+    if (date.GetStatus() == COleDateTime::valid) s = date.Format(dwFlags, LOCALE_USER_DEFAULT);
+    return SetCellText(nRow, nCol, (LPCWSTR)s);
+}
+
 BOOL CReportCtrl::SetCellImage(int nRow, int nCol, int nImage)
 {
     LVITEMW item = {};

@@ -7,6 +7,7 @@
 
 #include "CEdit.h"
 #include "CImageList.h"
+#include "COleDateTime.h"
 #include "CListCtrl.h"
 #include "CString.h"
 #include "SortHeaderCtrl.h"
@@ -110,6 +111,9 @@ public:
     BOOL SetCellText(int nRow, int nCol, unsigned int nValue);
     BOOL SetCellText(int nRow, int nCol, unsigned long nValue);
     BOOL SetCellText(int nRow, int nCol, double dValue, int nPrecision = -1);
+    // The date as the user's locale writes it (COleDateTime::Format with the
+    // flags); an empty text for a date that is not valid.
+    BOOL SetCellText(int nRow, int nCol, const COleDateTime& date, DWORD dwFlags = 0);
     BOOL SetCellImage(int nRow, int nCol, int nImage);
     int GetCellImage(int nRow, int nCol) const;
     void SetCellTextColor(int nRow, int nCol, COLORREF color, BOOL bRedraw = TRUE);

@@ -38,25 +38,27 @@ void CMapHyperLink::PreSubclassWindow()
     ::SetWindowLongW(m_hWnd, GWL_STYLE, (LONG)(GetStyle() | SS_NOTIFY));
     LoadLinkCursor();
     if (m_ToolTip.Create(this)) {
+        if (m_strTipText.IsEmpty()) m_strTipText = m_strURL;
         CRect rect;
         GetClientRect(&rect);
-        m_ToolTip.AddTool(this, GetShownTipText(), &rect, 1);
+        m_ToolTip.AddTool(this, m_strTipText, &rect, 1);
     }
     CStatic::PreSubclassWindow();
 }
 
 void CMapHyperLink::ShowTipText()
 {
-    if (m_ToolTip.m_hWnd) m_ToolTip.UpdateTipText(GetShownTipText(), this, 1);
+    if (m_ToolTip.m_hWnd) m_ToolTip.UpdateTipText(m_strTipText, this, 1);
 }
 
-// The tooltip text is never filled from the URL: while it is empty the tooltip
-// follows the URL, so a later address is the one shown.
+// The first address given to a live control becomes its tooltip text when it
+// has none; a later address leaves that text as it is.
 void CMapHyperLink::SetURL(const CString& strURL)
 {
     m_strURL = strURL;
     if (m_hWnd) {
         FitWindowToClient();
+        if (m_strTipText.IsEmpty()) m_strTipText = m_strURL;
         ShowTipText();
     }
 }

@@ -5,7 +5,7 @@
 #include "CToolTipCtrl.h"
 
 // A plain link static: opens its URL through the shell when clicked, shows a hand
-// cursor and a tooltip (its own text, or the URL while it has none), tracks the
+// cursor and a tooltip (its own text, filled from the URL while it is empty), tracks the
 // mouse by capturing it, and can shrink its window to its client area. It keeps
 // the static control's own drawing: no link colours, no underline.
 class CMapHyperLink : public CStatic {
@@ -19,11 +19,10 @@ public:
 
     void SetURL(const CString& strURL);
     CString GetURL() const { return m_strURL; }
-    // An empty text makes the tooltip follow the URL again.
+    // The tooltip shows this text as it is; an empty one is filled from the
+    // URL at the next SetURL or subclassing.
     void SetTipText(const CString& strTipText);
     CString GetTipText() const { return m_strTipText; }
-    // What the tooltip shows: the tooltip text, else the URL.
-    CString GetShownTipText() const { return m_strTipText.IsEmpty() ? m_strURL : m_strTipText; }
     void SetVisited(BOOL bVisited = TRUE);
     BOOL IsVisited() const { return m_bVisited; }
     BOOL IsOverLink() const { return m_bOverControl; }

@@ -108,8 +108,9 @@ void DDX_Radio(CDataExchange* pDX, int nIDC, int& value)
     HWND hWnd = pDX->PrepareCtrl(nIDC);
     if (pDX->m_bSaveAndValidate) value = -1;
     int index = 0;
-    // The group runs from the first button to the next control with WS_GROUP.
-    for (HWND h = hWnd; h; h = ::GetWindow(h, GW_HWNDNEXT), ++index) {
+    // The group runs from the first button to the next control with WS_GROUP;
+    // only its radio buttons are numbered, a label or box among them is not.
+    for (HWND h = hWnd; h; h = ::GetWindow(h, GW_HWNDNEXT)) {
         if (h != hWnd && (::GetWindowLongW(h, GWL_STYLE) & WS_GROUP)) break;
         if ((::SendMessageW(h, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) == 0) continue;
         if (pDX->m_bSaveAndValidate) {
@@ -118,6 +119,7 @@ void DDX_Radio(CDataExchange* pDX, int nIDC, int& value)
             WPARAM want = index == value ? BST_CHECKED : BST_UNCHECKED;
             if ((WPARAM)::SendMessageW(h, BM_GETCHECK, 0, 0) != want) ::SendMessageW(h, BM_SETCHECK, want, 0);
         }
+        ++index;
     }
 }
 

@@ -156,6 +156,33 @@ BOOL CWinApp::WriteProfileInt(LPCWSTR lpszSection, LPCWSTR lpszEntry, int nValue
     return rc == ERROR_SUCCESS;
 }
 
+CString CWinApp::GetProfileString(LPCWSTR lpszSection, LPCWSTR lpszEntry, LPCWSTR lpszDefault) const
+{
+    CString value(lpszDefault);
+    HKEY hKey = GetSectionKey(lpszSection);
+    if (!hKey) return value;
+    DWORD type = 0, size = 0;
+    if (::RegQueryValueExW(hKey, lpszEntry, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ) {
+        // The stored text need not end in a NUL: room for one more character.
+        std::vector<wchar_t> text(size / sizeof(wchar_t) + 1, L'\0');
+        if (::RegQueryValueExW(hKey, lpszEntry, nullptr, &type, (BYTE*)text.data(), &size) == ERROR_SUCCESS)
+            value = text.data();
+    }
+    ::RegCloseKey(hKey);
+    return value;
+}
+
+BOOL CWinApp::WriteProfileString(LPCWSTR lpszSection, LPCWSTR lpszEntry, LPCWSTR lpszValue) const
+{
+    HKEY hKey = GetSectionKey(lpszSection);
+    if (!hKey) return FALSE;
+    const wchar_t* text = lpszValue ? lpszValue : L"";
+    LONG rc = ::RegSetValueExW(hKey, lpszEntry, 0, REG_SZ, (const BYTE*)text,
+                               (DWORD)((wcslen(text) + 1) * sizeof(wchar_t)));
+    ::RegCloseKey(hKey);
+    return rc == ERROR_SUCCESS;
+}
+
 BOOL CWinApp::GetProfileBinary(LPCWSTR lpszSection, LPCWSTR lpszEntry, void* pData, UINT nBytes) const
 {
     HKEY hKey = GetSectionKey(lpszSection);

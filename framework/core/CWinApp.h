@@ -45,6 +45,9 @@ public:
     HKEY GetSectionKey(LPCWSTR lpszSection) const;
     UINT GetProfileInt(LPCWSTR lpszSection, LPCWSTR lpszEntry, int nDefault) const;
     BOOL WriteProfileInt(LPCWSTR lpszSection, LPCWSTR lpszEntry, int nValue) const;
+    // A text value; lpszDefault (or an empty text) when there is none.
+    CString GetProfileString(LPCWSTR lpszSection, LPCWSTR lpszEntry, LPCWSTR lpszDefault = nullptr) const;
+    BOOL WriteProfileString(LPCWSTR lpszSection, LPCWSTR lpszEntry, LPCWSTR lpszValue) const;
     BOOL GetProfileBinary(LPCWSTR lpszSection, LPCWSTR lpszEntry, void* pData, UINT nBytes) const;
     BOOL WriteProfileBinary(LPCWSTR lpszSection, LPCWSTR lpszEntry, const void* pData, UINT nBytes) const;
 

@@ -5,6 +5,7 @@
 #include "AfxResource.h"
 #include "CTabbedMDIChildWnd.h"
 #include "CVisualManager.h"
+#include "CWinApp.h"
 #include "CWorkspace.h"
 
 IMPLEMENT_DYNAMIC(CTabbedMDIFrameWnd, CMDIFrameWnd)
@@ -23,7 +24,34 @@ BOOL CTabbedMDIFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd*
 {
     // The application registers what the toolkit needs before the bars are built.
     if (CWorkspace* pWorkspace = GetWorkspace()) pWorkspace->PreLoadState();
-    return CMDIFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext);
+    if (!CMDIFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext)) return FALSE;
+    RestoreTabs();
+    return TRUE;
+}
+
+BOOL CTabbedMDIFrameWnd::HasTabNamed(const CString& strName) const
+{
+    for (HWND h = ::GetWindow(m_hWndMDIClient, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        auto* pChild = dynamic_cast<CTabbedMDIChildWnd*>(FromHandlePermanent(h));
+        CString name;
+        if (pChild && pChild->GetTabName(name) && name == strName) return TRUE;
+    }
+    return FALSE;
+}
+
+void CTabbedMDIFrameWnd::RestoreTabs()
+{
+    CWorkspace* pWorkspace = GetWorkspace();
+    if (!pWorkspace || !m_hWndMDIClient) return;
+    std::vector<CString> names = pWorkspace->GetSavedTabNames();
+    if (names.empty()) return;
+    // The documents' frames are made inside the application's main window,
+    // which this frame is about to become.
+    CWinApp* pApp = AfxGetApp();
+    if (pApp && !pApp->m_pMainWnd) pApp->m_pMainWnd = this;
+    for (const CString& name : names)
+        if (!HasTabNamed(name)) ReopenTabDocument(name);
+    UpdateMDITabs();
 }
 
 BOOL CTabbedMDIFrameWnd::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext)
@@ -122,7 +150,18 @@ LRESULT CTabbedMDIFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)
 
 void CTabbedMDIFrameWnd::OnClose()
 {
-    if (CWorkspace* pWorkspace = GetWorkspace()) pWorkspace->SaveWindowPlacement(this);
+    if (CWorkspace* pWorkspace = GetWorkspace()) {
+        pWorkspace->SaveWindowPlacement(this);
+        // A tab without a name (a document that has no path) cannot be reopened.
+        UpdateMDITabs();
+        std::vector<CString> names;
+        for (HWND h : m_tabOrder) {
+            auto* pChild = dynamic_cast<CTabbedMDIChildWnd*>(FromHandlePermanent(h));
+            CString name;
+            if (pChild && pChild->GetTabName(name) && !name.IsEmpty()) names.push_back(name);
+        }
+        pWorkspace->SaveTabNames(names);
+    }
     CMDIFrameWnd::OnClose();
 }
 

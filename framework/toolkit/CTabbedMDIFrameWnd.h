@@ -9,7 +9,8 @@ class CTabbedMDIChildWnd;
 // An MDI frame whose document frames are tabs: a tab strip over the MDI area,
 // one tab per document frame in the order they opened, each frame filling the
 // area without a caption of its own. The frame also keeps the workspace's
-// window placement when it closes.
+// window placement and the names of its tabs when it closes, and reopens the
+// named tabs when it loads again.
 class CTabbedMDIFrameWnd : public CMDIFrameWnd {
     DECLARE_DYNAMIC(CTabbedMDIFrameWnd)
 public:
@@ -27,6 +28,10 @@ public:
     virtual CTabbedMDIChildWnd* ReopenTabDocument(LPCWSTR lpszTabName);
 
 protected:
+    // While the frame loads: every tab saved when it last closed that is not
+    // open already, reopened in the saved order through ReopenTabDocument.
+    void RestoreTabs();
+    BOOL HasTabNamed(const CString& strName) const;
     HWND m_hWndTabs = nullptr;
     std::vector<HWND> m_tabOrder;
 

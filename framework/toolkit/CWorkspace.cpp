@@ -1,5 +1,7 @@
 #include "CWorkspace.h"
 
+#include <algorithm>
+
 #include "CContextMenuManager.h"
 #include "CFrameWnd.h"
 #include "CKeyboardManager.h"
@@ -10,6 +12,9 @@ namespace {
 
 CWorkspace* g_pWorkspace = nullptr;
 const wchar_t kPlacementEntry[] = L"MainWindowPlacement";
+// <base>\MDITabs: "Count", then "Tab0", "Tab1", ... the tab names in order.
+const wchar_t kTabsSection[] = L"MDITabs";
+const int kMaxSavedTabs = 64;
 
 // What is kept of the main window: its normal rectangle and how it was shown.
 struct SavedPlacement {
@@ -77,11 +82,57 @@ BOOL CWorkspace::ReloadWindowPlacement(CFrameWnd* pFrame, BOOL bEmbeddedOrAutoma
     // The rectangle is kept in screen coordinates; placements are in work-area coordinates.
     RECT work;
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    // First the saved normal rectangle, applied to the window in its normal
+    // state; then the saved show state. A placement that names the maximised
+    // state itself would also move a window that is already maximised (as the
+    // frame is after its creation) to the placement's maximised position, and
+    // with the border of a maximised window lying outside the screen, any
+    // position on the screen pushes its far edges out of it.
     WINDOWPLACEMENT wp = {};
-    wp.length = sizeof(wp);
-    wp.flags = (UINT)saved.nFlags & WPF_RESTORETOMAXIMIZED;
-    wp.showCmd = saved.nShowCmd == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    if (!pFrame->GetWindowPlacement(&wp)) return FALSE;
+    wp.flags = 0;
+    wp.showCmd = SW_SHOWNORMAL;
     wp.rcNormalPosition = saved.rcNormal;
     ::OffsetRect(&wp.rcNormalPosition, -work.left, -work.top);
-    return pFrame->SetWindowPlacement(&wp);
+    if (!pFrame->SetWindowPlacement(&wp)) return FALSE;
+    if (saved.nShowCmd == SW_SHOWMAXIMIZED) pFrame->ShowWindow(SW_SHOWMAXIMIZED);
+    return TRUE;
+}
+
+CString CWorkspace::TabsSection() const
+{
+    return m_strRegistryBase.IsEmpty() ? CString(kTabsSection) : m_strRegistryBase + L"\\" + kTabsSection;
+}
+
+BOOL CWorkspace::SaveTabNames(const std::vector<CString>& names)
+{
+    CWinApp* pApp = AfxGetApp();
+    if (!pApp) return FALSE;
+    CString section = TabsSection();
+    int count = (int)std::min<size_t>(names.size(), kMaxSavedTabs);
+    for (int i = 0; i < count; ++i) {
+        CString entry;
+        entry.Format(L"Tab%d", i);
+        if (!pApp->WriteProfileString(section, entry, names[(size_t)i])) return FALSE;
+    }
+    return pApp->WriteProfileInt(section, L"Count", count);
+}
+
+std::vector<CString> CWorkspace::GetSavedTabNames() const
+{
+    std::vector<CString> names;
+    CWinApp* pApp = AfxGetApp();
+    if (!pApp) return names;
+    CString section = TabsSection();
+    int count = (int)pApp->GetProfileInt(section, L"Count", 0);
+    // A count edited out of range reads as none or as the most we write.
+    if (count < 0) count = 0;
+    if (count > kMaxSavedTabs) count = kMaxSavedTabs;
+    for (int i = 0; i < count; ++i) {
+        CString entry;
+        entry.Format(L"Tab%d", i);
+        CString name = pApp->GetProfileString(section, entry);
+        if (!name.IsEmpty()) names.push_back(name);
+    }
+    return names;
 }

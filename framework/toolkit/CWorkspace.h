@@ -1,12 +1,15 @@
 #pragma once
 
+#include <vector>
+
 #include "CString.h"
 
 class CFrameWnd;
 
 // The toolkit's side of the application: where its state lives in the registry
 // (HKCU\Software\<key>\<application>\<base>), its managers, and the main
-// window's placement, saved when the frame closes and restored at start-up.
+// window's placement and document tabs, saved when the frame closes and
+// restored at start-up.
 class CWorkspace {
 public:
     explicit CWorkspace(BOOL bResourceSmartUpdate = FALSE);
@@ -30,11 +33,19 @@ public:
     BOOL ReloadWindowPlacement(CFrameWnd* pFrame, BOOL bEmbeddedOrAutomated = FALSE);
     BOOL SaveWindowPlacement(CFrameWnd* pFrame);
 
+    // The names of the document tabs, in their order: kept when the frame
+    // closes, reopened through the frame while it loads at the next start.
+    BOOL SaveTabNames(const std::vector<CString>& names);
+    std::vector<CString> GetSavedTabNames() const;
+
     BOOL m_bResourceSmartUpdate;
 
 protected:
     CString m_strRegistryBase;
     BOOL m_bLoadWindowPlacement = TRUE;
+
+private:
+    CString TabsSection() const;
 };
 
 CWorkspace* GetWorkspace();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include <string>
 
@@ -100,6 +102,47 @@ TEST(Helpers, FormatFileTimeShowsUnusableTimesAsCalendarZero)
         {0xFFFFFFFFFFFFFFFFull, L"01/01/1970 00:00:00"},                   // no date at all
     };
     for (const Case& c : cases) EXPECT_STREQ(FormatFileTime(c.fileTime), c.want) << c.fileTime;
+}
+
+// A calendar time becomes the FILETIME of its local date and time, with no
+// conversion back to UTC; before 1970 there is none.
+TEST(Helpers, TimeToFileTimeKeepsTheLocalTime)
+{
+    const uint64_t kTicksPerSecond = 10000000ull;
+    const uint64_t k1970 = 116444736000000000ull;
+    struct Case {
+        const char* tz;  // the C runtime's time zone for the case
+        int64_t time;
+        bool ok;
+        uint64_t want;
+    } cases[] = {
+        {"UTC", 0, true, k1970},
+        {"UTC", 1300198929, true, k1970 + 1300198929ull * kTicksPerSecond},
+        {"UTC", 0x7FFFFFFF, true, k1970 + 0x7FFFFFFFull * kTicksPerSecond},
+        {"UTC", -1, false, 0},
+        // Eight hours east of UTC: 1970-01-01 08:00:00 local.
+        {"CST-8", 0, true, k1970 + 8ull * 3600 * kTicksPerSecond},
+        {"CST-8", 1300198929, true, k1970 + (1300198929ull + 8 * 3600) * kTicksPerSecond},
+    };
+    std::string saved = getenv("TZ") ? getenv("TZ") : "";
+    for (const Case& c : cases) {
+        _putenv_s("TZ", c.tz);
+        _tzset();
+        FILETIME ft = {0xDEAD, 0xBEEF};
+        EXPECT_EQ(TimeToFileTime(c.time, &ft) != FALSE, c.ok) << c.tz << " " << c.time;
+        if (c.ok) {
+            EXPECT_EQ(((uint64_t)ft.dwHighDateTime << 32) | ft.dwLowDateTime, c.want) << c.tz << " " << c.time;
+        }
+    }
+    _putenv_s("TZ", saved.c_str());
+    _tzset();
+    EXPECT_FALSE(TimeToFileTime(0, nullptr));
+    // The counterpart of FileTimeToTime, which reads the local date of a FILETIME.
+    FILETIME ft;
+    ASSERT_TRUE(TimeToFileTime(1300198929, &ft));
+    FILETIME utc;
+    ::LocalFileTimeToFileTime(&ft, &utc);
+    EXPECT_EQ(FileTimeToTime(((uint64_t)utc.dwHighDateTime << 32) | utc.dwLowDateTime), 1300198929);
 }
 
 TEST(Helpers, CompareFileTimes)

@@ -134,9 +134,36 @@ TEST_F(IniFileTest, DataBlocksPointsAndRects)
     ini.WriteRect(L"S", L"rc", rc);
     RECT back = ini.GetRect(L"S", L"rc", RECT{0, 0, 0, 0});
     EXPECT_TRUE(EqualRect(&rc, &back));
-    POINT dflt = {9, 9};
-    POINT pt = ini.GetPoint(L"S", L"rc", dflt);  // 16 bytes is not a point
-    EXPECT_EQ(pt.x, 9);
+    POINT ptWritten = {-7, 65536};
+    ini.WritePoint(L"S", L"pt", ptWritten);
+    EXPECT_STREQ(ini.GetString(L"S", L"pt"), L"F9FFFFFF00000100");
+}
+
+// A point is the first 8 bytes of the block and a rectangle the first 16: a
+// longer block still gives them, a shorter one (or one that is no block) the defaults.
+TEST_F(IniFileTest, PointsAndRectsTakeTheFirstBytesOfTheBlock)
+{
+    struct Case {
+        const wchar_t* value;
+        POINT pt;  // defaults (7, 8)
+        RECT rc;   // defaults (5, 6, 7, 8)
+    } cases[] = {
+        {L"0100000002000000", {1, 2}, {5, 6, 7, 8}},
+        {L"01000000020000000300000004000000", {1, 2}, {1, 2, 3, 4}},
+        {L"0100000002000000030000000400000005000000", {1, 2}, {1, 2, 3, 4}},
+        {L"01000000020000", {7, 8}, {5, 6, 7, 8}},
+        {L"010000000200000G", {7, 8}, {5, 6, 7, 8}},
+        {L"", {7, 8}, {5, 6, 7, 8}},
+    };
+    for (const Case& c : cases) {
+        Raw(L"blk", c.value);
+        POINT pt = ini.GetPoint(L"S", L"blk", POINT{7, 8});
+        EXPECT_EQ(pt.x, c.pt.x) << c.value;
+        EXPECT_EQ(pt.y, c.pt.y) << c.value;
+        RECT rc = ini.GetRect(L"S", L"blk", RECT{5, 6, 7, 8});
+        EXPECT_TRUE(EqualRect(&rc, &c.rc)) << c.value << " -> " << rc.left << "," << rc.top << "," << rc.right
+                                            << "," << rc.bottom;
+    }
 }
 
 TEST_F(IniFileTest, SectionsAndKeys)

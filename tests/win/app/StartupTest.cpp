@@ -245,6 +245,75 @@ TEST_F(StartupTest, SavedPlacementComesBackAtTheNextStart)
     Close();
 }
 
+// Closed while maximised, the window comes back maximised over the work area,
+// with the normal rectangle it had before, which a restore then brings back.
+TEST_F(StartupTest, AMaximisedWindowComesBackMaximisedOverItsNormalRectangle)
+{
+    RECT work;
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    // Everything the user sees of the frame lies on the work area: its client
+    // area with the ribbon, the status bar and the tabs.
+    auto expectOnScreen = [&](CMainFrame* f, const char* when) {
+        CRect client;
+        f->GetClientRect(&client);
+        f->ClientToScreen((POINT*)&client.left);
+        f->ClientToScreen((POINT*)&client.right);
+        EXPECT_GE(client.left, work.left) << when;
+        EXPECT_GE(client.top, work.top) << when;
+        EXPECT_LE(client.right, work.right) << when;
+        EXPECT_LE(client.bottom, work.bottom) << when;
+        CRect status;
+        f->m_wndStatusBar.GetWindowRect(&status);
+        EXPECT_LE(status.right, work.right) << when;
+        EXPECT_LE(status.bottom, work.bottom) << when;
+        // Maximised, the client area fills the work area's width.
+        EXPECT_GE(client.Width(), work.right - work.left - 16) << when;
+    };
+    struct Case {
+        const char* what;
+        bool userPlaced;  // restored, moved and maximised again before closing
+    } cases[] = {{"maximised from the first start", false}, {"maximised after a move", true}};
+    for (const Case& c : cases) {
+        ForgetSavedState();
+        CMainFrame* f = Start();
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(f->IsZoomed());
+        if (c.userPlaced) {
+            f->ShowWindow(SW_RESTORE);
+            f->MoveWindow(work.left + 120, work.top + 80, 900, 640);
+            f->ShowWindow(SW_SHOWMAXIMIZED);
+        }
+        WINDOWPLACEMENT before = {};
+        f->GetWindowPlacement(&before);
+        Close();
+
+        f = Start();
+        ASSERT_NE(f, nullptr);
+        EXPECT_TRUE(f->IsZoomed()) << c.what;
+        WINDOWPLACEMENT after = {};
+        f->GetWindowPlacement(&after);
+        EXPECT_EQ(after.showCmd, (UINT)SW_SHOWMAXIMIZED) << c.what;
+        EXPECT_TRUE(::EqualRect(&after.rcNormalPosition, &before.rcNormalPosition))
+            << c.what << ": " << after.rcNormalPosition.left << "," << after.rcNormalPosition.top << ","
+            << after.rcNormalPosition.right << "," << after.rcNormalPosition.bottom;
+        if (c.userPlaced) {
+            EXPECT_EQ(after.rcNormalPosition.left, 120) << c.what;
+            EXPECT_EQ(after.rcNormalPosition.top, 80) << c.what;
+            EXPECT_EQ(after.rcNormalPosition.right - after.rcNormalPosition.left, 900) << c.what;
+            EXPECT_EQ(after.rcNormalPosition.bottom - after.rcNormalPosition.top, 640) << c.what;
+        }
+        expectOnScreen(f, c.what);
+        f->ShowWindow(SW_RESTORE);
+        CRect restored;
+        f->GetWindowRect(&restored);
+        RECT want = before.rcNormalPosition;
+        ::OffsetRect(&want, work.left, work.top);
+        EXPECT_TRUE(::EqualRect(&restored, &want)) << c.what << ": " << restored.left << "," << restored.top
+                                                   << "," << restored.right << "," << restored.bottom;
+        Close();
+    }
+}
+
 TEST_F(StartupTest, ShowViewOpensOneDocumentPerKind)
 {
     CMainFrame* f = Start();
@@ -297,6 +366,116 @@ TEST_F(StartupTest, ShowViewOpensOneDocumentPerKind)
     theApp.m_pFileListTemplate = pFileListTemplate;
     Close();
     EXPECT_EQ(pTemplate->GetFirstDocPosition(), nullptr);
+}
+
+// The file list's template is the first: a document opened by name is a file
+// list, while the start page stays the command line's new document.
+TEST_F(StartupTest, ADocumentOpenedByNameIsAFileList)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    POSITION pos = theApp.GetFirstDocTemplatePosition();
+    ASSERT_NE(pos, nullptr);
+    EXPECT_EQ(theApp.GetNextDocTemplate(pos), theApp.m_pFileListTemplate);
+    ASSERT_NE(pos, nullptr);
+    EXPECT_EQ(theApp.GetNextDocTemplate(pos), theApp.m_pStartPageTemplate);
+    EXPECT_NE(theApp.m_pStartPageTemplate->GetFirstDocPosition(), nullptr);
+    EXPECT_EQ(theApp.m_pFileListTemplate->GetFirstDocPosition(), nullptr);
+
+    std::wstring path = ProgramFolder() + L"named-document.txt";
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    ::CloseHandle(h);
+    CDocument* pDoc = theApp.OpenDocumentFile(path.c_str());
+    ASSERT_NE(pDoc, nullptr);
+    EXPECT_EQ(pDoc->GetDocTemplate(), theApp.m_pFileListTemplate);
+    POSITION viewPos = pDoc->GetFirstViewPosition();
+    ASSERT_NE(viewPos, nullptr);
+    EXPECT_TRUE(pDoc->GetNextView(viewPos)->IsKindOf(RUNTIME_CLASS(CYolView)));
+    // The start page is still the one document of its template.
+    pos = theApp.m_pStartPageTemplate->GetFirstDocPosition();
+    ASSERT_NE(pos, nullptr);
+    theApp.m_pStartPageTemplate->GetNextDoc(pos);
+    EXPECT_EQ(pos, nullptr);
+    Close();
+    ::DeleteFileW(path.c_str());
+}
+
+// The frame's list is the list of the file list view, whose tab comes to the front.
+TEST_F(StartupTest, TheFileListCtrlIsTheFileListViewsList)
+{
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    CMainListCtrl* pList = f->GetFileListCtrl();
+    ASSERT_NE(pList, nullptr);
+    auto* pView = dynamic_cast<CYolView*>(theApp.ShowView(0));
+    ASSERT_NE(pView, nullptr);
+    EXPECT_EQ(pList, &pView->GetList());
+    EXPECT_EQ(::GetParent(pList->m_hWnd), pView->m_hWnd);
+
+    theApp.ShowView(1);
+    ASSERT_NE(f->MDIGetActive(), pView->GetParentFrame());
+    EXPECT_EQ(f->GetFileListCtrl(), pList);
+    EXPECT_EQ(f->MDIGetActive(), pView->GetParentFrame());
+    Close();
+}
+
+// The tabs open when the frame closed come back when it loads: the start page
+// through its tab name, a document with a path by that path (a file list),
+// while a file list without a path has no name to come back by.
+TEST_F(StartupTest, SavedTabsReopenWhenTheFrameLoads)
+{
+    ForgetSavedState();
+    CMainFrame* f = Start();
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(theApp.ShowView(0), nullptr);
+    Close();
+    std::vector<CString> saved = theApp.GetSavedTabNames();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_STREQ(saved[0], L"Yol://StartPage");
+
+    std::wstring path = ProgramFolder() + L"saved-tab.txt";
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    ::CloseHandle(h);
+    std::wstring missing = ProgramFolder() + L"no-such-tab.txt";
+    ::DeleteFileW(missing.c_str());
+    // The start page saved first comes back first, ahead of the file list:
+    // reopened while the frame loads, not by the command line after it.
+    ASSERT_TRUE(theApp.SaveTabNames({L"Yol://StartPage", missing.c_str(), path.c_str()}));
+
+    // A tab whose file is gone is left out, without a message.
+    MessageBoxWatcher boxes;
+    f = Start();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    f->UpdateMDITabs();
+    ASSERT_EQ(f->GetTabCount(), 2);
+    auto viewOf = [&](int tab) -> CView* {
+        CFrameWnd* pChild = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(f->GetTabFrame(tab)));
+        return pChild ? pChild->GetActiveView() : nullptr;
+    };
+    CView* first = viewOf(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->IsKindOf(RUNTIME_CLASS(CStartView)));
+    CView* second = viewOf(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->IsKindOf(RUNTIME_CLASS(CYolView)));
+    EXPECT_STREQ(second->GetDocument()->GetPathName(), path.c_str());
+    // The command line's start page is the reopened one, brought to the front.
+    EXPECT_EQ(f->MDIGetActive(), first->GetParentFrame());
+    EXPECT_EQ(theApp.ShowView(1), first);
+    POSITION pos = theApp.m_pStartPageTemplate->GetFirstDocPosition();
+    ASSERT_NE(pos, nullptr);
+    theApp.m_pStartPageTemplate->GetNextDoc(pos);
+    EXPECT_EQ(pos, nullptr);
+    Close();
+    saved = theApp.GetSavedTabNames();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_STREQ(saved[0], L"Yol://StartPage");
+    EXPECT_STREQ(saved[1], path.c_str());
+    ForgetSavedState();
+    ::DeleteFileW(path.c_str());
 }
 
 TEST_F(StartupTest, StatusBarShowsPromptsAndKeyStates)

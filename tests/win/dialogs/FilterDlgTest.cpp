@@ -142,7 +142,7 @@ TEST_F(FilterTest, ChoosingACategoryWithTheShowOnlySwitchOnAppliesIt)
     EXPECT_FALSE(dlg.FilterChanged());
 }
 
-TEST_F(FilterTest, AChoiceThatIsOnlyStoredSaysSoAndReportsNoChange)
+TEST_F(FilterTest, AChoiceThatIsOnlyStoredShowsNoMessageAndReportsNoChange)
 {
     CFilterDlg dlg;  // a fresh settings file: OnlyDisplay is 0
     BoxAnswerer boxes;
@@ -150,8 +150,10 @@ TEST_F(FilterTest, AChoiceThatIsOnlyStoredSaysSoAndReportsNoChange)
     EXPECT_EQ(dlg.GetMode(), FILTER_NONE);
     EXPECT_FALSE(dlg.FilterChanged());
     EXPECT_STREQ(ReadFilters(L"OnlyDisplayFilters"), L"rmvb|wma|mp3|wav|rm|asf|avi|mpeg|mpg|mp4");
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_NE(boxes.Boxes()[0].text.find(L"OnlyDisplay"), std::wstring::npos);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    // Nor does the stored choice apply at the next start while the switch is off.
+    CFilterDlg next;
+    EXPECT_EQ(next.GetMode(), FILTER_NONE);
 
     // Cancel stores nothing.
     EXPECT_EQ(Choose(dlg, IDC_FILTER_ARCHIVES, IDCANCEL), IDCANCEL);

@@ -16,6 +16,7 @@ public:
     int m_nNumber = 5;
     int m_bCheck = 1;
     int m_nRadio = 1;
+    int m_nRadioWithLabel = 1;  // a group with a label between its first two buttons
     int nameChanges = 0;
     int exchanges = 0;
     std::function<void(CTestDialog&)> script;
@@ -29,6 +30,7 @@ public:
         DDX_Text(pDX, IDC_TEST_NUMBER, m_nNumber);
         DDX_Check(pDX, IDC_TEST_CHECK, m_bCheck);
         DDX_Radio(pDX, IDC_TEST_RADIO1, m_nRadio);
+        DDX_Radio(pDX, IDC_TEST_RADIO3, m_nRadioWithLabel);
     }
     BOOL OnInitDialog() override
     {
@@ -90,6 +92,29 @@ TEST(Dialog, ModalRoundTripThroughUpdateData)
     EXPECT_EQ(dlg.m_bCheck, 0);
     EXPECT_EQ(dlg.m_nRadio, 0);
     EXPECT_EQ(dlg.m_hWnd, nullptr);
+}
+
+// The buttons of a radio group are numbered 0, 1, 2 in their order; a label
+// between them takes no number, in either direction of the exchange.
+TEST(Dialog, ARadioGroupNumbersOnlyItsRadioButtons)
+{
+    const int buttons[] = {IDC_TEST_RADIO3, IDC_TEST_RADIO4, IDC_TEST_RADIO5};
+    for (int value = 0; value < 3; ++value) {
+        CTestDialog dlg;
+        dlg.m_nRadioWithLabel = value;
+        int shown = -1;
+        dlg.script = [&](CTestDialog& d) {
+            for (int i = 0; i < 3; ++i)
+                if (d.IsDlgButtonChecked(buttons[i]) == BST_CHECKED) shown = shown == -1 ? i : 99;
+            // The user picks the button after the one shown (the first after the last).
+            for (int i = 0; i < 3; ++i) d.CheckDlgButton(buttons[i], BST_UNCHECKED);
+            d.CheckDlgButton(buttons[(value + 1) % 3], BST_CHECKED);
+            d.PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        };
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(shown, value);
+        EXPECT_EQ(dlg.m_nRadioWithLabel, (value + 1) % 3);
+    }
 }
 
 TEST(Dialog, RefusedValueKeepsTheDialogOpen)

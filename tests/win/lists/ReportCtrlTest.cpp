@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,60 @@ TEST_F(ReportCtrlTest, SortsNumbersPercentagesLargeHexDatesAndTexts)
         EXPECT_EQ(Column(list, 0), c.out) << "first input " << std::string(c.in[0].begin(), c.in[0].end());
         list.DestroyWindow();
     }
+}
+
+// Every typed overload writes its text through the plain one: a character, the
+// integers, a double with and without a precision, and a date, which writes
+// what the locale makes of it, or nothing when it is no valid date.
+TEST_F(ReportCtrlTest, TypedCellTextsAndDates)
+{
+    CReportCtrl list;
+    MakeList(list, L"a;b");
+    ASSERT_EQ(list.InsertRow(0, L"old"), 0);
+    struct Case {
+        std::function<BOOL()> set;
+        std::wstring text;
+    };
+    const std::vector<Case> cases = {
+        {[&] { return list.SetCellText(0, 1, L'字'); }, L"字"},
+        {[&] { return list.SetCellText(0, 1, -42); }, L"-42"},
+        {[&] { return list.SetCellText(0, 1, 4000000000u); }, L"4000000000"},
+        {[&] { return list.SetCellText(0, 1, 100.0, -1); }, L"100"},
+        {[&] { return list.SetCellText(0, 1, 0.25, -1); }, L"0.25"},
+        {[&] { return list.SetCellText(0, 1, 100.0, 2); }, L"100.00"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(c.set());
+        EXPECT_EQ(std::wstring(list.GetItemText(0, 1).GetString()), c.text);
+    }
+
+    const COleDateTime date(2011, 3, 15, 10, 42, 37);
+    ASSERT_EQ(date.GetStatus(), COleDateTime::valid);
+    struct DateCase {
+        DWORD flags;
+        std::vector<std::wstring> has, hasNot;
+    } dateCases[] = {
+        {0, {L"2011", L"15", L"42", L"37"}, {}},
+        {VAR_DATEVALUEONLY, {L"2011", L"15"}, {L"42", L"37"}},
+        {VAR_TIMEVALUEONLY, {L"42", L"37"}, {L"2011"}},
+    };
+    for (const DateCase& c : dateCases) {
+        EXPECT_TRUE(list.SetCellText(0, 1, date, c.flags));
+        std::wstring text = list.GetItemText(0, 1).GetString();
+        EXPECT_EQ(text, std::wstring(date.Format(c.flags, LOCALE_USER_DEFAULT).GetString())) << c.flags;
+        for (const std::wstring& part : c.has) EXPECT_NE(text.find(part), std::wstring::npos) << c.flags;
+        for (const std::wstring& part : c.hasNot) EXPECT_EQ(text.find(part), std::wstring::npos) << c.flags;
+    }
+    // Not a date at all: the cell is emptied.
+    EXPECT_TRUE(list.SetCellText(0, 0, COleDateTime(2011, 2, 29, 0, 0, 0)));
+    EXPECT_EQ(std::wstring(list.GetItemText(0, 0).GetString()), L"");
+    COleDateTime nulled = date;
+    nulled.SetStatus(COleDateTime::null);
+    EXPECT_TRUE(list.SetCellText(0, 1, nulled));
+    EXPECT_EQ(std::wstring(list.GetItemText(0, 1).GetString()), L"");
+    // A row that does not exist takes no text.
+    EXPECT_FALSE(list.SetCellText(5, 0, date));
+    list.DestroyWindow();
 }
 
 TEST_F(ReportCtrlTest, SeparatorRowsStayAndSplitTheGroups)

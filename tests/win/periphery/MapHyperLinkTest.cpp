@@ -1,4 +1,4 @@
-// The plain link static: a tooltip that follows the address (or its own text),
+// The plain link static: a tooltip text filled from the address while it is empty,
 // the shell call observed through the seam, a silent failure, the capture of the
 // mouse while over the link, and the fitting to the client area.
 #include <gtest/gtest.h>
@@ -25,8 +25,10 @@ HINSTANCE WINAPI FakeShellExecute(HWND, LPCWSTR, LPCWSTR file, LPCWSTR, LPCWSTR,
 struct MapLinkHost {
     CWnd parent;
     CMapHyperLink link;
-    explicit MapLinkHost(DWORD style = SS_LEFT, DWORD exStyle = 0)
+    // A URL given here is set before the static is subclassed.
+    explicit MapLinkHost(DWORD style = SS_LEFT, DWORD exStyle = 0, const wchar_t* url = nullptr)
     {
+        if (url) link.SetURL(url);
         parent.CreateEx(0, CWnd::GetDefaultClassName(), L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 500, 200,
                         nullptr, nullptr);
         HWND hStatic = ::CreateWindowExW(exStyle, L"STATIC", L"地图", WS_CHILD | WS_VISIBLE | style, 20, 20, 200, 40,
@@ -58,21 +60,40 @@ protected:
     void TearDown() override { CMapHyperLink::s_pfnShellExecute = ::ShellExecuteW; }
 };
 
-TEST_F(MapHyperLinkTest, TheTooltipFollowsTheCurrentAddressUntilItHasItsOwnText)
+// The address fills an empty tooltip text once; from then on the tooltip shows
+// that text whatever the address becomes, until the text itself is changed.
+TEST_F(MapHyperLinkTest, TheTooltipTextIsFilledFromTheAddressWhileItIsEmpty)
 {
     MapLinkHost host;
+    EXPECT_EQ(host.Tip(), L"");
     host.link.SetURL(L"https://a.example/");
     EXPECT_EQ(host.Tip(), L"https://a.example/");
+    EXPECT_EQ(host.link.GetTipText(), CString(L"https://a.example/"));
     host.link.SetURL(L"https://b.example/");
-    EXPECT_EQ(host.Tip(), L"https://b.example/");
-    EXPECT_EQ(host.link.GetTipText(), CString(L""));
+    EXPECT_EQ(host.Tip(), L"https://a.example/");
+    EXPECT_EQ(host.link.GetTipText(), CString(L"https://a.example/"));
 
     host.link.SetTipText(L"打开地图");
     EXPECT_EQ(host.Tip(), L"打开地图");
     host.link.SetURL(L"https://c.example/");
     EXPECT_EQ(host.Tip(), L"打开地图");
+    // An emptied text shows empty until the next address fills it.
     host.link.SetTipText(L"");
-    EXPECT_EQ(host.Tip(), L"https://c.example/");
+    EXPECT_EQ(host.Tip(), L"");
+    host.link.SetURL(L"https://d.example/");
+    EXPECT_EQ(host.Tip(), L"https://d.example/");
+    EXPECT_EQ(host.link.GetURL(), CString(L"https://d.example/"));
+}
+
+// An address given before the static is subclassed is stored only; subclassing
+// fills the empty tooltip text from it.
+TEST_F(MapHyperLinkTest, SubclassingFillsTheTooltipTextFromAnEarlierAddress)
+{
+    MapLinkHost host(SS_LEFT, 0, L"https://early.example/");
+    EXPECT_EQ(host.link.GetTipText(), CString(L"https://early.example/"));
+    EXPECT_EQ(host.Tip(), L"https://early.example/");
+    host.link.SetURL(L"https://later.example/");
+    EXPECT_EQ(host.Tip(), L"https://early.example/");
 }
 
 TEST_F(MapHyperLinkTest, AClickOpensTheAddressAndAFailureOnlyBeeps)
