@@ -120,8 +120,8 @@ struct Chunks {
     }
 };
 
-// A real image with a few bytes replaced as they are read, and reads of a byte
-// range that can be made to fail.
+// A real image with a few bytes replaced as they are read, reads of a byte
+// range that can be made to fail, and a device that can be made to end early.
 class PatchedVolume : public CFat32Volume {
 public:
     void Patch32(uint64_t offset, uint32_t value) {
@@ -130,12 +130,18 @@ public:
     bool ReadVolume(uint64_t offset, void* destination, uint32_t length, uint32_t* got) override {
         if (failFrom < failTo && offset < failTo && offset + length > failFrom) return false;
         if (!CFat32Volume::ReadVolume(offset, destination, length, got)) return false;
+        // A device that ends at deviceEnd: reads come back short there.
+        if (offset >= deviceEnd)
+            *got = 0;
+        else if (offset + *got > deviceEnd)
+            *got = static_cast<uint32_t>(deviceEnd - offset);
         for (auto it = patches.lower_bound(offset); it != patches.end() && it->first < offset + *got; ++it)
             static_cast<uint8_t*>(destination)[it->first - offset] = it->second;
         return true;
     }
     std::map<uint64_t, uint8_t> patches;
     uint64_t failFrom = 0, failTo = 0;
+    uint64_t deviceEnd = ~uint64_t(0);
 };
 
 }  // namespace fat32test
