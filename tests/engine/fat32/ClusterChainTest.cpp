@@ -41,26 +41,6 @@ std::vector<uint32_t> Walk(CFat32Volume& volume, uint32_t first) {
     return clusters;
 }
 
-// The chunk lengths of a read of `size` bytes over the first n clusters given:
-// runs of consecutive clusters of at most 512 KiB.
-std::vector<uint32_t> RunLengths(const std::vector<uint32_t>& clusters, size_t n, uint32_t clusterSize,
-                                 uint64_t size) {
-    std::vector<uint32_t> lengths;
-    const uint32_t limit = 0x80000 / clusterSize ? 0x80000 / clusterSize : 1;
-    uint32_t runCount = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (runCount && clusters[i] == clusters[i - 1] + 1 && runCount < limit) {
-            ++runCount;
-            continue;
-        }
-        if (runCount) lengths.push_back(runCount * clusterSize);
-        runCount = 1;
-    }
-    if (runCount) lengths.push_back(runCount * clusterSize);
-    if (!lengths.empty()) lengths.back() -= static_cast<uint32_t>(uint64_t(n) * clusterSize - size);
-    return lengths;
-}
-
 void ExpectFilesReadWhole(char drive, const std::string& image) {
     CFat32Volume volume;
     ASSERT_TRUE(volume.Open(drive, true)) << image;

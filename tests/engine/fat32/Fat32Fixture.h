@@ -120,6 +120,26 @@ struct Chunks {
     }
 };
 
+// The chunk lengths of a read of `size` bytes over the first n clusters given:
+// runs of consecutive clusters of at most 512 KiB.
+inline std::vector<uint32_t> RunLengths(const std::vector<uint32_t>& clusters, size_t n, uint32_t clusterSize,
+                                 uint64_t size) {
+    std::vector<uint32_t> lengths;
+    const uint32_t limit = 0x80000 / clusterSize ? 0x80000 / clusterSize : 1;
+    uint32_t runCount = 0;
+    for (size_t i = 0; i < n && i < clusters.size(); ++i) {
+        if (runCount && clusters[i] == clusters[i - 1] + 1 && runCount < limit) {
+            ++runCount;
+            continue;
+        }
+        if (runCount) lengths.push_back(runCount * clusterSize);
+        runCount = 1;
+    }
+    if (runCount) lengths.push_back(runCount * clusterSize);
+    if (!lengths.empty()) lengths.back() -= static_cast<uint32_t>(uint64_t(n) * clusterSize - size);
+    return lengths;
+}
+
 // A real image with a few bytes replaced as they are read, reads of a byte
 // range that can be made to fail, and a device that can be made to end early.
 class PatchedVolume : public CFat32Volume {
