@@ -1,8 +1,9 @@
-// Recovers every entry under the root of a scanned FAT32 volume twice in the
-// started program: once through the engine alone (callbacks that do nothing),
-// once through the window's recovery loop with its saving progress dialog, each
-// into a fresh folder; prints the seconds of both, the files and bytes written,
-// the progress dialog's message pumps, and whether both outputs are the same.
+// Recovers every entry under the root of a scanned FAT32 volume in the started
+// program through the engine alone (callbacks that do nothing) and through the
+// window's recovery loop with its saving progress dialog, each into a fresh
+// folder, three times; prints the best seconds of both, the files and bytes
+// written, the progress dialog's message pumps in one recovery, and whether
+// both outputs are the same.
 //   scripts/wine-run --map V=IMAGE recovery_loop_bench.exe
 // (bench/win/make-small-cluster-volume makes an image of 512-byte clusters.)
 #include <windows.h>
@@ -79,6 +80,27 @@ std::string ReadAll(const std::wstring& path)
     return bytes;
 }
 
+void RemoveTree(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW fd;
+    HANDLE h = ::FindFirstFileW((folder + L"\\*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = fd.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring path = folder + L"\\" + name;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(path);
+            } else {
+                ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                ::DeleteFileW(path.c_str());
+            }
+        } while (::FindNextFileW(h, &fd));
+        ::FindClose(h);
+    }
+    ::RemoveDirectoryW(folder.c_str());
+}
+
 std::wstring FreshFolder(const wchar_t* name)
 {
     wchar_t temp[MAX_PATH];
@@ -125,23 +147,39 @@ int wmain()
         },
         [](void*) {}, FILTER_NONE, "", false, &records);
 
-    // The engine alone.
-    const std::wstring engineOut = FreshFolder(L"engine");
-    const double e0 = Now();
-    for (uint64_t record : records)
-        RecoverEntry(kDrive, false, (uint32_t)record, (uint32_t)(record >> 32), engineOut.c_str(), nullptr, nullptr,
-                     nullptr, nullptr, Overwrite, nullptr);
-    const double e1 = Now();
-
-    // The window's loop: the saving progress, its callbacks, its Cancel.
-    g_windowDestination = FreshFolder(L"window");
+    // Three rounds, the order alternating (the later pass of a round finds the
+    // earlier one's writes still going to the disk); the best of each is kept.
     SetRecoverFolderPrompt(PromptWindowDestination);
     CProgressDlg* pDlg = GetProgressDlgHolder().m_pDlg;
-    const unsigned pumps = pDlg ? pDlg->GetPumpCount() : 0;
-    const double w0 = Now();
-    RunRecovery(kDrive, false, records, nullptr);
-    const double w1 = Now();
-    const unsigned windowPumps = pDlg ? pDlg->GetPumpCount() - pumps : 0;
+    const int kRounds = 3;
+    double engineSeconds = 1e30, windowSeconds = 1e30;
+    unsigned windowPumps = 0;
+    std::wstring engineOut;
+    for (int round = 0; round < kRounds; ++round) {
+        for (int pass = 0; pass < 2; ++pass) {
+            if ((pass == 0) == (round % 2 == 0)) {
+                // The engine alone.
+                if (!engineOut.empty()) RemoveTree(engineOut);
+                engineOut = FreshFolder(L"engine");
+                const double e0 = Now();
+                for (uint64_t record : records)
+                    RecoverEntry(kDrive, false, (uint32_t)record, (uint32_t)(record >> 32), engineOut.c_str(), nullptr,
+                                 nullptr, nullptr, nullptr, Overwrite, nullptr);
+                const double e1 = Now();
+                if (e1 - e0 < engineSeconds) engineSeconds = e1 - e0;
+            } else {
+                // The window's loop: the saving progress, its callbacks, its Cancel.
+                if (!g_windowDestination.empty()) RemoveTree(g_windowDestination);
+                g_windowDestination = FreshFolder(L"window");
+                const unsigned pumps = pDlg ? pDlg->GetPumpCount() : 0;
+                const double w0 = Now();
+                RunRecovery(kDrive, false, records, nullptr);
+                const double w1 = Now();
+                windowPumps = pDlg ? pDlg->GetPumpCount() - pumps : 0;
+                if (w1 - w0 < windowSeconds) windowSeconds = w1 - w0;
+            }
+        }
+    }
 
     Totals engineTotals, windowTotals;
     std::vector<std::wstring> engineFiles, windowFiles;
@@ -151,17 +189,18 @@ int wmain()
     for (size_t i = 0; same && i < engineFiles.size(); ++i)
         same = ReadAll(engineOut + engineFiles[i]) == ReadAll(g_windowDestination + windowFiles[i]);
 
-    const double engineSeconds = e1 - e0, windowSeconds = w1 - w0;
     printf("root_entries: %d\n", (int)records.size());
     printf("files: %d\n", windowTotals.files);
     printf("bytes: %llu\n", windowTotals.bytes);
-    printf("engine_recover_seconds: %.3f\n", engineSeconds);
-    printf("window_recover_seconds: %.3f\n", windowSeconds);
+    printf("engine_recover_seconds_best_of_%d: %.3f\n", kRounds, engineSeconds);
+    printf("window_recover_seconds_best_of_%d: %.3f\n", kRounds, windowSeconds);
     printf("window_progress_pumps: %u\n", windowPumps);
     printf("window_vs_engine: %.2f\n", engineSeconds > 0 ? windowSeconds / engineSeconds : 0.0);
     // The target: the window's loop within 1.5 x the engine's time plus 0.5 s.
     printf("window_within_target: %s\n", windowSeconds <= 1.5 * engineSeconds + 0.5 ? "yes" : "no");
     printf("outputs_identical: %s\n", same && engineTotals.files == windowTotals.files ? "yes" : "no");
+    RemoveTree(engineOut);
+    RemoveTree(g_windowDestination);
     pFrame->SendMessage(WM_CLOSE);
     Pump();
     return 0;
