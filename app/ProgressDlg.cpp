@@ -231,8 +231,9 @@ void CProgressDlg::Hide()
     EnableOwner(TRUE);
     EndDialog(IDCANCEL);
     // Hidden already (a confirmed Cancel hid it while the owner stayed
-    // disabled): nothing hands the activation back, so the owner takes it.
-    if (!bWasShown && bOwnerWasDisabled && hOwner) ::SetActiveWindow(hOwner);
+    // disabled), or no longer the active window: nothing hands the activation
+    // back, so the owner takes it.
+    if (bOwnerWasDisabled && hOwner && (!bWasShown || ::GetActiveWindow() != hOwner)) ::SetActiveWindow(hOwner);
 }
 
 void CProgressDlg::Begin(int nLower, int nUpper, int nStep)
@@ -293,6 +294,9 @@ void CProgressDlg::SetRange(int nLower, int nUpper)
 {
     m_nLower = nLower;
     m_nUpper = nUpper;
+    // A new range is a new piece of work (a recovery's next file): its first
+    // position is shown and the waiting messages (a Cancel) are answered.
+    m_bRefreshForced = true;
     if (m_hWnd) m_bar.SetRange(nLower, nUpper);
 }
 

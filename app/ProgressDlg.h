@@ -102,7 +102,7 @@ protected:
     // Whether the bar is to be repainted (and messages pumped) for a move to
     // nPos: when the position it shows (the percentage or the filled width)
     // changes, when the clock has gone on by the refresh interval, and at the
-    // first move after the dialog is shown.
+    // first move after the dialog is shown or the range is set.
     bool RefreshDue(int nPos);
     DECLARE_MESSAGE_MAP()
 
