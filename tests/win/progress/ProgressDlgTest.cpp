@@ -400,6 +400,13 @@ TEST_F(ProgressDlgTest, TheMainFrameIsActiveAgainAfterEveryOperation)
         for (bool bCancel : {false, true}) {
             const bool bWorker = mode <= PROGRESS_MODE_FAT32_DEEP;
             SCOPED_TRACE(testing::Message() << "mode " << mode << (bCancel ? " cancelled" : ""));
+            // Wine hands the X server's focus events of the previous case (its
+            // question box, its hidden dialog) to the queue a little later:
+            // they are taken first, so that none lands inside this case.
+            for (int i = 0; i < 20; ++i) {
+                PumpMessages();
+                ::Sleep(5);
+            }
             ::SetActiveWindow(hFrame);
             ASSERT_EQ(::GetActiveWindow(), hFrame);
             ProgressBegin(0, 100, 1);
