@@ -1,5 +1,8 @@
 #include "ProgressDlg.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "AfxCore.h"
 #include "CDataExchange.h"
 #include "Helpers.h"
@@ -18,6 +21,10 @@ const wchar_t kWorkingText[] = L"正在处理...";
 
 // The dialog this thread's worker job is bound to, if any.
 thread_local CProgressDlg* t_pBoundDlg = nullptr;
+
+CProgressDlg::TickSource s_pfnTicks = nullptr;
+
+DWORD Ticks() { return s_pfnTicks ? s_pfnTicks() : ::GetTickCount(); }
 
 CProgressDlg* Dlg() { return t_pBoundDlg ? t_pBoundDlg : GetProgressDlgHolder().m_pDlg; }
 
@@ -45,6 +52,8 @@ BEGIN_MESSAGE_MAP(CProgressDlg, CDialog)
 END_MESSAGE_MAP()
 
 CProgressDlg::CProgressDlg() : CDialog(IDD, nullptr) {}
+
+void CProgressDlg::SetTickSource(TickSource pfnTicks) { s_pfnTicks = pfnTicks; }
 
 LPCWSTR CProgressDlg::GetCancelQuestion(int nMode)
 {
@@ -185,6 +194,7 @@ void CProgressDlg::PrepareShow()
     if (!m_hWnd) return;
     m_bar.SetRange(m_nLower, m_nUpper);
     m_bar.SetStep(m_nStep);
+    m_bRefreshForced = true;
     SetPos(m_nLower);
     EnableOwner(FALSE);
     EnableWindow(TRUE);
@@ -216,8 +226,18 @@ void CProgressDlg::Hide()
 {
     if (!m_hWnd) return;
     m_bActive = FALSE;
-    EndDialog(IDCANCEL);
+    // The owner is enabled before the dialog goes: hiding the active dialog
+    // gives the activation to its owner only when the owner can take it, else
+    // to some other window (and the frame is left inactive).
+    HWND hOwner = ::GetWindow(m_hWnd, GW_OWNER);
+    const bool bWasShown = IsWindowVisible() != FALSE;
+    const bool bOwnerWasDisabled = m_bOwnerDisabled != FALSE;
     EnableOwner(TRUE);
+    EndDialog(IDCANCEL);
+    // Hidden already (a confirmed Cancel hid it while the owner stayed
+    // disabled), or no longer the active window: nothing hands the activation
+    // back, so the owner takes it.
+    if (bOwnerWasDisabled && hOwner && (!bWasShown || ::GetActiveWindow() != hOwner)) ::SetActiveWindow(hOwner);
 }
 
 void CProgressDlg::Begin(int nLower, int nUpper, int nStep)
@@ -278,12 +298,44 @@ void CProgressDlg::SetRange(int nLower, int nUpper)
 {
     m_nLower = nLower;
     m_nUpper = nUpper;
+    // A new range is a new piece of work (a recovery's next file): its first
+    // position is shown and the waiting messages (a Cancel) are answered.
+    m_bRefreshForced = true;
     if (m_hWnd) m_bar.SetRange(nLower, nUpper);
+}
+
+bool CProgressDlg::RefreshDue(int nPos)
+{
+    int nLower = 0, nUpper = 0;
+    m_bar.GetRange(nLower, nUpper);
+    if (nPos < nLower) nPos = nLower;
+    if (nPos > nUpper) nPos = nUpper;
+    const long long span = (long long)nUpper - nLower;
+    const long long done = (long long)nPos - nLower;
+    RECT rc = {};
+    ::GetClientRect(m_bar.m_hWnd, &rc);
+    const int nPercent = span > 0 ? (int)(done * 100 / span) : 100;
+    const int nWidth = span > 0 ? (int)(done * (rc.right - rc.left) / span) : rc.right - rc.left;
+    const DWORD dwNow = Ticks();
+    if (!m_bRefreshForced && !m_bar.IsSnake() && nPercent == m_nShownPercent && nWidth == m_nShownWidth &&
+        dwNow - m_dwLastRefresh < REFRESH_INTERVAL_MS)
+        return false;
+    m_bRefreshForced = false;
+    m_nShownPercent = nPercent;
+    m_nShownWidth = nWidth;
+    m_dwLastRefresh = dwNow;
+    ++m_nRefreshes;
+    return true;
 }
 
 void CProgressDlg::SetPos(int nPos)
 {
     if (!m_hWnd) return;
+    if (!RefreshDue(nPos)) {
+        // Kept, not shown: the bar looks the same.
+        m_bar.CProgress::SetPos(nPos);
+        return;
+    }
     PumpMessages();
     m_bar.SetPos(nPos);
 }
@@ -297,6 +349,11 @@ void CProgressDlg::SetStep(int nStep)
 void CProgressDlg::OffsetPos(int nDelta)
 {
     if (!m_hWnd) return;
+    const long long target = (long long)m_bar.GetPos() + nDelta;
+    if (!RefreshDue((int)std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, target)))) {
+        m_bar.CProgress::OffsetPos(nDelta);
+        return;
+    }
     PumpMessages();
     m_bar.OffsetPos(nDelta);
 }
@@ -361,6 +418,7 @@ void CProgressDlg::UpdateTimeLabels()
 void CProgressDlg::PumpMessages()
 {
     if (!m_hWnd || m_nRemoteDepth > 0 || ::GetCurrentThreadId() != m_dwThreadId) return;
+    ++m_nPumps;
     PumpWaitingMessages(m_hWnd, kMaxPumpedMessages);
 }
 

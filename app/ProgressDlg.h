@@ -78,6 +78,19 @@ public:
     CProgressCtrlX& GetBar() { return m_bar; }
     CTaskTimer& GetTimer() { return m_timer; }
 
+    // The clock of the bar's bounded refresh rate, in milliseconds: GetTickCount
+    // unless a test installs its own (null restores it).
+    typedef DWORD (*TickSource)();
+    static void SetTickSource(TickSource pfnTicks);
+    // How often the position functions repaint the bar and pump at the least
+    // while the shown position stays the same; a Cancel waiting in the queue is
+    // answered within this time as long as the operation reports progress.
+    enum { REFRESH_INTERVAL_MS = 100 };
+    // Counts since the dialog was made: the message pumps, and the times the
+    // bar was refreshed (repainted and messages pumped) by a position function.
+    unsigned GetPumpCount() const { return m_nPumps; }
+    unsigned GetRefreshCount() const { return m_nRefreshes; }
+
     // The Cancel question of a mode, or null when Cancel does nothing.
     static LPCWSTR GetCancelQuestion(int nMode);
     static LPCWSTR GetModeTitle(int nMode);
@@ -87,6 +100,11 @@ protected:
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg LRESULT OnProgressCall(WPARAM wParam, LPARAM lParam);
     void PostNcDestroy() override;
+    // Whether the bar is to be repainted (and messages pumped) for a move to
+    // nPos: when the position it shows (the percentage or the filled width)
+    // changes, when the clock has gone on by the refresh interval, and at the
+    // first move after the dialog is shown or the range is set.
+    bool RefreshDue(int nPos);
     DECLARE_MESSAGE_MAP()
 
     CProgressCtrlX m_bar;
@@ -104,6 +122,12 @@ protected:
     unsigned m_nOperation = 0;
     BOOL m_bActive = FALSE;
     int m_nRemoteDepth = 0;
+    unsigned m_nPumps = 0;
+    unsigned m_nRefreshes = 0;
+    bool m_bRefreshForced = true;
+    int m_nShownPercent = -1;
+    int m_nShownWidth = -1;
+    DWORD m_dwLastRefresh = 0;
     std::atomic<HWND> m_hWndSafe{nullptr};
     DWORD m_dwThreadId = 0;
 };

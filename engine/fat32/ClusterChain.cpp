@@ -2,6 +2,7 @@
 
 #include "Fat32Volume.h"
 #include "FatBuffer.h"
+#include "VolumeDevice.h"
 
 namespace {
 
@@ -86,6 +87,32 @@ bool CClusterChain::ReadCluster(uint32_t cluster, uint32_t length, DataChunkCall
     return true;
 }
 
+bool CClusterChain::ReadRun(uint32_t first, uint32_t count, uint32_t length, DataChunkCallback callback,
+                            void* context) {
+    if (count == 1) return ReadCluster(first, length, callback, context);
+    const uint32_t bytes = count * m_bytesPerCluster;
+    if (m_runBuffer.size() < bytes) m_runBuffer.resize(bytes);
+    uint32_t got = 0;
+    if (m_volume->ReadVolume(static_cast<uint64_t>(m_volume->BootSector().ClusterToOffset(first)), m_runBuffer.data(),
+                             bytes, &got) &&
+        got == bytes) {
+        if (!callback(m_runBuffer.data(), length, context)) {
+            g_bStopRecovery = 1;
+            return false;
+        }
+        return true;
+    }
+    // The run cannot be read whole (the device ends inside it, or a sector is
+    // bad): cluster by cluster, so that every cluster before the first one
+    // missing is still handed on.
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t rest = length - i * m_bytesPerCluster;
+        if (!ReadCluster(first + i, rest < m_bytesPerCluster ? rest : m_bytesPerCluster, callback, context))
+            return false;
+    }
+    return true;
+}
+
 bool CClusterChain::ReadFileData(CFat32Volume* volume, uint64_t firstSector, uint32_t size,
                                  DataChunkCallback callback, void* context) {
     if (!volume || !callback || firstSector == 0 || size == 0) return false;
@@ -101,22 +128,47 @@ bool CClusterChain::ReadFileData(CFat32Volume* volume, uint64_t firstSector, uin
 
     const uint32_t chunks = static_cast<uint32_t>((static_cast<uint64_t>(size) + m_bytesPerCluster - 1) /
                                                   m_bytesPerCluster);
-    const uint32_t lastLength = size - (chunks - 1) * m_bytesPerCluster;
-    auto lengthOf = [&](uint32_t chunk) { return chunk + 1 == chunks ? lastLength : m_bytesPerCluster; };
+    // Clusters that follow each other on the disk go out together, up to a
+    // read unit: a 512-byte-cluster volume costs its reader and the progress
+    // behind it the same as one of 64 KiB clusters.
+    const uint32_t runLimit =
+        m_bytesPerCluster >= CVolumeDevice::kUnitSize ? 1 : CVolumeDevice::kUnitSize / m_bytesPerCluster;
+    uint32_t runFirst = first;
+    uint32_t runCount = 1;
+    uint32_t left = size;  // bytes not yet handed on
+    auto flush = [&]() {
+        const uint64_t whole = static_cast<uint64_t>(runCount) * m_bytesPerCluster;
+        const uint32_t length = whole < left ? static_cast<uint32_t>(whole) : left;
+        if (!ReadRun(runFirst, runCount, length, callback, context)) return false;
+        left -= length;
+        return true;
+    };
+    auto add = [&](uint32_t cluster) {
+        if (cluster == runFirst + runCount && runCount < runLimit) {
+            ++runCount;
+            return true;
+        }
+        if (!flush()) return false;
+        runFirst = cluster;
+        runCount = 1;
+        return true;
+    };
 
-    if (!ReadCluster(first, lengthOf(0), callback, context)) return false;
     uint32_t done = 1;
     uint32_t cluster = first;
     while (done < chunks && Next(cluster)) {
-        if (!ReadCluster(cluster, lengthOf(done), callback, context)) return false;
+        if (!add(cluster)) return false;
         ++done;
     }
     // The chain ended early (as a deleted file's does): the data go on in the
     // clusters that follow the last one reached.
     for (uint32_t next = m_currentCluster; done < chunks; ++done) {
-        if (next + 1ull >= m_clusterCount) return false;  // past the volume
+        if (next + 1ull >= m_clusterCount) {  // past the volume: what came before still goes out
+            flush();
+            return false;
+        }
         ++next;
-        if (!ReadCluster(next, lengthOf(done), callback, context)) return false;
+        if (!add(next)) return false;
     }
-    return true;
+    return flush();
 }

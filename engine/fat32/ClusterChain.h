@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ClusterSet.h"
 #include "Engine.h"
@@ -35,7 +36,8 @@ public:
     // So no walk takes more steps than the volume has clusters.
     bool Next(uint32_t& cluster);
     // Hands exactly `size` bytes of the file whose data begin at `firstSector`
-    // to the callback, one cluster per call. False for no data (size 0, sector 0,
+    // to the callback, one run of clusters that follow each other on the disk
+    // per call (at most 512 KiB). False for no data (size 0, sector 0,
     // a first cluster before the data area), an unreadable cluster, or a refusal
     // (which also sets g_bStopRecovery).
     bool ReadFileData(CFat32Volume* volume, uint64_t firstSector, uint32_t size, DataChunkCallback callback,
@@ -46,6 +48,9 @@ public:
     uint32_t CurrentCluster() const { return m_currentCluster; }
 
 private:
+    // Hands `length` bytes (more than count - 1 clusters, at most count) of the
+    // clusters first .. first + count - 1 to the callback in one call.
+    bool ReadRun(uint32_t first, uint32_t count, uint32_t length, DataChunkCallback callback, void* context);
     void LoadFatWindow(uint32_t cluster);
     void FreeFatWindow();
     bool WindowHolds(uint32_t cluster) const;
@@ -57,4 +62,5 @@ private:
     uint32_t m_currentCluster = 0;
     uint32_t m_bytesPerCluster = 0;
     CClusterSet m_visited;
+    std::vector<uint8_t> m_runBuffer;
 };

@@ -2,6 +2,8 @@
 // damaged by patching a few FAT entries of a real image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ClusterChain.h"
 #include "Fat32Fixture.h"
 
@@ -58,12 +60,18 @@ void ExpectFilesReadWhole(char drive, const std::string& image) {
         }
         EXPECT_TRUE(r.ok) << e.path;
         EXPECT_EQ(r.chunks.sha.HexDigest(), e.sha256) << e.path;
-        // Whole clusters, then the rest.
+        // One chunk per run of clusters that follow each other on the disk (at
+        // most 512 KiB), whole clusters but for the rest in the last one. A
+        // deleted file's data are read on from its first cluster.
         const uint32_t c = g.ClusterSize();
         const size_t n = (e.size + c - 1) / c;
-        ASSERT_EQ(r.chunks.lengths.size(), n) << e.path;
-        for (size_t i = 0; i + 1 < n; ++i) EXPECT_EQ(r.chunks.lengths[i], c) << e.path;
-        EXPECT_EQ(r.chunks.lengths.back(), e.size - (n - 1) * c) << e.path;
+        std::vector<uint32_t> clusters = e.chain;
+        if (e.deleted) {
+            clusters.clear();
+            for (uint32_t i = 0; i < n; ++i) clusters.push_back(e.firstCluster + i);
+        }
+        ASSERT_GE(clusters.size(), n) << e.path;
+        EXPECT_EQ(r.chunks.lengths, RunLengths(clusters, n, c, e.size)) << e.path;
         if (!e.deleted) {
             EXPECT_EQ(Walk(volume, e.firstCluster), e.chain) << e.path;
         }
@@ -121,18 +129,56 @@ TEST(ClusterChain, AFileWithoutDataOfItsOwnReadsNothing) {
 }
 
 TEST(ClusterChain, ARefusedChunkStopsTheRead) {
+    // fragmented.bin lies in 16 pieces: the second chunk is refused.
     CFat32Volume volume;
-    ASSERT_TRUE(volume.Open(kFilesDrive, true));
-    const Entry e = Find("files.img", "/chain.bin");
+    ASSERT_TRUE(volume.Open(kFragmentedDrive, true));
+    const Entry e = Find("fragmented.img", "/fragmented.bin");
     Chunks chunks;
     chunks.refuseAt = 1;
     CClusterChain chain;
     g_bStopRecovery = 0;
-    EXPECT_FALSE(chain.ReadFileData(&volume, ImageGeometry("files.img").ClusterSector(e.firstCluster), e.size,
+    EXPECT_FALSE(chain.ReadFileData(&volume, ImageGeometry("fragmented.img").ClusterSector(e.firstCluster), e.size,
                                     Chunks::Take, &chunks));
     EXPECT_EQ(chunks.lengths.size(), 2u);
     EXPECT_EQ(g_bStopRecovery, 1);
     g_bStopRecovery = 0;
+}
+
+// big-after.bin: more than 1,200 contiguous clusters of 4 KiB, read in runs of
+// 512 KiB. Where the device ends inside a run, every whole cluster before that
+// point is still handed on, then the read fails.
+TEST(ClusterChain, ARunStopsAtTheDevicesEndAfterTheClustersBeforeIt) {
+    const std::string image = "files.img";
+    const Geometry geo = ImageGeometry(image);
+    const Entry file = Find(image, "/big-after.bin");
+    ASSERT_GT(file.chain.size(), 1200u);
+    ASSERT_EQ(file.chain.back(), file.firstCluster + file.chain.size() - 1) << "the file must be contiguous";
+    const uint64_t start = geo.ClusterOffset(file.firstCluster);
+    const uint64_t c = geo.ClusterSize();
+    struct Case {
+        const char* what;
+        uint64_t deviceEnd;
+        uint64_t clustersHanded;
+    };
+    const Case cases[] = {
+        {"device ends inside cluster 300", start + 300 * c + 1000, 300},
+        {"device ends at cluster 129", start + 129 * c, 129},
+        {"device ends inside the first run's last cluster", start + 127 * c + 1, 127},
+        {"device ends inside the file's last cluster", start + (file.chain.size() - 1) * c + 10,
+         file.chain.size() - 1},
+    };
+    const std::vector<uint8_t> whole = ImageBytes(image, start, static_cast<uint32_t>(file.size));
+    for (const Case& k : cases) {
+        PatchedVolume volume;
+        ASSERT_TRUE(volume.Open(kFilesDrive, true));
+        volume.TrimCache(0);
+        volume.deviceEnd = k.deviceEnd;
+        ReadResult r = ReadFile(volume, geo.ClusterSector(file.firstCluster), file.size, true);
+        EXPECT_FALSE(r.ok) << k.what;
+        EXPECT_EQ(g_bStopRecovery, 0) << k.what;
+        ASSERT_EQ(r.chunks.bytes.size(), k.clustersHanded * c) << k.what;
+        EXPECT_TRUE(std::equal(r.chunks.bytes.begin(), r.chunks.bytes.end(), whole.begin())) << k.what;
+    }
 }
 
 TEST(ClusterChain, StartAcceptsClustersUpToTheClusterCount) {

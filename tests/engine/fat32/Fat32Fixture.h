@@ -120,8 +120,28 @@ struct Chunks {
     }
 };
 
-// A real image with a few bytes replaced as they are read, and reads of a byte
-// range that can be made to fail.
+// The chunk lengths of a read of `size` bytes over the first n clusters given:
+// runs of consecutive clusters of at most 512 KiB.
+inline std::vector<uint32_t> RunLengths(const std::vector<uint32_t>& clusters, size_t n, uint32_t clusterSize,
+                                 uint64_t size) {
+    std::vector<uint32_t> lengths;
+    const uint32_t limit = 0x80000 / clusterSize ? 0x80000 / clusterSize : 1;
+    uint32_t runCount = 0;
+    for (size_t i = 0; i < n && i < clusters.size(); ++i) {
+        if (runCount && clusters[i] == clusters[i - 1] + 1 && runCount < limit) {
+            ++runCount;
+            continue;
+        }
+        if (runCount) lengths.push_back(runCount * clusterSize);
+        runCount = 1;
+    }
+    if (runCount) lengths.push_back(runCount * clusterSize);
+    if (!lengths.empty()) lengths.back() -= static_cast<uint32_t>(uint64_t(n) * clusterSize - size);
+    return lengths;
+}
+
+// A real image with a few bytes replaced as they are read, reads of a byte
+// range that can be made to fail, and a device that can be made to end early.
 class PatchedVolume : public CFat32Volume {
 public:
     void Patch32(uint64_t offset, uint32_t value) {
@@ -130,12 +150,18 @@ public:
     bool ReadVolume(uint64_t offset, void* destination, uint32_t length, uint32_t* got) override {
         if (failFrom < failTo && offset < failTo && offset + length > failFrom) return false;
         if (!CFat32Volume::ReadVolume(offset, destination, length, got)) return false;
+        // A device that ends at deviceEnd: reads come back short there.
+        if (offset >= deviceEnd)
+            *got = 0;
+        else if (offset + *got > deviceEnd)
+            *got = static_cast<uint32_t>(deviceEnd - offset);
         for (auto it = patches.lower_bound(offset); it != patches.end() && it->first < offset + *got; ++it)
             static_cast<uint8_t*>(destination)[it->first - offset] = it->second;
         return true;
     }
     std::map<uint64_t, uint8_t> patches;
     uint64_t failFrom = 0, failTo = 0;
+    uint64_t deviceEnd = ~uint64_t(0);
 };
 
 }  // namespace fat32test

@@ -36,7 +36,10 @@ TEST(Geometry, FilesAroundTheClusterSizeReadBackWhole) {
         EXPECT_TRUE(chain.ReadFileData(&volume, g.ClusterSector(e.firstCluster), e.size, Chunks::Take, &chunks))
             << e.path;
         EXPECT_EQ(chunks.sha.HexDigest(), e.sha256) << e.path;
-        EXPECT_EQ(chunks.lengths.size(), (e.size + g.ClusterSize() - 1) / g.ClusterSize()) << e.path;
+        // One chunk per run of up to 512 KiB: each file lies in one piece.
+        EXPECT_EQ(chunks.lengths, RunLengths(e.chain, (e.size + g.ClusterSize() - 1) / g.ClusterSize(), g.ClusterSize(),
+                                             e.size))
+            << e.path;
     }
     EXPECT_EQ(files, 5);
 }

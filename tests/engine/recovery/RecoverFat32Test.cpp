@@ -95,7 +95,8 @@ TEST(Fat32Recovery, EveryFileEqualsTheManifest) {
         EXPECT_EQ(r.events.front(), "start 1");
         EXPECT_EQ(r.events[1], "file " + Narrow(ExpectedName(it)));
         EXPECT_EQ(r.events.back(), "done");
-        EXPECT_EQ(r.events.size(), 3 + (it.size + 511) / 512);  // a progress per 512-byte cluster
+        // A progress per run of clusters, at most 512 KiB: each file lies in one piece.
+        EXPECT_EQ(r.events.size(), 3 + (it.size + 0x7FFFF) / 0x80000);
     }
     // Everything landed in the folder itself, under exactly these names.
     std::vector<std::wstring> expected;
@@ -170,14 +171,15 @@ TEST(Fat32Recovery, ProgressRefusedInTheSecondOfFiveFilesStopsEverything) {
     Recording r;
     r.refuseProgressOfFile = 2;
     r = Recover(Find(items, L"/docs").record, out, r);
+    // b.bin's six clusters lie in one run: one chunk, refused after it was written.
     EXPECT_EQ(r.events, (std::vector<std::string>{"start 6", "file a.txt", "progress 100", "done", "file b.bin",
-                                                  "progress 512", "done"}));
+                                                  "progress 2577", "done"}));
     EXPECT_EQ(g_bStopRecovery, 1);
-    // The stopped file keeps its first cluster; the later files and the sub-folder never appear.
+    // The stopped file keeps what was written; the later files and the sub-folder never appear.
     EXPECT_EQ(NamesIn(Join(out, L"docs")), (std::vector<std::wstring>{L"a.txt", L"b.bin"}));
     std::string bytes;
     ASSERT_TRUE(ReadOutput(Join(Join(out, L"docs"), L"b.bin"), &bytes));
-    EXPECT_EQ(bytes.size(), 512u);
+    EXPECT_EQ(bytes.size(), 2577u);
 }
 
 TEST(Fat32Recovery, RefusedFileIsSkippedAndItsSiblingsFollow) {

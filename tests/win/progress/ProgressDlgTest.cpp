@@ -286,3 +286,159 @@ TEST_F(ProgressDlgTest, AWorkerDrivesTheDialogThroughTheMainThread)
     EXPECT_FALSE(::IsWindowVisible(m_hDlg));
     EXPECT_TRUE(FrameEnabled());
 }
+
+namespace {
+
+std::atomic<DWORD> g_ticks{0};
+DWORD FakeTicks() { return g_ticks.load(); }
+
+class ProgressRefreshTest : public ProgressDlgTest {
+protected:
+    void SetUp() override
+    {
+        ProgressDlgTest::SetUp();
+        g_ticks = 5000;
+        CProgressDlg::SetTickSource(&FakeTicks);
+        ProgressBegin(0, 0, 1);
+        ProgressSetMode(PROGRESS_MODE_SAVING);
+        ProgressShow();
+    }
+    void TearDown() override
+    {
+        CProgressDlg::SetTickSource(nullptr);
+        ProgressDlgTest::TearDown();
+    }
+    int BarWidth()
+    {
+        RECT r;
+        ::GetClientRect(m_pDlg->GetBar().m_hWnd, &r);
+        return r.right - r.left;
+    }
+};
+
+}  // namespace
+
+// A recovery reports every chunk: 10,000 small moves of a bar 0..1,000,000 with
+// the clock standing still repaint the bar and pump only where the percentage
+// or the filled width changes; a position that stays the same is refreshed once
+// per interval of the clock.
+TEST_F(ProgressRefreshTest, ManySmallStepsRefreshOnlyWhenTheShownPositionChangesOrTheIntervalPassed)
+{
+    ProgressSetRange(0, 1000000);
+    ProgressSetPos(0);
+    const unsigned pumps = m_pDlg->GetPumpCount();
+    const unsigned refreshes = m_pDlg->GetRefreshCount();
+    for (int pos = 100; pos <= 1000000; pos += 100) ProgressSetPos(pos);
+    EXPECT_EQ(m_pDlg->GetBar().GetPos(), 1000000);
+    const unsigned stepPumps = m_pDlg->GetPumpCount() - pumps;
+    EXPECT_GE(stepPumps, 100u) << "every percent is shown";
+    EXPECT_LE(stepPumps, 101u + (unsigned)BarWidth()) << "bar width " << BarWidth();
+    EXPECT_EQ(m_pDlg->GetRefreshCount() - refreshes, stepPumps);
+
+    // Offsets the same way: 1,000 moves of 1 over a range of 1,000,000 stay
+    // inside one percent and one pixel.
+    ProgressSetPos(500000);
+    unsigned before = m_pDlg->GetPumpCount();
+    for (int i = 0; i < 1000; ++i) ProgressOffsetPos(1);
+    EXPECT_EQ(m_pDlg->GetBar().GetPos(), 501000);
+    EXPECT_LE(m_pDlg->GetPumpCount() - before, 1u);
+
+    // The same position again and again: nothing until the interval has passed.
+    before = m_pDlg->GetPumpCount();
+    for (int i = 0; i < 1000; ++i) ProgressSetPos(501000);
+    EXPECT_EQ(m_pDlg->GetPumpCount() - before, 0u);
+    g_ticks += CProgressDlg::REFRESH_INTERVAL_MS - 1;
+    ProgressSetPos(501000);
+    EXPECT_EQ(m_pDlg->GetPumpCount() - before, 0u);
+    g_ticks += 1;
+    for (int i = 0; i < 1000; ++i) ProgressSetPos(501000);
+    EXPECT_EQ(m_pDlg->GetPumpCount() - before, 1u);
+    // A new range shows the same position elsewhere: refreshed at once.
+    ProgressSetRange(0, 600000);
+    ProgressSetPos(501000);
+    EXPECT_EQ(m_pDlg->GetPumpCount() - before, 2u);
+}
+
+// A Cancel click waits in the queue while the position does not move: it is
+// answered at the first report after the interval, or at the first report that
+// moves the shown position, and the operation then sees the flag.
+TEST_F(ProgressRefreshTest, ACancelWaitingInTheQueueIsAnsweredAtTheNextRefresh)
+{
+    for (bool bByClock : {true, false}) {
+        ProgressBegin(0, 1000, 1);
+        ProgressShow();
+        ProgressSetRange(0, 1000);
+        ProgressSetPos(500);
+        MessageBoxWatcher yes(IDYES);
+        ::PostMessageW(m_hDlg, WM_COMMAND, IDCANCEL, 0);
+        ProgressSetPos(500);
+        EXPECT_FALSE(ProgressIsCancelled()) << bByClock;
+        EXPECT_TRUE(yes.Boxes().empty()) << bByClock;
+        if (bByClock) {
+            g_ticks += CProgressDlg::REFRESH_INTERVAL_MS;
+            ProgressSetPos(500);
+        } else {
+            ProgressSetPos(600);
+        }
+        ASSERT_EQ(yes.Boxes().size(), 1u) << bByClock;
+        EXPECT_EQ(yes.Boxes()[0].text, L"终止保存文件?");
+        EXPECT_TRUE(ProgressIsCancelled()) << bByClock;
+        ProgressHide();
+    }
+}
+
+// Every long operation ends with the main frame active again: the dialog is
+// hidden after its owner is enabled, and after a confirmed Cancel (the dialog
+// already hidden, the frame kept disabled) the frame is activated when the
+// operation ends. From the main thread (listing, recovery) and from a worker
+// (the scans).
+TEST_F(ProgressDlgTest, TheMainFrameIsActiveAgainAfterEveryOperation)
+{
+    const int modes[] = {PROGRESS_MODE_NTFS_QUICK, PROGRESS_MODE_NTFS_DEEP, PROGRESS_MODE_FAT32_QUICK,
+                         PROGRESS_MODE_FAT32_DEEP, PROGRESS_MODE_SAVING, PROGRESS_MODE_LISTING};
+    const HWND hFrame = m_pFrame->m_hWnd;
+    for (int mode : modes) {
+        for (bool bCancel : {false, true}) {
+            const bool bWorker = mode <= PROGRESS_MODE_FAT32_DEEP;
+            SCOPED_TRACE(testing::Message() << "mode " << mode << (bCancel ? " cancelled" : ""));
+            // Wine hands the X server's focus events of the previous case (its
+            // question box, its hidden dialog) to the queue a little later:
+            // they are taken first, so that none lands inside this case.
+            for (int i = 0; i < 20; ++i) {
+                PumpMessages();
+                ::Sleep(5);
+            }
+            ::SetActiveWindow(hFrame);
+            ASSERT_EQ(::GetActiveWindow(), hFrame);
+            ProgressBegin(0, 100, 1);
+            ProgressSetMode(mode);
+            ProgressShow();
+            EXPECT_EQ(::GetActiveWindow(), m_hDlg);
+            if (bCancel) {
+                MessageBoxWatcher yes(IDYES);
+                ClickCancel();
+                ASSERT_TRUE(ProgressIsCancelled());
+                EXPECT_FALSE(::IsWindowVisible(m_hDlg));
+                EXPECT_FALSE(FrameEnabled());
+            }
+            if (bWorker) {
+                std::atomic<bool> done{false};
+                std::thread worker([&] {
+                    ProgressHide();
+                    done = true;
+                });
+                while (!done.load()) {
+                    PumpMessages();
+                    ::Sleep(1);
+                }
+                worker.join();
+            } else {
+                ProgressHide();
+            }
+            PumpMessages();
+            EXPECT_TRUE(FrameEnabled());
+            EXPECT_FALSE(::IsWindowVisible(m_hDlg));
+            EXPECT_EQ(::GetActiveWindow(), hFrame);
+        }
+    }
+}

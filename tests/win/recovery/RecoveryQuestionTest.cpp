@@ -68,12 +68,6 @@ TEST_F(RecoveryQuestions, ExistingFilesAreReplacedOnYesAndKeptOnNoWhileTheRunGoe
     EXPECT_EQ(ImageSha256(kNtfs), imageBefore);
 }
 
-HWND ProgressWindow()
-{
-    CProgressDlg* pDlg = GetProgressDlgHolder().m_pDlg;
-    return pDlg ? pDlg->m_hWnd : nullptr;
-}
-
 // Cancel is clicked while the overwrite question of the first file is open.
 // Answered Yes there, the existing file must still be kept (a replacement would
 // stop at its first chunk) and the window must stay disabled until the saving
@@ -129,42 +123,6 @@ TEST_F(RecoveryQuestions, CancelWhileTheQuestionIsOpenCreatesNothingMoreAndKeeps
     }
     EXPECT_EQ(ImageSha256(kNtfs), imageBefore);
 }
-
-// Clicks Cancel (posts it) as soon as the progress dialog shows a status text
-// starting with the given text.
-class CancelOnStatus {
-public:
-    explicit CancelOnStatus(const std::wstring& text) : m_text(text)
-    {
-        s_self = this;
-        m_hook = ::SetWindowsHookExW(WH_CALLWNDPROC, Hook, nullptr, ::GetCurrentThreadId());
-    }
-    ~CancelOnStatus()
-    {
-        ::UnhookWindowsHookEx(m_hook);
-        s_self = nullptr;
-    }
-    bool Clicked() const { return m_bClicked; }
-
-private:
-    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
-    {
-        CancelOnStatus* self = s_self;
-        const CWPSTRUCT* cwp = (const CWPSTRUCT*)lParam;
-        if (code == HC_ACTION && self && !self->m_bClicked && cwp->message == WM_SETTEXT && cwp->lParam &&
-            ::GetParent(cwp->hwnd) == ProgressWindow() &&
-            std::wstring((const wchar_t*)cwp->lParam).rfind(self->m_text, 0) == 0) {
-            self->m_bClicked = true;
-            ::PostMessageW(ProgressWindow(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        }
-        return ::CallNextHookEx(self ? self->m_hook : nullptr, code, wParam, lParam);
-    }
-    static CancelOnStatus* s_self;
-    HHOOK m_hook;
-    std::wstring m_text;
-    bool m_bClicked = false;
-};
-CancelOnStatus* CancelOnStatus::s_self = nullptr;
 
 // Cancel while the first of several files is written: it stops there, the rows
 // after it are not handed on, and a cut file is reported, not counted as

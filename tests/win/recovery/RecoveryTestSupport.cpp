@@ -12,6 +12,7 @@
 #include "Fixtures.h"
 #include "MainListCtrl.h"
 #include "ProgramDriving.h"
+#include "ProgressDlg.h"
 #include "Recovery.h"
 #include "Sha256.h"
 #include "YolView.h"
@@ -298,6 +299,39 @@ void PostCall(std::function<void()> fn)
 {
     ::PostMessageW(CallWindow(), kPostedCall, 0, reinterpret_cast<LPARAM>(new std::function<void()>(std::move(fn))));
 }
+
+HWND ProgressWindow()
+{
+    CProgressDlg* pDlg = GetProgressDlgHolder().m_pDlg;
+    return pDlg ? pDlg->m_hWnd : nullptr;
+}
+
+CancelOnStatus::CancelOnStatus(const std::wstring& text) : m_text(text)
+{
+    s_self = this;
+    m_hook = ::SetWindowsHookExW(WH_CALLWNDPROC, Hook, nullptr, ::GetCurrentThreadId());
+}
+
+CancelOnStatus::~CancelOnStatus()
+{
+    ::UnhookWindowsHookEx(m_hook);
+    s_self = nullptr;
+}
+
+LRESULT CALLBACK CancelOnStatus::Hook(int code, WPARAM wParam, LPARAM lParam)
+{
+    CancelOnStatus* self = s_self;
+    const CWPSTRUCT* cwp = (const CWPSTRUCT*)lParam;
+    if (code == HC_ACTION && self && !self->m_bClicked && cwp->message == WM_SETTEXT && cwp->lParam &&
+        ::GetParent(cwp->hwnd) == ProgressWindow() &&
+        std::wstring((const wchar_t*)cwp->lParam).rfind(self->m_text, 0) == 0) {
+        self->m_bClicked = true;
+        ::PostMessageW(ProgressWindow(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+    return ::CallNextHookEx(self ? self->m_hook : nullptr, code, wParam, lParam);
+}
+
+CancelOnStatus* CancelOnStatus::s_self = nullptr;
 
 void RecoveryFixture::SetUp()
 {

@@ -76,6 +76,25 @@ public:
 // Runs fn from the thread's queue: after every message posted before it.
 void PostCall(std::function<void()> fn);
 
+// The progress dialog's window.
+HWND ProgressWindow();
+
+// Clicks Cancel (posts it) as soon as the progress dialog shows a status text
+// starting with the given text.
+class CancelOnStatus {
+public:
+    explicit CancelOnStatus(const std::wstring& text);
+    ~CancelOnStatus();
+    bool Clicked() const { return m_bClicked; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
+    static CancelOnStatus* s_self;
+    HHOOK m_hook;
+    std::wstring m_text;
+    bool m_bClicked = false;
+};
+
 class RecoveryFixture : public AppStartFixture {
 protected:
     void SetUp() override;
