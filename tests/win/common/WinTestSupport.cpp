@@ -260,6 +260,48 @@ void PumpMessages()
     }
 }
 
+namespace {
+// The spy of this thread and the activations its window received.
+thread_local HWND t_hSpied = nullptr;
+thread_local int t_nActivations = 0;
+}  // namespace
+
+ActivationSpy::ActivationSpy(HWND hWnd) : m_hWnd(hWnd)
+{
+    t_hSpied = hWnd;
+    t_nActivations = 0;
+    m_hHook = ::SetWindowsHookExW(WH_CALLWNDPROC, &ActivationSpy::Hook, nullptr, ::GetCurrentThreadId());
+}
+
+ActivationSpy::~ActivationSpy()
+{
+    if (m_hHook) ::UnhookWindowsHookEx(m_hHook);
+    t_hSpied = nullptr;
+}
+
+void ActivationSpy::Reset()
+{
+    PumpMessages();
+    t_nActivations = 0;
+}
+
+LRESULT CALLBACK ActivationSpy::Hook(int code, WPARAM wParam, LPARAM lParam)
+{
+    const CWPSTRUCT* p = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code >= 0 && p->hwnd == t_hSpied && p->message == WM_ACTIVATE && LOWORD(p->wParam) != WA_INACTIVE)
+        ++t_nActivations;
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+bool ActivationSpy::Activated()
+{
+    for (int i = 0; i < 400 && ::GetActiveWindow() != m_hWnd; ++i) {
+        PumpMessages();
+        ::Sleep(5);
+    }
+    return ::GetActiveWindow() == m_hWnd || t_nActivations > 0;
+}
+
 void ClickListHeader(HWND hList, int col)
 {
     HWND hHeader = (HWND)::SendMessageW(hList, LVM_GETHEADER, 0, 0);

@@ -90,6 +90,29 @@ public:
 // Handles every message waiting on this thread's queue.
 void PumpMessages();
 
+// Whether hWnd took the activation back at the end of an operation. Wine takes
+// the activation from the X server's focus events, which a busy machine
+// delivers late (a late focus-out of a hidden window can even leave no window
+// active), so a window counts as activated when it is the active window once
+// Wine has settled (up to two seconds of pumping) or when it received a
+// WM_ACTIVATE since the spy was made. A window the program never activates
+// fails both.
+class ActivationSpy {
+public:
+    explicit ActivationSpy(HWND hWnd);
+    ~ActivationSpy();
+    ActivationSpy(const ActivationSpy&) = delete;
+    ActivationSpy& operator=(const ActivationSpy&) = delete;
+    // Starts counting anew (for the next operation).
+    void Reset();
+    bool Activated();
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
+    HWND m_hWnd;
+    HHOOK m_hHook;
+};
+
 // A real click on a list view's header item: the header, the list view and the
 // reflection bring it back to the list's owner as a column click.
 void ClickListHeader(HWND hList, int col);

@@ -414,6 +414,7 @@ TEST_F(ProgressDlgTest, TheMainFrameIsActiveAgainAfterEveryOperation)
             ProgressSetMode(mode);
             ProgressShow();
             EXPECT_EQ(::GetActiveWindow(), m_hDlg);
+            ActivationSpy frameActivated(hFrame);
             if (bCancel) {
                 MessageBoxWatcher yes(IDYES);
                 ClickCancel();
@@ -438,7 +439,7 @@ TEST_F(ProgressDlgTest, TheMainFrameIsActiveAgainAfterEveryOperation)
             PumpMessages();
             EXPECT_TRUE(FrameEnabled());
             EXPECT_FALSE(::IsWindowVisible(m_hDlg));
-            EXPECT_EQ(::GetActiveWindow(), hFrame);
+            EXPECT_TRUE(frameActivated.Activated());
         }
     }
 }

@@ -28,13 +28,15 @@ TEST_F(RecoveryProgress, EveryFileOfA512ByteClusterVolumeLandsWithFewRefreshesAn
 {
     const std::vector<Truth> truth = Manifest(kFat32);
     ::SetActiveWindow(Frame());
+    ActivationSpy frameActivated(Frame());
     ScanAndShow(kFat32);
-    EXPECT_EQ(::GetActiveWindow(), Frame()) << "after the scan";
+    EXPECT_TRUE(frameActivated.Activated()) << "after the scan";
 
     // The volume item: every file on it, through the window's recovery loop.
     SelectTreeItem(VolumeItem(kFat32));
     g_destination = FreshFolder(L"clusters-512");
     const unsigned pumps = Dlg().GetPumpCount();
+    frameActivated.Reset();
     {
         BoxAnswerer boxes([](const BoxAnswerer::Box&, HWND) { return IDOK; });
         ViewCommand(ID_RECOVER_FOLDER);
@@ -55,7 +57,7 @@ TEST_F(RecoveryProgress, EveryFileOfA512ByteClusterVolumeLandsWithFewRefreshesAn
     // One refresh where a file starts, a few as its bar fills: a handful per
     // file, whatever the number of its clusters.
     EXPECT_LE(recoveryPumps, 4u * files + 8u) << files << " files, " << clusters << " clusters";
-    EXPECT_EQ(::GetActiveWindow(), Frame()) << "after the recovery";
+    EXPECT_TRUE(frameActivated.Activated()) << "after the recovery";
     EXPECT_TRUE(m_pFrame->IsWindowEnabled());
 }
 
@@ -66,6 +68,7 @@ TEST_F(RecoveryProgress, ACancelledRecoveryLeavesTheFrameActive)
     ::SetActiveWindow(Frame());
     ScanAndShow(kFat32);
     Tick(RowNamed(L"big.bin"));
+    ActivationSpy frameActivated(Frame());
     g_destination = FreshFolder(L"clusters-512-cancel");
     BoxAnswerer boxes([](const BoxAnswerer::Box& box, HWND) { return box.text == L"终止保存文件?" ? IDYES : IDOK; });
     CancelOnStatus cancel(L"当前文件: big.bin");
@@ -78,7 +81,7 @@ TEST_F(RecoveryProgress, ACancelledRecoveryLeavesTheFrameActive)
     EXPECT_LT(ReadAll(Join(g_destination, L"big.bin")).size(), Find(Manifest(kFat32), L"big.bin").size);
     EXPECT_TRUE(m_pFrame->IsWindowEnabled());
     EXPECT_FALSE(::IsWindowVisible(Dlg().m_hWnd));
-    EXPECT_EQ(::GetActiveWindow(), Frame()) << "after the cancelled recovery";
+    EXPECT_TRUE(frameActivated.Activated()) << "after the cancelled recovery";
 }
 
 }  // namespace
