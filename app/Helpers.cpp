@@ -1,5 +1,7 @@
 #include "Helpers.h"
 
+#include "COleDateTime.h"
+
 #include <shellapi.h>
 #include <shlobj.h>
 #include <stdarg.h>
@@ -97,17 +99,9 @@ int64_t FileTimeToTime(uint64_t fileTime)
 BOOL TimeToFileTime(int64_t time, FILETIME* pFileTime)
 {
     if (!pFileTime || time < 0) return FALSE;
-    time_t value = (time_t)time;
-    struct tm* local = localtime(&value);
-    if (!local) return FALSE;
+    // The calendar time's local date and time, as they stand: no conversion to UTC.
     SYSTEMTIME st = {};
-    st.wYear = (WORD)(local->tm_year + 1900);
-    st.wMonth = (WORD)(local->tm_mon + 1);
-    st.wDayOfWeek = (WORD)local->tm_wday;
-    st.wDay = (WORD)local->tm_mday;
-    st.wHour = (WORD)local->tm_hour;
-    st.wMinute = (WORD)local->tm_min;
-    st.wSecond = (WORD)local->tm_sec;
+    if (!COleDateTime((time_t)time).GetAsSystemTime(st)) return FALSE;
     return ::SystemTimeToFileTime(&st, pFileTime);
 }
 
