@@ -8,6 +8,7 @@
 
 #include <stdio.h>
 
+#include "ProgramDriving.h"
 #include "BenchClock.h"
 #include "MainFrm.h"
 #include "MainListCtrl.h"
@@ -36,9 +37,7 @@ int wmain(int argc, wchar_t** argv)
     Pump();
     CMainFrame* pFrame = GetMainFrame();
     CDriveTreeCtrl* pTree = pFrame->m_pDriveTree;
-    HTREEITEM hVolume = nullptr;
-    for (HTREEITEM h = pTree->GetChildItem(pTree->GetRootItem()); h; h = pTree->GetNextSiblingItem(h))
-        if (pTree->GetItemTreeData(h)->volume->driveLetter == 'V') hVolume = h;
+    HTREEITEM hVolume = program_driving::VolumeItem(*pTree, 'V');
     if (!hVolume) {
         fprintf(stderr, "folder_list_bench: no volume V\n");
         return 1;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramDriving.h"
 #include "BenchClock.h"
 #include "MainFrm.h"
 #include "ProgressDlg.h"
@@ -119,9 +120,7 @@ int wmain()
     Pump();
     CMainFrame* pFrame = GetMainFrame();
     CDriveTreeCtrl* pTree = pFrame->m_pDriveTree;
-    HTREEITEM hVolume = nullptr;
-    for (HTREEITEM h = pTree->GetChildItem(pTree->GetRootItem()); h; h = pTree->GetNextSiblingItem(h))
-        if (pTree->GetItemTreeData(h)->volume->driveLetter == kDrive) hVolume = h;
+    HTREEITEM hVolume = program_driving::VolumeItem(*pTree, kDrive);
     if (!hVolume) {
         fprintf(stderr, "recovery_loop_bench: no volume V\n");
         return 1;
