@@ -17,6 +17,11 @@ const wchar_t kTabsSection[] = L"MDITabs";
 const int kMaxSavedTabs = 64;
 
 // What is kept of the main window: its normal rectangle and how it was shown.
+// The rectangle is the placement's own, in the coordinates GetWindowPlacement
+// answers and SetWindowPlacement takes (on Windows relative to the work area,
+// which already allows for a taskbar at the top or left), and goes back
+// unchanged: a rectangle shifted on the way moves the window by that much at
+// every start.
 struct SavedPlacement {
     RECT rcNormal;
     INT32 nFlags;
@@ -79,9 +84,6 @@ BOOL CWorkspace::ReloadWindowPlacement(CFrameWnd* pFrame, BOOL bEmbeddedOrAutoma
     SavedPlacement saved;
     if (!pApp->GetProfileBinary(m_strRegistryBase, kPlacementEntry, &saved, sizeof(saved))) return FALSE;
     if (saved.rcNormal.right <= saved.rcNormal.left || saved.rcNormal.bottom <= saved.rcNormal.top) return FALSE;
-    // The rectangle is kept in screen coordinates; placements are in work-area coordinates.
-    RECT work;
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     // First the saved normal rectangle, applied to the window in its normal
     // state; then the saved show state. A placement that names the maximised
     // state itself would also move a window that is already maximised (as the
@@ -93,7 +95,6 @@ BOOL CWorkspace::ReloadWindowPlacement(CFrameWnd* pFrame, BOOL bEmbeddedOrAutoma
     wp.flags = 0;
     wp.showCmd = SW_SHOWNORMAL;
     wp.rcNormalPosition = saved.rcNormal;
-    ::OffsetRect(&wp.rcNormalPosition, -work.left, -work.top);
     if (!pFrame->SetWindowPlacement(&wp)) return FALSE;
     if (saved.nShowCmd == SW_SHOWMAXIMIZED) pFrame->ShowWindow(SW_SHOWMAXIMIZED);
     return TRUE;
