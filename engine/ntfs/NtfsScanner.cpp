@@ -79,6 +79,13 @@ constexpr uint32_t kQuickChunkBytes = 1u << 20;
 // Records in the largest cluster a boot sector may give: 128 KiB (1024-byte
 // sectors, 128 per cluster) of 512-byte records.
 constexpr size_t kMaxSlots = 256;
+
+// Whether a FILE record's header holds its number (CMftRecord::HasRecordNumberField),
+// from its bytes: 0x04 update-sequence array offset (2 bytes), untouched by
+// the fix-up.
+bool HasRecordNumberField(const uint8_t* bytes) {
+    return uint16_t(bytes[4] | bytes[5] << 8) >= CMftRecord::kRecordNumberFieldEnd;
+}
 }  // namespace
 
 uint64_t MftReferenceNumber(uint32_t low, uint32_t high) { return uint64_t(high & 0xFFFF) << 32 | low; }
@@ -95,10 +102,35 @@ bool CNtfsScanner::EndScan() { return m_table.EndInsert(kRootId); }
 
 void CNtfsScanner::InsertInfo(const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id) {
     const uint64_t parent = info.parentReference;
-    m_table.InsertRow(info.name, info.size, info.created, info.modified, info.accessed, info.flags, id,
-                      MftReferenceNumber(uint32_t(parent), uint32_t(parent >> 32)),
+    InsertInfo(info, recordFlags, position, id, MftReferenceNumber(uint32_t(parent), uint32_t(parent >> 32)));
+}
+
+void CNtfsScanner::InsertInfo(const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id,
+                              uint64_t pid) {
+    m_table.InsertRow(info.name, info.size, info.created, info.modified, info.accessed, info.flags, id, pid,
                       !(recordFlags & CMftRecord::kFlagInUse), (recordFlags & CMftRecord::kFlagDirectory) != 0,
                       position, uint64_t(info.firstSector));
+}
+
+void CNtfsScanner::DeepRowIds(const CNtfsVolume& volume, uint64_t position, bool hasNumberField,
+                              uint32_t headerNumber, uint64_t parentReference, uint64_t* id, uint64_t* pid) {
+    *pid = MftReferenceNumber(uint32_t(parentReference), uint32_t(parentReference >> 32));
+    if (hasNumberField) {
+        *id = headerNumber;
+        return;
+    }
+    if (volume.MappedRecordNumber(position, id)) return;
+    // Positions count record-sized units of a 64-bit byte range: the ids stay
+    // below 2^63, where the catalogue's signed maxima still order them.
+    *id = kFirstUnnumberedId + position;
+    *pid = kUnnumberedParent;
+}
+
+void CNtfsScanner::InsertInfoDeep(const CNtfsVolume& volume, const NtfsFileInfo& info, uint16_t recordFlags,
+                                  uint64_t position, bool hasNumberField) {
+    uint64_t id = 0, pid = 0;
+    DeepRowIds(volume, position, hasNumberField, info.recordNumber, info.parentReference, &id, &pid);
+    InsertInfo(info, recordFlags, position, id, pid);
 }
 
 void CNtfsScanner::InsertRecord(CMftRecord* record, uint64_t id) {
@@ -107,17 +139,20 @@ void CNtfsScanner::InsertRecord(CMftRecord* record, uint64_t id) {
     if (info) InsertInfo(*info, record->flags, record->position, id);
 }
 
-void CNtfsScanner::InsertRecordDeep(CMftRecord* record) {
-    if (!record) return;
+void CNtfsScanner::InsertRecordDeep(CNtfsVolume* volume, CMftRecord* record) {
+    if (!volume || !record) return;
     std::unique_ptr<NtfsFileInfo> info(record->GetFileInfo());
-    if (info) InsertInfo(*info, record->flags, record->position, info->recordNumber);
+    if (info) InsertInfoDeep(*volume, *info, record->flags, record->position, record->HasRecordNumberField());
 }
 
 void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, uint64_t position, uint64_t id, bool deep) {
     const CNtfsBootSector& g = volume->BootSector();
     switch (bytes ? CFileInfoReader::Read(bytes, g.recordSize, position, g, &m_row) : CFileInfoReader::kUnsure) {
     case CFileInfoReader::kRow:
-        InsertInfo(m_row.info, m_row.recordFlags, position, deep ? m_row.info.recordNumber : id);
+        if (deep)
+            InsertInfoDeep(*volume, m_row.info, m_row.recordFlags, position, HasRecordNumberField(bytes));
+        else
+            InsertInfo(m_row.info, m_row.recordFlags, position, id);
         return;
     case CFileInfoReader::kNoRow:
         return;
@@ -126,7 +161,7 @@ void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, uint64_t 
     }
     std::unique_ptr<CMftRecord> record(volume->ReadRecord(position));
     if (deep)
-        InsertRecordDeep(record.get());
+        InsertRecordDeep(volume, record.get());
     else
         InsertRecord(record.get(), id);
 }

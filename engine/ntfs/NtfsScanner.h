@@ -28,6 +28,13 @@ public:
     static constexpr uint32_t kQuickScale = 100;
     static constexpr uint32_t kDeepScale = 1000;
     static constexpr uint64_t kRootId = 5;
+    // Rows of records the deep scan cannot number (see DeepRowIds) hang under
+    // this parent id, which no row carries as its id, so that the clean-up
+    // gathers them in the lost-files folder; their own ids follow it, one per
+    // record position. Record numbers (and the parent ids drawn from them)
+    // have 48 bits: no id of either kind meets one.
+    static constexpr uint64_t kUnnumberedParent = uint64_t(1) << 48;
+    static constexpr uint64_t kFirstUnnumberedId = kUnnumberedParent + 1;
 
     explicit CNtfsScanner(char drive);
     CNtfsScanner(const CNtfsScanner&) = delete;
@@ -45,11 +52,22 @@ public:
     // Commits and cleans up; false when memory ran out on the way (see
     // CScanTable::EndInsert).
     bool EndScan();
-    // One row for the record: with the given id (quick scan), or with the record
-    // number the FILE record carries (deep scan). No row when the record gives
+    // One row for the record: with the given id (quick scan), or with its
+    // record number (deep scan, see DeepRowIds). No row when the record gives
     // no file information.
     void InsertRecord(CMftRecord* record, uint64_t id);
-    void InsertRecordDeep(CMftRecord* record);
+    void InsertRecordDeep(CNtfsVolume* volume, CMftRecord* record);
+
+    // The id and parent id of the row of a record the deep scan found at
+    // `position`. A record in the NTFS 3.1 layout carries its number in its
+    // header (headerNumber); one in the 3.0 layout has none there (its
+    // update-sequence array lies there) and takes the number of its place in
+    // the table's (or the mirror's) runs. Where that place is unknown (the
+    // runs cannot be read, or do not hold the position) the row gets an id of
+    // its own and kUnnumberedParent: a number guessed could hang another
+    // record's children under it, or match a second row's.
+    static void DeepRowIds(const CNtfsVolume& volume, uint64_t position, bool hasNumberField,
+                           uint32_t headerNumber, uint64_t parentReference, uint64_t* id, uint64_t* pid);
 
 private:
     // The deep scan's walk over clusters [0, total), stepping every `every`.
@@ -61,6 +79,10 @@ private:
     // EndScan, then done; false, with the last error set, when memory ran out.
     bool Finish(bool walkedAll, NotifyCallback done, void* user);
     void InsertInfo(const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id);
+    void InsertInfo(const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id, uint64_t pid);
+    // The deep scan's row of a record at `position` (DeepRowIds).
+    void InsertInfoDeep(const CNtfsVolume& volume, const NtfsFileInfo& info, uint16_t recordFlags,
+                        uint64_t position, bool hasNumberField);
     // The row of the record at `position` from its bytes as read (null: not
     // read), through CFileInfoReader, or through CMftRecord where the reader is
     // unsure. id as InsertRecord, or (deep) as InsertRecordDeep.

@@ -1,5 +1,6 @@
 #include "NtfsVolume.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "AttributeCollection.h"
@@ -12,6 +13,7 @@
 
 namespace {
 constexpr uint32_t kTypeData = 0x80;
+constexpr uint64_t kMirrorRecord = 1;  // $MFTMirr
 }  // namespace
 
 bool CNtfsVolume::ReadBootSector(uint64_t sector) {
@@ -56,6 +58,7 @@ CMftRecord* CNtfsVolume::ReadTableRecord() {
 
 void CNtfsVolume::MapMft() {
     m_mftExtents.clear();
+    m_extentsByPosition.clear();
     m_mftRecords = 0;
     const CNtfsBootSector& g = m_bootSector;
     std::unique_ptr<CMftRecord> mft(ReadTableRecord());
@@ -63,27 +66,63 @@ void CNtfsVolume::MapMft() {
     CNtfsAttribute* data = mft->attributes.Find(kTypeData);
     // Extension records of the table lie in its first runs: map those first
     // so that the attribute list can be followed through them.
-    auto build = [&](CNtfsAttribute* attribute) {
-        std::vector<MftExtent> extents;
-        uint64_t vcn = attribute->startingVcn;
-        for (const DataRun* run = attribute->runs.FirstDataRun(); run; run = attribute->runs.NextDataRun()) {
-            const uint64_t firstByte = vcn << g.clusterShift, bytes = run->length << g.clusterShift;
-            const uint64_t lcnByte = run->lcn << g.clusterShift;
-            if (!run->sparse && CDataRunList::InsideVolume(*run, g) && !(firstByte & g.recordMask) &&
-                !(lcnByte & g.recordMask))
-                extents.push_back({firstByte >> g.recordShift, bytes >> g.recordShift, lcnByte >> g.recordShift});
-            vcn += run->length;
-        }
-        return extents;
-    };
-    m_mftExtents = build(data);
+    m_mftExtents = Extents(data);
     if (m_mftExtents.empty()) return;
     if (mft->attributes.Find(0x20)) {
         mft->attributes.LoadAttributeList(this);
         data = mft->attributes.Find(kTypeData);
-        if (data) m_mftExtents = build(data);
+        if (data) m_mftExtents = Extents(data);
     }
     if (data && data->nonResident) m_mftRecords = data->realSize >> g.recordShift;
+    MapMirror();
+}
+
+std::vector<CNtfsVolume::MftExtent> CNtfsVolume::Extents(CNtfsAttribute* attribute) const {
+    const CNtfsBootSector& g = m_bootSector;
+    std::vector<MftExtent> extents;
+    uint64_t vcn = attribute->startingVcn;
+    for (const DataRun* run = attribute->runs.FirstDataRun(); run; run = attribute->runs.NextDataRun()) {
+        const uint64_t firstByte = vcn << g.clusterShift, bytes = run->length << g.clusterShift;
+        const uint64_t lcnByte = run->lcn << g.clusterShift;
+        if (!run->sparse && CDataRunList::InsideVolume(*run, g) && !(firstByte & g.recordMask) &&
+            !(lcnByte & g.recordMask))
+            extents.push_back({firstByte >> g.recordShift, bytes >> g.recordShift, lcnByte >> g.recordShift});
+        vcn += run->length;
+    }
+    return extents;
+}
+
+void CNtfsVolume::MapMirror() {
+    const CNtfsBootSector& g = m_bootSector;
+    auto byPosition = [](const MftExtent& a, const MftExtent& b) { return a.position < b.position; };
+    // The table's extents, of which a damaged run list may give two for the
+    // same records: the first by position is kept.
+    std::vector<MftExtent> table = m_mftExtents;
+    std::sort(table.begin(), table.end(), byPosition);
+    for (const MftExtent& e : table)
+        if (e.count && (m_extentsByPosition.empty() ||
+                        e.position >= m_extentsByPosition.back().position + m_extentsByPosition.back().count))
+            m_extentsByPosition.push_back(e);
+    // The mirror's record (record 1) maps the copies of the table's first
+    // records; it counts only when its first cluster is the one the boot
+    // sector names, and only the records its size holds are copies. An
+    // extent that overlaps the table's is left out.
+    std::unique_ptr<CMftRecord> mirror(ReadRecordByNumber(kMirrorRecord));
+    CNtfsAttribute* data = mirror ? mirror->attributes.Find(kTypeData) : nullptr;
+    if (!data || !data->nonResident || data->startingVcn != 0 || data->FirstLcn() != g.mirrorLcn) return;
+    const uint64_t copies = data->realSize >> g.recordShift;
+    const size_t tableExtents = m_extentsByPosition.size();
+    for (MftExtent e : Extents(data)) {
+        if (e.firstRecord >= copies) continue;
+        if (e.count > copies - e.firstRecord) e.count = copies - e.firstRecord;
+        bool overlaps = false;
+        for (size_t i = 0; i < tableExtents && !overlaps; ++i) {
+            const MftExtent& k = m_extentsByPosition[i];
+            overlaps = e.position < k.position + k.count && k.position < e.position + e.count;
+        }
+        if (!overlaps) m_extentsByPosition.push_back(e);
+    }
+    std::sort(m_extentsByPosition.begin(), m_extentsByPosition.end(), byPosition);
 }
 
 bool CNtfsVolume::ReadBuffer(CNtfsBuffer* buffer, uint64_t offset, uint32_t length) {
@@ -136,6 +175,17 @@ uint64_t CNtfsVolume::RecordNumberAt(uint64_t position) const {
     for (const MftExtent& e : m_mftExtents)
         if (position >= e.position && position - e.position < e.count) return e.firstRecord + (position - e.position);
     return kNoPosition;
+}
+
+bool CNtfsVolume::MappedRecordNumber(uint64_t position, uint64_t* number) const {
+    // The last extent that starts at or before the position.
+    auto after = std::upper_bound(m_extentsByPosition.begin(), m_extentsByPosition.end(), position,
+                                  [](uint64_t p, const MftExtent& e) { return p < e.position; });
+    if (after == m_extentsByPosition.begin()) return false;
+    const MftExtent& e = *(after - 1);
+    if (position - e.position >= e.count) return false;
+    *number = e.firstRecord + (position - e.position);
+    return true;
 }
 
 CMftRecord* CNtfsVolume::ReadRecordByNumber(uint64_t fileReference) {

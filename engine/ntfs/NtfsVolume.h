@@ -11,6 +11,7 @@
 #include "VolumeDevice.h"
 
 class CMftRecord;
+class CNtfsAttribute;
 class CNtfsBuffer;
 
 class CNtfsVolume : public CVolumeDevice {
@@ -34,6 +35,12 @@ public:
     // it (contiguous from the table's start when its runs are unknown);
     // kNoPosition when the table does not hold that position.
     uint64_t RecordNumberAt(uint64_t position) const;
+    // Record number of the record at a position, only where the table's runs
+    // (read from its own record or the mirror's copy) or the mirror's runs
+    // (records 0 onwards, as many as the mirror holds) place it: false when
+    // those runs are unknown or hold no such position. No guess of a
+    // contiguous table.
+    bool MappedRecordNumber(uint64_t position, uint64_t* number) const;
 
     const CNtfsBootSector& BootSector() const { return m_bootSector; }
     // Records in the table (0 when its size is unknown).
@@ -52,10 +59,19 @@ private:
     };
     // Maps the table through its own record (ReadTableRecord).
     void MapMft();
+    // The record ranges of a non-resident attribute's runs (their VCNs
+    // counted from its starting VCN), where they lie whole on the volume.
+    std::vector<MftExtent> Extents(CNtfsAttribute* attribute) const;
+    // Maps the mirror through its record ($MFTMirr) and sorts both maps by
+    // position for MappedRecordNumber.
+    void MapMirror();
     static bool IsMftRecord(CMftRecord* record);
 
     CNtfsBootSector m_bootSector;
     std::vector<MftExtent> m_mftExtents;  // empty: the table is taken as contiguous
+    // The table's and the mirror's extents by position, none overlapping
+    // another (the table's kept where they would).
+    std::vector<MftExtent> m_extentsByPosition;
     uint64_t m_mftRecords = 0;
 };
 
