@@ -195,6 +195,8 @@ void CProgressDlg::PrepareShow()
     m_bar.SetRange(m_nLower, m_nUpper);
     m_bar.SetStep(m_nStep);
     m_bRefreshForced = true;
+    m_bItemForced = true;
+    m_bItemPending = false;
     SetPos(m_nLower);
     EnableOwner(FALSE);
     EnableWindow(TRUE);
@@ -287,10 +289,29 @@ void CProgressDlg::CountItem()
     if (m_hWnd) SetDlgItemText(IDC_PROGRESS_COUNTER, FormatString(L"%d/%d", m_nItemCount, m_nItemTotal));
 }
 
+void CProgressDlg::SetCurrentItem(LPCWSTR lpszStatus)
+{
+    ++m_nItemCount;
+    m_strItemStatus = lpszStatus ? lpszStatus : L"";
+    m_bItemPending = true;
+    if (m_bItemForced || Ticks() - m_dwItemShown >= REFRESH_INTERVAL_MS) ShowPendingItem();
+}
+
+void CProgressDlg::ShowPendingItem()
+{
+    if (!m_bItemPending || !m_hWnd) return;
+    m_bItemPending = false;
+    m_bItemForced = false;
+    m_dwItemShown = Ticks();
+    SetText(m_strItemStatus, L"");
+    SetDlgItemText(IDC_PROGRESS_COUNTER, FormatString(L"%d/%d", m_nItemCount, m_nItemTotal));
+}
+
 void CProgressDlg::SetItemTotal(int nTotal)
 {
     m_nItemTotal = nTotal;
     m_nItemCount = 0;
+    m_bItemPending = false;
     if (m_hWnd) SetDlgItemText(IDC_PROGRESS_COUNTER, L"");
 }
 
@@ -298,14 +319,17 @@ void CProgressDlg::SetRange(int nLower, int nUpper)
 {
     m_nLower = nLower;
     m_nUpper = nUpper;
-    // A new range is a new piece of work (a recovery's next file): its first
-    // position is shown and the waiting messages (a Cancel) are answered.
-    m_bRefreshForced = true;
+    // Not shown until the next refresh is due: a recovery sets a range per
+    // file, and thousands of small files would otherwise cost a repaint each.
     if (m_hWnd) m_bar.SetRange(nLower, nUpper);
 }
 
-bool CProgressDlg::RefreshDue(int nPos)
+bool CProgressDlg::RefreshDue(int nPos, bool& bRepaint)
 {
+    bRepaint = false;
+    const DWORD dwNow = Ticks();
+    const bool bSnake = m_bar.IsSnake() != FALSE;
+    if (!m_bRefreshForced && !bSnake && dwNow - m_dwLastRefresh < REFRESH_INTERVAL_MS) return false;
     int nLower = 0, nUpper = 0;
     m_bar.GetRange(nLower, nUpper);
     if (nPos < nLower) nPos = nLower;
@@ -316,28 +340,28 @@ bool CProgressDlg::RefreshDue(int nPos)
     ::GetClientRect(m_bar.m_hWnd, &rc);
     const int nPercent = span > 0 ? (int)(done * 100 / span) : 100;
     const int nWidth = span > 0 ? (int)(done * (rc.right - rc.left) / span) : rc.right - rc.left;
-    const DWORD dwNow = Ticks();
-    if (!m_bRefreshForced && !m_bar.IsSnake() && nPercent == m_nShownPercent && nWidth == m_nShownWidth &&
-        dwNow - m_dwLastRefresh < REFRESH_INTERVAL_MS)
-        return false;
+    bRepaint = m_bRefreshForced || bSnake || nPercent != m_nShownPercent || nWidth != m_nShownWidth;
     m_bRefreshForced = false;
     m_nShownPercent = nPercent;
     m_nShownWidth = nWidth;
     m_dwLastRefresh = dwNow;
-    ++m_nRefreshes;
+    if (bRepaint) ++m_nRefreshes;
     return true;
 }
 
 void CProgressDlg::SetPos(int nPos)
 {
     if (!m_hWnd) return;
-    if (!RefreshDue(nPos)) {
-        // Kept, not shown: the bar looks the same.
-        m_bar.CProgress::SetPos(nPos);
-        return;
+    bool bRepaint = false;
+    const bool bDue = RefreshDue(nPos, bRepaint);
+    if (bDue) {
+        ShowPendingItem();
+        PumpMessages();
     }
-    PumpMessages();
-    m_bar.SetPos(nPos);
+    if (bRepaint)
+        m_bar.SetPos(nPos);
+    else
+        m_bar.CProgress::SetPos(nPos);  // kept, not shown: the bar looks the same
 }
 
 void CProgressDlg::SetStep(int nStep)
@@ -350,12 +374,16 @@ void CProgressDlg::OffsetPos(int nDelta)
 {
     if (!m_hWnd) return;
     const long long target = (long long)m_bar.GetPos() + nDelta;
-    if (!RefreshDue((int)std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, target)))) {
-        m_bar.CProgress::OffsetPos(nDelta);
-        return;
+    bool bRepaint = false;
+    const bool bDue = RefreshDue((int)std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, target)), bRepaint);
+    if (bDue) {
+        ShowPendingItem();
+        PumpMessages();
     }
-    PumpMessages();
-    m_bar.OffsetPos(nDelta);
+    if (bRepaint)
+        m_bar.OffsetPos(nDelta);
+    else
+        m_bar.CProgress::OffsetPos(nDelta);
 }
 
 int CProgressDlg::StepIt()
@@ -420,6 +448,15 @@ void CProgressDlg::PumpMessages()
     if (!m_hWnd || m_nRemoteDepth > 0 || ::GetCurrentThreadId() != m_dwThreadId) return;
     ++m_nPumps;
     PumpWaitingMessages(m_hWnd, kMaxPumpedMessages);
+}
+
+void CProgressDlg::AnswerWaitingInput()
+{
+    if (!m_hWnd || m_nRemoteDepth > 0 || ::GetCurrentThreadId() != m_dwThreadId) return;
+    ++m_nInputChecks;
+    // Input and posted messages only: a WM_PAINT waiting for the bar or a
+    // text stays queued for the next refresh.
+    PumpWaitingMessages(m_hWnd, kMaxPumpedMessages, PM_QS_INPUT | PM_QS_POSTMESSAGE);
 }
 
 void CProgressDlg::OnTimer(UINT_PTR nIDEvent)
@@ -528,6 +565,11 @@ void ProgressSetTitle(LPCWSTR lpszTitle)
     OnDialog([&](CProgressDlg* p) { p->SetTitle(lpszTitle); });
 }
 
+void ProgressSetCurrentItem(LPCWSTR lpszStatus)
+{
+    OnDialog([&](CProgressDlg* p) { p->SetCurrentItem(lpszStatus); });
+}
+
 void ProgressSetItemTotal(int nTotal)
 {
     OnDialog([&](CProgressDlg* p) { p->SetItemTotal(nTotal); });
@@ -542,6 +584,12 @@ BOOL ProgressIsCancelled()
 {
     CProgressDlg* pDlg = Dlg();
     return pDlg && pDlg->IsCancelled();
+}
+
+BOOL ProgressCheckCancel()
+{
+    OnDialog([&](CProgressDlg* p) { p->AnswerWaitingInput(); });
+    return ProgressIsCancelled();
 }
 
 void ProgressHide()

@@ -58,6 +58,10 @@ public:
     void SetText(LPCWSTR lpszStatus, LPCWSTR lpszNote);
     void SetTitle(LPCWSTR lpszTitle);
     void CountItem();
+    // One more item counted, with its status line (the note emptied): shown at
+    // once when the dialog was just shown or the last item shown is a refresh
+    // interval old, else at the next refresh of the position functions.
+    void SetCurrentItem(LPCWSTR lpszStatus);
     void SetItemTotal(int nTotal);
     void SetRange(int nLower, int nUpper);
     void SetPos(int nPos);
@@ -70,6 +74,10 @@ public:
     void FillToEnd() { m_bar.FillToEnd(); }
     void UpdateTimeLabels();
     void PumpMessages();
+    // Takes the clicks, keys and posted messages waiting on the dialog's
+    // thread, a Cancel among them, without painting: cheap enough for every
+    // file of a recovery.
+    void AnswerWaitingInput();
     void ApplyMode(int nMode);
 
     int GetMode() const { return m_nMode; }
@@ -82,14 +90,16 @@ public:
     // unless a test installs its own (null restores it).
     typedef DWORD (*TickSource)();
     static void SetTickSource(TickSource pfnTicks);
-    // How often the position functions repaint the bar and pump at the least
-    // while the shown position stays the same; a Cancel waiting in the queue is
-    // answered within this time as long as the operation reports progress.
+    // The position functions pump messages at most once in this time, and
+    // repaint the bar then only when what it shows has changed; a Cancel waiting
+    // in the queue is answered within this time as long as the operation
+    // reports progress.
     enum { REFRESH_INTERVAL_MS = 100 };
-    // Counts since the dialog was made: the message pumps, and the times the
-    // bar was refreshed (repainted and messages pumped) by a position function.
+    // Counts since the dialog was made: the message pumps, the times a position
+    // function repainted the bar, and the looks at the input (AnswerWaitingInput).
     unsigned GetPumpCount() const { return m_nPumps; }
     unsigned GetRefreshCount() const { return m_nRefreshes; }
+    unsigned GetInputCheckCount() const { return m_nInputChecks; }
 
     // The Cancel question of a mode, or null when Cancel does nothing.
     static LPCWSTR GetCancelQuestion(int nMode);
@@ -100,11 +110,13 @@ protected:
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg LRESULT OnProgressCall(WPARAM wParam, LPARAM lParam);
     void PostNcDestroy() override;
-    // Whether the bar is to be repainted (and messages pumped) for a move to
-    // nPos: when the position it shows (the percentage or the filled width)
-    // changes, when the clock has gone on by the refresh interval, and at the
-    // first move after the dialog is shown or the range is set.
-    bool RefreshDue(int nPos);
+    // Whether messages are to be pumped for a move to nPos: at the first move
+    // after the dialog is shown, then once the clock has gone on by the refresh
+    // interval since the last time, however many moves and ranges (a recovery's
+    // files) came in between. bRepaint: the bar is to be repainted as well, as
+    // the position it shows (the percentage or the filled width) changes.
+    bool RefreshDue(int nPos, bool& bRepaint);
+    void ShowPendingItem();
     DECLARE_MESSAGE_MAP()
 
     CProgressCtrlX m_bar;
@@ -124,6 +136,11 @@ protected:
     int m_nRemoteDepth = 0;
     unsigned m_nPumps = 0;
     unsigned m_nRefreshes = 0;
+    unsigned m_nInputChecks = 0;
+    CString m_strItemStatus;
+    bool m_bItemPending = false;
+    bool m_bItemForced = true;
+    DWORD m_dwItemShown = 0;
     bool m_bRefreshForced = true;
     int m_nShownPercent = -1;
     int m_nShownWidth = -1;
@@ -185,5 +202,12 @@ void ProgressSetText(LPCWSTR lpszStatus, LPCWSTR lpszNote);
 void ProgressSetTitle(LPCWSTR lpszTitle);
 void ProgressSetItemTotal(int nTotal);
 void ProgressCountItem();
+// ProgressSetText (status, empty note) and ProgressCountItem for a piece of work
+// of many short ones (a recovery's files), shown at the dialog's refresh rate.
+void ProgressSetCurrentItem(LPCWSTR lpszStatus);
 BOOL ProgressIsCancelled();
+// Answers a Cancel (click, Esc) waiting on the main thread's queue without a
+// repaint, then ProgressIsCancelled: for the start of each of many short pieces
+// of work, where a full refresh each time would cost more than the work.
+BOOL ProgressCheckCancel();
 void ProgressHide();

@@ -100,13 +100,15 @@ bool OnRecoverFileBegin(const wchar_t*, const wchar_t* lpszName, uint32_t nSizeL
     int nUpper = BarPos(nSize);
     if (nUpper < 1) nUpper = 1;
     ProgressSetRange(0, nUpper);
-    // Pumps the queue: a Cancel waiting there is answered now, and a confirmed
-    // one means this file is not created at all.
+    // Shown and pumped only when the dialog's refresh is due (a file of a few
+    // hundred bytes takes well under a refresh interval).
     ProgressSetPos(0);
+    // A Cancel waiting in the queue is answered now, without a repaint, and a
+    // confirmed one means this file is not created at all.
+    ProgressCheckCancel();
     if (StopIfCancelled()) return false;
     ProgressBegin(0, nUpper, 1);
-    ProgressSetText(FormatCurrentFileText(lpszName), L"");
-    ProgressCountItem();
+    ProgressSetCurrentItem(FormatCurrentFileText(lpszName));
     s_file.bOpen = true;
     s_file.nSize = nSize;
     s_file.nWritten = 0;
@@ -117,6 +119,9 @@ bool OnRecoverProgress(uint32_t nWrittenLow, uint32_t nWrittenHigh, void*)
 {
     s_file.nWritten = (static_cast<uint64_t>(nWrittenHigh) << 32) | nWrittenLow;
     ProgressSetPos(BarPos(s_file.nWritten));
+    // A Cancel stops the file at its next chunk, whether or not the bar was
+    // due a refresh.
+    ProgressCheckCancel();
     return !StopIfCancelled();
 }
 

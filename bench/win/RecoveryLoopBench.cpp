@@ -2,10 +2,11 @@
 // program through the engine alone (callbacks that do nothing) and through the
 // window's recovery loop with its saving progress dialog, each into a fresh
 // folder, three times; prints the best seconds of both, the files and bytes
-// written, the progress dialog's message pumps in one recovery, and whether
-// both outputs are the same.
+// written, the progress dialog's message pumps, bar repaints and looks at the
+// input in one recovery, and whether both outputs are the same.
 //   scripts/wine-run --map V=IMAGE recovery_loop_bench.exe
-// (bench/win/make-small-cluster-volume makes an image of 512-byte clusters.)
+// (bench/win/make-small-cluster-volume makes the images of 512-byte clusters:
+// one of a few large files, one of 3,000 small ones.)
 #include <windows.h>
 
 #include <stdio.h>
@@ -152,7 +153,7 @@ int wmain()
     CProgressDlg* pDlg = GetProgressDlgHolder().m_pDlg;
     const int kRounds = 3;
     double engineSeconds = 1e30, windowSeconds = 1e30;
-    unsigned windowPumps = 0;
+    unsigned windowPumps = 0, windowRepaints = 0, windowInputChecks = 0;
     std::wstring engineOut;
     for (int round = 0; round < kRounds; ++round) {
         for (int pass = 0; pass < 2; ++pass) {
@@ -171,10 +172,14 @@ int wmain()
                 if (!g_windowDestination.empty()) RemoveTree(g_windowDestination);
                 g_windowDestination = FreshFolder(L"window");
                 const unsigned pumps = pDlg ? pDlg->GetPumpCount() : 0;
+                const unsigned repaints = pDlg ? pDlg->GetRefreshCount() : 0;
+                const unsigned inputChecks = pDlg ? pDlg->GetInputCheckCount() : 0;
                 const double w0 = Now();
                 RunRecovery(kDrive, false, records, nullptr);
                 const double w1 = Now();
                 windowPumps = pDlg ? pDlg->GetPumpCount() - pumps : 0;
+                windowRepaints = pDlg ? pDlg->GetRefreshCount() - repaints : 0;
+                windowInputChecks = pDlg ? pDlg->GetInputCheckCount() - inputChecks : 0;
                 if (w1 - w0 < windowSeconds) windowSeconds = w1 - w0;
             }
         }
@@ -194,6 +199,8 @@ int wmain()
     printf("engine_recover_seconds_best_of_%d: %.3f\n", kRounds, engineSeconds);
     printf("window_recover_seconds_best_of_%d: %.3f\n", kRounds, windowSeconds);
     printf("window_progress_pumps: %u\n", windowPumps);
+    printf("window_bar_repaints: %u\n", windowRepaints);
+    printf("window_input_checks: %u\n", windowInputChecks);
     printf("window_vs_engine: %.2f\n", engineSeconds > 0 ? windowSeconds / engineSeconds : 0.0);
     // The target: the window's loop within 1.5 x the engine's time plus 0.5 s.
     printf("window_within_target: %s\n", windowSeconds <= 1.5 * engineSeconds + 0.5 ? "yes" : "no");

@@ -145,11 +145,11 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg)
     return FALSE;
 }
 
-int CDialog::PumpWaitingMessages(HWND hDialog, int nMax)
+int CDialog::PumpWaitingMessages(HWND hDialog, int nMax, UINT nQueues)
 {
     MSG msg;
     int handled = 0;
-    while (handled < nMax && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (handled < nMax && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | nQueues)) {
         if (msg.message == WM_QUIT) {
             ::PostQuitMessage((int)msg.wParam);
             break;

@@ -29,8 +29,10 @@ public:
     // Handles up to nMax messages waiting on this thread's queue, those for
     // hDialog through its dialog navigation, while a long operation runs on the
     // main thread. A WM_QUIT is put back for the program's own loop. Answers how
-    // many messages were handled.
-    static int PumpWaitingMessages(HWND hDialog, int nMax);
+    // many messages were handled. nQueues (PM_QS_* flags, 0 for all) limits the
+    // kinds of messages taken: PM_QS_INPUT | PM_QS_POSTMESSAGE answers a click or
+    // a key without painting anything that waits to be painted.
+    static int PumpWaitingMessages(HWND hDialog, int nMax, UINT nQueues = 0);
 
     UINT m_nIDHelp = 0;
     UINT m_nIDTemplate = 0;

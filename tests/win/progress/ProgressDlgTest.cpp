@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
 
 #include "AppStartFixture.h"
+#include "Helpers.h"
 #include "ProgressDlg.h"
 #include "resource.h"
 
@@ -318,72 +320,170 @@ protected:
 
 }  // namespace
 
-// A recovery reports every chunk: 10,000 small moves of a bar 0..1,000,000 with
-// the clock standing still repaint the bar and pump only where the percentage
-// or the filled width changes; a position that stays the same is refreshed once
-// per interval of the clock.
-TEST_F(ProgressRefreshTest, ManySmallStepsRefreshOnlyWhenTheShownPositionChangesOrTheIntervalPassed)
+// A recovery reports every chunk and starts a range per file: the bar pumps at
+// most once per interval of the clock, whatever the number of moves and ranges,
+// and repaints then only when the percentage or the filled width it shows
+// changed; the position it keeps is always the last one given.
+TEST_F(ProgressRefreshTest, MovesAndRangesRefreshAtMostOncePerIntervalOfTheClock)
 {
     ProgressSetRange(0, 1000000);
     ProgressSetPos(0);
-    const unsigned pumps = m_pDlg->GetPumpCount();
-    const unsigned refreshes = m_pDlg->GetRefreshCount();
-    for (int pos = 100; pos <= 1000000; pos += 100) ProgressSetPos(pos);
-    EXPECT_EQ(m_pDlg->GetBar().GetPos(), 1000000);
-    const unsigned stepPumps = m_pDlg->GetPumpCount() - pumps;
-    EXPECT_GE(stepPumps, 100u) << "every percent is shown";
-    EXPECT_LE(stepPumps, 101u + (unsigned)BarWidth()) << "bar width " << BarWidth();
-    EXPECT_EQ(m_pDlg->GetRefreshCount() - refreshes, stepPumps);
+    struct Case {
+        const char* what;
+        DWORD msPerMove;   // the clock's advance before each move
+        unsigned pumps;    // of 10,000 moves of 100 over 0..1,000,000
+    } cases[] = {
+        {"clock standing still", 0, 0},
+        {"1 ms a move", 1, 10000 / CProgressDlg::REFRESH_INTERVAL_MS},
+        {"20 ms a move", 20, 10000 * 20 / CProgressDlg::REFRESH_INTERVAL_MS},
+        {"a move an interval", CProgressDlg::REFRESH_INTERVAL_MS, 10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_ticks += CProgressDlg::REFRESH_INTERVAL_MS;
+        ProgressSetPos(0);
+        const unsigned pumps = m_pDlg->GetPumpCount();
+        const unsigned repaints = m_pDlg->GetRefreshCount();
+        for (int pos = 100; pos <= 1000000; pos += 100) {
+            g_ticks += c.msPerMove;
+            ProgressSetPos(pos);
+        }
+        EXPECT_EQ(m_pDlg->GetBar().GetPos(), 1000000);
+        const unsigned movePumps = m_pDlg->GetPumpCount() - pumps;
+        EXPECT_EQ(movePumps, c.pumps);
+        // A repaint where a refresh finds a new percentage or width: every
+        // percent once the refreshes are as many, never more than the pixels
+        // and percents of the bar.
+        const unsigned moveRepaints = m_pDlg->GetRefreshCount() - repaints;
+        EXPECT_LE(moveRepaints, std::min<unsigned>(movePumps, 101u + (unsigned)BarWidth()));
+        EXPECT_GE(moveRepaints, std::min<unsigned>(movePumps, 100u));
+    }
 
-    // Offsets the same way: 1,000 moves of 1 over a range of 1,000,000 stay
-    // inside one percent and one pixel.
-    ProgressSetPos(500000);
-    unsigned before = m_pDlg->GetPumpCount();
-    for (int i = 0; i < 1000; ++i) ProgressOffsetPos(1);
-    EXPECT_EQ(m_pDlg->GetBar().GetPos(), 501000);
-    EXPECT_LE(m_pDlg->GetPumpCount() - before, 1u);
+    // A file a move: 3,000 ranges, each with its start and its end, with the
+    // clock standing still: nothing is pumped or repainted.
+    g_ticks += CProgressDlg::REFRESH_INTERVAL_MS;
+    ProgressSetPos(0);
+    unsigned before = m_pDlg->GetPumpCount(), repaints = m_pDlg->GetRefreshCount();
+    for (int file = 1; file <= 3000; ++file) {
+        ProgressSetRange(0, file);
+        ProgressSetPos(0);
+        ProgressSetPos(file);
+    }
+    EXPECT_EQ(m_pDlg->GetPumpCount() - before, 0u);
+    EXPECT_EQ(m_pDlg->GetRefreshCount() - repaints, 0u);
+    int lower = -1, upper = -1;
+    m_pDlg->GetBar().GetRange(lower, upper);
+    EXPECT_EQ(upper, 3000);
+    EXPECT_EQ(m_pDlg->GetBar().GetPos(), 3000);
 
-    // The same position again and again: nothing until the interval has passed.
+    // Offsets the same way.
     before = m_pDlg->GetPumpCount();
-    for (int i = 0; i < 1000; ++i) ProgressSetPos(501000);
+    ProgressSetRange(0, 1000000);
+    for (int i = 0; i < 1000; ++i) ProgressOffsetPos(1);
     EXPECT_EQ(m_pDlg->GetPumpCount() - before, 0u);
     g_ticks += CProgressDlg::REFRESH_INTERVAL_MS - 1;
-    ProgressSetPos(501000);
+    ProgressOffsetPos(1);
     EXPECT_EQ(m_pDlg->GetPumpCount() - before, 0u);
     g_ticks += 1;
-    for (int i = 0; i < 1000; ++i) ProgressSetPos(501000);
+    for (int i = 0; i < 1000; ++i) ProgressOffsetPos(1);
     EXPECT_EQ(m_pDlg->GetPumpCount() - before, 1u);
-    // A new range shows the same position elsewhere: refreshed at once.
-    ProgressSetRange(0, 600000);
-    ProgressSetPos(501000);
-    EXPECT_EQ(m_pDlg->GetPumpCount() - before, 2u);
+    EXPECT_EQ(m_pDlg->GetBar().GetPos(), 5001);
+
+    // The same position after an interval: pumped (a Cancel may wait), the bar
+    // not repainted.
+    g_ticks += CProgressDlg::REFRESH_INTERVAL_MS;
+    ProgressSetPos(5001);
+    repaints = m_pDlg->GetRefreshCount();
+    g_ticks += CProgressDlg::REFRESH_INTERVAL_MS;
+    ProgressSetPos(5001);
+    EXPECT_EQ(m_pDlg->GetPumpCount() - before, 3u);
+    EXPECT_EQ(m_pDlg->GetRefreshCount() - repaints, 0u);
 }
 
-// A Cancel click waits in the queue while the position does not move: it is
-// answered at the first report after the interval, or at the first report that
-// moves the shown position, and the operation then sees the flag.
-TEST_F(ProgressRefreshTest, ACancelWaitingInTheQueueIsAnsweredAtTheNextRefresh)
+// Each file's name and the counter go to the dialog at the refresh rate: the
+// first item after the dialog is shown at once, the next ones at the next
+// refresh or when the last one shown is an interval old; the counter counts
+// every item.
+TEST_F(ProgressRefreshTest, TheCurrentItemIsShownAtTheRefreshRate)
 {
-    for (bool bByClock : {true, false}) {
-        ProgressBegin(0, 1000, 1);
-        ProgressShow();
-        ProgressSetRange(0, 1000);
-        ProgressSetPos(500);
-        MessageBoxWatcher yes(IDYES);
-        ::PostMessageW(m_hDlg, WM_COMMAND, IDCANCEL, 0);
-        ProgressSetPos(500);
-        EXPECT_FALSE(ProgressIsCancelled()) << bByClock;
-        EXPECT_TRUE(yes.Boxes().empty()) << bByClock;
-        if (bByClock) {
-            g_ticks += CProgressDlg::REFRESH_INTERVAL_MS;
+    ProgressSetItemTotal(500);
+    ProgressSetCurrentItem(L"当前文件: f1");
+    EXPECT_EQ(Text(m_hDlg, IDC_PROGRESS_STATUS), L"当前文件: f1");
+    EXPECT_EQ(Text(m_hDlg, IDC_PROGRESS_COUNTER), L"1/500");
+    for (int i = 2; i <= 300; ++i) ProgressSetCurrentItem(FormatString(L"当前文件: f%d", i));
+    EXPECT_EQ(Text(m_hDlg, IDC_PROGRESS_STATUS), L"当前文件: f1");
+    EXPECT_EQ(Text(m_hDlg, IDC_PROGRESS_COUNTER), L"1/500");
+    // The next refresh of the bar shows the last one.
+    g_ticks += CProgressDlg::REFRESH_INTERVAL_MS;
+    ProgressSetPos(1);
+    EXPECT_EQ(Text(m_hDlg, IDC_PROGRESS_STATUS), L"当前文件: f300");
+    EXPECT_EQ(Text(m_hDlg, IDC_PROGRESS_COUNTER), L"300/500");
+    ProgressSetCurrentItem(L"当前文件: f301");
+    EXPECT_EQ(Text(m_hDlg, IDC_PROGRESS_STATUS), L"当前文件: f300");
+    // An item an interval after the last one shown is shown at once.
+    g_ticks += CProgressDlg::REFRESH_INTERVAL_MS;
+    ProgressSetCurrentItem(L"当前文件: f302");
+    EXPECT_EQ(Text(m_hDlg, IDC_PROGRESS_STATUS), L"当前文件: f302");
+    EXPECT_EQ(Text(m_hDlg, IDC_PROGRESS_COUNTER), L"302/500");
+    EXPECT_EQ(Text(m_hDlg, IDC_PROGRESS_NOTE), L"");
+}
+
+// A Cancel waits in the queue while the clock stands still: moves of the bar do
+// not answer it before the interval has passed; the next move after it does,
+// and so does a look at the input at once (ProgressCheckCancel, which leaves
+// the painting that waits alone). A posted Cancel command, a click of the
+// Cancel button, and Esc.
+TEST_F(ProgressRefreshTest, ACancelWaitingInTheQueueIsAnsweredByTheClockOrALookAtTheInput)
+{
+    // Nothing waits but a repaint of the bar: the look leaves it waiting.
+    ProgressBegin(0, 1000, 1);
+    ProgressShow();
+    const HWND hBar = m_pDlg->GetBar().m_hWnd;
+    PumpMessages();
+    ::InvalidateRect(hBar, nullptr, FALSE);
+    const unsigned pumpsBefore = m_pDlg->GetPumpCount();
+    EXPECT_FALSE(ProgressCheckCancel());
+    EXPECT_EQ(m_pDlg->GetPumpCount(), pumpsBefore);
+    EXPECT_TRUE(::GetUpdateRect(hBar, nullptr, FALSE)) << "the bar was painted";
+    ProgressHide();
+
+    enum Input { COMMAND, CLICK, ESCAPE };
+    for (Input input : {COMMAND, CLICK, ESCAPE}) {
+        for (bool bByClock : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "input " << input << (bByClock ? " by the clock" : " by a look"));
+            ProgressBegin(0, 1000, 1);
+            ProgressShow();
+            ProgressSetRange(0, 1000);
             ProgressSetPos(500);
-        } else {
+            MessageBoxWatcher yes(IDYES);
+            const HWND hButton = ::GetDlgItem(m_hDlg, IDCANCEL);
+            switch (input) {
+            case COMMAND:
+                ::PostMessageW(m_hDlg, WM_COMMAND, IDCANCEL, 0);
+                break;
+            case CLICK:
+                ::PostMessageW(hButton, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+                ::PostMessageW(hButton, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+                break;
+            case ESCAPE:
+                ::PostMessageW(m_hDlg, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+                break;
+            }
+            ProgressSetPos(500);
             ProgressSetPos(600);
+            EXPECT_FALSE(ProgressIsCancelled());
+            EXPECT_TRUE(yes.Boxes().empty());
+            if (bByClock) {
+                g_ticks += CProgressDlg::REFRESH_INTERVAL_MS;
+                ProgressSetPos(600);
+            } else {
+                EXPECT_TRUE(ProgressCheckCancel());
+            }
+            ASSERT_EQ(yes.Boxes().size(), 1u);
+            EXPECT_EQ(yes.Boxes()[0].text, L"终止保存文件?");
+            EXPECT_TRUE(ProgressIsCancelled());
+            ProgressHide();
         }
-        ASSERT_EQ(yes.Boxes().size(), 1u) << bByClock;
-        EXPECT_EQ(yes.Boxes()[0].text, L"终止保存文件?");
-        EXPECT_TRUE(ProgressIsCancelled()) << bByClock;
-        ProgressHide();
     }
 }
 

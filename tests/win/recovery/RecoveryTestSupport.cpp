@@ -65,12 +65,18 @@ std::wstring Backslashed(std::wstring path)
 
 const char* ImageOf(char drive)
 {
-    return drive == kNtfs ? "ntfs/road.img" : drive == kFat32C512 ? "recover/fat32-c512.img" : "recover/fat32.img";
+    return drive == kNtfs         ? "ntfs/road.img"
+           : drive == kFat32C512  ? "recover/fat32-c512.img"
+           : drive == kFat32Small ? "recover/fat32-small.img"
+                                  : "recover/fat32.img";
 }
 
 const char* ManifestOf(char drive)
 {
-    return drive == kNtfs ? "ntfs/road.tsv" : drive == kFat32C512 ? "recover/fat32-c512.tsv" : "recover/fat32.tsv";
+    return drive == kNtfs         ? "ntfs/road.tsv"
+           : drive == kFat32C512  ? "recover/fat32-c512.tsv"
+           : drive == kFat32Small ? "recover/fat32-small.tsv"
+                                  : "recover/fat32.tsv";
 }
 
 uint64_t FileTimeOf(const FILETIME& ft) { return (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; }

@@ -23,6 +23,7 @@ namespace rectest {
 constexpr char kNtfs = 'X';       // ntfs/road.img
 constexpr char kFat32 = 'Y';      // recover/fat32.img
 constexpr char kFat32C512 = 'W';  // recover/fat32-c512.img: 512-byte sectors and clusters
+constexpr char kFat32Small = 'V';  // recover/fat32-small.img: 300 files of 64 to 2,000 bytes
 
 // One manifest line: path from the root with '\' between names.
 struct Truth {
