@@ -11,6 +11,7 @@
 
 #include "AfxMessageBox.h"
 #include "CCmdUI.h"
+#include "CException.h"
 #include "CWinApp.h"
 #include "FilterDlg.h"
 #include "FindDlg.h"
@@ -121,33 +122,41 @@ void CMainFrame::StartScan(bool bDeep)
     if (!pVolumeData || !pVolumeData->volume) return;
     // From here until the end message is handled the catalogue is the worker's.
     m_bScanRunning = true;
-    CYolView* pView = FileListView(this);
-    if (pView) pView->ClearListSelection();
-    EnableDriveTree(FALSE);
-    // The volume item is selected first, so deleting the folder items below it
-    // moves no selection (and starts no listing); its record lives as long as
-    // the item, which outlives the scan.
-    m_pDriveTree->SelectItem(hVolumeItem);
-    VolumeRecord* pVolume = pVolumeData->volume;
-    m_bDriveSelected = FALSE;
-    if (pView) pView->GetList().DeleteAllRows();
-    m_bListHasRows = FALSE;
-    m_bHasCheckedRows = FALSE;
-    m_pDriveTree->DeleteVolumeChildren();
-
-    // The previous scan's worker may still be on its way out after its end
-    // message: a new start waits for it rather than failing.
-    if (m_pScanThread->IsAlive()) WaitForThreadEnd(m_pScanThread->GetThreadHandle(), m_dwPreviousScanWait);
-    try {
-        m_pScanThread->SetVolume(pVolume, bDeep);
-        m_pScanThread->Start();
-    } catch (CThreadException* e) {
-        CString text = L"扫描无法开始：" + e->GetMessageText();
-        e->Delete();
+    // A start that fails in any way gives the tree and the commands back.
+    auto notStarted = [this] {
         m_bScanRunning = false;
         m_bDriveSelected = TRUE;
         EnableDriveTree(TRUE);
+    };
+    try {
+        CYolView* pView = FileListView(this);
+        if (pView) pView->ClearListSelection();
+        EnableDriveTree(FALSE);
+        // The volume item is selected first, so deleting the folder items below it
+        // moves no selection (and starts no listing); its record lives as long as
+        // the item, which outlives the scan.
+        m_pDriveTree->SelectItem(hVolumeItem);
+        VolumeRecord* pVolume = pVolumeData->volume;
+        m_bDriveSelected = FALSE;
+        if (pView) pView->GetList().DeleteAllRows();
+        m_bListHasRows = FALSE;
+        m_bHasCheckedRows = FALSE;
+        m_pDriveTree->DeleteVolumeChildren();
+
+        // The previous scan's worker may still be on its way out after its end
+        // message: a new start waits for it rather than failing.
+        if (m_pScanThread->IsAlive()) WaitForThreadEnd(m_pScanThread->GetThreadHandle(), m_dwPreviousScanWait);
+        m_pScanThread->SetVolume(pVolume, bDeep);
+        m_pScanThread->Start();
+    } catch (CThreadException* e) {
+        notStarted();
+        CString text = L"扫描无法开始：" + e->GetMessageText();
+        e->Delete();
         AfxMessageBox(text, MB_OK | MB_ICONWARNING);
+    } catch (...) {
+        notStarted();
+        CString reason;
+        if (AfxDescribeCurrentException(reason)) AfxReportFailure(L"开始扫描", reason);
     }
 }
 
@@ -155,7 +164,7 @@ LRESULT CMainFrame::OnScanFinished(WPARAM wParam, LPARAM lParam)
 {
     // The engine has returned; the worker waits here for this handler, so the
     // catalogue is the main thread's while it runs.
-    CScanThread::ReportResult(wParam, lParam);
+    CScanThread::ReportResult(wParam, lParam, m_pScanThread ? m_pScanThread->GetFailure().GetString() : nullptr);
     m_bDriveSelected = TRUE;
     ListFolderOf(nullptr);
     m_bScanRunning = false;

@@ -1,6 +1,7 @@
 #include "ScanThread.h"
 
 #include "AfxMessageBox.h"
+#include "CException.h"
 #include "CWinApp.h"
 #include "Helpers.h"
 #include "ProgressDlg.h"
@@ -71,13 +72,24 @@ void CScanThread::ScanVolume()
     if (!m_pVolume->valid) {
         result = SCAN_RESULT_INVALID;
     } else {
-        // The engine keeps its last error until something sets another.
-        SetLastErrorCode(0);
-        BOOL bOpened = m_pVolume->isNTFS ? ScanNtfs() : ScanFat32();
-        if (GetEngineError() == ENGINE_ERR_OUT_OF_MEMORY)
-            result = SCAN_RESULT_OUT_OF_MEMORY;
-        else if (!bOpened)
-            result = SCAN_RESULT_OPEN_FAILED;
+        try {
+            // The engine keeps its last error until something sets another.
+            SetLastErrorCode(0);
+            BOOL bOpened = m_pVolume->isNTFS ? ScanNtfs() : ScanFat32();
+            if (GetEngineError() == ENGINE_ERR_OUT_OF_MEMORY)
+                result = SCAN_RESULT_OUT_OF_MEMORY;
+            else if (!bOpened)
+                result = SCAN_RESULT_OPEN_FAILED;
+        } catch (...) {
+            // A failing catalogue or allocation ends the scan here, not the
+            // program: the dialog goes (the engine's done callback may not have
+            // come), and the main window is told as at any other end, with the
+            // reason, so that it gives the tree and the commands back.
+            result = SCAN_RESULT_FAILED;
+            m_strFailure.Empty();
+            AfxDescribeCurrentException(m_strFailure);
+            ProgressHide();
+        }
     }
     // A scan stopped because its owner is going away tells nobody: the main
     // window may be half destroyed.
@@ -159,8 +171,12 @@ CString CScanThread::FormatOpenFailure(char chDrive)
     return FormatString(L"无法打开驱动器 %c:，扫描没有进行。", (wchar_t)(unsigned char)chDrive);
 }
 
-BOOL CScanThread::ReportResult(WPARAM wParam, LPARAM lParam)
+BOOL CScanThread::ReportResult(WPARAM wParam, LPARAM lParam, LPCWSTR lpszFailure)
 {
+    if (wParam == SCAN_RESULT_FAILED) {
+        AfxReportFailure(FormatString(L"扫描驱动器 %c:", (wchar_t)(unsigned char)lParam), lpszFailure);
+        return TRUE;
+    }
     if (wParam == SCAN_RESULT_OUT_OF_MEMORY) {
         AfxMessageBox(FormatString(L"扫描驱动器 %c: 时内存不足，扫描已提前结束。下面列出的是已经找到的文件。",
                                    (wchar_t)(unsigned char)lParam),

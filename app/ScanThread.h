@@ -14,7 +14,8 @@ enum ScanResult : int {
     SCAN_RESULT_DONE = 0,         // finished, or stopped by a confirmed Cancel (rows found are kept)
     SCAN_RESULT_OPEN_FAILED = 1,  // the engine could not open the volume: nothing was scanned
     SCAN_RESULT_INVALID = 2,      // the volume record is not a valid NTFS or FAT32 volume
-    SCAN_RESULT_OUT_OF_MEMORY = 3 // memory ran out: the scan ended early; the rows found are kept and listed
+    SCAN_RESULT_OUT_OF_MEMORY = 3, // memory ran out: the scan ended early; the rows found are kept and listed
+    SCAN_RESULT_FAILED = 4         // the scan threw (GetFailure tells why); whatever the catalogue holds is listed
 };
 
 // Runs one scan of one volume on a worker thread per Start: NTFS or FAT32, quick
@@ -37,8 +38,12 @@ public:
     // The scan body, on the worker.
     void ScanVolume();
     // On the main thread, from the WM_SCAN_FINISHED handler: tells the user when
-    // the volume could not be opened. TRUE when a message was shown.
-    static BOOL ReportResult(WPARAM wParam, LPARAM lParam);
+    // the volume could not be opened, memory ran out, or the scan failed
+    // (lpszFailure: why). TRUE when a message was shown.
+    static BOOL ReportResult(WPARAM wParam, LPARAM lParam, LPCWSTR lpszFailure = nullptr);
+    // Why the last scan failed (SCAN_RESULT_FAILED), for the WM_SCAN_FINISHED
+    // handler: the worker sets it before it sends the message and waits.
+    const CString& GetFailure() const { return m_strFailure; }
     static CString FormatOpenFailure(char chDrive);
 
     // The texts of the running scan (kept until the next scan sets them).
@@ -75,4 +80,5 @@ protected:
     bool m_bDeep = false;
     bool m_bStarted = false;
     HWND m_hNotifyWnd = nullptr;
+    CString m_strFailure;
 };

@@ -1,8 +1,10 @@
 #include "Thread.h"
 
 #include <list>
+#include <memory>
 #include <new>
 
+#include "CException.h"
 #include "ThreadException.h"
 
 IMPLEMENT_DYNAMIC(CThread, CObject)
@@ -98,7 +100,10 @@ void CThread::Reset()
     m_dwThreadId = 0;
     m_nActivity.store(THREAD_RESET);
     m_pClassLock = nullptr;
-    std::deque<UINT>().swap(m_commands);
+    m_nLocksHeld = 0;
+    // Without freeing the storage: this runs at a thread's very end too, where
+    // an allocation that failed would have nowhere to go.
+    m_commands.clear();
 }
 
 void CThread::Start()
@@ -111,6 +116,7 @@ void CThread::Start()
         ReleaseClassLock();
     }
     Reset();
+    std::deque<UINT>().swap(m_commands);
     m_bStopRequested.store(false);
     if (!m_hStopEvent) {
         m_hStopEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -267,11 +273,29 @@ int CThread::GetRunningThreadCount() { return g_nRunningThreads.load(); }
 DWORD WINAPI CThread::ThreadProc(LPVOID pParam)
 {
     CThread* pThis = static_cast<CThread*>(pParam);
-    DWORD result = pThis->ThreadHandler();
+    DWORD result = 0;
+    try {
+        result = pThis->ThreadHandler();
+    } catch (...) {
+        result = pThis->OnHandlerException();
+        // A lock kept by the throw would hold every later worker of the class.
+        while (pThis->m_nLocksHeld > 0) pThis->Unlock();
+    }
     pThis->OnExit(result);
     // Nothing of the object is touched after this.
     --g_nRunningThreads;
     return result;
+}
+
+DWORD CThread::OnHandlerException() noexcept
+{
+    CString reason;
+    AfxDescribeCurrentException(reason);
+    try {
+        ::OutputDebugStringW(L"A worker thread's handler threw: " + reason + L"\n");
+    } catch (...) {
+    }
+    return THREAD_EXIT_EXCEPTION;
 }
 
 void CThread::OnExit(DWORD dwResult)
@@ -494,9 +518,13 @@ void CThread::RegisterClassLock()
         ++m_pClassLock->refCount;
         return;
     }
-    CRITICAL_SECTION* section = new CRITICAL_SECTION;
-    ::InitializeCriticalSection(section);
-    State().records.push_back(ClassLockRecord{m_strClassName, section, 1});
+    // Nothing is left behind when memory runs out on the way.
+    std::list<ClassLockRecord> added;
+    added.push_back(ClassLockRecord{m_strClassName, nullptr, 1});
+    std::unique_ptr<CRITICAL_SECTION> section(new CRITICAL_SECTION);
+    ::InitializeCriticalSection(section.get());
+    added.back().section = section.release();
+    State().records.splice(State().records.end(), added);
     m_pClassLock = &State().records.back();
 }
 
@@ -521,7 +549,9 @@ void CThread::Lock()
         StateLock lock;
         if (m_bSynchronized && m_pClassLock) section = m_pClassLock->section;
     }
-    if (section) ::EnterCriticalSection(section);
+    if (!section) return;
+    ::EnterCriticalSection(section);
+    if (::GetCurrentThreadId() == m_dwThreadId) ++m_nLocksHeld;
 }
 
 void CThread::Unlock()
@@ -531,7 +561,9 @@ void CThread::Unlock()
         StateLock lock;
         if (m_bSynchronized && m_pClassLock) section = m_pClassLock->section;
     }
-    if (section) ::LeaveCriticalSection(section);
+    if (!section) return;
+    if (::GetCurrentThreadId() == m_dwThreadId && m_nLocksHeld > 0) --m_nLocksHeld;
+    ::LeaveCriticalSection(section);
 }
 
 int CThread::GetClassLockCount(LPCWSTR lpszClassName)

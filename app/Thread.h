@@ -29,6 +29,10 @@ enum ThreadActivity : int {
     THREAD_CONTINUING = 4
 };
 
+// The exit code of a thread whose handler threw: the system's
+// ERROR_UNHANDLED_EXCEPTION (574), which MinGW's headers do not name.
+const DWORD THREAD_EXIT_EXCEPTION = 574;
+
 struct ClassLockRecord;
 
 // Only CThreadHost can make one: it is what lets a worker class be instantiated.
@@ -125,7 +129,8 @@ public:
     void SetKillWait(DWORD dwMilliseconds) { m_dwKillWait = dwMilliseconds; }
     DWORD GetKillWait() const { return m_dwKillWait; }
 
-    // The class lock of this object's class name.
+    // The class lock of this object's class name. A handler that throws while
+    // its own thread holds it gives it up at the thread's end.
     void Lock();
     void Unlock();
     // Live threads registered under a class name (0 when there is no record).
@@ -145,6 +150,12 @@ protected:
     virtual DWORD ThreadHandler() = 0;
     // Called after Kill (or Shutdown) ended the thread, on the caller.
     virtual void OnKill() {}
+    // On the worker, inside the thread procedure's catch: the handler threw
+    // (the exception is the one being handled; the class lock is still this
+    // thread's). Nothing may leave the thread procedure, or the process would
+    // end. Answers the thread's exit code; the default writes the reason to
+    // the debug output and answers THREAD_EXIT_EXCEPTION.
+    virtual DWORD OnHandlerException() noexcept;
     // The command loop of every worker: 2 queues 3, 3 runs RunJob once (unless
     // paused) and ends the loop, 4 pauses, 5 continues, 7 ends the loop.
     DWORD RunCommandLoop();
@@ -170,6 +181,7 @@ private:
     BOOL FinishKill(DWORD dwExitCode);
 
     ClassLockRecord* m_pClassLock = nullptr;
+    int m_nLocksHeld = 0;  // entries of the class lock by this object's own thread
     SECURITY_ATTRIBUTES m_sa = {};
     SECURITY_ATTRIBUTES* m_pSA = nullptr;
     HANDLE m_hThread = nullptr;

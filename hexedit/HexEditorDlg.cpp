@@ -335,14 +335,28 @@ bool CHexEditorDlg::SaveData(bool bWhole)
 // the recovery's dialogs.
 bool CHexEditorDlg::SavePreviewThroughRecovery()
 {
-    const BOOL bWasEnabled = IsWindowEnabled();
-    if (bWasEnabled) EnableWindow(FALSE);
-    const bool bSaved = g_previewSaver();
-    if (bWasEnabled && m_hWnd) {
-        EnableWindow(TRUE);
-        if (IsWindowVisible()) ::SetActiveWindow(m_hWnd);
-    }
-    return bSaved;
+    // The editor comes back however the saver ends, a throw included (the
+    // window procedure tells that one after this).
+    class DisabledMeanwhile {
+    public:
+        explicit DisabledMeanwhile(CHexEditorDlg& dlg) : m_dlg(dlg), m_bWasEnabled(dlg.IsWindowEnabled())
+        {
+            if (m_bWasEnabled) m_dlg.EnableWindow(FALSE);
+        }
+        ~DisabledMeanwhile()
+        {
+            if (!m_bWasEnabled || !m_dlg.m_hWnd) return;
+            m_dlg.EnableWindow(TRUE);
+            if (m_dlg.IsWindowVisible()) ::SetActiveWindow(m_dlg.m_hWnd);
+        }
+        DisabledMeanwhile(const DisabledMeanwhile&) = delete;
+        DisabledMeanwhile& operator=(const DisabledMeanwhile&) = delete;
+
+    private:
+        CHexEditorDlg& m_dlg;
+        const BOOL m_bWasEnabled;
+    } disabled(*this);
+    return g_previewSaver();
 }
 
 void CHexEditorDlg::OnFileClose() { CDialog::OnOK(); }

@@ -9,6 +9,24 @@ void AfxUnhookWindowCreate();
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
+namespace {
+
+// The modal loop's first look at a message, which runs outside any window
+// procedure (a window's PreTranslateMessage may do real work: a find behind a
+// key). What it throws is told here and the message counts as handled, so the
+// dialog stays up and its owner comes back when it ends.
+BOOL PreTranslateInLoop(HWND hWndStop, MSG* pMsg)
+{
+    try {
+        return CWnd::WalkPreTranslateTree(hWndStop, pMsg);
+    } catch (...) {
+        AfxReportHandlerException(pMsg->hwnd, pMsg->message, pMsg->wParam, pMsg->lParam);
+    }
+    return TRUE;
+}
+
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_COMMAND(IDOK, OnIdOk)
     ON_COMMAND(IDCANCEL, OnIdCancel)
@@ -73,7 +91,7 @@ INT_PTR CDialog::DoModal()
             m_nModalResult = -1;
             break;
         }
-        if (!CWnd::WalkPreTranslateTree(m_hWnd, &msg)) {
+        if (!PreTranslateInLoop(m_hWnd, &msg)) {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }

@@ -64,27 +64,6 @@ CString NarrowText(const char* text)
     return out;
 }
 
-// The reason of the exception being handled; false when the user has been told
-// already. Deletes a CException.
-bool CurrentReason(CString& reason)
-{
-    try {
-        throw;
-    } catch (CException* e) {
-        const bool bTold = dynamic_cast<CUserException*>(e) != nullptr;
-        wchar_t text[512] = {};
-        if (!bTold && e->GetErrorMessage(text, 512) && text[0]) reason = text;
-        e->Delete();
-        return !bTold;
-    } catch (const std::bad_alloc&) {
-        reason = L"内存不足";
-    } catch (const std::exception& e) {
-        reason = NarrowText(e.what());
-    } catch (...) {
-    }
-    return true;
-}
-
 }  // namespace
 
 BOOL CException::GetErrorMessage(LPWSTR lpszError, UINT nMaxError, PUINT pnHelpContext) const
@@ -105,6 +84,49 @@ int CException::ReportError(UINT nType, UINT nMessageID) const
 
 void AfxThrowUserException() { throw new CUserException; }
 
+BOOL AfxDescribeCurrentException(CString& strReason) noexcept
+{
+    try {
+        try {
+            throw;
+        } catch (CException* e) {
+            const bool bTold = dynamic_cast<CUserException*>(e) != nullptr;
+            wchar_t text[512] = {};
+            if (!bTold && e->GetErrorMessage(text, 512) && text[0]) strReason = text;
+            e->Delete();
+            return !bTold;
+        } catch (const std::bad_alloc&) {
+            strReason = L"内存不足";
+        } catch (const std::exception& e) {
+            strReason = NarrowText(e.what());
+        } catch (...) {
+        }
+    } catch (...) {
+        // No memory left even for the reason's text.
+        ::OutputDebugStringW(L"The reason of an exception could not be taken\n");
+    }
+    return TRUE;
+}
+
+void AfxReportFailure(LPCWSTR lpszWhat, LPCWSTR lpszReason) noexcept
+{
+    try {
+        CString reason = lpszReason ? lpszReason : L"";
+        if (reason.IsEmpty()) reason = L"未知错误";
+        CString text;
+        text.Format(L"%s时出错：%s。操作没有完成。", lpszWhat ? lpszWhat : L"", reason.GetString());
+        ::OutputDebugStringW(text + L"\n");
+        if (t_bReporting) return;
+        t_bReporting = true;
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        t_bReporting = false;
+    } catch (...) {
+        // Not even the report could be made (no memory left for its text).
+        t_bReporting = false;
+        ::OutputDebugStringW(L"A failure could not be reported\n");
+    }
+}
+
 void AfxReportHandlerException(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept
 {
     // Painting that failed would be asked for again at once, behind the box and
@@ -115,21 +137,11 @@ void AfxReportHandlerException(HWND hWnd, UINT message, WPARAM wParam, LPARAM lP
         bPaintToldBefore = ::GetPropW(hWnd, kPaintFailureTold) != nullptr;
         ::SetPropW(hWnd, kPaintFailureTold, reinterpret_cast<HANDLE>(1));
     }
+    CString reason;
+    if (!AfxDescribeCurrentException(reason) || bPaintToldBefore) return;
     try {
-        CString reason;
-        if (!CurrentReason(reason) || bPaintToldBefore) return;
-        if (reason.IsEmpty()) reason = L"未知错误";
-        CString text;
-        text.Format(L"%s时出错：%s。操作没有完成。", DescribeMessage(message, wParam, lParam).GetString(),
-                    reason.GetString());
-        ::OutputDebugStringW(text + L"\n");
-        if (t_bReporting) return;
-        t_bReporting = true;
-        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-        t_bReporting = false;
+        AfxReportFailure(DescribeMessage(message, wParam, lParam), reason);
     } catch (...) {
-        // Not even the report could be made (no memory left for its text).
-        t_bReporting = false;
         ::OutputDebugStringW(L"An exception in a window procedure could not be reported\n");
     }
 }

@@ -2,6 +2,7 @@
 
 #include "AfxCore.h"
 #include "CObject.h"
+#include "CString.h"
 
 // Base of the framework's exceptions. They are heap objects thrown by pointer;
 // whoever catches one reports it if it wants and then calls Delete.
@@ -30,3 +31,14 @@ public:
 // nothing; an exception raised while such a report is open goes to the debug
 // output only, so that one failure never becomes a cascade of boxes.
 void AfxReportHandlerException(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+
+// The two halves of that report, for a failure caught where no window procedure
+// is (a worker thread, a message loop):
+// Inside a catch block: the reason of the exception being handled ("内存不足"
+// for an allocation that failed; empty when it carries no text), and deletes a
+// CException. FALSE for a CUserException, whose user has been told already.
+BOOL AfxDescribeCurrentException(CString& strReason) noexcept;
+// Tells the user once, in one message box: "<what>时出错：<reason>。操作没有完成。"
+// (an empty reason reads "未知错误"). A failure that comes while such a box is
+// open on this thread goes to the debug output only.
+void AfxReportFailure(LPCWSTR lpszWhat, LPCWSTR lpszReason) noexcept;

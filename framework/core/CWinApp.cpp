@@ -3,6 +3,7 @@
 #include "AfxResource.h"
 #include "CCommandLineInfo.h"
 #include "CDocTemplate.h"
+#include "CException.h"
 #include "CFrameWnd.h"
 #include "CWnd.h"
 
@@ -89,7 +90,15 @@ BOOL CWinApp::PumpMessage()
         ::PostQuitMessage((int)msg.wParam);
         return FALSE;
     }
-    if (!PreTranslateMessage(&msg)) {
+    // A message loop is no window procedure: what the pretranslation throws
+    // stops here, is told, and the message counts as handled.
+    BOOL bHandled = TRUE;
+    try {
+        bHandled = PreTranslateMessage(&msg);
+    } catch (...) {
+        AfxReportHandlerException(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+    }
+    if (!bHandled) {
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }

@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "CException.h"
 #include "Engine.h"
 #include "Fixtures.h"
 #include "ImageBytes.h"
@@ -566,6 +569,57 @@ TEST(HexEditorPreview, AFileRowShowsItsBytesAndSaveAsHandsItToTheProgramsSaver)
     ::DeleteFileW((out + L"saved.bin").c_str());
     dlg.DestroyWindow();
     FreeFileRow(scanned.row);
+}
+
+// A saver that throws (a recovery that ran out of memory or met a failing
+// catalogue, or one whose user was told already) is told once, or not at all,
+// by the window procedure of the command, and the editor, which took no input
+// while the saver ran, takes its commands again. (A report box owned by the
+// editor enables it when it closes, under Wine at least: the throw that shows
+// no box is the one that would leave the editor disabled.)
+TEST(HexEditorPreview, ASaverThatThrowsIsToldOnceAndTheEditorComesBack)
+{
+    struct Case {
+        bool (*saver)();
+        const wchar_t* reason;  // null: no box
+    } cases[] = {
+        {[]() -> bool { throw std::bad_alloc(); }, L"内存不足"},
+        {[]() -> bool { throw std::runtime_error("no such column: record"); }, L"no such column: record"},
+        {[]() -> bool { AfxThrowUserException(); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string name = "case " + std::to_string(&c - cases);
+        TestEditor dlg;
+        dlg.SetPreview('F', 4096, 100, L"range");
+        ASSERT_TRUE(dlg.Create(IDD_HEX_EDITOR, nullptr));
+        dlg.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(dlg.IsPreview());
+        CHexEditorDlg::SetPreviewSaver(c.saver);
+        {
+            MessageBoxWatcher watcher;
+            Press(dlg, 'S', {VK_CONTROL});
+            if (c.reason) {
+                ASSERT_EQ(watcher.Boxes().size(), 1u) << name;
+                EXPECT_EQ(watcher.Boxes()[0].text,
+                          L"执行命令 " + std::to_wstring(ID_HEX_SAVE_AS) + L"时出错：" + c.reason + L"。操作没有完成。");
+            } else {
+                EXPECT_TRUE(watcher.Boxes().empty()) << name;
+            }
+        }
+        EXPECT_TRUE(dlg.IsWindowEnabled()) << name;
+        // Save As reaches the program's saver again, with the editor held meanwhile.
+        g_saver = SaverSeen();
+        g_hSaverEditor = dlg.m_hWnd;
+        CHexEditorDlg::SetPreviewSaver(RecordingSaver);
+        Press(dlg, 'S', {VK_CONTROL});
+        CHexEditorDlg::SetPreviewSaver(nullptr);
+        EXPECT_EQ(g_saver.calls, 1) << name;
+        EXPECT_FALSE(g_saver.editorEnabled) << name;
+        EXPECT_TRUE(dlg.IsWindowEnabled()) << name;
+        EXPECT_TRUE(dlg.messages.empty());
+        EXPECT_TRUE(dlg.defaultNames.empty());
+        dlg.DestroyWindow();
+    }
 }
 
 TEST(HexEditorPreview, ARangeShowsWholeSectorsUpTo32MiBAndOnlyWhatTheVolumeHas)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -16,6 +18,7 @@ enum class Job {
     UntilReleased,    // waits for the release event, ignoring stop requests
     UntilStopAsked,   // waits for a stop request, then calls back only if none came
     ReportEndBySend,  // waits for a stop request, then reports its end by SendMessage
+    ThrowWhenReleased // waits for the release event holding the class lock, then throws
 };
 
 const UINT WM_TEST_CALLBACK = WM_APP + 50;
@@ -57,6 +60,8 @@ public:
     HWND hCallbackWnd = nullptr;
     std::atomic<int>* pInside = nullptr;
     std::atomic<int>* pMaxInside = nullptr;
+    void (*raise)() = nullptr;
+    void SetJob(Job job) { m_job = job; }
 
 protected:
     DWORD ThreadHandler() override
@@ -88,6 +93,10 @@ protected:
         case Job::ReportEndBySend:
             WaitForStopRequest(INFINITE);
             ::SendMessageW(hCallbackWnd, WM_TEST_CALLBACK, 0, 0);
+            break;
+        case Job::ThrowWhenReleased:
+            ::WaitForSingleObject(m_hRelease, INFINITE);
+            raise();
             break;
         }
         if (pInside) --*pInside;
@@ -369,6 +378,55 @@ TEST(Thread, DestroyingARunningWorkerEndsItWithoutALateCallback)
         EXPECT_EQ(CThread::GetClassLockCount(L"CTestWorker"), 0);
     }
     ::DestroyWindow(hWnd);
+}
+
+// Whatever a worker's job throws ends that thread alone, never the process:
+// the thread ends with THREAD_EXIT_EXCEPTION, the class lock its job held is
+// given up (a worker of the same class waiting for it goes on), and the object
+// can be started again.
+TEST(Thread, AJobThatThrowsEndsItsThreadAloneAndGivesItsClassLockUp)
+{
+    void (*const throwers[])() = {
+        [] { throw std::bad_alloc(); },
+        [] { throw new CThreadException(nullptr, CString(L"作业失败"), THREAD_ERR_POST); },
+        [] { throw std::runtime_error("disk I/O error"); },
+        [] { throw 42; },
+    };
+    for (void (*raise)() : throwers) {
+        CThreadHost<CTestWorker> failing(Job::ThrowWhenReleased, L"CSharedClass");
+        CThreadHost<CTestWorker> waiting(Job::Quick, L"CSharedClass");
+        failing.raise = raise;
+        failing.Start();
+        ASSERT_TRUE(failing.WaitJobStarted());
+        HANDLE h = failing.OpenThreadHandle();
+        // Registered beside the failing one, it waits for the lock that one holds.
+        waiting.Start();
+        EXPECT_EQ(CThread::GetClassLockCount(L"CSharedClass"), 2);
+        ASSERT_TRUE(waiting.WaitForActivityStatus(THREAD_RUNNING, 200));
+        EXPECT_EQ(waiting.jobs.load(), 0);
+        failing.Release();
+        EXPECT_TRUE(WaitEnded(h));
+        EXPECT_FALSE(failing.jobReturned.load());
+        EXPECT_EQ(failing.GetExitCode(), THREAD_EXIT_EXCEPTION);
+        EXPECT_FALSE(failing.IsAlive());
+        EXPECT_EQ(failing.GetActivityStatus(), THREAD_RESET);
+        DWORD code = 0;
+        EXPECT_TRUE(waiting.Stop(code, 100)) << "the lock of the failed job was kept";
+        EXPECT_EQ(waiting.jobs.load(), 1);
+        EXPECT_EQ(CThread::GetClassLockCount(L"CSharedClass"), 0);
+
+        // Started again, the same object runs its job as before.
+        failing.SetJob(Job::Quick);
+        failing.CloseGate();
+        failing.Start();
+        HANDLE hAgain = failing.OpenThreadHandle();
+        failing.OpenGate();
+        EXPECT_TRUE(WaitEnded(hAgain));
+        EXPECT_EQ(failing.GetExitCode(), 0u);
+        EXPECT_EQ(failing.jobs.load(), 2);
+        EXPECT_TRUE(failing.jobReturned.load());
+        EXPECT_EQ(CThread::GetClassLockCount(L"CSharedClass"), 0);
+    }
 }
 
 TEST(Thread, TwoWorkersOfOneClassNeverOverlap)
