@@ -160,8 +160,8 @@ bool CVolumeDevice::StreamRange(uint64_t offset, uint64_t length, DataChunkCallb
     if (!callback) return false;
     // Sized for the range, at most one unit: a file of one-cluster runs streams
     // each run through a buffer of its own size, not a fresh 512 KiB one.
-    const uint64_t first = length >= kUnitSize ? kUnitSize : length;
-    std::vector<uint8_t> chunkBuffer((first + kSectorSize - 1) & ~uint64_t(kSectorSize - 1), 0);
+    const uint32_t first = length >= kUnitSize ? kUnitSize : static_cast<uint32_t>(length);
+    std::vector<uint8_t> chunkBuffer((first + kSectorSize - 1) & ~(kSectorSize - 1), 0);
     while (length > 0) {
         const uint32_t chunk = length >= kUnitSize ? kUnitSize : static_cast<uint32_t>(length);
         // Raw volumes are read in whole sectors.
