@@ -45,7 +45,9 @@ void SettleOpenFile()
 {
     if (!s_file.bOpen) return;
     s_file.bOpen = false;
-    if (s_file.nWritten == s_file.nSize)
+    // A file of full length may still hold zeros for data the volume lost: the
+    // engine tells so only through its last error, cleared when the file began.
+    if (s_file.nWritten == s_file.nSize && GetEngineError() != ENGINE_ERR_DAMAGED_DATA)
         ++s_outcome.nWritten;
     else
         ++s_outcome.nFailed;
@@ -93,6 +95,7 @@ void OnRecoverBegin(int nFileCount, void*) { ProgressSetItemTotal(nFileCount); }
 bool OnRecoverFileBegin(const wchar_t*, const wchar_t* lpszName, uint32_t nSizeLow, uint32_t nSizeHigh, void*)
 {
     SettleOpenFile();
+    SetLastErrorCode(0);
     s_bEntryAnswered = true;
     const uint64_t nSize = (static_cast<uint64_t>(nSizeHigh) << 32) | nSizeLow;
     s_file.nShift = RecoveryBarShift(nSize);

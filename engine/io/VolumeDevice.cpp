@@ -158,7 +158,10 @@ bool CVolumeDevice::DetachBuffer(CByteBuffer* buffer) {
 
 bool CVolumeDevice::StreamRange(uint64_t offset, uint64_t length, DataChunkCallback callback, void* context) {
     if (!callback) return false;
-    std::vector<uint8_t> chunkBuffer(kUnitSize, 0);
+    // Sized for the range, at most one unit: a file of one-cluster runs streams
+    // each run through a buffer of its own size, not a fresh 512 KiB one.
+    const uint32_t first = length >= kUnitSize ? kUnitSize : static_cast<uint32_t>(length);
+    std::vector<uint8_t> chunkBuffer((first + kSectorSize - 1) & ~(kSectorSize - 1), 0);
     while (length > 0) {
         const uint32_t chunk = length >= kUnitSize ? kUnitSize : static_cast<uint32_t>(length);
         // Raw volumes are read in whole sectors.

@@ -1,5 +1,6 @@
 #include "AttributeCollection.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <memory>
 #include <vector>
@@ -111,6 +112,28 @@ bool CAttributeCollection::MergeSplit(const CNtfsBootSector* geometry) {
         else
             AddTail(a);
     }
+    // Pieces whose first piece is lost (its extension record unreadable or
+    // reused) still map clusters of the value; they are joined behind a
+    // stand-in for it, which maps nothing. The sizes lived in the lost piece:
+    // the stand-in claims the clusters up to the furthest piece's end, and
+    // everything before the lowest piece is a hole.
+    for (const CNtfsAttribute* p : pieces) {
+        bool based = false;
+        for (ListNode* n = HeadNode(); n && !based; n = n->next) based = SameValue(*At(n), *p);
+        if (based) continue;
+        uint64_t end = 0;
+        for (const CNtfsAttribute* q : pieces)
+            if (SameValue(*p, *q) && q->lastVcn >= q->startingVcn && q->lastVcn != ~uint64_t(0))
+                end = std::max(end, q->lastVcn + 1);
+        if (end == 0 || end > (~uint64_t(0) >> g.clusterShift)) continue;
+        CNtfsAttribute* standIn = new CNtfsAttribute(*p);
+        standIn->runs.RemoveAll();
+        standIn->startingVcn = 0;
+        standIn->lastVcn = ~uint64_t(0);
+        standIn->allocatedSize = standIn->realSize = standIn->initializedSize = end << g.clusterShift;
+        standIn->firstHoleVcn = 0;
+        AddTail(standIn);
+    }
     for (ListNode* n = HeadNode(); n; n = n->next) {
         CNtfsAttribute& a = *At(n);
         if (!a.nonResident) continue;
@@ -158,6 +181,7 @@ bool CAttributeCollection::MergeSplit(const CNtfsBootSector* geometry) {
                 delete follower;
             } else {
                 a.runs.Add(end, lowest - end);
+                a.firstHoleVcn = std::min(a.firstHoleVcn, end);
             }
             a.lastVcn = newLast;
         }

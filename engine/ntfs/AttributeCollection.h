@@ -32,7 +32,9 @@ public:
     const CFileNameContent* LongestFileName();
     std::wstring LongestFileNameText();
     // Joins the pieces of split non-resident attributes (same type and name)
-    // into one attribute per value; holes between pieces become sparse runs.
+    // into one attribute per value; clusters no sound piece maps (holes
+    // between pieces, before pieces whose first piece is lost, after a last
+    // piece ending short) become sparse runs, noted in firstHoleVcn.
     bool MergeSplit(const CNtfsBootSector* geometry);
     // Reads the $ATTRIBUTE_LIST, adds the attributes it names from the
     // extension records of this collection's record, and merges the pieces.

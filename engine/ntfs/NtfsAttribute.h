@@ -36,7 +36,9 @@ public:
     // parsed content.
     bool LoadValue(CNtfsVolume* volume);
     // Hands the value on. Sizes the runs do not back (see SizesAgreeWithRuns)
-    // hand on only the bytes the runs map, set ENGINE_ERR_DAMAGED_DATA and fail.
+    // hand on only the bytes the runs map, set ENGINE_ERR_DAMAGED_DATA and fail;
+    // so does a value whose bytes reach a hole (see firstHoleVcn), after
+    // handing on every byte with zeros for the hole.
     bool StreamData(CNtfsVolume* volume, DataChunkCallback callback, void* context);
     // Whether the sizes agree with the run list: the real size within the
     // allocated one, the allocated size within what the runs map (plus one
@@ -45,6 +47,8 @@ public:
     // what the runs map.
     bool SizesAgreeWithRuns(const CNtfsBootSector& g, uint64_t* mappedSize) const;
     bool ReadData(CNtfsVolume* volume, CNtfsBuffer* out);
+    // Whether the first `size` bytes of the value reach a hole.
+    bool HoleWithin(const CNtfsBootSector& g, uint64_t size) const;
     uint64_t FirstLcn() { return runs.FirstLcn(); }
 
     bool IsCompressed() const { return nonResident && (flags & kFlagCompressionMask) && compressionUnit; }
@@ -68,6 +72,12 @@ public:
     uint64_t initializedSize = 0;
     CDataRunList runs;
     std::wstring name;
+    static constexpr uint64_t kNoHole = ~uint64_t(0);
+    // The lowest VCN of the clusters that the joining of a split value filled
+    // with zeros because no sound piece maps them (a piece lost, dropped for
+    // damaged VCNs, or ending short of the allocation); kNoHole when every
+    // cluster is mapped. Sparse runs a piece declares are no hole.
+    uint64_t firstHoleVcn = kNoHole;
 
 private:
     void SetContent(CAttributeContent* newContent);

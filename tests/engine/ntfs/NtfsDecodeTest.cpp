@@ -298,26 +298,39 @@ CNtfsAttribute* Piece(uint64_t first, uint64_t last, uint64_t lcn, uint64_t allo
     DataRun* r = new DataRun;
     r->lcn = lcn;
     r->length = last - first + 1;
+    r->sparse = lcn == 0;  // a sparse run the piece declares
     a->runs.AddTail(r);
     return a;
 }
 
 TEST(AttributeCollection, MergeSplit) {
     CNtfsBootSector g;  // 4096-byte clusters
+    const uint64_t kNoHole = CNtfsAttribute::kNoHole;
     struct Case {
         const char* what;
         std::vector<std::vector<uint64_t>> pieces;  // first, last, lcn
         std::vector<DataRun> runs;
         uint32_t attributes;
+        uint64_t hole;  // the first VCN only zeros stand for
         uint64_t lastVcn = 29;
     } cases[] = {
         {"three pieces out of order", {{0, 9, 100}, {20, 29, 300}, {10, 19, 200}},
-         {R(100, 10), R(200, 10), R(300, 10)}, 1},
-        {"missing middle piece", {{0, 9, 100}, {20, 29, 300}}, {R(100, 10), R(0, 10, true), R(300, 10)}, 1},
+         {R(100, 10), R(200, 10), R(300, 10)}, 1, kNoHole},
+        {"missing middle piece", {{0, 9, 100}, {20, 29, 300}}, {R(100, 10), R(0, 10, true), R(300, 10)}, 1, 10},
+        // The same runs, declared sparse by a piece: no hole.
+        {"sparse middle piece", {{0, 9, 100}, {10, 19, 0}, {20, 29, 300}},
+         {R(100, 10), R(0, 10, true), R(300, 10)}, 1, kNoHole},
         // A size beyond the runs of a value that came whole is damage: nothing is invented.
-        {"alone", {{0, 9, 100}}, {R(100, 10)}, 1, 9},
-        {"last piece lost", {{0, 9, 100}, {10, 19, 200}}, {R(100, 10), R(200, 10), R(0, 10, true)}, 1},
-        {"overlapping piece dropped", {{0, 9, 100}, {5, 14, 500}, {10, 29, 200}}, {R(100, 10), R(200, 20)}, 1},
+        {"alone", {{0, 9, 100}}, {R(100, 10)}, 1, kNoHole, 9},
+        {"last piece lost", {{0, 9, 100}, {10, 19, 200}}, {R(100, 10), R(200, 10), R(0, 10, true)}, 1, 20},
+        {"overlapping piece dropped", {{0, 9, 100}, {5, 14, 500}, {10, 29, 200}}, {R(100, 10), R(200, 20)}, 1,
+         kNoHole},
+        {"overlapping piece dropped, nothing behind it", {{0, 9, 100}, {5, 29, 500}},
+         {R(100, 10), R(0, 20, true)}, 1, 10},
+        {"piece ending before it starts", {{0, 9, 100}, {10, 9, 500}, {20, 29, 300}},
+         {R(100, 10), R(0, 10, true), R(300, 10)}, 1, 10},
+        // The later pieces stand behind a hole as long as the lost first piece.
+        {"first piece lost", {{20, 29, 300}, {10, 19, 200}}, {R(0, 10, true), R(200, 10), R(300, 10)}, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -326,7 +339,10 @@ TEST(AttributeCollection, MergeSplit) {
         EXPECT_TRUE(list.MergeSplit(&g));
         ASSERT_EQ(c.attributes, list.Count());
         CNtfsAttribute* a = list.Find(0x80);
+        ASSERT_NE(a, nullptr);
         EXPECT_EQ(c.lastVcn, a->lastVcn);
+        EXPECT_EQ(c.hole, a->firstHoleVcn);
+        EXPECT_EQ(30u * 4096, a->allocatedSize);
         ASSERT_EQ(c.runs.size(), a->runs.Count());
         size_t i = 0;
         for (const DataRun* r = a->runs.FirstDataRun(); r; r = a->runs.NextDataRun(), ++i) {
@@ -375,17 +391,21 @@ TEST(AttributeCollection, MergeSplitOfDamagedVcnsEnds) {
         uint64_t lastVcn;
         std::vector<DataRun> runs;  // of the merged $DATA
         bool sound;                 // whether its runs back its sizes
+        uint64_t hole;              // the first VCN only zeros stand for
     } cases[] = {
         // The first piece maps nothing and allocates less than a cluster; the
         // second starts at VCN 5.
-        {"empty first piece under one cluster", {{0, kAllOnes, 100, {}}, {5, 9, 0, {R(700, 5)}}}, kAllOnes, {}, false},
-        {"empty first piece allocating nothing", {{0, kAllOnes, 0, {}}, {5, 9, 0, {R(700, 5)}}}, kAllOnes, {}, true},
+        {"empty first piece under one cluster", {{0, kAllOnes, 100, {}}, {5, 9, 0, {R(700, 5)}}}, kAllOnes, {}, false,
+         kAllOnes},
+        {"empty first piece allocating nothing", {{0, kAllOnes, 0, {}}, {5, 9, 0, {R(700, 5)}}}, kAllOnes, {}, true,
+         kAllOnes},
         // A follower whose last VCN is all ones would wrap the end to nothing.
         {"follower ending at all ones", {{0, 9, 30 * 4096, {R(100, 10)}}, {10, kAllOnes, 0, {R(200, 20)}}}, 9,
-         {R(100, 10)}, false},
-        // A sound split after the damaged follower is still joined.
+         {R(100, 10)}, false, kAllOnes},
+        // A sound split after the damaged follower is still joined; the
+        // clusters the empty first piece should have mapped are a hole.
         {"empty first piece then a sound piece", {{0, kAllOnes, 10 * 4096, {}}, {3, 9, 0, {R(700, 7)}}}, 9,
-         {R(0, 3, true), R(700, 7)}, true},
+         {R(0, 3, true), R(700, 7)}, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -423,6 +443,7 @@ TEST(AttributeCollection, MergeSplitOfDamagedVcnsEnds) {
         }
         // What the runs do not back is damage: only the mapped bytes are read.
         EXPECT_EQ(c.sound, a->SizesAgreeWithRuns(g, nullptr));
+        EXPECT_EQ(c.hole, a->firstHoleVcn);
     }
 }
 #endif

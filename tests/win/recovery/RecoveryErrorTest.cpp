@@ -1,15 +1,21 @@
 // A recovery that the engine breaks off with an exception (here: its catalogue
 // lookups fail because the volume's table lost a column they read): the
 // progress is hidden, the main window comes back, one message names the error,
-// and the next recovery runs.
+// and the next recovery runs. A file written at full length with zeros for
+// clusters the volume lost is counted among those not recovered.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "CWinApp.h"
+#include "Fixtures.h"
 #include "MainFrm.h"
+#include "NtfsVolume.h"
 #include "ProgressDlg.h"
 #include "Recovery.h"
 #include "RecoveryTestSupport.h"
 #include "ScanDatabase.h"
+#include "ScanTable.h"
 #include "resource.h"
 
 using namespace rectest;
@@ -52,6 +58,52 @@ TEST_F(RecoveryError, ACatalogueErrorIsToldOnceAndTheWindowsComeBack)
     EXPECT_FALSE(GetLastRecoveryOutcome().bBroken);
     EXPECT_TRUE(m_pFrame->IsWindowEnabled());
     for (const wchar_t* name : {L"empty.txt", L"big.bin"}) ExpectRecovered(Find(truth, name), Join(g_destination, name));
+}
+
+// U: ntfs/fragmented.img as the tools wrote it; T: its copy whose
+// frag/fragmented.bin lost the middle piece of its split $DATA (the piece's
+// extension record was patched unreadable), so zeros stand for its clusters.
+TEST_F(RecoveryError, AFileWithZerosForLostClustersIsCountedAsNotRecovered)
+{
+    const fixtures::Table table = fixtures::ReadTable("ntfs/fragmented.tsv");
+    const uint64_t number = std::strtoull(table.Find("path", "frag/fragmented.bin", "record").c_str(), nullptr, 10);
+    const uint64_t size = std::strtoull(table.Find("path", "frag/fragmented.bin", "size").c_str(), nullptr, 10);
+    ASSERT_GT(size, 0u);
+    struct Case {
+        const char* what;
+        char letter;
+        bool damaged;
+    } cases[] = {{"sound", 'U', false}, {"middle piece lost", 'T', true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The scans do not list this file (its name lives in an extension
+        // record): its row is made here, as a scan records it.
+        CNtfsVolume* volume = GetNtfsVolume(c.letter, false);
+        ASSERT_NE(volume, nullptr);
+        const uint64_t position = volume->RecordPosition(number);
+        CScanTable scan;
+        scan.SetDrive(c.letter);
+        scan.DropTable();
+        scan.BeginInsert();
+        scan.InsertRow(L"fragmented.bin", size, 0, 0, 0, 0x20, number, 5, false, false, position, 0);
+        scan.CommitInsert();
+        g_destination = FreshFolder(L"holes");
+        std::vector<std::wstring> messages;
+        {
+            BoxAnswerer boxes([&](const BoxAnswerer::Box& box, HWND) {
+                messages.push_back(box.text);
+                return IDOK;
+            });
+            EXPECT_TRUE(RunRecovery(c.letter, true, {position}, nullptr));
+        }
+        const RecoveryOutcome& outcome = GetLastRecoveryOutcome();
+        EXPECT_EQ(outcome.nWritten, c.damaged ? 0 : 1);
+        EXPECT_EQ(outcome.nFailed, c.damaged ? 1 : 0);
+        EXPECT_EQ(messages, c.damaged ? std::vector<std::wstring>{L"有 1 个文件或文件夹未能恢复。"}
+                                      : std::vector<std::wstring>{});
+        EXPECT_EQ(ReadAll(Join(g_destination, L"fragmented.bin")).size(), size);
+        EXPECT_TRUE(m_pFrame->IsWindowEnabled());
+    }
 }
 
 }  // namespace
