@@ -158,7 +158,10 @@ bool CVolumeDevice::DetachBuffer(CByteBuffer* buffer) {
 
 bool CVolumeDevice::StreamRange(uint64_t offset, uint64_t length, DataChunkCallback callback, void* context) {
     if (!callback) return false;
-    std::vector<uint8_t> chunkBuffer(kUnitSize, 0);
+    // No bigger than the range in whole sectors: a file of many short runs
+    // streams each run through its own buffer.
+    const uint64_t sectors = length / kSectorSize + (length % kSectorSize != 0);
+    std::vector<uint8_t> chunkBuffer(sectors < kUnitSize / kSectorSize ? sectors * kSectorSize : kUnitSize, 0);
     while (length > 0) {
         const uint32_t chunk = length >= kUnitSize ? kUnitSize : static_cast<uint32_t>(length);
         // Raw volumes are read in whole sectors.

@@ -79,6 +79,8 @@ constexpr uint32_t kQuickChunkBytes = 1u << 20;
 // Records in the largest cluster a boot sector may give: 128 KiB (1024-byte
 // sectors, 128 per cluster) of 512-byte records.
 constexpr size_t kMaxSlots = 256;
+
+constexpr uint32_t kTypeAttributeList = 0x20;
 }  // namespace
 
 uint64_t MftReferenceNumber(uint32_t low, uint32_t high) { return uint64_t(high & 0xFFFF) << 32 | low; }
@@ -102,15 +104,30 @@ void CNtfsScanner::InsertInfo(const NtfsFileInfo& info, uint16_t recordFlags, ui
 }
 
 void CNtfsScanner::InsertRecord(CMftRecord* record, uint64_t id) {
-    if (!record) return;
+    if (!record || record->baseRecordReference != 0) return;
     std::unique_ptr<NtfsFileInfo> info(record->GetFileInfo());
     if (info) InsertInfo(*info, record->flags, record->position, id);
 }
 
 void CNtfsScanner::InsertRecordDeep(CMftRecord* record) {
     if (!record) return;
+    if (record->baseRecordReference != 0 || record->attributes.Find(kTypeAttributeList)) {
+        NtfsScanRow row;
+        if (!record->GetScanFacts(&row)) return;
+        if (row.baseReference != 0)
+            m_listed.AddExtension(row);
+        else if (row.hasStandardInformation)
+            m_listed.AddBase(row, record->position, row.info.recordNumber);
+        return;
+    }
     std::unique_ptr<NtfsFileInfo> info(record->GetFileInfo());
     if (info) InsertInfo(*info, record->flags, record->position, info->recordNumber);
+}
+
+void CNtfsScanner::FlushListed() {
+    m_listed.Flush([this](const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id) {
+        InsertInfo(info, recordFlags, position, id);
+    });
 }
 
 void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, uint64_t position, uint64_t id, bool deep) {
@@ -121,14 +138,27 @@ void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, uint64_t 
         return;
     case CFileInfoReader::kNoRow:
         return;
+    case CFileInfoReader::kExtension:
+        if (deep) m_listed.AddExtension(m_row);
+        return;
+    case CFileInfoReader::kListed:
+        if (deep) {
+            m_listed.AddBase(m_row, position, m_row.info.recordNumber);
+            return;
+        }
+        break;
     case CFileInfoReader::kUnsure:
         break;
     }
     std::unique_ptr<CMftRecord> record(volume->ReadRecord(position));
-    if (deep)
+    if (deep) {
         InsertRecordDeep(record.get());
-    else
-        InsertRecord(record.get(), id);
+        return;
+    }
+    // The quick scan follows the attribute list to the names (and size) kept
+    // in extension records.
+    if (record && record->attributes.Find(kTypeAttributeList)) record->attributes.LoadListedNames(volume);
+    InsertRecord(record.get(), id);
 }
 
 bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, NotifyCallback done, void* user) {
@@ -227,7 +257,9 @@ bool CNtfsScanner::DeepScan(ScanStartCallback start, ScanStepCallback step, Noti
     start(uint32_t(total), uint32_t(total >> 32), kDeepScale, user);
     BeginScan();
     const uint64_t every = total / kDeepScale ? total / kDeepScale : 1;
-    const bool walkedAll = CScanTable::WalkUntilOutOfMemory([&] { DeepWalk(volume, total, every, step, user); });
+    bool walkedAll = CScanTable::WalkUntilOutOfMemory([&] { DeepWalk(volume, total, every, step, user); });
+    // The records met with attribute lists, also when the walk was stopped.
+    walkedAll = CScanTable::WalkUntilOutOfMemory([&] { FlushListed(); }) && walkedAll;
     return Finish(walkedAll, done, user);
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Engine.h"
+#include "ExtensionNames.h"
 #include "FileInfoReader.h"
 #include "ScanTable.h"
 
@@ -47,9 +48,16 @@ public:
     bool EndScan();
     // One row for the record: with the given id (quick scan), or with the record
     // number the FILE record carries (deep scan). No row when the record gives
-    // no file information.
+    // no file information, nor for an extension record. The quick scan has
+    // the names and size the record keeps in extension records loaded first
+    // (CAttributeCollection::LoadListedNames); the deep scan keeps a record
+    // with an attribute list, and what an extension record lends its base,
+    // for FlushListed.
     void InsertRecord(CMftRecord* record, uint64_t id);
     void InsertRecordDeep(CMftRecord* record);
+    // The rows of the deep scan's records with attribute lists, with what their
+    // extension records lent them.
+    void FlushListed();
 
 private:
     // The deep scan's walk over clusters [0, total), stepping every `every`.
@@ -71,5 +79,6 @@ private:
 
     CScanTable m_table;
     NtfsScanRow m_row;  // CFileInfoReader's output, kept for every record
+    CExtensionNames m_listed;  // the deep scan's pairing of base and extension records
     char m_drive;
 };
