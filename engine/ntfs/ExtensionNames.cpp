@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 namespace {
 
@@ -43,7 +44,7 @@ void CExtensionNames::AddExtension(const NtfsScanRow& row) {
     Lent& lent = m_lent[row.baseReference];
     const NtfsFileInfo& info = row.info;
     // The longest name wins; among names of the same length the first met.
-    if (row.hasName && wcslen(info.name) > lent.name.size()) {
+    if (row.hasName && std::wcslen(info.name) > lent.name.size()) {
         lent.name = info.name;
         lent.parentReference = info.parentReference;
         lent.flags = info.flags;
