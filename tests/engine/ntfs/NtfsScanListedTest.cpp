@@ -110,7 +110,9 @@ TEST(NtfsScanListed, EverySleuthKitPathWithItsDeletedMark) {
         EXPECT_GT(checked, 1000u);
         EXPECT_EQ(missing, 0u) << examples;
         EXPECT_EQ(wrong, 0u) << examples;
-        if (&v == &kHoled) EXPECT_EQ(linked, 1u);  // links/base.txt and its 24 links
+        if (&v == &kHoled) {
+            EXPECT_EQ(linked, 1u);  // links/base.txt and its 24 links
+        }
         // The entries the test is about, with their sizes.
         const auto live = LiveEntries(v);
         for (const std::wstring& path : v.listed) {
