@@ -17,6 +17,7 @@ namespace {
 
 constexpr uint32_t kTypeAttributeList = 0x20;
 constexpr uint32_t kTypeFileName = 0x30;
+constexpr uint32_t kTypeData = 0x80;
 constexpr uint64_t kRecordNumberMask = 0x0000FFFFFFFFFFFFull;
 
 CNtfsAttribute* At(ListNode* node) { return static_cast<CNtfsAttribute*>(node->element); }
@@ -190,7 +191,8 @@ bool CAttributeCollection::MergeSplit(const CNtfsBootSector* geometry) {
     return true;
 }
 
-bool CAttributeCollection::LoadAttributeList(CNtfsVolume* volume) {
+template <typename Wanted>
+bool CAttributeCollection::AddListedAttributes(CNtfsVolume* volume, Wanted wanted, bool removeLists) {
     if (!volume) return false;
     std::vector<CNtfsAttribute*> lists;
     for (ListNode* n = HeadNode(); n; n = n->next)
@@ -213,7 +215,7 @@ bool CAttributeCollection::LoadAttributeList(CNtfsVolume* volume) {
             const uint64_t holder = entry.baseFileReference & kRecordNumberMask;
             // The base record's own attributes are here already; with no number
             // for the base, no extension record can be shown to belong to it.
-            if (!known || holder == base) continue;
+            if (!known || holder == base || !wanted(entry)) continue;
             std::unique_ptr<CMftRecord> record(volume->ReadRecordByNumber(holder));
             if (!record || (record->baseRecordReference & kRecordNumberMask) != base) continue;
             // Taken over whole: header, runs, and the value of a resident one
@@ -221,7 +223,22 @@ bool CAttributeCollection::LoadAttributeList(CNtfsVolume* volume) {
             if (CNtfsAttribute* found = record->attributes.FindById(entry.type, entry.attributeId))
                 AddTail(record->attributes.DetachAt(record->attributes.IndexOfSame(found, true)));
         }
-        RemoveSame(list);
+        if (removeLists) RemoveSame(list);
     }
+    return true;
+}
+
+bool CAttributeCollection::LoadAttributeList(CNtfsVolume* volume) {
+    if (!AddListedAttributes(volume, [](const CAttributeListEntry&) { return true; }, true)) return false;
     return MergeSplit(&volume->BootSector());
+}
+
+bool CAttributeCollection::LoadListedNames(CNtfsVolume* volume) {
+    return AddListedAttributes(
+        volume,
+        [this](const CAttributeListEntry& entry) {
+            return entry.type == kTypeFileName ||
+                   (entry.type == kTypeData && entry.startingVcn == 0 && !Find(kTypeData));
+        },
+        false);
 }

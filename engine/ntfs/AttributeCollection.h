@@ -40,6 +40,11 @@ public:
     // extension records of this collection's record, and merges the pieces.
     // False only when a list's value cannot be read.
     bool LoadAttributeList(CNtfsVolume* volume);
+    // Adds from the extension records only what names the file and sizes it:
+    // every $FILE_NAME the attribute lists place there, and, when the record
+    // holds no $DATA, the first $DATA piece that starts at VCN 0. Nothing is
+    // merged and the lists stay. False only when a list's value cannot be read.
+    bool LoadListedNames(CNtfsVolume* volume);
     static constexpr uint64_t kNoRecordNumber = ~uint64_t(0);
     // The record number of the record the attributes belong to; an extension
     // record is accepted only when its base reference names it. With
@@ -47,5 +52,11 @@ public:
     void SetRecordNumber(uint64_t number) { m_recordNumber = number; }
 
 private:
+    // Adds the attribute each list entry names from an extension record of
+    // this record when `wanted` accepts the entry; removes the lists when
+    // `removeLists`. False when a list's value cannot be read.
+    template <typename Wanted>
+    bool AddListedAttributes(CNtfsVolume* volume, Wanted wanted, bool removeLists);
+
     uint64_t m_recordNumber = 0;
 };

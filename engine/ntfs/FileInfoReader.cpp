@@ -23,6 +23,7 @@ constexpr uint32_t kAttributeHeader = 24;
 constexpr uint32_t kNonResidentHeader = 0x40;
 constexpr uint32_t kEndMarker = 0xFFFFFFFF;
 constexpr uint32_t kTypeStandardInformation = 0x10;
+constexpr uint32_t kTypeAttributeList = 0x20;
 constexpr uint32_t kTypeFileName = 0x30;
 constexpr uint32_t kTypeData = 0x80;
 
@@ -77,7 +78,10 @@ CFileInfoReader::Result CFileInfoReader::Read(uint8_t* bytes, uint32_t size, uin
     if (torn || inUse < kInUseWithNumber) return kUnsure;
     if (firstAttribute > inUse) return kNoRow;
 
-    bool haveSi = false, haveData = false;
+    // 0x10 sequence number (2), 0x20 base record reference (8).
+    const uint64_t baseReference = Le64(bytes + 0x20);
+    const bool extension = baseReference != 0;
+    bool haveSi = false, haveData = false, haveList = false, dataNamed = false;
     uint64_t created = 0, modified = 0, accessed = 0, dataSize = 0;
     bool dataRun = false, dataSparse = false;
     uint64_t dataLcn = 0;
@@ -100,12 +104,16 @@ CFileInfoReader::Result CFileInfoReader::Read(uint8_t* bytes, uint32_t size, uin
         const uint16_t nameOffset = Le16(a + 0x0A);
         if (nonResident > 1 || (nameOffset != 0 && nameOffset != 0x18 && nameOffset != 0x40 && nameOffset != 0x48))
             break;
+        if (type == kTypeAttributeList) haveList = true;
         if (nonResident) {
             // Its header is read whole, whatever its length says.
             if (available < kNonResidentHeader) return kUnsure;
             if (type == kTypeStandardInformation && !haveSi) haveSi = true;
-            if (type == kTypeData && !haveData) {
+            // 0x10: starting VCN (8). In an extension record a piece that
+            // starts later carries no sizes.
+            if (type == kTypeData && !haveData && (!extension || Le64(a + 0x10) == 0)) {
                 haveData = true;
+                dataNamed = a[9] != 0;
                 dataSize = Le64(a + 0x30);
                 const uint16_t pairs = Le16(a + 0x20);
                 if (pairs <= length) dataRun = FirstRun(a + pairs, length - pairs, &dataSparse, &dataLcn);
@@ -124,6 +132,7 @@ CFileInfoReader::Result CFileInfoReader::Read(uint8_t* bytes, uint32_t size, uin
                 }
             } else if (type == kTypeData && !haveData) {
                 haveData = true;
+                dataNamed = a[9] != 0;
                 dataSize = valueLength;
             } else if (type == kTypeFileName && inside && valueLength != 0) {
                 if (valueLength < kFileNameHeader) return kUnsure;
@@ -145,7 +154,10 @@ CFileInfoReader::Result CFileInfoReader::Read(uint8_t* bytes, uint32_t size, uin
         }
         at += length;
     }
-    if (!haveSi || !bestName) return kNoRow;
+    // An extension record lends its names and first $DATA piece to its base;
+    // a base record needs its $STANDARD_INFORMATION, and without an attribute
+    // list a name too.
+    if (!extension && (!haveSi || (!bestName && !haveList))) return kNoRow;
 
     NtfsFileInfo& info = row->info;
     for (uint32_t i = 0; i < bestLength; ++i) info.name[i] = wchar_t(Le16(bestName + 2 * i));
@@ -160,7 +172,14 @@ CFileInfoReader::Result CFileInfoReader::Read(uint8_t* bytes, uint32_t size, uin
     info.firstSector = -1;
     if (dataRun && !dataSparse && dataLcn <= uint64_t(INT64_MAX) / g.sectorsPerCluster)
         info.firstSector = int64_t(dataLcn * g.sectorsPerCluster);
-    if (info.firstSector < 0) info.firstSector = int64_t((position << g.recordShift) / g.bytesPerSector);
+    // Resident data (or none) lie in the base record's own sector.
+    if (info.firstSector < 0 && !extension) info.firstSector = int64_t((position << g.recordShift) / g.bytesPerSector);
     row->recordFlags = flags;
-    return kRow;
+    row->sequenceNumber = Le16(bytes + 0x10);
+    row->baseReference = baseReference;
+    row->hasName = bestName != nullptr;
+    row->hasData = haveData;
+    row->dataNamed = dataNamed;
+    if (extension) return kExtension;
+    return haveList ? kListed : kRow;
 }

@@ -13,10 +13,6 @@
 
 class CNtfsBootSector;
 
-struct NtfsScanRow {
-    NtfsFileInfo info;
-    uint16_t recordFlags;  // the FILE record's flags (in use, directory)
-};
 
 class CFileInfoReader {
 public:
@@ -24,6 +20,13 @@ public:
         kRow,     // *row holds the record's row
         kNoRow,   // CMftRecord gives no file information for these bytes
         kUnsure,  // read the record through CMftRecord instead
+        // A base record with an $ATTRIBUTE_LIST: its names and its $DATA may
+        // lie in extension records. *row holds what the record itself says
+        // (hasName, hasData); its $STANDARD_INFORMATION is there.
+        kListed,
+        // An extension record (base reference not 0): never a row of its own.
+        // *row holds its longest name and its first $DATA piece, if any.
+        kExtension,
     };
 
     // `bytes`: the record's `size` bytes (the record size) as the volume holds

@@ -121,17 +121,35 @@ bool CMftRecord::IsValid() const {
 }
 
 NtfsFileInfo* CMftRecord::GetFileInfo() const {
-    if (!IsValid()) return nullptr;
+    NtfsScanRow row;
+    if (!GetScanFacts(&row) || !row.hasStandardInformation || !row.hasName) return nullptr;
+    return new NtfsFileInfo(row.info);
+}
+
+bool CMftRecord::GetScanFacts(NtfsScanRow* row) const {
+    if (!IsValid()) return false;
+    *row = NtfsScanRow();
+    NtfsFileInfo* info = &row->info;
     CAttributeCollection& list = const_cast<CAttributeCollection&>(attributes);
+    const bool extension = baseRecordReference != 0;
     const CNtfsAttribute* si = list.Find(kTypeStandardInformation);
-    if (!si) return nullptr;
     const CFileNameContent* fileName = list.LongestFileName();
-    if (!fileName) return nullptr;
-    NtfsFileInfo* info = new NtfsFileInfo();
     info->firstSector = -1;
     const CVolumeGeometry* geometry = recordBytes ? recordBytes->Geometry() : nullptr;
     const CNtfsBootSector* boot = geometry ? geometry->NtfsBootSector() : nullptr;
-    if (CNtfsAttribute* data = list.Find(kTypeData)) {
+    // A base record's first $DATA, whatever its piece; an extension record's
+    // first piece that starts at VCN 0 (a later piece carries no sizes).
+    CNtfsAttribute* data = list.Find(kTypeData);
+    if (extension) {
+        data = nullptr;
+        for (ListNode* n = list.HeadNode(); n && !data; n = n->next) {
+            CNtfsAttribute* a = static_cast<CNtfsAttribute*>(n->element);
+            if (a->type == kTypeData && (!a->nonResident || a->startingVcn == 0)) data = a;
+        }
+    }
+    if (data) {
+        row->hasData = true;
+        row->dataNamed = data->nameLength != 0;
         info->size = data->nonResident ? data->realSize : data->valueLength;
         // A value that begins with a hole has no first cluster.
         const DataRun* first = data->runs.FirstDataRun();
@@ -139,21 +157,31 @@ NtfsFileInfo* CMftRecord::GetFileInfo() const {
             first->lcn <= uint64_t(INT64_MAX) / boot->sectorsPerCluster)
             info->firstSector = int64_t(first->lcn * boot->sectorsPerCluster);
     }
-    if (info->firstSector < 0) {
+    // Resident data (or none) lie in the base record's own sector.
+    if (info->firstSector < 0 && !extension) {
         const uint64_t offset = boot ? position << boot->recordShift : 0;
         info->firstSector = boot ? int64_t(offset / boot->bytesPerSector) : 0;
     }
-    std::memcpy(info->name, fileName->name, sizeof info->name);
-    info->parentReference = fileName->parentReference;
-    info->flags = fileName->flags;
+    if (fileName) {
+        row->hasName = true;
+        std::memcpy(info->name, fileName->name, sizeof info->name);
+        info->parentReference = fileName->parentReference;
+        info->flags = fileName->flags;
+    }
     // Find gave an attribute of type 0x10, whose content is made for that type.
-    if (const auto* content = static_cast<const CStandardInformationContent*>(si->Content())) {
-        info->created = content->created;
-        info->modified = content->modified;
-        info->accessed = content->accessed;
+    if (si) {
+        row->hasStandardInformation = true;
+        if (const auto* content = static_cast<const CStandardInformationContent*>(si->Content())) {
+            info->created = content->created;
+            info->modified = content->modified;
+            info->accessed = content->accessed;
+        }
     }
     info->recordNumber = recordNumber;
-    return info;
+    row->recordFlags = flags;
+    row->sequenceNumber = sequenceNumber;
+    row->baseReference = baseRecordReference;
+    return true;
 }
 
 bool CMftRecord::StreamData(CNtfsVolume* volume, DataChunkCallback callback, void* context) {

@@ -24,6 +24,26 @@ struct NtfsFileInfo {
     int64_t firstSector;  // where the data begin (the record's own sector for resident data)
 };
 
+// What a scan keeps of one FILE record: its NtfsFileInfo as far as the record
+// itself holds it, with the header facts that pair extension records with
+// their base.
+struct NtfsScanRow {
+    NtfsFileInfo info;
+    uint16_t recordFlags;     // the FILE record's flags (in use, directory)
+    uint16_t sequenceNumber;  // the FILE record's sequence number
+    // The record's base record reference: 0 for a base record, else the
+    // reference (sequence number in the high 16 bits) of the record whose
+    // attributes this extension record holds.
+    uint64_t baseReference;
+    bool hasStandardInformation;
+    bool hasName;  // info.name, parentReference and flags come from a $FILE_NAME of the record
+    // info.size (and firstSector) come from a $DATA of the record: its first
+    // one in a base record, a first piece (starting VCN 0) in an extension
+    // record, whose firstSector is -1 unless the piece maps a first cluster.
+    bool hasData;
+    bool dataNamed;  // ... and that $DATA is a named stream
+};
+
 // True when the buffer holds "FILE" at its position (the position stays).
 bool HasFileMagic(CByteBuffer* buffer);
 
@@ -57,6 +77,10 @@ public:
     // New info (the caller frees it with delete), or null for an invalid record
     // or one without $STANDARD_INFORMATION or a named $FILE_NAME.
     NtfsFileInfo* GetFileInfo() const;
+    // What the record itself holds of the file (see NtfsScanRow), whatever is
+    // missing; false for an invalid record. GetFileInfo is this when the
+    // record has a $STANDARD_INFORMATION and a name.
+    bool GetScanFacts(NtfsScanRow* row) const;
     bool StreamData(CNtfsVolume* volume, DataChunkCallback callback, void* context);
 
     // Whether the header holds the record number (0x2C): the NTFS 3.1 layout,

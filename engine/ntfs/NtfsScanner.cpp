@@ -86,6 +86,7 @@ constexpr size_t kMaxSlots = 256;
 bool HasRecordNumberField(const uint8_t* bytes) {
     return uint16_t(bytes[4] | bytes[5] << 8) >= CMftRecord::kRecordNumberFieldEnd;
 }
+constexpr uint32_t kTypeAttributeList = 0x20;
 }  // namespace
 
 uint64_t MftReferenceNumber(uint32_t low, uint32_t high) { return uint64_t(high & 0xFFFF) << 32 | low; }
@@ -134,15 +135,42 @@ void CNtfsScanner::InsertInfoDeep(const CNtfsVolume& volume, const NtfsFileInfo&
 }
 
 void CNtfsScanner::InsertRecord(CMftRecord* record, uint64_t id) {
-    if (!record) return;
+    if (!record || record->baseRecordReference != 0) return;
     std::unique_ptr<NtfsFileInfo> info(record->GetFileInfo());
     if (info) InsertInfo(*info, record->flags, record->position, id);
 }
 
 void CNtfsScanner::InsertRecordDeep(CNtfsVolume* volume, CMftRecord* record) {
     if (!volume || !record) return;
+    if (record->baseRecordReference != 0 || record->attributes.Find(kTypeAttributeList)) {
+        NtfsScanRow row;
+        if (!record->GetScanFacts(&row)) return;
+        if (row.baseReference != 0)
+            m_listed.AddExtension(row);
+        else if (row.hasStandardInformation)
+            AddListedBase(*volume, row, record->position, record->HasRecordNumberField());
+        return;
+    }
     std::unique_ptr<NtfsFileInfo> info(record->GetFileInfo());
     if (info) InsertInfoDeep(*volume, *info, record->flags, record->position, record->HasRecordNumberField());
+}
+
+void CNtfsScanner::AddListedBase(const CNtfsVolume& volume, const NtfsScanRow& row, uint64_t position,
+                                 bool hasNumberField) {
+    // The id the base's row takes is also the number its extension records
+    // name it by: in the 3.0 layout that number comes from the record's place.
+    uint64_t id = 0, pid = 0;
+    DeepRowIds(volume, position, hasNumberField, row.info.recordNumber, row.info.parentReference, &id, &pid);
+    m_listed.AddBase(row, position, id);
+}
+
+void CNtfsScanner::FlushListed() {
+    m_listed.Flush([this](const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id) {
+        if (id >= kFirstUnnumberedId)
+            InsertInfo(info, recordFlags, position, id, kUnnumberedParent);
+        else
+            InsertInfo(info, recordFlags, position, id);
+    });
 }
 
 void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, uint64_t position, uint64_t id, bool deep) {
@@ -156,14 +184,27 @@ void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, uint64_t 
         return;
     case CFileInfoReader::kNoRow:
         return;
+    case CFileInfoReader::kExtension:
+        if (deep) m_listed.AddExtension(m_row);
+        return;
+    case CFileInfoReader::kListed:
+        if (deep) {
+            AddListedBase(*volume, m_row, position, HasRecordNumberField(bytes));
+            return;
+        }
+        break;
     case CFileInfoReader::kUnsure:
         break;
     }
     std::unique_ptr<CMftRecord> record(volume->ReadRecord(position));
-    if (deep)
+    if (deep) {
         InsertRecordDeep(volume, record.get());
-    else
-        InsertRecord(record.get(), id);
+        return;
+    }
+    // The quick scan follows the attribute list to the names (and size) kept
+    // in extension records.
+    if (record && record->attributes.Find(kTypeAttributeList)) record->attributes.LoadListedNames(volume);
+    InsertRecord(record.get(), id);
 }
 
 bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, NotifyCallback done, void* user) {
@@ -262,7 +303,9 @@ bool CNtfsScanner::DeepScan(ScanStartCallback start, ScanStepCallback step, Noti
     start(uint32_t(total), uint32_t(total >> 32), kDeepScale, user);
     BeginScan();
     const uint64_t every = total / kDeepScale ? total / kDeepScale : 1;
-    const bool walkedAll = CScanTable::WalkUntilOutOfMemory([&] { DeepWalk(volume, total, every, step, user); });
+    bool walkedAll = CScanTable::WalkUntilOutOfMemory([&] { DeepWalk(volume, total, every, step, user); });
+    // The records met with attribute lists, also when the walk was stopped.
+    walkedAll = CScanTable::WalkUntilOutOfMemory([&] { FlushListed(); }) && walkedAll;
     return Finish(walkedAll, done, user);
 }
 

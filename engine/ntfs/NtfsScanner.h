@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Engine.h"
+#include "ExtensionNames.h"
 #include "FileInfoReader.h"
 #include "ScanTable.h"
 
@@ -54,9 +55,16 @@ public:
     bool EndScan();
     // One row for the record: with the given id (quick scan), or with its
     // record number (deep scan, see DeepRowIds). No row when the record gives
-    // no file information.
+    // no file information, nor for an extension record. The quick scan has
+    // the names and size the record keeps in extension records loaded first
+    // (CAttributeCollection::LoadListedNames); the deep scan keeps a record
+    // with an attribute list, and what an extension record lends its base,
+    // for FlushListed.
     void InsertRecord(CMftRecord* record, uint64_t id);
     void InsertRecordDeep(CNtfsVolume* volume, CMftRecord* record);
+    // The rows of the deep scan's records with attribute lists, with what their
+    // extension records lent them.
+    void FlushListed();
 
     // The id and parent id of the row of a record the deep scan found at
     // `position`. A record in the NTFS 3.1 layout carries its number in its
@@ -80,6 +88,9 @@ private:
     bool Finish(bool walkedAll, NotifyCallback done, void* user);
     void InsertInfo(const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id);
     void InsertInfo(const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id, uint64_t pid);
+    // A deep-scan record with an attribute list, kept for FlushListed under
+    // its deep-scan id (see DeepRowIds).
+    void AddListedBase(const CNtfsVolume& volume, const NtfsScanRow& row, uint64_t position, bool hasNumberField);
     // The deep scan's row of a record at `position` (DeepRowIds).
     void InsertInfoDeep(const CNtfsVolume& volume, const NtfsFileInfo& info, uint16_t recordFlags,
                         uint64_t position, bool hasNumberField);
@@ -93,5 +104,6 @@ private:
 
     CScanTable m_table;
     NtfsScanRow m_row;  // CFileInfoReader's output, kept for every record
+    CExtensionNames m_listed;  // the deep scan's pairing of base and extension records
     char m_drive;
 };

@@ -2,15 +2,18 @@
 // records, 4 KiB clusters), laid behind a boot sector the harness writes. Each
 // record is read with its fix-up, its attributes are parsed, its attribute list
 // is followed through the other records, and its data are streamed (runs,
-// sparse and LZNT1-compressed) into a bounded sink. The scans' own reader of
-// the same bytes (CFileInfoReader) must give what the full parse gives
-// whenever it answers.
+// sparse and LZNT1-compressed) into a bounded sink; it is read again with only
+// the names and first $DATA piece its list places elsewhere, as the quick scan
+// does, and the records are paired with their extension records as the deep
+// scan does. The scans' own reader of the same bytes (CFileInfoReader) must
+// give what the full parse gives whenever it answers.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cwchar>
 #include <memory>
 
+#include "ExtensionNames.h"
 #include "FileInfoReader.h"
 #include "MemoryVolume.h"
 #include "MftRecord.h"
@@ -31,8 +34,19 @@ bool Same(const NtfsFileInfo& a, const NtfsFileInfo& b) {
            a.firstSector == b.firstSector;
 }
 
+// What a record lends or keeps for the deep scan's pairing, as the reader and
+// the full parse see it.
+bool SameFacts(const NtfsScanRow& a, const NtfsScanRow& b) {
+    return a.hasName == b.hasName && (!a.hasName || (std::wcscmp(a.info.name, b.info.name) == 0 &&
+                                                     a.info.parentReference == b.info.parentReference &&
+                                                     a.info.flags == b.info.flags)) &&
+           a.hasData == b.hasData && a.info.size == b.info.size && a.info.firstSector == b.info.firstSector &&
+           a.dataNamed == b.dataNamed && a.baseReference == b.baseReference && a.sequenceNumber == b.sequenceNumber &&
+           a.recordFlags == b.recordFlags && a.info.recordNumber == b.info.recordNumber;
+}
+
 // The reader's answer for the record's bytes against the full parse's.
-void CheckReader(CNtfsVolume& volume, uint64_t position, const CMftRecord* record) {
+void CheckReader(CNtfsVolume& volume, uint64_t position, const CMftRecord* record, CExtensionNames* pairing) {
     const CNtfsBootSector& g = volume.BootSector();
     const uint8_t* bytes = volume.MapRange(position << g.recordShift, g.recordSize);
     if (!bytes) return;
@@ -43,6 +57,19 @@ void CheckReader(CNtfsVolume& volume, uint64_t position, const CMftRecord* recor
     if (result == CFileInfoReader::kNoRow && info) std::abort();
     if (result == CFileInfoReader::kRow && (!info || !Same(row.info, *info) || row.recordFlags != record->flags))
         std::abort();
+    if (result == CFileInfoReader::kListed || result == CFileInfoReader::kExtension) {
+        NtfsScanRow full{};
+        if (!record || !record->GetScanFacts(&full) || !SameFacts(row, full)) std::abort();
+        if ((result == CFileInfoReader::kExtension) != (full.baseReference != 0)) std::abort();
+        if (result == CFileInfoReader::kListed) {
+            if (!full.hasStandardInformation || row.info.created != full.info.created ||
+                row.info.modified != full.info.modified || row.info.accessed != full.info.accessed)
+                std::abort();
+            pairing->AddBase(row, position, row.info.recordNumber);
+        } else {
+            pairing->AddExtension(row);
+        }
+    }
 }
 }  // namespace
 
@@ -62,10 +89,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MemoryVolume<CNtfsVolume> volume(std::move(image));
     if (!volume.ReadBootSector(0)) return 0;
     const uint64_t first = kMftLcn * kCluster / kRecord;
+    CExtensionNames pairing;
     for (uint64_t i = 0; i < (size + kRecord - 1) / kRecord && i < 8; ++i) {
         std::unique_ptr<CMftRecord> record(volume.ReadRecord(first + i));
-        CheckReader(volume, first + i, record.get());
+        CheckReader(volume, first + i, record.get(), &pairing);
         if (!record) continue;
+        // The quick scan's way: only the names and first $DATA piece the
+        // attribute list places in extension records.
+        std::unique_ptr<CMftRecord> named(volume.ReadRecord(first + i));
+        named->attributes.LoadListedNames(&volume);
+        std::unique_ptr<NtfsFileInfo>(named->GetFileInfo());
         record->attributes.LoadAttributeList(&volume);
         std::unique_ptr<NtfsFileInfo>(record->GetFileInfo());
         ChunkSink sink;
@@ -75,5 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (data->realSize < (1u << 20)) data->ReadData(&volume, &value);
         }
     }
+    // The deep scan's way: base records and extension records paired.
+    pairing.Flush([](const NtfsFileInfo& info, uint16_t, uint64_t, uint64_t) {
+        if (std::wcslen(info.name) == 0) std::abort();
+    });
     return 0;
 }

@@ -2,16 +2,21 @@
 // (CMftRecord::Parse and GetFileInfo) on the same bytes: every record of the
 // fixture volumes as they are, records patched with damage, and records with
 // random bytes changed. Where the reader answers, it must answer what the full
-// parse gives; it may only say "unsure".
+// parse gives; it may only say "unsure". Records whose names may lie in
+// extension records are checked for what they hold themselves.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <set>
+#include <tuple>
 #include <cwchar>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "ExtensionNames.h"
 #include "FileInfoReader.h"
 #include "MftIterator.h"
 #include "MftRecord.h"
@@ -43,8 +48,18 @@ bool FullRow(const std::vector<uint8_t>& bytes, uint64_t position, const CNtfsBo
     return true;
 }
 
+// What the full parse says the record holds itself, for a record whose names
+// may lie elsewhere (a base record with an attribute list, an extension record).
+bool FullFacts(const std::vector<uint8_t>& bytes, uint64_t position, const CNtfsBootSector& g, NtfsScanRow* row) {
+    CNtfsBuffer buffer;
+    buffer.CopyFrom(bytes.data(), uint32_t(bytes.size()), position << g.recordShift);
+    buffer.SetGeometry(&g);
+    CMftRecord record;
+    return HasFileMagic(&buffer) && record.Parse(&buffer) && record.GetScanFacts(row);
+}
+
 struct Tally {
-    int rows = 0, noRows = 0, unsure = 0;
+    int rows = 0, noRows = 0, unsure = 0, listed = 0, extensions = 0;
 };
 
 // The reader's answer for a copy of the bytes, checked against the full parse.
@@ -58,6 +73,29 @@ CFileInfoReader::Result Check(const std::vector<uint8_t>& bytes, uint64_t positi
     case CFileInfoReader::kUnsure:
         ++tally->unsure;
         break;
+    case CFileInfoReader::kListed:
+    case CFileInfoReader::kExtension: {
+        ++(result == CFileInfoReader::kListed ? tally->listed : tally->extensions);
+        NtfsScanRow facts{};
+        EXPECT_TRUE(FullFacts(bytes, position, g, &facts)) << "position " << position;
+        EXPECT_EQ(result == CFileInfoReader::kExtension, facts.baseReference != 0) << "position " << position;
+        EXPECT_EQ(fast.baseReference, facts.baseReference) << "position " << position;
+        EXPECT_EQ(fast.sequenceNumber, facts.sequenceNumber) << "position " << position;
+        EXPECT_EQ(fast.recordFlags, facts.recordFlags) << "position " << position;
+        EXPECT_EQ(fast.hasName, facts.hasName) << "position " << position;
+        EXPECT_EQ(std::wstring(fast.info.name), std::wstring(facts.info.name)) << "position " << position;
+        EXPECT_EQ(fast.info.parentReference, facts.info.parentReference) << "position " << position;
+        EXPECT_EQ(fast.hasData, facts.hasData) << "position " << position;
+        EXPECT_EQ(fast.dataNamed, facts.dataNamed) << "position " << position;
+        EXPECT_EQ(fast.info.size, facts.info.size) << "position " << position;
+        EXPECT_EQ(fast.info.firstSector, facts.info.firstSector) << "position " << position;
+        if (result == CFileInfoReader::kListed) {
+            EXPECT_TRUE(facts.hasStandardInformation) << "position " << position;
+            EXPECT_EQ(fast.info.created, facts.info.created) << "position " << position;
+            EXPECT_EQ(fast.info.modified, facts.info.modified) << "position " << position;
+        }
+        break;
+    }
     case CFileInfoReader::kNoRow:
         ++tally->noRows;
         EXPECT_FALSE(expected) << "position " << position;
@@ -118,6 +156,12 @@ TEST(FileInfoReader, AgreesWithTheFullParseOnEveryRecord) {
         // The reader serves the sound records itself: the scans rely on it.
         EXPECT_GE(tally.rows, 20);
         EXPECT_EQ(tally.unsure, 0);
+        // The fragmented volume's full folder and file keep their names in
+        // extension records (and the table its later runs).
+        if (letter == 'R') {
+            EXPECT_GE(tally.listed, 2);
+            EXPECT_GE(tally.extensions, 4);
+        }
     }
 }
 
@@ -204,6 +248,46 @@ TEST(FileInfoReader, RandomDamage) {
     }
     EXPECT_GT(tally.rows, 1000);
     EXPECT_GT(tally.noRows, 100);
+}
+
+
+// The deep scan's pairing of base records with the extension records that hold
+// their names meets them in the order of the volume; fed the fragmented
+// volume's records forwards and backwards (extension records before their
+// bases), it gives the same rows, the full folder and the fragmented file
+// among them with their names and sizes.
+TEST(FileInfoReader, ExtensionRecordsLendTheirNamesInEitherOrder) {
+    auto volume = Open('R');
+    ASSERT_TRUE(volume);
+    const CNtfsBootSector& g = volume->BootSector();
+    auto records = TableRecords(*volume);
+    using Row = std::tuple<std::wstring, uint64_t, uint64_t, uint64_t, uint64_t>;  // name, size, parent, position, id
+    auto pair = [&](bool backwards) {
+        CExtensionNames pairing;
+        for (size_t i = 0; i < records.size(); ++i) {
+            const auto& record = records[backwards ? records.size() - 1 - i : i];
+            std::vector<uint8_t> copy(record.second);
+            NtfsScanRow row{};
+            const CFileInfoReader::Result result =
+                CFileInfoReader::Read(copy.data(), uint32_t(copy.size()), record.first, g, &row);
+            if (result == CFileInfoReader::kListed) pairing.AddBase(row, record.first, row.info.recordNumber);
+            if (result == CFileInfoReader::kExtension) pairing.AddExtension(row);
+        }
+        std::set<Row> rows;
+        pairing.Flush([&](const NtfsFileInfo& info, uint16_t, uint64_t position, uint64_t id) {
+            rows.insert(Row(info.name, info.size, info.parentReference & 0xFFFFFFFFFFFFull, position, id));
+        });
+        return rows;
+    };
+    const std::set<Row> forwards = pair(false), backwards = pair(true);
+    EXPECT_EQ(forwards, backwards);
+    std::map<std::wstring, Row> byName;
+    for (const Row& row : forwards) byName[std::get<0>(row)] = row;
+    ASSERT_TRUE(byName.count(L"fill"));
+    ASSERT_TRUE(byName.count(L"fragmented.bin"));
+    EXPECT_EQ(std::get<4>(byName[L"fill"]), 64u);
+    EXPECT_EQ(std::get<2>(byName[L"fill"]), 5u);
+    EXPECT_EQ(std::get<1>(byName[L"fragmented.bin"]), 2457600u);
 }
 
 }  // namespace

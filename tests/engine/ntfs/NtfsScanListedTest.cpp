@@ -1,0 +1,189 @@
+// Records whose names live in extension records, reached through the base
+// record's attribute list: both scans give them their rows, so that their
+// entries stay at their paths instead of falling into the lost-files folder,
+// and a folder so stored is recovered from its row with everything below it.
+//   X: ntfs-listed/holed.img, written through the ntfs-3g driver: files whose
+//      runs outgrew their records (their $FILE_NAME moved out), one of them
+//      deleted, a file with many long hard links.
+//   Y: ntfs/fragmented.img, written through the ntfs-3g library: the folder
+//      `fill` and the file `frag/fragmented.bin` keep their names elsewhere.
+// Sleuth Kit's listing (fls -r -p) is the truth for the paths and deleted marks,
+// the manifests for sizes and contents.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "Fixtures.h"
+#include "RecoverSupport.h"
+#include "ScanSupport.h"
+#include "platform/Platform.h"
+
+using namespace scantest;
+
+namespace {
+
+struct Volume {
+    char drive;
+    const char* fls;
+    const char* manifest;
+    // Entries whose records keep every name in an extension record.
+    std::vector<std::wstring> listed;
+};
+
+const Volume kHoled{'X', "ntfs-listed/holed.fls.tsv", "ntfs-listed/holed.tsv",
+                    {L"X:\\docs\\split.bin", L"X:\\logs\\deep\\split.bin", L"X:\\logs\\gone.bin"}};
+const Volume kFragmented{'Y', "ntfs/fragmented.fls.tsv", "ntfs/fragmented.tsv",
+                         {L"Y:\\fill", L"Y:\\frag\\fragmented.bin"}};
+
+struct Case {
+    const Volume* volume;
+    bool deep;
+};
+const Case kCases[] = {{&kHoled, false}, {&kHoled, true}, {&kFragmented, false}, {&kFragmented, true}};
+
+std::string Describe(const Case& c) { return std::string(1, c.volume->drive) + (c.deep ? " deep" : " quick"); }
+std::string Narrow(const std::wstring& text) { return platform::WideToUtf8(text); }
+
+size_t Column(const fixtures::Table& t, const char* name) {
+    for (size_t i = 0; i < t.columns.size(); ++i)
+        if (t.columns[i] == name) return i;
+    ADD_FAILURE() << "no column " << name;
+    return 0;
+}
+
+// The manifest's live entries by path as the catalogue shows it.
+struct Truth {
+    uint64_t size = 0;
+    std::string sha256;
+    bool folder = false;
+};
+std::map<std::wstring, Truth> LiveEntries(const Volume& v) {
+    const fixtures::Table t = fixtures::ReadTable(v.manifest);
+    const size_t cPath = Column(t, "path"), cKind = Column(t, "kind"), cSize = Column(t, "size"),
+                 cSha = Column(t, "sha256"), cDeleted = Column(t, "deleted");
+    std::map<std::wstring, Truth> out;
+    for (const auto& row : t.rows) {
+        if (row[cDeleted] == "1") continue;
+        std::wstring path = std::wstring(1, wchar_t(v.drive)) + L":\\" + platform::Utf8ToWide(row[cPath]);
+        for (wchar_t& c : path)
+            if (c == L'/') c = L'\\';
+        out[path] = {std::stoull(row[cSize]), row[cSha], row[cKind] == "folder"};
+    }
+    return out;
+}
+
+size_t Leaf(const std::wstring& path) { return path.size() - path.rfind(L'\\') - 1; }
+
+TEST(NtfsScanListed, EverySleuthKitPathWithItsDeletedMark) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(Describe(c));
+        const Volume& v = *c.volume;
+        Recorder r;
+        ASSERT_TRUE(r.Scan(v.drive, c.deep));
+        const auto tree = ListTree(v.drive);
+        const auto fls = FlsEntries(v.fls, v.drive);
+        ASSERT_GT(fls.size(), 1000u);
+        // A record with several names (hard links) has one row, under its
+        // longest name (the first of that length in the record's order).
+        std::map<uint64_t, std::vector<const FlsEntry*>> byRecord;
+        for (const FlsEntry& e : fls) byRecord[e.record].push_back(&e);
+        size_t checked = 0, linked = 0, missing = 0, wrong = 0;
+        std::string examples;
+        for (const auto& [record, names] : byRecord) {
+            const FlsEntry* e = names.front();
+            for (const FlsEntry* n : names)
+                if (Leaf(n->path) > Leaf(e->path)) e = n;
+            // Only the record's own names: a deleted name fls still finds in a
+            // folder's index may point at a record now used by another file.
+            if (names.size() > 1 && e->deleted) continue;
+            ++checked;
+            linked += names.size() > 1;
+            const auto found = tree.find(e->path);
+            const bool right = found != tree.end() && found->second.id == record &&
+                               (found->second.isDir != 0) == e->folder &&
+                               (found->second.isDeleted == 1) == e->deleted;
+            if (right) continue;
+            (found == tree.end() ? missing : wrong)++;
+            if (missing + wrong <= 5) examples += " " + Narrow(e->path);
+        }
+        EXPECT_GT(checked, 1000u);
+        EXPECT_EQ(missing, 0u) << examples;
+        EXPECT_EQ(wrong, 0u) << examples;
+        if (&v == &kHoled) {
+            EXPECT_EQ(linked, 1u);  // links/base.txt and its 24 links
+        }
+        // The entries the test is about, with their sizes.
+        const auto live = LiveEntries(v);
+        for (const std::wstring& path : v.listed) {
+            const auto found = tree.find(path);
+            ASSERT_NE(found, tree.end()) << Narrow(path);
+            const auto truth = live.find(path);
+            if (truth != live.end()) {
+                EXPECT_EQ(found->second.size, truth->second.size) << Narrow(path);
+                EXPECT_GT(truth->second.size + truth->second.folder, 0u);
+            }
+        }
+        // Nothing live was thrown out of its folder.
+        EXPECT_EQ(CountRows(v.drive, "isDeleted=0 and pid in (select id from [" + std::string(1, v.drive) +
+                                         "] where fn='" + std::string("$已删除和丢失的文件") + "')"),
+                  0);
+    }
+}
+
+// A folder recovered from its row lands every live file below it at its path
+// with the manifest's contents.
+struct FolderCase {
+    const Volume* volume;
+    bool deep;
+    const wchar_t* folder;  // the row recovered
+    const char* test;
+};
+const FolderCase kFolders[] = {
+    {&kHoled, false, L"X:\\logs", "listed-logs-quick"},
+    {&kHoled, true, L"X:\\logs\\deep", "listed-deep-deep"},
+    {&kFragmented, false, L"Y:\\fill", "listed-fill-quick"},
+    {&kFragmented, true, L"Y:\\frag", "listed-frag-deep"},
+};
+
+bool RecoverRow(char drive, uint64_t record, const std::wstring& out) {
+    return RecoverEntry(
+        drive, true, uint32_t(record), uint32_t(record >> 32), out.c_str(), nullptr,
+        [](const wchar_t*, const wchar_t*, uint32_t, uint32_t, void*) { return true; }, nullptr, [](void*) {},
+        [](const wchar_t*, int, int*, void*) {}, nullptr);
+}
+
+TEST(NtfsScanListed, FolderRecoveredFromItsRow) {
+    for (const FolderCase& c : kFolders) {
+        SCOPED_TRACE(c.test);
+        const Volume& v = *c.volume;
+        Recorder r;
+        ASSERT_TRUE(r.Scan(v.drive, c.deep));
+        const auto tree = ListTree(v.drive);
+        const auto row = tree.find(c.folder);
+        ASSERT_NE(row, tree.end());
+        const std::wstring out = recovertest::OutputFolder(c.test);
+        EXPECT_TRUE(RecoverRow(v.drive, row->second.record, out));
+        // "X:\logs\deep" is recovered as out\deep: the path below the folder's parent.
+        const std::wstring prefix = std::wstring(c.folder) + L"\\";
+        const size_t parent = std::wstring(c.folder).rfind(L'\\') + 1;
+        size_t files = 0;
+        for (const auto& [path, truth] : LiveEntries(v)) {
+            if (truth.folder || path.compare(0, prefix.size(), prefix) != 0) continue;
+            std::wstring relative = path.substr(parent);
+            std::wstring target = out;
+            for (size_t at = 0; at <= relative.size();) {
+                const size_t next = std::min(relative.find(L'\\', at), relative.size());
+                target = recovertest::Join(target, relative.substr(at, next - at));
+                at = next + 1;
+            }
+            std::string bytes;
+            ASSERT_TRUE(recovertest::ReadOutput(target, &bytes)) << Narrow(target);
+            EXPECT_EQ(recovertest::Sha256Of(bytes), truth.sha256) << Narrow(path);
+            ++files;
+        }
+        EXPECT_GT(files, 0u);
+    }
+}
+
+}  // namespace
