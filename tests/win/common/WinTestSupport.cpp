@@ -95,12 +95,24 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bWatching = false;
     }
-    enum Kind { kBoxes, kDialogs };
-    void Expect(Kind kind, DWORD dwThreadId, int delta)
+    void ExpectBoxes(DWORD dwThreadId, int delta)
     {
-        std::map<DWORD, int>& expecting = kind == kBoxes ? m_expectingBoxes : m_expectingDialogs;
         std::lock_guard<std::mutex> lock(m_mutex);
-        if ((expecting[dwThreadId] += delta) == 0) expecting.erase(dwThreadId);
+        if ((m_expectingBoxes[dwThreadId] += delta) == 0) m_expectingBoxes.erase(dwThreadId);
+    }
+    void ExpectDialogsOf(DWORD dwThreadId, const ExpectDialogs* scope, bool bStart)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (bStart) {
+            m_expectingDialogs.insert({dwThreadId, scope});
+            return;
+        }
+        auto range = m_expectingDialogs.equal_range(dwThreadId);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second == scope) {
+                m_expectingDialogs.erase(it);
+                return;
+            }
     }
     // The thread's hook, shared by its answerers and the guard.
     void UseHook()
@@ -176,13 +188,16 @@ private:
         return TRUE;
     }
 
-    // A modal dialog: shown, taking input, its owner disabled by the modal loop,
-    // or without an owner to disable.
+    // A modal dialog waiting for its user: shown, taking input, its owner
+    // disabled by the modal loop, or without an owner to disable. A window that
+    // shows the progress of work (a progress bar of its own) waits for the work:
+    // the work shows it, disables its owner meanwhile and hides it at its end.
     static bool IsModalDialog(HWND hWnd)
     {
         if (!::IsWindowEnabled(hWnd)) return false;  // a nested modal window is the one waiting
         HWND hOwner = ::GetWindow(hWnd, GW_OWNER);
-        return !hOwner || !::IsWindowEnabled(hOwner);
+        if (hOwner && ::IsWindowEnabled(hOwner)) return false;
+        return !::FindWindowExW(hWnd, nullptr, PROGRESS_CLASSW, nullptr);
     }
 
     struct Search {
@@ -207,7 +222,10 @@ private:
             std::lock_guard<std::mutex> lock(m_mutex);
             bHooked = m_hooked.count(dwThreadId) != 0;
             bBoxesExpected = m_expectingBoxes.count(dwThreadId) != 0;
-            bDialogsExpected = m_expectingDialogs.count(dwThreadId) != 0;
+            bDialogsExpected = false;
+            auto range = m_expectingDialogs.equal_range(dwThreadId);
+            for (auto it = range.first; it != range.second && !bDialogsExpected; ++it)
+                bDialogsExpected = !it->second->m_pick || it->second->m_pick(hWnd);
         }
         const std::string patience = " left open " + std::to_string(kMessageBoxPatienceMs / 1000) + " s";
         if (IsMessageBox(hWnd)) {
@@ -251,6 +269,9 @@ private:
             std::map<HWND, DWORD> stillOpen, stillClosing;
             const DWORD now = ::GetTickCount();
             for (HWND hWnd : search.windows) {
+                // A dialog that answered by going modeless, or by showing another
+                // modal window, is not waiting (or not this one).
+                if (!IsMessageBox(hWnd) && !IsModalDialog(hWnd)) continue;
                 if (::GetPropW(hWnd, kGuardedProperty)) {
                     auto it = closedAt.find(hWnd);
                     const DWORD since = it == closedAt.end() ? now : it->second;
@@ -258,7 +279,6 @@ private:
                     EndIfStillOpen(hWnd, since, now);
                     continue;
                 }
-                if (!IsMessageBox(hWnd) && !IsModalDialog(hWnd)) continue;
                 auto it = firstSeen.find(hWnd);
                 const DWORD since = it == firstSeen.end() ? now : it->second;
                 stillOpen[hWnd] = since;
@@ -274,7 +294,7 @@ private:
     std::mutex m_reportMutex;
     bool m_bWatching = false;
     std::map<DWORD, int> m_expectingBoxes;
-    std::map<DWORD, int> m_expectingDialogs;
+    std::multimap<DWORD, const ExpectDialogs*> m_expectingDialogs;
     std::set<DWORD> m_hooked;
     HANDLE m_hStop = nullptr;
     HANDLE m_hWatchdog = nullptr;
@@ -300,23 +320,20 @@ bool IsMessageBox(HWND hWnd)
 
 ExpectMessageBoxes::ExpectMessageBoxes() : m_dwThreadId(::GetCurrentThreadId())
 {
-    ModalWindowGuard::Get().Expect(ModalWindowGuard::kBoxes, m_dwThreadId, +1);
+    ModalWindowGuard::Get().ExpectBoxes(m_dwThreadId, +1);
 }
 
 ExpectMessageBoxes::~ExpectMessageBoxes()
 {
-    ModalWindowGuard::Get().Expect(ModalWindowGuard::kBoxes, m_dwThreadId, -1);
+    ModalWindowGuard::Get().ExpectBoxes(m_dwThreadId, -1);
 }
 
-ExpectDialogs::ExpectDialogs() : m_dwThreadId(::GetCurrentThreadId())
+ExpectDialogs::ExpectDialogs(Pick pick) : m_dwThreadId(::GetCurrentThreadId()), m_pick(std::move(pick))
 {
-    ModalWindowGuard::Get().Expect(ModalWindowGuard::kDialogs, m_dwThreadId, +1);
+    ModalWindowGuard::Get().ExpectDialogsOf(m_dwThreadId, this, true);
 }
 
-ExpectDialogs::~ExpectDialogs()
-{
-    ModalWindowGuard::Get().Expect(ModalWindowGuard::kDialogs, m_dwThreadId, -1);
-}
+ExpectDialogs::~ExpectDialogs() { ModalWindowGuard::Get().ExpectDialogsOf(m_dwThreadId, this, false); }
 
 DialogAnswerer::DialogAnswerer(Pick pick, Answer answer, int textId, const wchar_t* onceProperty)
     : m_pick(std::move(pick)), m_answer(std::move(answer)), m_textId(textId), m_onceProperty(onceProperty),

@@ -43,6 +43,7 @@
 //         ExpectDialogs expected;        // likewise for dialogs, sheets, pickers
 //         ...open the dialog, drive it, close it...
 //     }
+// (or ExpectDialogs expected(pick): only the dialogs pick takes).
 // Answerers (DialogAnswerer, MessageBoxWatcher, BoxAnswerer) need no scope: the
 // windows they take are theirs; a window they do not take is unexpected.
 class ExpectMessageBoxes {
@@ -55,15 +56,21 @@ public:
 private:
     DWORD m_dwThreadId;
 };
+// The dialogs of this thread that pick takes (every one when pick is null) are
+// the test's. pick runs on the guard's own thread: it may look at the window
+// (GetDlgItem, GetClassNameW) but must not send it messages.
 class ExpectDialogs {
 public:
-    ExpectDialogs();
+    using Pick = std::function<bool(HWND)>;
+    explicit ExpectDialogs(Pick pick = nullptr);
     ~ExpectDialogs();
     ExpectDialogs(const ExpectDialogs&) = delete;
     ExpectDialogs& operator=(const ExpectDialogs&) = delete;
 
 private:
+    friend class ModalWindowGuard;
     DWORD m_dwThreadId;
+    Pick m_pick;
 };
 constexpr DWORD kMessageBoxPatienceMs = 30000;
 constexpr DWORD kUnexpectedDialogGraceMs = 250;

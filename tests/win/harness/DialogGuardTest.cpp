@@ -41,10 +41,10 @@ std::string Messages(const ::testing::TestPartResultArray& results)
 }
 
 // A dialog template in memory, as a resource holds it: a caption, two static
-// texts and the OK and Cancel buttons.
+// texts and the OK and Cancel buttons, and a progress bar if asked.
 class DialogTemplate {
 public:
-    DialogTemplate(const std::wstring& caption, DWORD style)
+    DialogTemplate(const std::wstring& caption, DWORD style, bool bProgressBar = false)
     {
         Align();
         DLGTEMPLATE t = {};
@@ -62,6 +62,7 @@ public:
         Item(0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 0x0082, kStatic2, 8, 22);
         Item(IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0x0080, L"OK", 40, 56);
         Item(IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0x0080, L"Cancel", 110, 56);
+        if (bProgressBar) Item(100, WS_CHILD | WS_VISIBLE, 0, L"", 8, 40, PROGRESS_CLASSW);
     }
     const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(m_words.data()); }
 
@@ -81,7 +82,9 @@ private:
     {
         if (m_words.size() % 2) m_words.push_back(0);
     }
-    void Item(WORD id, DWORD style, WORD atom, const std::wstring& text, short x, short y)
+    // A control of a predefined class (atom) or of a class named cls.
+    void Item(WORD id, DWORD style, WORD atom, const std::wstring& text, short x, short y,
+              const wchar_t* cls = nullptr)
     {
         Align();
         DLGITEMTEMPLATE item = {};
@@ -92,8 +95,12 @@ private:
         item.cy = atom == 0x0080 ? 14 : 10;
         item.id = id;
         Add(&item, sizeof(item));
-        Word(0xFFFF);
-        Word(atom);
+        if (cls) {
+            Text(cls);
+        } else {
+            Word(0xFFFF);
+            Word(atom);
+        }
         Text(text);
         Word(0);  // no creation data
         ++m_words[m_countAt / sizeof(WORD)];
@@ -296,7 +303,16 @@ TEST_F(DialogGuard, ADialogOfAnotherThreadIsClosedToo)
 TEST_F(DialogGuard, ExpectedDialogsAndModelessWindowsAreLeftToTheTest)
 {
     OwnerWindow owner;
-    enum How { Scope, ScopeOfAnotherThread, SlowAnswerer, AnswererNotTakingIt, Modeless };
+    enum How {
+        Scope,
+        ScopePickingIt,
+        ScopePickingOthers,
+        ScopeOfAnotherThread,
+        SlowAnswerer,
+        AnswererNotTakingIt,
+        Modeless,
+        ProgressOverDisabledOwner
+    };
     struct Case {
         How how;
         INT_PTR result;
@@ -305,13 +321,17 @@ TEST_F(DialogGuard, ExpectedDialogsAndModelessWindowsAreLeftToTheTest)
     const Case cases[] = {
         // The test closes the dialog itself, well after the guard's grace.
         {Scope, IDOK, 0},
+        {ScopePickingIt, IDOK, 0},
+        {ScopePickingOthers, IDCANCEL, 1},
         // A scope covers its own thread only.
         {ScopeOfAnotherThread, IDCANCEL, 1},
         // The answerer's OK takes longer than the grace to end the dialog.
         {SlowAnswerer, IDOK, 0},
         {AnswererNotTakingIt, IDCANCEL, 1},
-        // A progress or results window beside its enabled owner.
+        // A window beside its enabled owner.
         {Modeless, 0, 0},
+        // A window showing the progress of work, its owner disabled meanwhile.
+        {ProgressOverDisabledOwner, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -327,6 +347,14 @@ TEST_F(DialogGuard, ExpectedDialogsAndModelessWindowsAreLeftToTheTest)
                 ExpectDialogs expected;
                 how.closeAfterMs = kOpenLongerThanTheGraceMs;
                 result = ShowDialog(owner.m_hWnd, L"expected dialog", how);
+                break;
+            }
+            case ScopePickingIt:
+            case ScopePickingOthers: {
+                const HWND hOwner = c.how == ScopePickingIt ? owner.m_hWnd : nullptr;
+                ExpectDialogs expected([hOwner](HWND hWnd) { return ::GetWindow(hWnd, GW_OWNER) == hOwner; });
+                how.closeAfterMs = kOpenLongerThanTheGraceMs;
+                result = ShowDialog(owner.m_hWnd, L"picked dialog", how);
                 break;
             }
             case ScopeOfAnotherThread: {
@@ -356,17 +384,21 @@ TEST_F(DialogGuard, ExpectedDialogsAndModelessWindowsAreLeftToTheTest)
                 result = ShowDialog(owner.m_hWnd, L"not taken", how);
                 break;
             }
-            case Modeless: {
-                DialogTemplate dialog(L"modeless", WS_POPUP | WS_CAPTION | WS_VISIBLE);
+            case Modeless:
+            case ProgressOverDisabledOwner: {
+                const bool bProgress = c.how == ProgressOverDisabledOwner;
+                DialogTemplate dialog(L"modeless", WS_POPUP | WS_CAPTION | WS_VISIBLE, bProgress);
                 HWND hDlg = ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), dialog.Get(), owner.m_hWnd,
                                                          DialogProc, 0);
                 ASSERT_TRUE(hDlg);
+                if (bProgress) ::EnableWindow(owner.m_hWnd, FALSE);
                 const DWORD start = ::GetTickCount();
                 while (::GetTickCount() - start < kOpenLongerThanTheGraceMs) {
                     PumpMessages();
                     ::Sleep(10);
                 }
                 EXPECT_TRUE(::IsWindowVisible(hDlg)) << "left open";
+                ::EnableWindow(owner.m_hWnd, TRUE);
                 ::DestroyWindow(hDlg);
                 result = 0;
                 break;
