@@ -32,15 +32,6 @@ std::wstring TextOf(HWND hWnd)
     return text;
 }
 
-// The text as the window holds it, without a message: the watchdog reads windows
-// of threads that may not be answering messages.
-std::wstring StoredTextOf(HWND hWnd)
-{
-    std::wstring text(4096, L'\0');
-    text.resize((size_t)std::max(0, ::InternalGetWindowText(hWnd, &text[0], (int)text.size())));
-    return text;
-}
-
 std::string Utf8(const std::wstring& text)
 {
     int n = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
@@ -148,9 +139,9 @@ private:
         std::lock_guard<std::mutex> lock(m_reportMutex);
         if (::GetPropW(hWnd, kGuardedProperty)) return;
         ::SetPropW(hWnd, kGuardedProperty, (HANDLE)1);
-        const std::wstring caption = StoredTextOf(hWnd);
+        const std::wstring caption = StoredWindowText(hWnd);
         if (IsMessageBox(hWnd)) {
-            const std::wstring text = StoredTextOf(::GetDlgItem(hWnd, 0xFFFF));
+            const std::wstring text = StoredWindowText(::GetDlgItem(hWnd, 0xFFFF));
             const int answer = HasButton(hWnd, IDCANCEL) ? IDCANCEL : HasButton(hWnd, IDNO) ? IDNO : IDOK;
             // Reported before the box goes: the code that showed it goes on only then.
             ADD_FAILURE() << "unexpected message box" << how << " \"" << Utf8(caption) << "\": " << Utf8(text)
@@ -181,7 +172,7 @@ private:
         // An icon's or picture's text names its resource.
         if (_wcsicmp(cls, L"Static") != 0 || type == SS_ICON || type == SS_BITMAP || type == SS_ENHMETAFILE)
             return TRUE;
-        const std::wstring text = StoredTextOf(hChild);
+        const std::wstring text = StoredWindowText(hChild);
         if (text.empty()) return TRUE;
         std::wstring& all = *reinterpret_cast<std::wstring*>(lParam);
         all += (all.empty() ? L"\"" : L" \"") + text + L"\"";
@@ -254,7 +245,7 @@ private:
         if (now - since < kGuardCloseWaitMs) return;
         fprintf(stderr, "FAILED: the unexpected window \"%s\" did not close within %lu ms of the guard's Cancel;"
                         " ending the test program\n",
-                Utf8(StoredTextOf(hWnd)).c_str(), (unsigned long)kGuardCloseWaitMs);
+                Utf8(StoredWindowText(hWnd)).c_str(), (unsigned long)kGuardCloseWaitMs);
         fflush(stderr);
         ::TerminateProcess(::GetCurrentProcess(), 3);
     }
@@ -311,6 +302,13 @@ const bool g_guardListening = [] {
     return true;
 }();
 }  // namespace
+
+std::wstring StoredWindowText(HWND hWnd)
+{
+    std::wstring text(4096, L'\0');
+    text.resize((size_t)std::max(0, ::InternalGetWindowText(hWnd, &text[0], (int)text.size())));
+    return text;
+}
 
 bool IsMessageBox(HWND hWnd)
 {

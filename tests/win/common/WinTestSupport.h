@@ -26,8 +26,10 @@
 // kUnexpectedDialogGraceMs, that no answerer took and that no ExpectDialogs scope
 // of its thread covers, is closed with Cancel by the watchdog. One an answerer
 // took is closed after kMessageBoxPatienceMs like a box; one an ExpectDialogs
-// scope covers is left to the test. A modeless window beside an enabled owner
-// (a progress window, a results window) is no modal window.
+// scope covers is left to the test. A window beside an enabled owner, and one
+// that shows the progress of work (a progress bar of its own, as the progress
+// and search results windows have: the work shows it and ends it), is no modal
+// window.
 //
 // A window the guard closed that is still open kGuardCloseWaitMs later (it
 // ignores Cancel) ends the test program with a failure, so that no run hangs.
@@ -58,7 +60,7 @@ private:
 };
 // The dialogs of this thread that pick takes (every one when pick is null) are
 // the test's. pick runs on the guard's own thread: it may look at the window
-// (GetDlgItem, GetClassNameW) but must not send it messages.
+// (GetDlgItem, GetClassNameW, StoredWindowText) but must not send it messages.
 class ExpectDialogs {
 public:
     using Pick = std::function<bool(HWND)>;
@@ -75,6 +77,9 @@ private:
 constexpr DWORD kMessageBoxPatienceMs = 30000;
 constexpr DWORD kUnexpectedDialogGraceMs = 250;
 constexpr DWORD kGuardCloseWaitMs = 10000;
+// The text a window holds (a caption, a static's text), read without sending it
+// a message: safe from any thread, whatever the window's thread is doing.
+std::wstring StoredWindowText(HWND hWnd);
 // TRUE for a message box (MessageBox's own dialog), not another dialog.
 bool IsMessageBox(HWND hWnd);
 
