@@ -10,8 +10,10 @@
 
 namespace {
 
+// Drives itself: the guard leaves it to the test while it lives.
 class CProbeDialog : public CMyDialog {
 public:
+    ExpectDialogs driven{[](HWND hWnd) { return ::GetDlgItem(hWnd, IDC_TIP_TEXT) != nullptr; }};
     UINT closeState = 0;
     CProbeDialog() : CMyDialog(IDD_TIP) {}
     BOOL OnInitDialog() override

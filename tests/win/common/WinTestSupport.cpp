@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <set>
@@ -17,8 +20,10 @@ thread_local DialogAnswerer* t_answerer = nullptr;
 thread_local HHOOK t_hook = nullptr;
 thread_local int t_hookUsers = 0;
 
-// A box the guard has closed, so that it is reported once.
+// A window the guard has closed, so that it is reported once.
 const wchar_t kGuardedProperty[] = L"YolUnexpectedBoxAnswered";
+// A dialog an answerer took: it is the answerer's to close.
+const wchar_t kTakenProperty[] = L"YolDialogTakenByAnswerer";
 
 std::wstring TextOf(HWND hWnd)
 {
@@ -51,13 +56,14 @@ bool IsDialogClass(HWND hWnd)
 }
 }  // namespace
 
-// What the guard knows across threads: which threads expect boxes, which have
-// the hook (their boxes are seen as they activate), and whether it watches.
-class MessageBoxGuard {
+// What the guard knows across threads: which threads expect boxes or dialogs,
+// which have the hook (their boxes are seen as they activate), and whether it
+// watches.
+class ModalWindowGuard {
 public:
-    static MessageBoxGuard& Get()
+    static ModalWindowGuard& Get()
     {
-        static MessageBoxGuard guard;
+        static ModalWindowGuard guard;
         return guard;
     }
     void Start()
@@ -68,7 +74,7 @@ public:
         }
         UseHook();
         m_hStop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        m_hWatchdog = ::CreateThread(nullptr, 0, &MessageBoxGuard::Watchdog, this, 0, nullptr);
+        m_hWatchdog = ::CreateThread(nullptr, 0, &ModalWindowGuard::Watchdog, this, 0, nullptr);
     }
     void Stop()
     {
@@ -80,15 +86,24 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bWatching = false;
     }
-    void Expect(DWORD dwThreadId, int delta)
+    void ExpectBoxes(DWORD dwThreadId, int delta)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if ((m_expecting[dwThreadId] += delta) == 0) m_expecting.erase(dwThreadId);
+        if ((m_expectingBoxes[dwThreadId] += delta) == 0) m_expectingBoxes.erase(dwThreadId);
     }
-    bool Expecting(DWORD dwThreadId)
+    void ExpectDialogsOf(DWORD dwThreadId, const ExpectDialogs* scope, bool bStart)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return m_expecting.count(dwThreadId) != 0;
+        if (bStart) {
+            m_expectingDialogs.insert({dwThreadId, scope});
+            return;
+        }
+        auto range = m_expectingDialogs.equal_range(dwThreadId);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second == scope) {
+                m_expectingDialogs.erase(it);
+                return;
+            }
     }
     // The thread's hook, shared by its answerers and the guard.
     void UseHook()
@@ -109,72 +124,159 @@ public:
     // A box no answerer took, seen by the hook as it activates.
     void Activated(HWND hWnd)
     {
-        if (!IsMessageBox(hWnd) || Expecting(::GetCurrentThreadId())) return;
+        if (!IsMessageBox(hWnd)) return;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (!m_bWatching) return;
+            if (!m_bWatching || m_expectingBoxes.count(::GetCurrentThreadId())) return;
         }
         Answer(hWnd, "");
     }
 
 private:
-    // Closes the box as its user would escape it and fails the running test.
+    // Closes the window as its user would escape it and fails the running test.
     void Answer(HWND hWnd, const std::string& how)
     {
         std::lock_guard<std::mutex> lock(m_reportMutex);
         if (::GetPropW(hWnd, kGuardedProperty)) return;
         ::SetPropW(hWnd, kGuardedProperty, (HANDLE)1);
-        const std::wstring caption = TextOf(hWnd);
-        const std::wstring text = TextOf(::GetDlgItem(hWnd, 0xFFFF));
-        const int answer = HasButton(hWnd, IDCANCEL) ? IDCANCEL : HasButton(hWnd, IDNO) ? IDNO : IDOK;
-        // Reported before the box goes: the code that showed it goes on only then.
-        ADD_FAILURE() << "unexpected message box" << how << " \"" << Utf8(caption) << "\": " << Utf8(text)
-                      << " (closed with " << (answer == IDCANCEL ? "Cancel" : answer == IDNO ? "No" : "OK")
-                      << "; a test that expects it answers it, or holds an ExpectMessageBoxes scope)";
-        ::PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+        const std::wstring caption = StoredWindowText(hWnd);
+        if (IsMessageBox(hWnd)) {
+            const std::wstring text = StoredWindowText(::GetDlgItem(hWnd, 0xFFFF));
+            const int answer = HasButton(hWnd, IDCANCEL) ? IDCANCEL : HasButton(hWnd, IDNO) ? IDNO : IDOK;
+            // Reported before the box goes: the code that showed it goes on only then.
+            ADD_FAILURE() << "unexpected message box" << how << " \"" << Utf8(caption) << "\": " << Utf8(text)
+                          << " (closed with " << (answer == IDCANCEL ? "Cancel" : answer == IDNO ? "No" : "OK")
+                          << "; a test that expects it answers it, or holds an ExpectMessageBoxes scope)";
+            ::PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+            return;
+        }
+        ADD_FAILURE() << "unexpected dialog" << how << " \"" << Utf8(caption) << "\": " << Utf8(StaticTexts(hWnd))
+                      << " (closed with Cancel; a test that opens it on purpose answers it, or holds an"
+                         " ExpectDialogs scope)";
+        // Cancel is what Escape sends: every dialog, sheet and picker answers it.
+        ::PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+
+    // The texts of the window's static controls, its pages' included, in order.
+    static std::wstring StaticTexts(HWND hWnd)
+    {
+        std::wstring texts;
+        ::EnumChildWindows(hWnd, &ModalWindowGuard::AddStaticText, reinterpret_cast<LPARAM>(&texts));
+        return texts.empty() ? L"(no static text)" : texts;
+    }
+    static BOOL CALLBACK AddStaticText(HWND hChild, LPARAM lParam)
+    {
+        wchar_t cls[16] = L"";
+        ::GetClassNameW(hChild, cls, 16);
+        const DWORD type = (DWORD)::GetWindowLongW(hChild, GWL_STYLE) & SS_TYPEMASK;
+        // An icon's or picture's text names its resource.
+        if (_wcsicmp(cls, L"Static") != 0 || type == SS_ICON || type == SS_BITMAP || type == SS_ENHMETAFILE)
+            return TRUE;
+        const std::wstring text = StoredWindowText(hChild);
+        if (text.empty()) return TRUE;
+        std::wstring& all = *reinterpret_cast<std::wstring*>(lParam);
+        all += (all.empty() ? L"\"" : L" \"") + text + L"\"";
+        return TRUE;
+    }
+
+    // A modal dialog waiting for its user: shown, taking input, its owner
+    // disabled by the modal loop, or without an owner to disable. A window that
+    // shows the progress of work (a progress bar of its own) waits for the work:
+    // the work shows it, disables its owner meanwhile and hides it at its end.
+    static bool IsModalDialog(HWND hWnd)
+    {
+        if (!::IsWindowEnabled(hWnd)) return false;  // a nested modal window is the one waiting
+        HWND hOwner = ::GetWindow(hWnd, GW_OWNER);
+        if (hOwner && ::IsWindowEnabled(hOwner)) return false;
+        return !::FindWindowExW(hWnd, nullptr, PROGRESS_CLASSW, nullptr);
     }
 
     struct Search {
         DWORD dwProcessId;
-        std::vector<HWND> boxes;
+        std::vector<HWND> windows;
     };
-    static BOOL CALLBACK CollectBox(HWND hWnd, LPARAM lParam)
+    static BOOL CALLBACK CollectDialog(HWND hWnd, LPARAM lParam)
     {
         Search* search = reinterpret_cast<Search*>(lParam);
         DWORD dwProcessId = 0;
         ::GetWindowThreadProcessId(hWnd, &dwProcessId);
-        if (dwProcessId == search->dwProcessId && ::IsWindowVisible(hWnd) && IsMessageBox(hWnd))
-            search->boxes.push_back(hWnd);
+        if (dwProcessId == search->dwProcessId && ::IsWindowVisible(hWnd) && IsDialogClass(hWnd))
+            search->windows.push_back(hWnd);
         return TRUE;
     }
-    // Boxes of threads without the hook are closed on sight; any box still open
-    // after the patience (expected but not answered, or an answer that went
-    // nowhere) is closed too.
+    // What the watchdog does with a window seen open since `since`: nothing,
+    // or close it saying how it was found.
+    void Look(HWND hWnd, DWORD dwThreadId, DWORD since, DWORD now)
+    {
+        bool bHooked, bBoxesExpected, bDialogsExpected;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            bHooked = m_hooked.count(dwThreadId) != 0;
+            bBoxesExpected = m_expectingBoxes.count(dwThreadId) != 0;
+            bDialogsExpected = false;
+            auto range = m_expectingDialogs.equal_range(dwThreadId);
+            for (auto it = range.first; it != range.second && !bDialogsExpected; ++it)
+                bDialogsExpected = !it->second->m_pick || it->second->m_pick(hWnd);
+        }
+        const std::string patience = " left open " + std::to_string(kMessageBoxPatienceMs / 1000) + " s";
+        if (IsMessageBox(hWnd)) {
+            // Boxes of threads without the hook are closed on sight; any box still
+            // open after the patience (expected but not answered, or an answer
+            // that went nowhere) is closed too.
+            if (!bHooked && !bBoxesExpected)
+                Answer(hWnd, " of a thread without the guard's hook");
+            else if (now - since >= kMessageBoxPatienceMs)
+                Answer(hWnd, patience);
+            return;
+        }
+        // An answerer takes its dialog as it activates; the grace leaves it the
+        // time to mark it.
+        if (now - since < kUnexpectedDialogGraceMs) return;
+        if (::GetPropW(hWnd, kTakenProperty)) {
+            if (now - since >= kMessageBoxPatienceMs) Answer(hWnd, patience);
+        } else if (!bDialogsExpected) {
+            Answer(hWnd, "");
+        }
+    }
+    // A window the guard closed that stays open ignores Cancel: the run ends
+    // here rather than at ctest's timeout.
+    static void EndIfStillOpen(HWND hWnd, DWORD since, DWORD now)
+    {
+        if (now - since < kGuardCloseWaitMs) return;
+        fprintf(stderr, "FAILED: the unexpected window \"%s\" did not close within %lu ms of the guard's Cancel;"
+                        " ending the test program\n",
+                Utf8(StoredWindowText(hWnd)).c_str(), (unsigned long)kGuardCloseWaitMs);
+        fflush(stderr);
+        ::TerminateProcess(::GetCurrentProcess(), 3);
+    }
     static DWORD WINAPI Watchdog(void* pParam)
     {
-        MessageBoxGuard* self = static_cast<MessageBoxGuard*>(pParam);
-        std::map<HWND, DWORD> firstSeen;
+        ModalWindowGuard* self = static_cast<ModalWindowGuard*>(pParam);
+        std::map<HWND, DWORD> firstSeen;  // open (and modal, for a dialog) since
+        std::map<HWND, DWORD> closedAt;   // by the guard
         while (::WaitForSingleObject(self->m_hStop, 50) == WAIT_TIMEOUT) {
             Search search = {::GetCurrentProcessId(), {}};
-            ::EnumWindows(&MessageBoxGuard::CollectBox, reinterpret_cast<LPARAM>(&search));
-            std::map<HWND, DWORD> stillOpen;
+            ::EnumWindows(&ModalWindowGuard::CollectDialog, reinterpret_cast<LPARAM>(&search));
+            std::map<HWND, DWORD> stillOpen, stillClosing;
             const DWORD now = ::GetTickCount();
-            for (HWND hBox : search.boxes) {
-                auto it = firstSeen.find(hBox);
-                const DWORD since = it == firstSeen.end() ? now : it->second;
-                stillOpen[hBox] = since;
-                const DWORD dwThreadId = ::GetWindowThreadProcessId(hBox, nullptr);
-                bool bLeftToItsThread;
-                {
-                    std::lock_guard<std::mutex> lock(self->m_mutex);
-                    bLeftToItsThread = self->m_hooked.count(dwThreadId) || self->m_expecting.count(dwThreadId);
+            for (HWND hWnd : search.windows) {
+                // A dialog that answered by going modeless, or by showing another
+                // modal window, is not waiting (or not this one).
+                if (!IsMessageBox(hWnd) && !IsModalDialog(hWnd)) continue;
+                if (::GetPropW(hWnd, kGuardedProperty)) {
+                    auto it = closedAt.find(hWnd);
+                    const DWORD since = it == closedAt.end() ? now : it->second;
+                    stillClosing[hWnd] = since;
+                    EndIfStillOpen(hWnd, since, now);
+                    continue;
                 }
-                if (!bLeftToItsThread)
-                    self->Answer(hBox, " of a thread without the guard's hook");
-                else if (now - since >= kMessageBoxPatienceMs)
-                    self->Answer(hBox, " left open " + std::to_string(kMessageBoxPatienceMs / 1000) + " s");
+                auto it = firstSeen.find(hWnd);
+                const DWORD since = it == firstSeen.end() ? now : it->second;
+                stillOpen[hWnd] = since;
+                self->Look(hWnd, ::GetWindowThreadProcessId(hWnd, nullptr), since, now);
             }
             firstSeen.swap(stillOpen);
+            closedAt.swap(stillClosing);
         }
         return 0;
     }
@@ -182,7 +284,8 @@ private:
     std::mutex m_mutex;
     std::mutex m_reportMutex;
     bool m_bWatching = false;
-    std::map<DWORD, int> m_expecting;
+    std::map<DWORD, int> m_expectingBoxes;
+    std::multimap<DWORD, const ExpectDialogs*> m_expectingDialogs;
     std::set<DWORD> m_hooked;
     HANDLE m_hStop = nullptr;
     HANDLE m_hWatchdog = nullptr;
@@ -191,14 +294,21 @@ private:
 namespace {
 // Every test program that links this file guards its whole run.
 class GuardListener : public ::testing::EmptyTestEventListener {
-    void OnTestProgramStart(const ::testing::UnitTest&) override { MessageBoxGuard::Get().Start(); }
-    void OnTestProgramEnd(const ::testing::UnitTest&) override { MessageBoxGuard::Get().Stop(); }
+    void OnTestProgramStart(const ::testing::UnitTest&) override { ModalWindowGuard::Get().Start(); }
+    void OnTestProgramEnd(const ::testing::UnitTest&) override { ModalWindowGuard::Get().Stop(); }
 };
 const bool g_guardListening = [] {
     ::testing::UnitTest::GetInstance()->listeners().Append(new GuardListener);
     return true;
 }();
 }  // namespace
+
+std::wstring StoredWindowText(HWND hWnd)
+{
+    std::wstring text(4096, L'\0');
+    text.resize((size_t)std::max(0, ::InternalGetWindowText(hWnd, &text[0], (int)text.size())));
+    return text;
+}
 
 bool IsMessageBox(HWND hWnd)
 {
@@ -208,29 +318,39 @@ bool IsMessageBox(HWND hWnd)
 
 ExpectMessageBoxes::ExpectMessageBoxes() : m_dwThreadId(::GetCurrentThreadId())
 {
-    MessageBoxGuard::Get().Expect(m_dwThreadId, +1);
+    ModalWindowGuard::Get().ExpectBoxes(m_dwThreadId, +1);
 }
 
-ExpectMessageBoxes::~ExpectMessageBoxes() { MessageBoxGuard::Get().Expect(m_dwThreadId, -1); }
+ExpectMessageBoxes::~ExpectMessageBoxes()
+{
+    ModalWindowGuard::Get().ExpectBoxes(m_dwThreadId, -1);
+}
+
+ExpectDialogs::ExpectDialogs(Pick pick) : m_dwThreadId(::GetCurrentThreadId()), m_pick(std::move(pick))
+{
+    ModalWindowGuard::Get().ExpectDialogsOf(m_dwThreadId, this, true);
+}
+
+ExpectDialogs::~ExpectDialogs() { ModalWindowGuard::Get().ExpectDialogsOf(m_dwThreadId, this, false); }
 
 DialogAnswerer::DialogAnswerer(Pick pick, Answer answer, int textId, const wchar_t* onceProperty)
     : m_pick(std::move(pick)), m_answer(std::move(answer)), m_textId(textId), m_onceProperty(onceProperty),
       m_previous(t_answerer)
 {
     t_answerer = this;
-    MessageBoxGuard::Get().UseHook();
+    ModalWindowGuard::Get().UseHook();
 }
 
 DialogAnswerer::~DialogAnswerer()
 {
     t_answerer = m_previous;
-    MessageBoxGuard::Get().DropHook();
+    ModalWindowGuard::Get().DropHook();
 }
 
 LRESULT CALLBACK DialogAnswerer::Hook(int code, WPARAM wParam, LPARAM lParam)
 {
     if (code == HCBT_ACTIVATE && IsDialogClass((HWND)wParam)) {
-        if (!t_answerer || !t_answerer->Activated((HWND)wParam)) MessageBoxGuard::Get().Activated((HWND)wParam);
+        if (!t_answerer || !t_answerer->Activated((HWND)wParam)) ModalWindowGuard::Get().Activated((HWND)wParam);
     }
     return ::CallNextHookEx(t_hook, code, wParam, lParam);
 }
@@ -242,6 +362,7 @@ bool DialogAnswerer::Activated(HWND hWnd)
         if (::GetPropW(hWnd, m_onceProperty)) return true;
         ::SetPropW(hWnd, m_onceProperty, (HANDLE)1);
     }
+    ::SetPropW(hWnd, kTakenProperty, (HANDLE)1);
     Box box;
     box.caption = TextOf(hWnd);
     if (HWND hText = ::GetDlgItem(hWnd, m_textId)) box.text = TextOf(hText);

@@ -6,27 +6,48 @@
 #include <string>
 #include <vector>
 
-// Unexpected message boxes. Every Windows test program (this file's own gtest
-// listener) watches, from its first test to its last, for the message boxes
-// (dialogs of class #32770 holding a box's text 0xFFFF and icon 0x440 controls)
-// of its own process. A box that no answerer below takes and that no
-// ExpectMessageBoxes scope of its thread covers is closed at once (Cancel, else
-// No, else OK) and fails the running test with its caption and text, instead of
-// waiting for ctest's timeout:
+// Unexpected modal windows. Every Windows test program (this file's own gtest
+// listener) watches, from its first test to its last, for the modal windows of
+// its own process that no test expects, and closes each at once, failing the
+// running test with its caption and texts instead of waiting for ctest's timeout.
+//
+// Message boxes (dialogs of class #32770 holding a box's text 0xFFFF and icon
+// 0x440 controls): a box that no answerer below takes and that no
+// ExpectMessageBoxes scope of its thread covers is closed (Cancel, else No,
+// else OK):
 //   - on the thread that runs the tests, a CBT hook sees the box as it activates;
 //   - on other threads, a watchdog thread finds it within 50 ms.
 // A box that stays open kMessageBoxPatienceMs while expected or answered (an
 // answer that never arrived) is closed and fails the test the same way.
 //
-// Tests that answer boxes in their own way (finding the window and posting the
-// answer, from a timer or another thread) say so for the thread the box shows
-// on:
+// Other modal windows (dialog boxes, property sheets, the common file and folder
+// dialogs: top-level windows of class #32770): a shown, enabled one whose owner
+// is disabled (as a modal loop leaves it) or that has no owner, still so after
+// kUnexpectedDialogGraceMs, that no answerer took and that no ExpectDialogs scope
+// of its thread covers, is closed with Cancel by the watchdog. One an answerer
+// took is closed after kMessageBoxPatienceMs like a box; one an ExpectDialogs
+// scope covers is left to the test. A window beside an enabled owner, and one
+// that shows the progress of work (a progress bar of its own, as the progress
+// and search results windows have: the work shows it and ends it), is no modal
+// window.
+//
+// A window the guard closed that is still open kGuardCloseWaitMs later (it
+// ignores Cancel) ends the test program with a failure, so that no run hangs.
+//
+// Tests that answer boxes or drive dialogs in their own way (finding the window
+// and posting the answer, from a timer or another thread) say so for the thread
+// the window shows on:
 //     {
 //         ExpectMessageBoxes expected;   // on the thread that will show it
 //         ...provoke the box, answer it...
 //     }
+//     {
+//         ExpectDialogs expected;        // likewise for dialogs, sheets, pickers
+//         ...open the dialog, drive it, close it...
+//     }
+// (or ExpectDialogs expected(pick): only the dialogs pick takes).
 // Answerers (DialogAnswerer, MessageBoxWatcher, BoxAnswerer) need no scope: the
-// boxes they take are theirs; a box they do not take is unexpected.
+// windows they take are theirs; a window they do not take is unexpected.
 class ExpectMessageBoxes {
 public:
     ExpectMessageBoxes();
@@ -37,7 +58,28 @@ public:
 private:
     DWORD m_dwThreadId;
 };
+// The dialogs of this thread that pick takes (every one when pick is null) are
+// the test's. pick runs on the guard's own thread: it may look at the window
+// (GetDlgItem, GetClassNameW, StoredWindowText) but must not send it messages.
+class ExpectDialogs {
+public:
+    using Pick = std::function<bool(HWND)>;
+    explicit ExpectDialogs(Pick pick = nullptr);
+    ~ExpectDialogs();
+    ExpectDialogs(const ExpectDialogs&) = delete;
+    ExpectDialogs& operator=(const ExpectDialogs&) = delete;
+
+private:
+    friend class ModalWindowGuard;
+    DWORD m_dwThreadId;
+    Pick m_pick;
+};
 constexpr DWORD kMessageBoxPatienceMs = 30000;
+constexpr DWORD kUnexpectedDialogGraceMs = 250;
+constexpr DWORD kGuardCloseWaitMs = 10000;
+// The text a window holds (a caption, a static's text), read without sending it
+// a message: safe from any thread, whatever the window's thread is doing.
+std::wstring StoredWindowText(HWND hWnd);
 // TRUE for a message box (MessageBox's own dialog), not another dialog.
 bool IsMessageBox(HWND hWnd);
 
@@ -63,7 +105,7 @@ public:
     const std::vector<Box>& Boxes() const { return m_boxes; }
 
 private:
-    friend class MessageBoxGuard;
+    friend class ModalWindowGuard;
     // The thread's one CBT hook: the newest answerer first, then the guard.
     static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
     // TRUE when this answerer takes the dialog (answered now or before).

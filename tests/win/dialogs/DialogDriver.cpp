@@ -90,6 +90,8 @@ INT_PTR DriveModal(const wchar_t* caption, const std::function<INT_PTR()>& show,
     state.script = &script;
     DriveState* previous = t_drive;
     t_drive = &state;
+    const std::wstring driven = caption;
+    ExpectDialogs expected([driven](HWND hWnd) { return StoredWindowText(hWnd) == driven; });
     UINT_PTR timer = ::SetTimer(nullptr, 0, 10, DriveTimer);
     INT_PTR result = show();
     ::KillTimer(nullptr, timer);

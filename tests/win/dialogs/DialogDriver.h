@@ -12,7 +12,8 @@
 
 // Runs show() (which shows a modal dialog) and, once a dialog of this thread with
 // that caption is visible, runs script(hDlg) inside the dialog's modal loop. A
-// dialog that is still open when the script returns is cancelled and the test fails.
+// dialog that is still open when the script returns is cancelled and the test
+// fails. Dialogs of that caption are expected meanwhile; any other is not.
 INT_PTR DriveModal(const wchar_t* caption, const std::function<INT_PTR()>& show,
                    const std::function<void(HWND)>& script);
 

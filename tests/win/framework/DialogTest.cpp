@@ -20,6 +20,8 @@ public:
     int nameChanges = 0;
     int exchanges = 0;
     std::function<void(CTestDialog&)> script;
+    // Driven by its script: the guard leaves it to the test while it lives.
+    ExpectDialogs driven{[](HWND hWnd) { return ::GetDlgItem(hWnd, IDC_TEST_NAME) != nullptr; }};
 
     CTestDialog() : CDialog(IDD_TEST_DIALOG) {}
 

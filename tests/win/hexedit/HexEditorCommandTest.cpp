@@ -6,6 +6,7 @@
 #include <string>
 
 #include "AppStartFixture.h"
+#include "EditorWindow.h"
 #include "HexEditorDlg.h"
 #include "resource.h"
 
@@ -76,9 +77,12 @@ TEST_F(HexEditorCommand, TheMainFrameOpensTheEditorWhichOpensAVolumeAndCloses)
         letter = 'X';
         return true;
     });
-    g_hook = ::SetWindowsHookExW(WH_CBT, &WatchEditor, nullptr, ::GetCurrentThreadId());
-    frame->SendMessage(WM_COMMAND, ID_HEX_EDITOR, 0);
-    ::UnhookWindowsHookEx(g_hook);
+    {
+        ExpectDialogs editor(IsHexEditorWindow);
+        g_hook = ::SetWindowsHookExW(WH_CBT, &WatchEditor, nullptr, ::GetCurrentThreadId());
+        frame->SendMessage(WM_COMMAND, ID_HEX_EDITOR, 0);
+        ::UnhookWindowsHookEx(g_hook);
+    }
     CHexEditorDlg::SetDrivePicker(nullptr);
 
     EXPECT_EQ(g_seen.opened, 1);

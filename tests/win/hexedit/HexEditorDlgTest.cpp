@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CException.h"
+#include "EditorWindow.h"
 #include "Engine.h"
 #include "Fixtures.h"
 #include "ImageBytes.h"
@@ -31,8 +32,11 @@ const uint32_t MiB = 1024 * 1024;
 const std::wstring kTitle = L"十六进制编辑器";
 
 // The editor with its pickers answered by the test and its messages recorded.
+// An editor a test opens on purpose (modeless, without an owner, so that the
+// test can look at it): the guard leaves the editors open while it lives.
 class TestEditor : public CHexEditorDlg {
 public:
+    ExpectDialogs opened{IsHexEditorWindow};
     std::vector<std::wstring> paths;  // the answers of the file dialogs, in order
     std::vector<std::wstring> defaultNames;
     char drive = 0;
@@ -159,6 +163,7 @@ public:
     int shown = 0;
     HWND owner = nullptr;
     bool ownerEnabled = true;
+    ExpectDialogs expected{[](HWND hWnd) { return ::GetDlgItem(hWnd, IDC_HEX_FIND_TEXT) != nullptr; }};
     FindDialogAnswer()
     {
         s_self = this;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DialogDriver.h"
+#include "EditorWindow.h"
 #include "Fixtures.h"
 #include "HexEditBase.h"
 #include "HexEditorDlg.h"
@@ -122,10 +123,13 @@ protected:
         PumpMessages();
         ASSERT_TRUE(m_pView->IsListSelection());
         g_session = EditorSession();
-        g_hook = ::SetWindowsHookExW(WH_CBT, &GiveSaveAs, nullptr, ::GetCurrentThreadId());
-        m_pView->OnPreviewFile();
-        ::UnhookWindowsHookEx(g_hook);
-        g_hook = nullptr;
+        {
+            ExpectDialogs editor(IsHexEditorWindow);
+            g_hook = ::SetWindowsHookExW(WH_CBT, &GiveSaveAs, nullptr, ::GetCurrentThreadId());
+            m_pView->OnPreviewFile();
+            ::UnhookWindowsHookEx(g_hook);
+            g_hook = nullptr;
+        }
         PumpMessages();
         EXPECT_EQ(g_session.editors, 1);
         EXPECT_FALSE(::IsWindow(g_session.hEditor));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AppStartFixture.h"
+#include "EditorWindow.h"
 #include "Fixtures.h"
 #include "HexEditorDlg.h"
 #include "ProgramDriving.h"
@@ -136,6 +137,7 @@ protected:
     std::vector<Opened> Preview(bool bOwnAnswerer = false)
     {
         std::unique_ptr<MessageBoxWatcher> pBoxes(bOwnAnswerer ? nullptr : new MessageBoxWatcher);
+        ExpectDialogs editors(IsHexEditorWindow);
         g_opened.clear();
         g_hook = ::SetWindowsHookExW(WH_CBT, &InspectAndClose, nullptr, ::GetCurrentThreadId());
         // Through the file list view's own entry, as its commands reach the frame.

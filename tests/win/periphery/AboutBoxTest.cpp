@@ -90,7 +90,10 @@ TEST_F(PeripheryAppTest, TheAboutBoxOpensFromItsCommandWithItsTextsAndAWorkingLi
     g_about = AboutSeen();
     CHyperLink::s_pfnShellExecute = FakeShellExecute;
     UINT_PTR timer = ::SetTimer(nullptr, 0, 50, InspectAbout);
-    f->SendMessage(WM_COMMAND, ID_APP_ABOUT, 0);
+    {
+        ExpectDialogs about([](HWND hWnd) { return StoredWindowText(hWnd).rfind(L"关于", 0) == 0; });
+        f->SendMessage(WM_COMMAND, ID_APP_ABOUT, 0);
+    }
     ::KillTimer(nullptr, timer);
     CHyperLink::s_pfnShellExecute = ::ShellExecuteW;
 

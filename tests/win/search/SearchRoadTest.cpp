@@ -161,7 +161,10 @@ TEST_F(SearchRoadTest, FindFilesOpensNothingWhileAScanRuns)
     SearchDialogCanceller::s_shown = 0;
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &SearchDialogCanceller::Tick);
     // The command answers as usual once the list has rows and a volume is selected.
-    m_pFrame->SendMessage(WM_COMMAND, ID_ADVANCED_SEARCH);
+    {
+        ExpectDialogs search([](HWND hWnd) { return StoredWindowText(hWnd) == L"查找文件"; });
+        m_pFrame->SendMessage(WM_COMMAND, ID_ADVANCED_SEARCH);
+    }
     EXPECT_EQ(SearchDialogCanceller::s_shown, 1);
     // A scan decided but not yet over: the command opens nothing.
     m_pTree->SelectItem(VolumeItem('X'));

@@ -1,0 +1,438 @@
+// The guard every Windows test program runs under, for modal windows other than
+// message boxes: a dialog box, a property sheet or a common dialog that no test
+// expects is closed at once and fails the running test with its caption and
+// static texts; dialogs a test expects (an answerer takes them, an ExpectDialogs
+// scope covers them) and modeless windows beside an enabled owner are left to
+// the test. Each provoked window is bounded by a watchdog, so that a guard that
+// let it wait ends this program with a failure instead of hanging the suite.
+#include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
+#include <windows.h>
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../hexedit/Watchdog.h"
+#include "WinTestSupport.h"
+
+namespace {
+
+// Far above the guard's grace: only a window the guard let wait reaches it.
+const DWORD kBoundMs = 20000;
+// Long enough for the guard to have looked several times.
+const UINT kOpenLongerThanTheGraceMs = 4 * kUnexpectedDialogGraceMs;
+
+const wchar_t kStatic1[] = L"第一行说明";
+const wchar_t kStatic2[] = L"second static";
+const char kStatic1Utf8[] = "\xE7\xAC\xAC\xE4\xB8\x80\xE8\xA1\x8C\xE8\xAF\xB4\xE6\x98\x8E";
+
+std::string Messages(const ::testing::TestPartResultArray& results)
+{
+    std::string all;
+    for (int i = 0; i < results.size(); ++i) all += std::string(results.GetTestPartResult(i).message()) + "\n";
+    return all;
+}
+
+// A dialog template in memory, as a resource holds it: a caption, two static
+// texts and the OK and Cancel buttons, and a progress bar if asked.
+class DialogTemplate {
+public:
+    DialogTemplate(const std::wstring& caption, DWORD style, bool bProgressBar = false)
+    {
+        Align();
+        DLGTEMPLATE t = {};
+        t.style = style | DS_SETFONT;
+        t.cx = 200;
+        t.cy = 80;
+        Add(&t, sizeof(t));
+        m_countAt = offsetof(DLGTEMPLATE, cdit);
+        Word(0);  // no menu
+        Word(0);  // the dialog class
+        Text(caption);
+        Word(9);
+        Text(L"MS Shell Dlg");
+        Item(0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 0x0082, kStatic1, 8, 8);
+        Item(0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 0x0082, kStatic2, 8, 22);
+        Item(IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0x0080, L"OK", 40, 56);
+        Item(IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0x0080, L"Cancel", 110, 56);
+        if (bProgressBar) Item(100, WS_CHILD | WS_VISIBLE, 0, L"", 8, 40, PROGRESS_CLASSW);
+    }
+    const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(m_words.data()); }
+
+private:
+    void Add(const void* p, size_t n)
+    {
+        const WORD* w = static_cast<const WORD*>(p);
+        m_words.insert(m_words.end(), w, w + n / sizeof(WORD));
+    }
+    void Word(WORD w) { m_words.push_back(w); }
+    void Text(const std::wstring& s)
+    {
+        for (wchar_t c : s) m_words.push_back((WORD)c);
+        m_words.push_back(0);
+    }
+    void Align()
+    {
+        if (m_words.size() % 2) m_words.push_back(0);
+    }
+    // A control of a predefined class (atom) or of a class named cls.
+    void Item(WORD id, DWORD style, WORD atom, const std::wstring& text, short x, short y,
+              const wchar_t* cls = nullptr)
+    {
+        Align();
+        DLGITEMTEMPLATE item = {};
+        item.style = style;
+        item.x = x;
+        item.y = y;
+        item.cx = atom == 0x0080 ? 50 : 180;
+        item.cy = atom == 0x0080 ? 14 : 10;
+        item.id = id;
+        Add(&item, sizeof(item));
+        if (cls) {
+            Text(cls);
+        } else {
+            Word(0xFFFF);
+            Word(atom);
+        }
+        Text(text);
+        Word(0);  // no creation data
+        ++m_words[m_countAt / sizeof(WORD)];
+    }
+    std::vector<WORD> m_words;
+    size_t m_countAt = 0;
+};
+
+// How the provoked dialog behaves: it closes itself with OK after closeAfterMs
+// (a test driving it), ends only closeDelayMs after OK or Cancel (a dialog that
+// works before it goes), or ignores Cancel and Close altogether.
+struct Behaviour {
+    UINT closeAfterMs = 0;
+    UINT closeDelayMs = 0;
+    bool ignoresCancel = false;
+};
+const UINT_PTR kCloseTimer = 1, kEndTimer = 2;
+
+INT_PTR CALLBACK DialogProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const Behaviour* how = reinterpret_cast<const Behaviour*>(::GetWindowLongPtrW(hDlg, DWLP_USER));
+    switch (message) {
+    case WM_INITDIALOG:
+        ::SetWindowLongPtrW(hDlg, DWLP_USER, lParam);
+        how = reinterpret_cast<const Behaviour*>(lParam);
+        if (how && how->closeAfterMs) ::SetTimer(hDlg, kCloseTimer, how->closeAfterMs, nullptr);
+        return TRUE;
+    case WM_TIMER:
+        ::KillTimer(hDlg, wParam);
+        if (wParam == kCloseTimer) ::PostMessageW(hDlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        if (wParam == kEndTimer) ::EndDialog(hDlg, (INT_PTR)::GetPropW(hDlg, L"GuardTestResult"));
+        return TRUE;
+    case WM_CLOSE:
+        if (how && how->ignoresCancel) return TRUE;
+        break;
+    case WM_COMMAND:
+        if (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL) break;
+        if (how && how->ignoresCancel && LOWORD(wParam) == IDCANCEL) return TRUE;
+        if (how && how->closeDelayMs) {
+            ::SetPropW(hDlg, L"GuardTestResult", (HANDLE)(INT_PTR)LOWORD(wParam));
+            ::SetTimer(hDlg, kEndTimer, how->closeDelayMs, nullptr);
+        } else {
+            ::EndDialog(hDlg, LOWORD(wParam));
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+INT_PTR ShowDialog(HWND hOwner, const wchar_t* caption, const Behaviour& how = Behaviour())
+{
+    DialogTemplate dialog(caption, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
+    return ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), dialog.Get(), hOwner, DialogProc,
+                                     reinterpret_cast<LPARAM>(&how));
+}
+
+INT_PTR CALLBACK PageProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+// A property sheet of one page holding the two static texts.
+INT_PTR ShowSheet(HWND hOwner, const wchar_t* caption)
+{
+    DialogTemplate page(L"page", WS_CHILD | WS_CAPTION | DS_CONTROL);
+    PROPSHEETPAGEW psp = {};
+    psp.dwSize = sizeof(psp);
+    psp.dwFlags = PSP_DLGINDIRECT;
+    psp.hInstance = ::GetModuleHandleW(nullptr);
+    psp.pResource = page.Get();
+    psp.pfnDlgProc = PageProc;
+    PROPSHEETHEADERW psh = {};
+    psh.dwSize = sizeof(psh);
+    psh.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
+    psh.hwndParent = hOwner;
+    psh.hInstance = ::GetModuleHandleW(nullptr);
+    psh.pszCaption = caption;
+    psh.nPages = 1;
+    psh.ppsp = &psp;
+    return ::PropertySheetW(&psh);
+}
+
+INT_PTR ShowSaveAs(HWND hOwner, const wchar_t* caption)
+{
+    wchar_t file[MAX_PATH] = L"guard.txt";
+    OPENFILENAMEW ofn = {};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = hOwner;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrTitle = caption;
+    ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT;
+    const BOOL saved = ::GetSaveFileNameW(&ofn);
+    return saved ? 1 : ::CommDlgExtendedError() == 0 ? 0 : -1;  // 0: cancelled
+}
+
+// The folder picker's caption is the system's own; the title is one of its texts.
+INT_PTR ShowFolderPicker(HWND hOwner, const wchar_t* title)
+{
+    wchar_t name[MAX_PATH] = L"";
+    BROWSEINFOW bi = {};
+    bi.hwndOwner = hOwner;
+    bi.pszDisplayName = name;
+    bi.lpszTitle = title;
+    bi.ulFlags = BIF_RETURNONLYFSDIRS;
+    LPITEMIDLIST pidl = ::SHBrowseForFolderW(&bi);
+    if (!pidl) return 0;
+    ::CoTaskMemFree(pidl);
+    return 1;
+}
+
+// A visible top-level window of this thread, as the program's frame is.
+class OwnerWindow {
+public:
+    OwnerWindow()
+    {
+        m_hWnd = ::CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                                   nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    }
+    ~OwnerWindow() { ::DestroyWindow(m_hWnd); }
+    HWND m_hWnd;
+};
+
+class DialogGuard : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES};
+        ::InitCommonControlsEx(&icc);
+        ::CoInitialize(nullptr);
+    }
+    static void TearDownTestSuite() { ::CoUninitialize(); }
+};
+
+// An unexpected window of each kind: how the test opens it (with or without an
+// owner), what the call answers when the window is cancelled, and what the
+// failure must quote.
+struct UnexpectedCase {
+    const char* what;
+    std::function<INT_PTR(HWND)> show;
+    bool owned;
+    INT_PTR cancelled;
+    std::vector<std::string> reported;
+};
+std::string BothStatics() { return std::string("\"") + kStatic1Utf8 + "\" \"second static\""; }
+const UnexpectedCase kUnexpected[] = {
+    {"DialogBox", [](HWND h) { return ShowDialog(h, L"guard dialog"); }, true, IDCANCEL,
+     {"unexpected dialog \"guard dialog\": " + BothStatics()}},
+    {"DialogBoxWithoutOwner", [](HWND h) { return ShowDialog(h, L"guard dialog"); }, false, IDCANCEL,
+     {"unexpected dialog \"guard dialog\": " + BothStatics()}},
+    // The page's texts are the sheet's.
+    {"PropertySheet", [](HWND h) { return ShowSheet(h, L"guard sheet"); }, true, 0,
+     {"unexpected dialog \"guard sheet\": ", BothStatics()}},
+    {"SaveAs", [](HWND h) { return ShowSaveAs(h, L"guard save"); }, true, 0, {"unexpected dialog \"guard save\": "}},
+    // The picker's caption is the system's; the title is among its texts.
+    {"FolderPicker", [](HWND h) { return ShowFolderPicker(h, L"guard folder title"); }, true, 0,
+     {"unexpected dialog \"", "\"guard folder title\""}},
+};
+
+class UnexpectedWindow : public DialogGuard, public ::testing::WithParamInterface<UnexpectedCase> {};
+
+TEST_P(UnexpectedWindow, IsClosedAtOnceAndFailsTheTestWithItsCaptionAndTexts)
+{
+    const UnexpectedCase& c = GetParam();
+    OwnerWindow owner;
+    ::testing::TestPartResultArray failures;
+    INT_PTR result = -2;
+    {
+        ::testing::ScopedFakeTestPartResultReporter spy(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &failures);
+        Watchdog bound(kBoundMs, c.what);
+        result = c.show(c.owned ? owner.m_hWnd : nullptr);
+    }
+    EXPECT_EQ(result, c.cancelled);
+    ASSERT_EQ(failures.size(), 1) << Messages(failures);
+    EXPECT_TRUE(failures.GetTestPartResult(0).nonfatally_failed());
+    const std::string message = failures.GetTestPartResult(0).message();
+    for (const std::string& part : c.reported) EXPECT_NE(message.find(part), std::string::npos) << message;
+    EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd)) << "the modal loop gave its owner back";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachKind, UnexpectedWindow, ::testing::ValuesIn(kUnexpected),
+                         [](const ::testing::TestParamInfo<UnexpectedCase>& info) { return info.param.what; });
+
+TEST_F(DialogGuard, ADialogOfAnotherThreadIsClosedToo)
+{
+    ::testing::TestPartResultArray failures;
+    INT_PTR result = -2;
+    {
+        ::testing::ScopedFakeTestPartResultReporter spy(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &failures);
+        Watchdog bound(kBoundMs, "a dialog of a worker thread");
+        std::thread worker([&] { result = ShowDialog(nullptr, L"worker dialog"); });
+        worker.join();
+    }
+    EXPECT_EQ(result, IDCANCEL);
+    ASSERT_EQ(failures.size(), 1) << Messages(failures);
+    const std::string message = failures.GetTestPartResult(0).message();
+    EXPECT_NE(message.find(std::string("unexpected dialog \"worker dialog\": \"") + kStatic1Utf8), std::string::npos)
+        << message;
+}
+
+TEST_F(DialogGuard, ExpectedDialogsAndModelessWindowsAreLeftToTheTest)
+{
+    OwnerWindow owner;
+    enum How {
+        Scope,
+        ScopePickingIt,
+        ScopePickingOthers,
+        ScopeOfAnotherThread,
+        SlowAnswerer,
+        AnswererNotTakingIt,
+        Modeless,
+        ProgressOverDisabledOwner
+    };
+    struct Case {
+        How how;
+        INT_PTR result;
+        int failures;
+    };
+    const Case cases[] = {
+        // The test closes the dialog itself, well after the guard's grace.
+        {Scope, IDOK, 0},
+        {ScopePickingIt, IDOK, 0},
+        {ScopePickingOthers, IDCANCEL, 1},
+        // A scope covers its own thread only.
+        {ScopeOfAnotherThread, IDCANCEL, 1},
+        // The answerer's OK takes longer than the grace to end the dialog.
+        {SlowAnswerer, IDOK, 0},
+        {AnswererNotTakingIt, IDCANCEL, 1},
+        // A window beside its enabled owner.
+        {Modeless, 0, 0},
+        // A window showing the progress of work, its owner disabled meanwhile.
+        {ProgressOverDisabledOwner, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ::testing::TestPartResultArray failures;
+        INT_PTR result = -2;
+        {
+            ::testing::ScopedFakeTestPartResultReporter spy(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &failures);
+            Watchdog bound(kBoundMs, "an expected dialog");
+            Behaviour how;
+            switch (c.how) {
+            case Scope: {
+                ExpectDialogs expected;
+                how.closeAfterMs = kOpenLongerThanTheGraceMs;
+                result = ShowDialog(owner.m_hWnd, L"expected dialog", how);
+                break;
+            }
+            case ScopePickingIt:
+            case ScopePickingOthers: {
+                const HWND hOwner = c.how == ScopePickingIt ? owner.m_hWnd : nullptr;
+                ExpectDialogs expected([hOwner](HWND hWnd) { return ::GetWindow(hWnd, GW_OWNER) == hOwner; });
+                how.closeAfterMs = kOpenLongerThanTheGraceMs;
+                result = ShowDialog(owner.m_hWnd, L"picked dialog", how);
+                break;
+            }
+            case ScopeOfAnotherThread: {
+                how.closeAfterMs = kOpenLongerThanTheGraceMs;
+                std::thread expecting([] {
+                    ExpectDialogs expected;
+                    ::Sleep(2 * kOpenLongerThanTheGraceMs);
+                });
+                result = ShowDialog(owner.m_hWnd, L"expected elsewhere", how);
+                expecting.join();
+                break;
+            }
+            case SlowAnswerer: {
+                DialogAnswerer ok(
+                    [](HWND hWnd) {
+                        wchar_t caption[64] = L"";
+                        ::GetWindowTextW(hWnd, caption, 64);
+                        return wcscmp(caption, L"answered dialog") == 0;
+                    },
+                    [](const DialogAnswerer::Box&, HWND) { return IDOK; }, 0xFFFF, L"GuardTestAnswered");
+                how.closeDelayMs = kOpenLongerThanTheGraceMs;
+                result = ShowDialog(owner.m_hWnd, L"answered dialog", how);
+                break;
+            }
+            case AnswererNotTakingIt: {
+                DialogAnswerer none([](HWND) { return false; }, [](const DialogAnswerer::Box&, HWND) { return IDOK; });
+                result = ShowDialog(owner.m_hWnd, L"not taken", how);
+                break;
+            }
+            case Modeless:
+            case ProgressOverDisabledOwner: {
+                const bool bProgress = c.how == ProgressOverDisabledOwner;
+                DialogTemplate dialog(L"modeless", WS_POPUP | WS_CAPTION | WS_VISIBLE, bProgress);
+                HWND hDlg = ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), dialog.Get(), owner.m_hWnd,
+                                                         DialogProc, 0);
+                ASSERT_TRUE(hDlg);
+                if (bProgress) ::EnableWindow(owner.m_hWnd, FALSE);
+                const DWORD start = ::GetTickCount();
+                while (::GetTickCount() - start < kOpenLongerThanTheGraceMs) {
+                    PumpMessages();
+                    ::Sleep(10);
+                }
+                EXPECT_TRUE(::IsWindowVisible(hDlg)) << "left open";
+                ::EnableWindow(owner.m_hWnd, TRUE);
+                ::DestroyWindow(hDlg);
+                result = 0;
+                break;
+            }
+            }
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(failures.size(), c.failures) << Messages(failures);
+    }
+}
+
+// Run on purpose by the test dialog_guard_fails_fast only: the first test meets
+// a dialog nobody expects and fails with its texts; the next one still runs.
+TEST(DialogGuardDemo, DISABLED_AnUnexpectedDialogFailsTheTest)
+{
+    OwnerWindow owner;
+    Watchdog bound(kBoundMs, "the unexpected dialog");
+    ShowDialog(owner.m_hWnd, L"guard demo");
+}
+
+TEST(DialogGuardDemo, DISABLED_TheNextTestRunsAfterIt)
+{
+    EXPECT_FALSE(::FindWindowW(L"#32770", L"guard demo")) << "the dialog is gone";
+}
+
+// Run on purpose by the test dialog_guard_ends_a_stuck_run only: a dialog that
+// ignores Cancel ends the program, with a failure, soon after the guard's Cancel.
+TEST(DialogGuardStuckDemo, DISABLED_ADialogThatIgnoresCancel)
+{
+    OwnerWindow owner;
+    Behaviour how;
+    how.ignoresCancel = true;
+    Watchdog bound(3 * kGuardCloseWaitMs, "the dialog that ignores Cancel");
+    ShowDialog(owner.m_hWnd, L"stuck demo", how);
+}
+
+}  // namespace
