@@ -9,6 +9,7 @@
 #include "Settings.h"
 #include "WinTestSupport.h"
 #include "YolApp.h"
+#include "YolView.h"
 
 class AppStartFixture : public ::testing::Test {
 protected:
@@ -38,4 +39,22 @@ protected:
         while (::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
         EXPECT_EQ(theApp.m_pMainWnd, nullptr);
     }
+};
+
+// The program started for each test, with its frame, drive tree and file list
+// view at hand.
+class AppWindowsFixture : public AppStartFixture {
+protected:
+    void SetUp() override
+    {
+        m_pFrame = Start();
+        ASSERT_NE(m_pFrame, nullptr);
+        m_pTree = m_pFrame->m_pDriveTree;
+        m_pView = dynamic_cast<CYolView*>(m_pFrame->GetFileListView());
+        ASSERT_NE(m_pView, nullptr);
+    }
+
+    CMainFrame* m_pFrame = nullptr;
+    CDriveTreeCtrl* m_pTree = nullptr;
+    CYolView* m_pView = nullptr;
 };

@@ -105,16 +105,8 @@ std::vector<BYTE> BuilderContents(const std::string& path, size_t size)
     return data;
 }
 
-class PreviewSelectedFile : public AppStartFixture {
+class PreviewSelectedFile : public AppWindowsFixture {
 protected:
-    void SetUp() override
-    {
-        m_pFrame = Start();
-        ASSERT_NE(m_pFrame, nullptr);
-        m_pTree = m_pFrame->m_pDriveTree;
-        m_pView = dynamic_cast<CYolView*>(m_pFrame->GetFileListView());
-        ASSERT_NE(m_pView, nullptr);
-    }
     void TearDown() override { Close(); }
 
     CMainListCtrl& List() { return m_pView->GetList(); }
@@ -151,10 +143,6 @@ protected:
         EXPECT_TRUE(m_pFrame->IsWindowEnabled());
         return g_opened;
     }
-
-    CMainFrame* m_pFrame = nullptr;
-    CDriveTreeCtrl* m_pTree = nullptr;
-    CYolView* m_pView = nullptr;
 };
 
 TEST_F(PreviewSelectedFile, ShowsTheSelectedFilesBytesTitledWithItsPathAndOpensNothingElse)

@@ -34,16 +34,8 @@ bool EndsWith(const std::wstring& text, const std::wstring& end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-class ScanFailureTest : public AppStartFixture {
+class ScanFailureTest : public AppWindowsFixture {
 protected:
-    void SetUp() override
-    {
-        m_pFrame = Start();
-        ASSERT_NE(m_pFrame, nullptr);
-        m_pTree = m_pFrame->m_pDriveTree;
-        m_pView = dynamic_cast<CYolView*>(m_pFrame->GetFileListView());
-        ASSERT_NE(m_pView, nullptr);
-    }
     void TearDown() override
     {
         MessageBoxWatcher boxes;
@@ -91,10 +83,6 @@ protected:
         EXPECT_EQ(m_pView->GetList().GetItemCount(), 4);
         EXPECT_TRUE(::IsWindowEnabled(m_pTree->m_hWnd));
     }
-
-    CMainFrame* m_pFrame = nullptr;
-    CDriveTreeCtrl* m_pTree = nullptr;
-    CYolView* m_pView = nullptr;
 };
 
 // The catalogue cannot build the drive's index once the rows are in: a table

@@ -73,16 +73,8 @@ const UINT kEngineCommands[] = {ID_QUICK_SCAN,  ID_DEEP_SCAN,   ID_RECOVER,     
                                 ID_OPEN_FOLDER, ID_PARENT_FOLDER, ID_RECOVER_FOLDER, ID_RECOVER_FILE,
                                 ID_RECOVER_CHECKED};
 
-class ScanRoadTest : public AppStartFixture {
+class ScanRoadTest : public AppWindowsFixture {
 protected:
-    void SetUp() override
-    {
-        m_pFrame = Start();
-        ASSERT_NE(m_pFrame, nullptr);
-        m_pTree = m_pFrame->m_pDriveTree;
-        m_pView = dynamic_cast<CYolView*>(m_pFrame->GetFileListView());
-        ASSERT_NE(m_pView, nullptr);
-    }
     void TearDown() override
     {
         MessageBoxWatcher boxes;
@@ -199,10 +191,6 @@ protected:
         }
         ADD_FAILURE() << "no button on the item";
     }
-
-    CMainFrame* m_pFrame = nullptr;
-    CDriveTreeCtrl* m_pTree = nullptr;
-    CYolView* m_pView = nullptr;
 };
 
 TEST_F(ScanRoadTest, QuickAndDeepScansListTheRootAndOpenDeletedFoldersFromTreeAndList)
