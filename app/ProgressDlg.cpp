@@ -349,16 +349,20 @@ bool CProgressDlg::RefreshDue(int nPos, bool& bRepaint)
     return true;
 }
 
-void CProgressDlg::SetPos(int nPos)
+bool CProgressDlg::RefreshFor(int nPos)
 {
-    if (!m_hWnd) return;
     bool bRepaint = false;
-    const bool bDue = RefreshDue(nPos, bRepaint);
-    if (bDue) {
+    if (RefreshDue(nPos, bRepaint)) {
         ShowPendingItem();
         PumpMessages();
     }
-    if (bRepaint)
+    return bRepaint;
+}
+
+void CProgressDlg::SetPos(int nPos)
+{
+    if (!m_hWnd) return;
+    if (RefreshFor(nPos))
         m_bar.SetPos(nPos);
     else
         m_bar.CProgress::SetPos(nPos);  // kept, not shown: the bar looks the same
@@ -374,13 +378,7 @@ void CProgressDlg::OffsetPos(int nDelta)
 {
     if (!m_hWnd) return;
     const long long target = (long long)m_bar.GetPos() + nDelta;
-    bool bRepaint = false;
-    const bool bDue = RefreshDue((int)std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, target)), bRepaint);
-    if (bDue) {
-        ShowPendingItem();
-        PumpMessages();
-    }
-    if (bRepaint)
+    if (RefreshFor((int)std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, target))))
         m_bar.OffsetPos(nDelta);
     else
         m_bar.CProgress::OffsetPos(nDelta);

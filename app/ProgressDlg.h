@@ -116,6 +116,9 @@ protected:
     // files) came in between. bRepaint: the bar is to be repainted as well, as
     // the position it shows (the percentage or the filled width) changes.
     bool RefreshDue(int nPos, bool& bRepaint);
+    // The refresh of a move to nPos, when due: the pending item shown and the
+    // waiting messages pumped. Answers whether the bar is to be repainted.
+    bool RefreshFor(int nPos);
     void ShowPendingItem();
     DECLARE_MESSAGE_MAP()
 
