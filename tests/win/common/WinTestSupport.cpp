@@ -433,6 +433,23 @@ void ClickListHeader(HWND hList, int col)
     ::SendMessageW(hHeader, WM_LBUTTONUP, 0, pt);
 }
 
+void PostCancelInput(HWND hDlg, CancelInput input)
+{
+    const HWND hButton = ::GetDlgItem(hDlg, IDCANCEL);
+    switch (input) {
+    case CANCEL_COMMAND:
+        ::PostMessageW(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        break;
+    case CANCEL_CLICK:
+        ::PostMessageW(hButton, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        ::PostMessageW(hButton, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        break;
+    case CANCEL_ESCAPE:
+        ::PostMessageW(hDlg, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+        break;
+    }
+}
+
 bool ClickListCheckBox(HWND hList, int row, UINT message)
 {
     RECT r = {LVIR_BOUNDS};

@@ -163,6 +163,11 @@ void ClickListHeader(HWND hList, int col);
 // handled. FALSE, with nothing clicked, when the box of that row is not at the
 // point the row's bounds give.
 bool ClickListCheckBox(HWND hList, int row, UINT message = WM_LBUTTONDOWN);
+// The ways a user asks a dialog to cancel: its Cancel command, a click of its
+// Cancel button, Esc.
+enum CancelInput { CANCEL_COMMAND, CANCEL_CLICK, CANCEL_ESCAPE };
+// Posts that input to the dialog, to wait in the queue until something takes it.
+void PostCancelInput(HWND hDlg, CancelInput input);
 
 std::wstring Utf8ToWide(const char* s);
 // The folder of the running test program, with its trailing backslash.

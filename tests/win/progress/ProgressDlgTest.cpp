@@ -447,8 +447,7 @@ TEST_F(ProgressRefreshTest, ACancelWaitingInTheQueueIsAnsweredByTheClockOrALookA
     EXPECT_TRUE(::GetUpdateRect(hBar, nullptr, FALSE)) << "the bar was painted";
     ProgressHide();
 
-    enum Input { COMMAND, CLICK, ESCAPE };
-    for (Input input : {COMMAND, CLICK, ESCAPE}) {
+    for (CancelInput input : {CANCEL_COMMAND, CANCEL_CLICK, CANCEL_ESCAPE}) {
         for (bool bByClock : {true, false}) {
             SCOPED_TRACE(testing::Message() << "input " << input << (bByClock ? " by the clock" : " by a look"));
             ProgressBegin(0, 1000, 1);
@@ -456,19 +455,7 @@ TEST_F(ProgressRefreshTest, ACancelWaitingInTheQueueIsAnsweredByTheClockOrALookA
             ProgressSetRange(0, 1000);
             ProgressSetPos(500);
             MessageBoxWatcher yes(IDYES);
-            const HWND hButton = ::GetDlgItem(m_hDlg, IDCANCEL);
-            switch (input) {
-            case COMMAND:
-                ::PostMessageW(m_hDlg, WM_COMMAND, IDCANCEL, 0);
-                break;
-            case CLICK:
-                ::PostMessageW(hButton, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-                ::PostMessageW(hButton, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-                break;
-            case ESCAPE:
-                ::PostMessageW(m_hDlg, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
-                break;
-            }
+            PostCancelInput(m_hDlg, input);
             ProgressSetPos(500);
             ProgressSetPos(600);
             EXPECT_FALSE(ProgressIsCancelled());

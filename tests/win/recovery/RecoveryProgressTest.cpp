@@ -193,8 +193,7 @@ TEST_F(ClockedRecovery, ManySmallFilesRefreshTheDialogAsItsClockGoesNotAsTheFile
 // and Esc.
 TEST_F(ClockedRecovery, ACancelWaitingAsAFileEndsIsAnsweredBeforeTheNextFileIsCreated)
 {
-    enum Input { COMMAND, CLICK, ESCAPE };
-    for (Input input : {COMMAND, CLICK, ESCAPE}) {
+    for (CancelInput input : {CANCEL_COMMAND, CANCEL_CLICK, CANCEL_ESCAPE}) {
         SCOPED_TRACE(testing::Message() << "input " << input);
         ProgressBegin(0, 0, 1);
         ProgressSetMode(PROGRESS_MODE_SAVING);
@@ -205,20 +204,7 @@ TEST_F(ClockedRecovery, ACancelWaitingAsAFileEndsIsAnsweredBeforeTheNextFileIsCr
         OnRecoverFileEnd(nullptr);
         const unsigned pumps = Dlg().GetPumpCount();
         BoxAnswerer boxes([](const BoxAnswerer::Box& box, HWND) { return box.text == L"终止保存文件?" ? IDYES : IDOK; });
-        const HWND hProgress = ProgressWindow();
-        const HWND hButton = ::GetDlgItem(hProgress, IDCANCEL);
-        switch (input) {
-        case COMMAND:
-            ::PostMessageW(hProgress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-            break;
-        case CLICK:
-            ::PostMessageW(hButton, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-            ::PostMessageW(hButton, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-            break;
-        case ESCAPE:
-            ::PostMessageW(hProgress, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
-            break;
-        }
+        PostCancelInput(ProgressWindow(), input);
         EXPECT_FALSE(OnRecoverFileBegin(L"C:\\out\\b.txt", L"b.txt", 100, 0, nullptr));
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].text, L"终止保存文件?");
