@@ -3,7 +3,9 @@
 // folders with everything below them, the lost-files folder included) or, with
 // --deleted-only, every deleted or orphaned file row one by one (all into OUT; a
 // name met twice replaces the earlier copy). Prints the scan time, then files
-// and bytes written whole and the seconds of the recovery.
+// and bytes written whole, the files that came out short or ended as damaged
+// data (zeros standing for clusters the volume no longer maps), and the seconds
+// of the recovery.
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -25,12 +27,14 @@ struct Tally {
     uint64_t files = 0;
     uint64_t bytes = 0;
     uint64_t incomplete = 0;
+    uint64_t damaged = 0;  // ended with ENGINE_ERR_DAMAGED_DATA, whatever their length
 };
 
 bool OnFile(const wchar_t*, const wchar_t*, uint32_t sizeLow, uint32_t sizeHigh, void* user) {
     auto* t = static_cast<Tally*>(user);
     t->size = uint64_t(sizeHigh) << 32 | sizeLow;
     t->written = 0;
+    SetLastErrorCode(0);  // the engine's error is a file's own only from here
     return true;
 }
 bool OnProgress(uint32_t low, uint32_t high, void* user) {
@@ -39,7 +43,10 @@ bool OnProgress(uint32_t low, uint32_t high, void* user) {
 }
 void OnFileDone(void* user) {
     auto* t = static_cast<Tally*>(user);
-    if (t->written == t->size) {
+    // A damaged file is written to its full length, zeros where clusters are lost.
+    if (GetEngineError() == ENGINE_ERR_DAMAGED_DATA) {
+        ++t->damaged;
+    } else if (t->written == t->size) {
         ++t->files;
         t->bytes += t->written;
     } else {
@@ -88,6 +95,7 @@ int Recover(char letter, bool deep, const std::wstring& out, bool deletedOnly) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     std::printf("failed_entries: %" PRIu64 "\n", failed);
     std::printf("incomplete_files: %" PRIu64 "\n", tally.incomplete);
+    std::printf("damaged_files: %" PRIu64 "\n", tally.damaged);
     std::printf("files: %" PRIu64 "\n", tally.files);
     std::printf("bytes: %" PRIu64 "\n", tally.bytes);
     std::printf("seconds: %.3f\n", seconds);

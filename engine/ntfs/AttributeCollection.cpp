@@ -27,14 +27,6 @@ uint64_t AllocatedClusters(const CNtfsAttribute& a, const CNtfsBootSector& g) {
     return a.allocatedSize >> g.clusterShift;
 }
 
-// Clusters the attribute maps so far, from VCN 0: last VCN + 1. A last VCN of
-// all ones (an empty first piece) maps none, which the wrap gives.
-uint64_t MappedEnd(const CNtfsAttribute& a) { return a.lastVcn + 1; }
-
-bool IsComplete(const CNtfsAttribute& a, const CNtfsBootSector& g) {
-    return MappedEnd(a) >= AllocatedClusters(a, g);
-}
-
 bool SameValue(const CNtfsAttribute& a, const CNtfsAttribute& b) { return a.type == b.type && a.name == b.name; }
 
 }  // namespace
@@ -138,57 +130,69 @@ bool CAttributeCollection::MergeSplit(const CNtfsBootSector* geometry) {
     for (ListNode* n = HeadNode(); n; n = n->next) {
         CNtfsAttribute& a = *At(n);
         if (!a.nonResident) continue;
-        // A value that came whole in one attribute maps what it maps: a size
-        // beyond its runs is damage, not a lost piece, and is not filled.
-        bool split = false;
-        for (const CNtfsAttribute* p : pieces) split = split || (p && SameValue(a, *p));
-        // Every step must move the mapped end forward or end the merge: damaged
-        // VCNs (a piece ending at all ones, a hole of no length) would
-        // otherwise repeat the same step for ever. Overlapping pieces are
-        // dropped. A merge that ends early leaves the allocation beyond the
-        // runs, which the data readers report as damage.
-        while (!IsComplete(a, g)) {
-            const uint64_t end = MappedEnd(a);
-            CNtfsAttribute* follower = nullptr;
-            uint64_t lowest = AllocatedClusters(a, g);
-            for (CNtfsAttribute*& p : pieces) {
-                if (!p || !SameValue(a, *p)) continue;
-                if (p->startingVcn < end || p->lastVcn < p->startingVcn) {
-                    delete p;
-                    p = nullptr;
-                } else if (p->startingVcn == end) {
-                    follower = p;
-                    p = nullptr;
-                    break;
-                } else if (p->startingVcn < lowest) {
-                    lowest = p->startingVcn;
-                }
+        std::vector<CNtfsAttribute*> own;
+        for (CNtfsAttribute*& p : pieces) {
+            if (p && SameValue(a, *p)) {
+                own.push_back(p);
+                p = nullptr;
             }
-            uint64_t newLast;
-            if (follower) {
-                newLast = follower->lastVcn;
-            } else {
-                if (!split || lowest <= end) break;
-                newLast = lowest - 1;
-            }
-            // The new end (newLast + 1) must lie beyond the old one and be
-            // representable: a last VCN of all ones would wrap to nothing.
-            if (newLast == ~uint64_t(0) || newLast < end) {
-                delete follower;
-                break;
-            }
-            if (follower) {
-                a.runs.AppendRebased(follower->runs);
-                delete follower;
-            } else {
-                a.runs.Add(end, lowest - end);
-                a.firstHoleVcn = std::min(a.firstHoleVcn, end);
-            }
-            a.lastVcn = newLast;
         }
+        // A value that came whole in one attribute maps what it maps: a size
+        // beyond its runs is damage, not a lost piece, and is not filled. A
+        // value the attribute list splits is, even when every later piece is
+        // lost.
+        if (own.empty() && !ListsLaterPieces(a)) continue;
+        std::stable_sort(own.begin(), own.end(), [](const CNtfsAttribute* x, const CNtfsAttribute* y) {
+            return x->startingVcn < y->startingVcn;
+        });
+        JoinPieces(&a, own, g);
+        for (CNtfsAttribute* p : own) delete p;
     }
     for (CNtfsAttribute* p : pieces) delete p;
     return true;
+}
+
+bool CAttributeCollection::ListsLaterPieces(const CNtfsAttribute& a) const {
+    for (const ListedPiece& p : m_listedPieces)
+        if (p.type == a.type && p.name == a.name) return true;
+    return false;
+}
+
+void CAttributeCollection::JoinPieces(CNtfsAttribute* a, const std::vector<CNtfsAttribute*>& later,
+                                      const CNtfsBootSector& g) {
+    const uint64_t allocated = AllocatedClusters(*a, g);
+    std::vector<const CNtfsAttribute*> order(1, a);
+    order.insert(order.end(), later.begin(), later.end());
+    // Every piece's runs go to its own starting VCN, whatever the pieces
+    // before it mapped: damaged VCNs or runs of one piece cost that piece's
+    // clusters, never move another's.
+    CDataRunList joined;
+    uint64_t end = 0;  // clusters placed so far, from VCN 0
+    for (size_t i = 0; i < order.size(); ++i) {
+        const CNtfsAttribute& p = *order[i];
+        const uint64_t start = i == 0 ? 0 : p.startingVcn;
+        if (start >= allocated) break;  // the rest lie beyond the value too
+        // The next piece's start bounds this one: runs reaching past it are cut there.
+        const uint64_t bound = i + 1 < order.size() ? std::min(allocated, order[i + 1]->startingVcn) : allocated;
+        if (start > end) {
+            joined.Add(end, start - end);
+            a->firstHoleVcn = std::min(a->firstHoleVcn, end);
+        }
+        const uint64_t mapped = p.runs.TotalClusters();
+        end = start + joined.AppendAt(p.runs, start, bound - start);
+        // Runs that disagree with the piece's VCNs, or reach into the next
+        // piece, leave it open which of the two is damaged: the clusters
+        // placed from here on may be another's.
+        const bool claimed = p.lastVcn >= start && p.lastVcn != ~uint64_t(0);
+        if (!claimed || mapped != p.lastVcn - start + 1) a->firstDoubtVcn = std::min(a->firstDoubtVcn, start);
+        if (mapped > bound - start && bound < allocated) a->firstDoubtVcn = std::min(a->firstDoubtVcn, bound);
+    }
+    if (end < allocated) {
+        joined.Add(end, allocated - end);
+        a->firstHoleVcn = std::min(a->firstHoleVcn, end);
+    }
+    a->runs.CopyRuns(joined);
+    a->lastVcn = allocated - 1;  // all ones when nothing is allocated
 }
 
 template <typename Wanted>
@@ -212,6 +216,7 @@ bool CAttributeCollection::AddListedAttributes(CNtfsVolume* volume, Wanted wante
             if (entry.entryLength < CAttributeListEntry::kMinLength || entry.entryLength > value.Size() - offset)
                 break;
             offset += entry.entryLength;
+            if (entry.startingVcn != 0) m_listedPieces.push_back(ListedPiece{entry.type, entry.name});
             const uint64_t holder = entry.baseFileReference & kRecordNumberMask;
             // The base record's own attributes are here already; with no number
             // for the base, no extension record can be shown to belong to it.

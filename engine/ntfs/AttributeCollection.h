@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "NodeList.h"
 
@@ -32,9 +33,12 @@ public:
     const CFileNameContent* LongestFileName();
     std::wstring LongestFileNameText();
     // Joins the pieces of split non-resident attributes (same type and name)
-    // into one attribute per value; clusters no sound piece maps (holes
-    // between pieces, before pieces whose first piece is lost, after a last
-    // piece ending short) become sparse runs, noted in firstHoleVcn.
+    // into one attribute per value, each piece's runs at its own starting VCN
+    // and cut at the next piece's start. Clusters no piece maps (holes between
+    // pieces, before pieces whose first piece is lost, up to the allocation
+    // after a last piece ending short or lost) become sparse runs, noted in
+    // firstHoleVcn; pieces whose runs disagree with their VCNs are noted in
+    // firstDoubtVcn.
     bool MergeSplit(const CNtfsBootSector* geometry);
     // Reads the $ATTRIBUTE_LIST, adds the attributes it names from the
     // extension records of this collection's record, and merges the pieces.
@@ -52,6 +56,19 @@ public:
     void SetRecordNumber(uint64_t number) { m_recordNumber = number; }
 
 private:
+    // A later piece of a value (starting VCN not 0) that an attribute list
+    // names, found or not: the value is split, and clusters its lost pieces
+    // held are zeros up to the allocation.
+    struct ListedPiece {
+        uint32_t type;
+        std::wstring name;
+    };
+    bool ListsLaterPieces(const CNtfsAttribute& a) const;
+    // Lays a's runs and those of its later pieces (in VCN order) out as one run
+    // list over a's allocation.
+    static void JoinPieces(CNtfsAttribute* a, const std::vector<CNtfsAttribute*>& later,
+                           const CNtfsBootSector& g);
+
     // Adds the attribute each list entry names from an extension record of
     // this record when `wanted` accepts the entry; removes the lists when
     // `removeLists`. False when a list's value cannot be read.
@@ -59,4 +76,5 @@ private:
     bool AddListedAttributes(CNtfsVolume* volume, Wanted wanted, bool removeLists);
 
     uint64_t m_recordNumber = 0;
+    std::vector<ListedPiece> m_listedPieces;
 };

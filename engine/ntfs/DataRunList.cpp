@@ -287,6 +287,20 @@ void CDataRunList::AppendRebased(const CDataRunList& other) {
     }
 }
 
+uint64_t CDataRunList::AppendAt(const CDataRunList& other, uint64_t vcn, uint64_t most) {
+    uint64_t placed = 0;
+    for (ListNode* n = other.HeadNode(); n && placed < most; n = n->next) {
+        const DataRun& source = *static_cast<const DataRun*>(n->element);
+        if (source.length == 0) continue;
+        DataRun* run = new DataRun(source);
+        run->vcn = vcn + placed;
+        run->length = std::min(source.length, most - placed);
+        placed += run->length;
+        AddTail(run);
+    }
+    return placed;
+}
+
 uint64_t CDataRunList::TotalClusters() const {
     uint64_t total = 0;
     for (ListNode* n = HeadNode(); n; n = n->next) {

@@ -54,6 +54,10 @@ public:
     void Add(uint64_t vcn, uint64_t length);
     void CopyRuns(const CDataRunList& other);
     void AppendRebased(const CDataRunList& other);
+    // Appends copies of other's runs as the clusters from `vcn` on, at most
+    // `most` of them (the run crossing the bound is cut); returns the clusters
+    // appended.
+    uint64_t AppendAt(const CDataRunList& other, uint64_t vcn, uint64_t most);
     // Clusters covered by all runs (saturating).
     uint64_t TotalClusters() const;
 

@@ -35,7 +35,8 @@ CNtfsAttribute::CNtfsAttribute(const CNtfsAttribute& o)
     : type(o.type), nonResident(o.nonResident), nameLength(o.nameLength), flags(o.flags),
       attributeId(o.attributeId), startingVcn(o.startingVcn), lastVcn(o.lastVcn), valueOffset(o.valueOffset),
       compressionUnit(o.compressionUnit), allocatedSize(o.allocatedSize), realSize(o.realSize),
-      initializedSize(o.initializedSize), name(o.name), firstHoleVcn(o.firstHoleVcn) {
+      initializedSize(o.initializedSize), name(o.name), firstHoleVcn(o.firstHoleVcn),
+      firstDoubtVcn(o.firstDoubtVcn) {
     runs.CopyRuns(o.runs);
 }
 
@@ -143,14 +144,16 @@ bool CNtfsAttribute::StreamData(CNtfsVolume* volume, DataChunkCallback callback,
     const bool streamed = IsCompressed() && !IsEncrypted()
                               ? runs.StreamCompressed(volume, size, compressionUnit, callback, context)
                               : runs.Stream(volume, size, callback, context);
-    // Zeros standing for clusters no piece maps are no data of the file.
-    if (sound && !HoleWithin(volume->BootSector(), size)) return streamed;
+    // Zeros standing for clusters no piece maps are no data of the file, nor
+    // are clusters whose place a damaged piece leaves in doubt.
+    if (sound && !DamageWithin(volume->BootSector(), size)) return streamed;
     SetLastErrorCode(ENGINE_ERR_DAMAGED_DATA);
     return false;
 }
 
-bool CNtfsAttribute::HoleWithin(const CNtfsBootSector& g, uint64_t size) const {
-    return firstHoleVcn != kNoHole && size != 0 && firstHoleVcn <= (size - 1) >> g.clusterShift;
+bool CNtfsAttribute::DamageWithin(const CNtfsBootSector& g, uint64_t size) const {
+    const uint64_t first = std::min(firstHoleVcn, firstDoubtVcn);
+    return first != kNoHole && size != 0 && first <= (size - 1) >> g.clusterShift;
 }
 
 bool CNtfsAttribute::SizesAgreeWithRuns(const CNtfsBootSector& g, uint64_t* mappedSize) const {

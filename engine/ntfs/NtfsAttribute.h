@@ -37,8 +37,9 @@ public:
     bool LoadValue(CNtfsVolume* volume);
     // Hands the value on. Sizes the runs do not back (see SizesAgreeWithRuns)
     // hand on only the bytes the runs map, set ENGINE_ERR_DAMAGED_DATA and fail;
-    // so does a value whose bytes reach a hole (see firstHoleVcn), after
-    // handing on every byte with zeros for the hole.
+    // so does a value whose bytes reach a hole or doubtful clusters (see
+    // firstHoleVcn, firstDoubtVcn), after handing on every byte with zeros for
+    // the hole.
     bool StreamData(CNtfsVolume* volume, DataChunkCallback callback, void* context);
     // Whether the sizes agree with the run list: the real size within the
     // allocated one, the allocated size within what the runs map (plus one
@@ -47,8 +48,9 @@ public:
     // what the runs map.
     bool SizesAgreeWithRuns(const CNtfsBootSector& g, uint64_t* mappedSize) const;
     bool ReadData(CNtfsVolume* volume, CNtfsBuffer* out);
-    // Whether the first `size` bytes of the value reach a hole.
-    bool HoleWithin(const CNtfsBootSector& g, uint64_t size) const;
+    // Whether the first `size` bytes of the value reach a hole, or clusters
+    // placed by a piece whose VCNs disagree with its runs (firstDoubtVcn).
+    bool DamageWithin(const CNtfsBootSector& g, uint64_t size) const;
     uint64_t FirstLcn() { return runs.FirstLcn(); }
 
     bool IsCompressed() const { return nonResident && (flags & kFlagCompressionMask) && compressionUnit; }
@@ -78,6 +80,11 @@ public:
     // damaged VCNs, or ending short of the allocation); kNoHole when every
     // cluster is mapped. Sparse runs a piece declares are no hole.
     uint64_t firstHoleVcn = kNoHole;
+    // The lowest VCN from which the joining placed clusters of a piece whose
+    // runs disagree with its own VCNs or reach past the next piece's start:
+    // one of the two is damaged, so those clusters may belong elsewhere.
+    // kNoHole when every piece agreed.
+    uint64_t firstDoubtVcn = kNoHole;
 
 private:
     void SetContent(CAttributeContent* newContent);

@@ -285,9 +285,10 @@ TEST(Lznt1, Chunks) {
     EXPECT_FALSE(Lznt1Decompress(cut.data(), cut.size(), out.data(), out.size()));
 }
 
-// Non-resident pieces of one value for MergeSplit, 4096-byte clusters.
+// Non-resident pieces of one value for MergeSplit, 4096-byte clusters; the
+// runs map `mapped` clusters, as many as the VCNs claim unless given.
 CNtfsAttribute* Piece(uint64_t first, uint64_t last, uint64_t lcn, uint64_t allocatedClusters,
-                      const wchar_t* name = L"") {
+                      const wchar_t* name = L"", uint64_t mapped = ~uint64_t(0)) {
     CNtfsAttribute* a = new CNtfsAttribute;
     a->type = 0x80;
     a->nonResident = 1;
@@ -297,7 +298,7 @@ CNtfsAttribute* Piece(uint64_t first, uint64_t last, uint64_t lcn, uint64_t allo
     a->name = name;
     DataRun* r = new DataRun;
     r->lcn = lcn;
-    r->length = last - first + 1;
+    r->length = mapped != ~uint64_t(0) ? mapped : last - first + 1;
     r->sparse = lcn == 0;  // a sparse run the piece declares
     a->runs.AddTail(r);
     return a;
@@ -308,40 +309,57 @@ TEST(AttributeCollection, MergeSplit) {
     const uint64_t kNoHole = CNtfsAttribute::kNoHole;
     struct Case {
         const char* what;
-        std::vector<std::vector<uint64_t>> pieces;  // first, last, lcn
+        std::vector<std::vector<uint64_t>> pieces;  // first, last, lcn[, clusters the runs map]
         std::vector<DataRun> runs;
         uint32_t attributes;
-        uint64_t hole;  // the first VCN only zeros stand for
+        uint64_t hole;   // the first VCN only zeros stand for
+        uint64_t doubt;  // the first VCN placed by a piece whose runs disagree with its VCNs
         uint64_t lastVcn = 29;
     } cases[] = {
         {"three pieces out of order", {{0, 9, 100}, {20, 29, 300}, {10, 19, 200}},
-         {R(100, 10), R(200, 10), R(300, 10)}, 1, kNoHole},
-        {"missing middle piece", {{0, 9, 100}, {20, 29, 300}}, {R(100, 10), R(0, 10, true), R(300, 10)}, 1, 10},
+         {R(100, 10), R(200, 10), R(300, 10)}, 1, kNoHole, kNoHole},
+        {"missing middle piece", {{0, 9, 100}, {20, 29, 300}}, {R(100, 10), R(0, 10, true), R(300, 10)}, 1, 10,
+         kNoHole},
         // The same runs, declared sparse by a piece: no hole.
         {"sparse middle piece", {{0, 9, 100}, {10, 19, 0}, {20, 29, 300}},
-         {R(100, 10), R(0, 10, true), R(300, 10)}, 1, kNoHole},
+         {R(100, 10), R(0, 10, true), R(300, 10)}, 1, kNoHole, kNoHole},
         // A size beyond the runs of a value that came whole is damage: nothing is invented.
-        {"alone", {{0, 9, 100}}, {R(100, 10)}, 1, kNoHole, 9},
-        {"last piece lost", {{0, 9, 100}, {10, 19, 200}}, {R(100, 10), R(200, 10), R(0, 10, true)}, 1, 20},
-        {"overlapping piece dropped", {{0, 9, 100}, {5, 14, 500}, {10, 29, 200}}, {R(100, 10), R(200, 20)}, 1,
+        {"alone", {{0, 9, 100}}, {R(100, 10)}, 1, kNoHole, kNoHole, 9},
+        {"last piece lost", {{0, 9, 100}, {10, 19, 200}}, {R(100, 10), R(200, 10), R(0, 10, true)}, 1, 20,
          kNoHole},
-        {"overlapping piece dropped, nothing behind it", {{0, 9, 100}, {5, 29, 500}},
-         {R(100, 10), R(0, 20, true)}, 1, 10},
+        // Every piece stands at its own starting VCN: one whose runs fall short
+        // leaves a hole, one whose runs reach past the next piece is cut there,
+        // and the pieces after either keep their places.
+        {"piece shorter than its VCNs", {{0, 9, 100}, {10, 19, 200, 9}, {20, 29, 300}},
+         {R(100, 10), R(200, 9), R(0, 1, true), R(300, 10)}, 1, 19, 10},
+        {"piece longer than its VCNs, cut at the next piece", {{0, 9, 100}, {10, 19, 200, 12}, {20, 29, 300}},
+         {R(100, 10), R(200, 10), R(300, 10)}, 1, kNoHole, 10},
+        {"piece longer than its VCNs, short of the next piece", {{0, 9, 100}, {10, 14, 200, 7}, {20, 29, 300}},
+         {R(100, 10), R(200, 7), R(0, 3, true), R(300, 10)}, 1, 17, 10},
+        {"piece starting one late", {{0, 9, 100}, {11, 19, 200, 10}, {20, 29, 300}},
+         {R(100, 10), R(0, 1, true), R(200, 9), R(300, 10)}, 1, 10, 11},
+        {"last piece running past the allocation", {{0, 9, 100}, {10, 19, 200}, {20, 29, 300, 12}},
+         {R(100, 10), R(200, 10), R(300, 10)}, 1, kNoHole, 20},
+        {"overlapping pieces, each cut at the next one's start", {{0, 9, 100}, {5, 14, 500}, {10, 29, 200}},
+         {R(100, 5), R(500, 5), R(200, 20)}, 1, kNoHole, 5},
+        {"overlapping piece, nothing behind it", {{0, 9, 100}, {5, 29, 500}}, {R(100, 5), R(500, 25)}, 1,
+         kNoHole, 5},
         {"piece ending before it starts", {{0, 9, 100}, {10, 9, 500}, {20, 29, 300}},
-         {R(100, 10), R(0, 10, true), R(300, 10)}, 1, 10},
+         {R(100, 10), R(0, 10, true), R(300, 10)}, 1, 10, 10},
         // The later pieces stand behind a hole as long as the lost first piece.
-        {"first piece lost", {{20, 29, 300}, {10, 19, 200}}, {R(0, 10, true), R(200, 10), R(300, 10)}, 1, 0},
+        {"first piece lost", {{20, 29, 300}, {10, 19, 200}}, {R(0, 10, true), R(200, 10), R(300, 10)}, 1, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CAttributeCollection list;
-        for (const auto& p : c.pieces) list.AddTail(Piece(p[0], p[1], p[2], 30));
+        for (const auto& p : c.pieces) list.AddTail(Piece(p[0], p[1], p[2], 30, L"", p.size() > 3 ? p[3] : ~0ull));
         EXPECT_TRUE(list.MergeSplit(&g));
         ASSERT_EQ(c.attributes, list.Count());
         CNtfsAttribute* a = list.Find(0x80);
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(c.lastVcn, a->lastVcn);
         EXPECT_EQ(c.hole, a->firstHoleVcn);
+        EXPECT_EQ(c.doubt, a->firstDoubtVcn);
         EXPECT_EQ(30u * 4096, a->allocatedSize);
         ASSERT_EQ(c.runs.size(), a->runs.Count());
         size_t i = 0;
@@ -392,20 +410,25 @@ TEST(AttributeCollection, MergeSplitOfDamagedVcnsEnds) {
         std::vector<DataRun> runs;  // of the merged $DATA
         bool sound;                 // whether its runs back its sizes
         uint64_t hole;              // the first VCN only zeros stand for
+        uint64_t doubt;             // the first VCN placed by a piece whose runs disagree with its VCNs
     } cases[] = {
         // The first piece maps nothing and allocates less than a cluster; the
         // second starts at VCN 5.
         {"empty first piece under one cluster", {{0, kAllOnes, 100, {}}, {5, 9, 0, {R(700, 5)}}}, kAllOnes, {}, false,
-         kAllOnes},
+         kAllOnes, kAllOnes},
         {"empty first piece allocating nothing", {{0, kAllOnes, 0, {}}, {5, 9, 0, {R(700, 5)}}}, kAllOnes, {}, true,
-         kAllOnes},
-        // A follower whose last VCN is all ones would wrap the end to nothing.
-        {"follower ending at all ones", {{0, 9, 30 * 4096, {R(100, 10)}}, {10, kAllOnes, 0, {R(200, 20)}}}, 9,
-         {R(100, 10)}, false, kAllOnes},
+         kAllOnes, kAllOnes},
+        // A follower whose last VCN is all ones would wrap the end to nothing;
+        // its runs still stand at its starting VCN, in doubt.
+        {"follower ending at all ones", {{0, 9, 30 * 4096, {R(100, 10)}}, {10, kAllOnes, 0, {R(200, 20)}}}, 29,
+         {R(100, 10), R(200, 20)}, true, kAllOnes, 10},
         // A sound split after the damaged follower is still joined; the
         // clusters the empty first piece should have mapped are a hole.
         {"empty first piece then a sound piece", {{0, kAllOnes, 10 * 4096, {}}, {3, 9, 0, {R(700, 7)}}}, 9,
-         {R(0, 3, true), R(700, 7)}, true, 0},
+         {R(0, 3, true), R(700, 7)}, true, 0, 0},
+        // A piece claiming the clusters up to the end of the VCN space.
+        {"follower claiming every VCN", {{0, 9, 30 * 4096, {R(100, 10)}}, {10, kAllOnes - 1, 0, {R(200, 20)}}},
+         29, {R(100, 10), R(200, 20)}, true, kAllOnes, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -444,6 +467,7 @@ TEST(AttributeCollection, MergeSplitOfDamagedVcnsEnds) {
         // What the runs do not back is damage: only the mapped bytes are read.
         EXPECT_EQ(c.sound, a->SizesAgreeWithRuns(g, nullptr));
         EXPECT_EQ(c.hole, a->firstHoleVcn);
+        EXPECT_EQ(c.doubt, a->firstDoubtVcn);
     }
 }
 #endif

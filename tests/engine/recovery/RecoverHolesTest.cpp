@@ -1,14 +1,17 @@
-// NTFS recovery of a split $DATA whose pieces no longer map every cluster its
-// sizes claim: copies of ntfs/fragmented.img whose pieces of
-// frag/fragmented.bin were patched by recipe (recover/ntfs-holes.tsv names each
-// copy and the clusters only zeros stand for). Every mapped byte lands at its
-// place, zeros where the lost clusters belong, and the recovery ends as damaged,
-// through RecoverEntry and ReadEntryData alike. A sound split file and a sparse
-// file of the tools' making recover with success.
+// NTFS recovery of a split $DATA whose pieces have damaged VCNs or lost
+// records: copies of ntfs/fragmented.img whose pieces of frag/fragmented.bin
+// were patched by recipe (recover/ntfs-holes.tsv names each copy, the clusters
+// that may differ from the sound file and those only zeros stand for). Every
+// other cluster is Sleuth Kit's byte for byte (a damaged piece never moves a
+// sound one), the file reaches its declared size, and the recovery ends as
+// damaged, through RecoverEntry and ReadEntryData alike. A sound split file and
+// a sparse file of the tools' making recover with success.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -66,12 +69,12 @@ Recording RecoverFile(char drive, const Truth& t, const std::string& test, std::
 
 }  // namespace
 
-TEST(NtfsHoles, ZerosForLostClustersEndAsDamagedData) {
-    // The truth of every patched copy: the sound volume's file, byte for byte.
+TEST(NtfsHoles, DamagedPiecesCostOnlyTheirOwnClusters) {
+    // The truth of every patched copy: icat's bytes of the sound volume's file,
+    // which the manifest and our own recovery of it agree with.
+    std::ifstream icat(fixtures::Path("recover/ntfs-holes-truth.bin"), std::ios::binary);
+    const std::string truth((std::istreambuf_iterator<char>(icat)), std::istreambuf_iterator<char>());
     const Truth sound = Catalogue(kSound, "ntfs/fragmented.tsv", "frag/fragmented.bin");
-    std::string truth;
-    SetLastErrorCode(0);
-    ASSERT_TRUE(RecoverFile(kSound, sound, "ntfs-holes-truth", &truth).result);
     ASSERT_EQ(Sha256Of(truth), sound.sha256);
     CNtfsVolume* volume = GetNtfsVolume(kSound, false);
     ASSERT_NE(volume, nullptr);
@@ -81,30 +84,45 @@ TEST(NtfsHoles, ZerosForLostClustersEndAsDamagedData) {
     struct Case {
         const char* what;
         char drive;
-        const char* image;  // a patched copy (its hole in ntfs-holes.tsv), or none
+        const char* image;  // a patched copy (described in ntfs-holes.tsv), or none
         const char* manifest;
         const char* path;
     } cases[] = {
         {"sound split file", kSound, nullptr, "ntfs/fragmented.tsv", "frag/fragmented.bin"},
         {"sound sparse file", 'Y', nullptr, "ntfs/main.tsv", "sparse.bin"},
         {"last piece starting inside the one before", 'G', "ntfs-holes-start.img", nullptr, nullptr},
+        {"last piece starting one later", 'K', "ntfs-holes-start-up.img", nullptr, nullptr},
+        {"last piece starting one earlier", 'L', "ntfs-holes-start-down.img", nullptr, nullptr},
+        {"middle piece starting one later", 'M', "ntfs-holes-middle-up.img", nullptr, nullptr},
+        {"middle piece starting one earlier", 'N', "ntfs-holes-middle-down.img", nullptr, nullptr},
+        {"middle piece's last VCN one lower", 'O', "ntfs-holes-last-down.img", nullptr, nullptr},
+        {"middle piece's last VCN one higher", 'P', "ntfs-holes-last-up.img", nullptr, nullptr},
         {"middle piece ending before it starts", 'H', "ntfs-holes-back.img", nullptr, nullptr},
         {"middle piece lost", 'I', "ntfs-holes-lost.img", nullptr, nullptr},
         {"last piece lost", 'J', "ntfs-holes-short.img", nullptr, nullptr},
+        {"every later piece lost", 'Q', "ntfs-holes-base-only.img", nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const bool damaged = c.image != nullptr;
-        uint64_t holeFirst = 0, holeEnd = 0;
+        uint64_t damagedFirst = 0, damagedEnd = 0, holeFirst = 0, holeEnd = 0;
         std::string manifest = c.manifest ? c.manifest : "ntfs/fragmented.tsv";
         std::string path = c.path ? c.path : "";
         if (damaged) {
             path = holes.Find("image", c.image, "path");
             ASSERT_FALSE(path.empty()) << c.image;
-            holeFirst = std::strtoull(holes.Find("image", c.image, "holeFirst").c_str(), nullptr, 10) * cluster;
-            holeEnd = std::strtoull(holes.Find("image", c.image, "holeEnd").c_str(), nullptr, 10) * cluster;
-            ASSERT_LT(holeFirst, holeEnd);
-            ASSERT_LT(holeFirst, truth.size());
+            auto clusters = [&](const char* column) {
+                return std::strtoull(holes.Find("image", c.image, column).c_str(), nullptr, 10) * cluster;
+            };
+            damagedFirst = clusters("damagedFirst");
+            damagedEnd = clusters("damagedEnd");
+            holeFirst = clusters("holeFirst");
+            holeEnd = clusters("holeEnd");
+            ASSERT_LE(damagedFirst, damagedEnd);
+            ASSERT_LE(damagedFirst, holeFirst);
+            ASSERT_LE(holeFirst, holeEnd);
+            ASSERT_LE(holeEnd, damagedEnd);
+            ASSERT_LE(damagedFirst, truth.size());
         }
         const Truth t = Catalogue(c.drive, manifest, path);
 
@@ -114,15 +132,24 @@ TEST(NtfsHoles, ZerosForLostClustersEndAsDamagedData) {
         EXPECT_EQ(r.result, !damaged);
         EXPECT_EQ(GetEngineError(), damaged ? ENGINE_ERR_DAMAGED_DATA : 0);
         EXPECT_EQ(r.events.empty() ? "" : r.events.back(), "done");
+        // The declared size, whatever was lost.
         ASSERT_EQ(bytes.size(), t.size);
         if (damaged) {
-            // The bytes the pieces still map at their own places, zeros between.
-            const size_t end = std::min<size_t>(holeEnd, bytes.size());
-            EXPECT_EQ(bytes.compare(0, holeFirst, truth, 0, holeFirst), 0);
-            EXPECT_GE(bytes.find_first_not_of('\0', holeFirst), end);
+            ASSERT_EQ(bytes.size(), truth.size());
+            // Outside the damaged piece's clusters, the sound file's bytes at
+            // their own places; zeros where no piece maps any more.
+            const size_t end = std::min<size_t>(damagedEnd, bytes.size());
+            EXPECT_EQ(bytes.compare(0, damagedFirst, truth, 0, damagedFirst), 0);
             EXPECT_EQ(bytes.compare(end, std::string::npos, truth, end, std::string::npos), 0);
+            const size_t zerosEnd = std::min<size_t>(holeEnd, bytes.size());
+            if (holeFirst < zerosEnd) {
+                EXPECT_GE(bytes.find_first_not_of('\0', holeFirst), zerosEnd);
+            }
         } else {
             EXPECT_EQ(Sha256Of(bytes), t.sha256);
+            if (c.drive == kSound) {
+                EXPECT_EQ(bytes, truth);
+            }
         }
 
         // Into memory: the same bytes, the same verdict.
