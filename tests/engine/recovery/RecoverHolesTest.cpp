@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -26,7 +27,6 @@ using namespace recovertest;
 namespace {
 
 constexpr uint64_t kRoot = 5;
-constexpr char kSound = 'F';  // ntfs/fragmented.img as the tools wrote it
 
 struct Truth {
     uint64_t number = 0, position = 0, size = 0;
@@ -37,9 +37,14 @@ struct Truth {
 Truth Catalogue(char drive, const std::string& manifest, const std::string& path) {
     Truth t;
     const fixtures::Table table = fixtures::ReadTable(manifest);
-    const size_t record = 2, size = 6, sha = 7, deleted = 13;
+    auto column = [&table](const char* name) {
+        return size_t(std::find(table.columns.begin(), table.columns.end(), name) - table.columns.begin());
+    };
+    const size_t record = column("record"), size = column("size"), sha = column("sha256"),
+                 deleted = column("deleted");
+    EXPECT_LT(std::max({record, size, sha, deleted}), table.columns.size()) << manifest;
     for (const auto& row : table.rows) {
-        if (row[0] != path || row[deleted] != "0") continue;
+        if (row.size() != table.columns.size() || row[0] != path || row[deleted] != "0") continue;
         t.number = std::strtoull(row[record].c_str(), nullptr, 10);
         t.size = std::strtoull(row[size].c_str(), nullptr, 10);
         t.sha256 = row[sha];
@@ -67,20 +72,17 @@ Recording RecoverFile(char drive, const Truth& t, const std::string& test, std::
     return r;
 }
 
+std::string ReadFixture(const std::string& name) {
+    std::ifstream in(fixtures::Path(name), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
 
 TEST(NtfsHoles, DamagedPiecesCostOnlyTheirOwnClusters) {
-    // The truth of every patched copy: icat's bytes of the sound volume's file,
-    // which the manifest and our own recovery of it agree with.
-    std::ifstream icat(fixtures::Path("recover/ntfs-holes-truth.bin"), std::ios::binary);
-    const std::string truth((std::istreambuf_iterator<char>(icat)), std::istreambuf_iterator<char>());
-    const Truth sound = Catalogue(kSound, "ntfs/fragmented.tsv", "frag/fragmented.bin");
-    ASSERT_EQ(Sha256Of(truth), sound.sha256);
-    CNtfsVolume* volume = GetNtfsVolume(kSound, false);
-    ASSERT_NE(volume, nullptr);
-    const uint64_t cluster = volume->BootSector().clusterSize;
+    // A file split over extension records by the ntfs-3g library (F) and by
+    // the ntfs-3g driver (T); the sparse file of main.img (Y).
     const fixtures::Table holes = fixtures::ReadTable("recover/ntfs-holes.tsv");
-
     struct Case {
         const char* what;
         char drive;
@@ -88,7 +90,8 @@ TEST(NtfsHoles, DamagedPiecesCostOnlyTheirOwnClusters) {
         const char* manifest;
         const char* path;
     } cases[] = {
-        {"sound split file", kSound, nullptr, "ntfs/fragmented.tsv", "frag/fragmented.bin"},
+        {"sound split file", 'F', nullptr, "ntfs/fragmented.tsv", "frag/fragmented.bin"},
+        {"sound split file of the driver", 'T', nullptr, "ntfs-listed/holed.tsv", "docs/split.bin"},
         {"sound sparse file", 'Y', nullptr, "ntfs/main.tsv", "sparse.bin"},
         {"last piece starting inside the one before", 'G', "ntfs-holes-start.img", nullptr, nullptr},
         {"last piece starting one later", 'K', "ntfs-holes-start-up.img", nullptr, nullptr},
@@ -101,18 +104,30 @@ TEST(NtfsHoles, DamagedPiecesCostOnlyTheirOwnClusters) {
         {"middle piece lost", 'I', "ntfs-holes-lost.img", nullptr, nullptr},
         {"last piece lost", 'J', "ntfs-holes-short.img", nullptr, nullptr},
         {"every later piece lost", 'Q', "ntfs-holes-base-only.img", nullptr, nullptr},
+        {"driver's file: its only later piece lost", 'R', "ntfs-holes-driver-lost.img", nullptr, nullptr},
+        {"driver's file: base piece's last VCN one lower", 'S', "ntfs-holes-driver-last-down.img", nullptr, nullptr},
     };
+    std::map<std::string, std::string> truths;  // icat's bytes of each sound file
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const bool damaged = c.image != nullptr;
         uint64_t damagedFirst = 0, damagedEnd = 0, holeFirst = 0, holeEnd = 0;
-        std::string manifest = c.manifest ? c.manifest : "ntfs/fragmented.tsv";
+        std::string manifest = c.manifest ? c.manifest : "";
         std::string path = c.path ? c.path : "";
+        std::string truth;
         if (damaged) {
-            path = holes.Find("image", c.image, "path");
+            auto field = [&](const char* column) { return holes.Find("image", c.image, column); };
+            manifest = field("manifest");
+            path = field("path");
             ASSERT_FALSE(path.empty()) << c.image;
+            std::string& bytes = truths[field("truth")];
+            if (bytes.empty()) bytes = ReadFixture("recover/" + field("truth"));
+            truth = bytes;
+            CNtfsVolume* volume = GetNtfsVolume(c.drive, false);
+            ASSERT_NE(volume, nullptr);
+            const uint64_t cluster = volume->BootSector().clusterSize;
             auto clusters = [&](const char* column) {
-                return std::strtoull(holes.Find("image", c.image, column).c_str(), nullptr, 10) * cluster;
+                return std::strtoull(field(column).c_str(), nullptr, 10) * cluster;
             };
             damagedFirst = clusters("damagedFirst");
             damagedEnd = clusters("damagedEnd");
@@ -125,6 +140,10 @@ TEST(NtfsHoles, DamagedPiecesCostOnlyTheirOwnClusters) {
             ASSERT_LE(damagedFirst, truth.size());
         }
         const Truth t = Catalogue(c.drive, manifest, path);
+        // icat, the manifest and our recovery of the sound file agree.
+        if (damaged) {
+            ASSERT_EQ(Sha256Of(truth), t.sha256);
+        }
 
         SetLastErrorCode(0);
         std::string bytes;
@@ -147,9 +166,6 @@ TEST(NtfsHoles, DamagedPiecesCostOnlyTheirOwnClusters) {
             }
         } else {
             EXPECT_EQ(Sha256Of(bytes), t.sha256);
-            if (c.drive == kSound) {
-                EXPECT_EQ(bytes, truth);
-            }
         }
 
         // Into memory: the same bytes, the same verdict.
