@@ -76,8 +76,9 @@ public:
     std::wstring name;
     static constexpr uint64_t kNoHole = ~uint64_t(0);
     // The lowest VCN of the clusters that the joining of a split value filled
-    // with zeros because no sound piece maps them (a piece lost, dropped for
-    // damaged VCNs, or ending short of the allocation); kNoHole when every
+    // with zeros because no piece maps them (a piece lost, starting beyond the
+    // allocation, or whose runs end before the next piece starts; the
+    // clusters after the last piece up to the allocation); kNoHole when every
     // cluster is mapped. Sparse runs a piece declares are no hole.
     uint64_t firstHoleVcn = kNoHole;
     // The lowest VCN from which the joining placed clusters of a piece whose
