@@ -1,18 +1,20 @@
 // NTFS recovery of a split $DATA whose pieces have damaged VCNs or lost
-// records: copies of ntfs/fragmented.img whose pieces of frag/fragmented.bin
-// were patched by recipe (recover/ntfs-holes.tsv names each copy, the clusters
-// that may differ from the sound file and those only zeros stand for). Every
-// other cluster is Sleuth Kit's byte for byte (a damaged piece never moves a
-// sound one), the file reaches its declared size, and the recovery ends as
-// damaged, through RecoverEntry and ReadEntryData alike. A sound split file and
-// a sparse file of the tools' making recover with success.
+// records: copies of ntfs/fragmented.img (frag/fragmented.bin in three pieces,
+// written by the ntfs-3g library) and of ntfs-listed/holed.img (docs/split.bin
+// in two, written through the ntfs-3g driver) patched by recipe;
+// recover/ntfs-holes.tsv names each copy, the clusters that may differ from the
+// sound file and those only zeros stand for. Every other cluster is Sleuth
+// Kit's byte for byte (a damaged piece never moves a sound one), the file
+// reaches its declared size, and the recovery ends as damaged, through
+// RecoverEntry and ReadEntryData alike. The sound split files and a sparse file
+// of the tools' making recover with success.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
