@@ -88,7 +88,7 @@ uint64_t CNtfsBootSector::MftRecordPosition(uint64_t fileReference) const {
 uint64_t RecordPositionOfOffset(uint64_t offset, uint32_t recordShift) {
     if (recordShift >= 64) return ~uint64_t(0);
     if ((offset & ((uint64_t(1) << recordShift) - 1)) == 0) return offset >> recordShift;
-    return offset < kUnalignedRecordPosition ? kUnalignedRecordPosition | offset : ~uint64_t(0);
+    return offset < kUnalignedRecordPosition / 2 ? kUnalignedRecordPosition | offset : ~uint64_t(0);
 }
 
 bool RecordOffsetOfPosition(uint64_t position, uint32_t recordShift, uint64_t* offset) {

@@ -58,7 +58,8 @@ uint32_t Log2(uint64_t v);
 // exactly where the scan found it.
 constexpr uint64_t kUnalignedRecordPosition = uint64_t(1) << 62;
 // The position of a record whose first byte is at `offset`; all ones (no
-// position) for an unaligned offset from 2^62 on.
+// position) for an unaligned offset from 2^61 on (no volume is that large), so
+// that every position stays below 2^62 + 2^61.
 uint64_t RecordPositionOfOffset(uint64_t offset, uint32_t recordShift);
 // The byte offset of a record's first byte; false for all ones, a position
 // with bit 63 set, or one whose offset does not fit in 64 bits.

@@ -121,8 +121,8 @@ void CNtfsScanner::DeepRowIds(const CNtfsVolume& volume, uint64_t position, bool
         return;
     }
     if (volume.MappedRecordNumber(position, id)) return;
-    // Positions count record-sized units of a 64-bit byte range: the ids stay
-    // below 2^63, where the catalogue's signed maxima still order them.
+    // Positions stay below 2^62 + 2^61 (see RecordPositionOfOffset): the ids
+    // stay below 2^63, where the catalogue's signed maxima still order them.
     *id = kFirstUnnumberedId + position;
     *pid = kUnnumberedParent;
 }

@@ -1,7 +1,10 @@
 // An NTFS volume: the raw device with the volume's geometry. It reads byte
 // ranges as views of its cache and FILE records by position or by number; the
 // numbers follow the master file table's own runs, so a fragmented table is
-// read where its records really are.
+// read where its records really are. The table is a stream of records mapped
+// by its runs, whatever their lengths: record N is the bytes [N x record size,
+// (N + 1) x record size) of the table's value, which on clusters smaller than
+// a record may begin in one run and end in the next.
 #pragma once
 
 #include <cstdint>

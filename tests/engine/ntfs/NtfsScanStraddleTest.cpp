@@ -195,7 +195,8 @@ TEST(NtfsScanStraddle, RecordPositionOfAnOffset) {
         {0x600, 10, kUnalignedRecordPosition | 0x600},
         {0x1000, 12, 1},
         {0x1200, 12, kUnalignedRecordPosition | 0x1200},
-        {(uint64_t(1) << 62) + 0x200, 10, ~uint64_t(0)},
+        {(uint64_t(1) << 61) - 0x200, 10, kUnalignedRecordPosition | ((uint64_t(1) << 61) - 0x200)},
+        {(uint64_t(1) << 61) + 0x200, 10, ~uint64_t(0)},
         {(uint64_t(1) << 62) + 0x400, 10, (uint64_t(1) << 52) + 1},
     };
     for (const Row& row : rows) {
