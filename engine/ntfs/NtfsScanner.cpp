@@ -337,7 +337,9 @@ void CNtfsScanner::DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every,
         // in the cached cluster, before any record read can drop its block).
         std::bitset<kMaxSlots> magic;
         const uint64_t offset = c << g.clusterShift;
-        const uint32_t length = uint32_t(slots << g.recordShift);
+        // On clusters smaller than records the cluster is looked at: a record
+        // that begins on it may reach past the window.
+        const uint32_t length = small ? g.clusterSize : uint32_t(slots << g.recordShift);
         const uint8_t* bytes = window.Bytes(offset, length);
         if (!bytes) {
             bytes = volume->MapRange(offset, length);
@@ -354,10 +356,21 @@ void CNtfsScanner::DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every,
         for (uint64_t k = 0; k < slots; ++k) {
             if (!magic[k]) continue;
             const uint64_t at = offset + (k << g.recordShift);
-            // A record of the table that ends in another run is read through
-            // the runs; anywhere else the bytes from its first byte on are it.
-            if (!small || !volume->CopySplitRecord(at, record.data()))
+            if (!small) {
                 std::memcpy(record.data(), bytes + (k << g.recordShift), g.recordSize);
+            } else if (!volume->CopySplitRecord(at, record.data())) {
+                // A record of the table that ends in another run is read
+                // through the runs; anywhere else the bytes from its first
+                // byte on are it, from the window or, where it reaches past
+                // the window, through the cache.
+                const uint8_t* whole = window.Bytes(at, g.recordSize);
+                if (!whole) {
+                    whole = volume->MapRange(at, g.recordSize);
+                    volume->TrimCache(CVolumeDevice::kCachedBlocks);
+                }
+                if (!whole) continue;
+                std::memcpy(record.data(), whole, g.recordSize);
+            }
             InsertRecordAt(volume, record.data(), RecordPositionOfOffset(at, g.recordShift), 0, true);
         }
     }
