@@ -8,6 +8,8 @@
 //   Y: ntfs-straddle/odd2560.img (the same with files of 2,560 bytes)
 //   Z: ntfs-straddle/odd1536-v30.img, X with every record in the NTFS 3.0
 //      layout (no record number in the header)
+//   W: ntfs-straddle/odd1536-mft0.img, X whose table record lost its magic:
+//      the table is mapped from the mirror's copy, on an odd cluster
 // Sleuth Kit's listing (fls -r -p) is the truth for the paths and deleted
 // marks, the driver's manifest for sizes and contents.
 #include <gtest/gtest.h>
@@ -35,13 +37,15 @@ struct Volume {
 const Volume kOdd1536{'X', "ntfs-straddle/odd1536.fls.tsv", "ntfs-straddle/odd1536.tsv"};
 const Volume kOdd2560{'Y', "ntfs-straddle/odd2560.fls.tsv", "ntfs-straddle/odd2560.tsv"};
 const Volume kOdd1536V30{'Z', "ntfs-straddle/odd1536-v30.fls.tsv", "ntfs-straddle/odd1536.tsv"};
+const Volume kOdd1536Mft0{'W', "ntfs-straddle/odd1536.fls.tsv", "ntfs-straddle/odd1536.tsv"};
 
 struct Case {
     const Volume* volume;
     bool deep;
 };
-const Case kCases[] = {{&kOdd1536, false},    {&kOdd1536, true},   {&kOdd2560, false},
-                       {&kOdd2560, true},     {&kOdd1536V30, false}, {&kOdd1536V30, true}};
+const Case kCases[] = {{&kOdd1536, false},    {&kOdd1536, true},     {&kOdd2560, false},
+                       {&kOdd2560, true},     {&kOdd1536V30, false}, {&kOdd1536V30, true},
+                       {&kOdd1536Mft0, false}, {&kOdd1536Mft0, true}};
 
 std::string Describe(const Case& c) { return std::string(1, c.volume->drive) + (c.deep ? " deep" : " quick"); }
 std::string Narrow(const std::wstring& text) { return platform::WideToUtf8(text); }
