@@ -6,7 +6,7 @@
 //   X: ntfs-straddle/odd1536.img (files of 1,536 bytes filled, every other
 //      deleted, small files grown through the holes)
 //   Y: ntfs-straddle/odd2560.img (the same with files of 2,560 bytes)
-//   Z: ntfs-straddle/odd1536-v30.img, X with every record in the NTFS 3.0
+//   V: ntfs-straddle/odd1536-v30.img, X with every record in the NTFS 3.0
 //      layout (no record number in the header)
 //   W: ntfs-straddle/odd1536-mft0.img, X whose table record lost its magic:
 //      the table is mapped from the mirror's copy, on an odd cluster
@@ -14,12 +14,11 @@
 // marks, the driver's manifest for sizes and contents.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <fstream>
 #include <map>
 #include <string>
 
+#include "Fixtures.h"
 #include "NtfsBootSector.h"
 #include "RecoverSupport.h"
 #include "ScanSupport.h"
@@ -31,13 +30,16 @@ namespace {
 
 struct Volume {
     char drive;
+    const char* image;
     const char* fls;
     const char* manifest;
 };
-const Volume kOdd1536{'X', "ntfs-straddle/odd1536.fls.tsv", "ntfs-straddle/odd1536.tsv"};
-const Volume kOdd2560{'Y', "ntfs-straddle/odd2560.fls.tsv", "ntfs-straddle/odd2560.tsv"};
-const Volume kOdd1536V30{'Z', "ntfs-straddle/odd1536-v30.fls.tsv", "ntfs-straddle/odd1536.tsv"};
-const Volume kOdd1536Mft0{'W', "ntfs-straddle/odd1536.fls.tsv", "ntfs-straddle/odd1536.tsv"};
+const Volume kOdd1536{'X', "ntfs-straddle/odd1536.img", "ntfs-straddle/odd1536.fls.tsv", "ntfs-straddle/odd1536.tsv"};
+const Volume kOdd2560{'Y', "ntfs-straddle/odd2560.img", "ntfs-straddle/odd2560.fls.tsv", "ntfs-straddle/odd2560.tsv"};
+const Volume kOdd1536V30{'V', "ntfs-straddle/odd1536-v30.img", "ntfs-straddle/odd1536-v30.fls.tsv",
+                         "ntfs-straddle/odd1536.tsv"};
+const Volume kOdd1536Mft0{'W', "ntfs-straddle/odd1536-mft0.img", "ntfs-straddle/odd1536.fls.tsv",
+                          "ntfs-straddle/odd1536.tsv"};
 
 struct Case {
     const Volume* volume;
@@ -55,15 +57,13 @@ std::string LostRowsOf(char drive) {
            std::string("$已删除和丢失的文件") + "')";
 }
 
-// The first bytes of the sector, read from the drive's image.
-std::string SectorBytes(char drive, uint64_t sector, size_t n) {
-    const char* image = std::getenv((std::string("YOL_DRIVE_") + drive).c_str());
+// The first bytes of the sector, read from the volume's image.
+std::string SectorBytes(const Volume& v, uint64_t sector, size_t n) {
+    std::ifstream image(fixtures::Path(v.image), std::ios::binary);
     std::string bytes(n, '\0');
-    FILE* f = image ? std::fopen(image, "rb") : nullptr;
-    if (!f) return std::string();
-    const bool read = fseeko(f, off_t(sector * 512), SEEK_SET) == 0 && std::fread(&bytes[0], 1, n, f) == n;
-    std::fclose(f);
-    return read ? bytes : std::string();
+    image.seekg(std::streamoff(sector * 512));
+    image.read(&bytes[0], std::streamsize(n));
+    return image ? bytes : std::string();
 }
 
 TEST(NtfsScanStraddle, EverySleuthKitPathWithItsDeletedMark) {
@@ -110,7 +110,7 @@ TEST(NtfsScanStraddle, RecordAndFirstSectorLeadToTheFileRecord) {
             ASSERT_TRUE(RecordOffsetOfPosition(row.record, 10, &offset)) << Narrow(path);
             unaligned += (row.record & kUnalignedRecordPosition) != 0;
             EXPECT_EQ(row.firstSector * 512, offset) << Narrow(path);
-            EXPECT_EQ(SectorBytes(v.drive, row.firstSector, 4), "FILE") << Narrow(path);
+            EXPECT_EQ(SectorBytes(v, row.firstSector, 4), "FILE") << Narrow(path);
         }
         EXPECT_GT(resident, 700u);
         // The point of the volumes: many records begin on an odd cluster.
@@ -170,13 +170,13 @@ TEST(NtfsScanStraddle, OldLayoutCopyListsAsItsOriginal) {
         SCOPED_TRACE(deep ? "deep" : "quick");
         Recorder original, copy;
         ASSERT_TRUE(original.Scan('X', deep));
-        ASSERT_TRUE(copy.Scan('Z', deep));
-        const auto a = ListTree('X'), b = ListTree('Z');
+        ASSERT_TRUE(copy.Scan('V', deep));
+        const auto a = ListTree('X'), b = ListTree('V');
         ASSERT_GT(a.size(), 1500u);
         EXPECT_EQ(a.size(), b.size());
         size_t differ = 0;
         for (const auto& [path, row] : a) {
-            const auto other = b.find(L"Z" + path.substr(1));
+            const auto other = b.find(L"V" + path.substr(1));
             const bool same = other != b.end() && other->second.id == row.id && other->second.pid == row.pid &&
                               other->second.size == row.size && other->second.isDir == row.isDir &&
                               other->second.isDeleted == row.isDeleted && other->second.record == row.record;
