@@ -8,6 +8,8 @@
 //   Y: ntfs-straddle/odd2560.img (the same with files of 2,560 bytes)
 //   V: ntfs-straddle/odd1536-v30.img, X with every record in the NTFS 3.0
 //      layout (no record number in the header)
+//   U: ntfs-straddle/full1536.img (as X on 8 MiB, small files written until
+//      the volume is full: the table's later runs lie in an extension record)
 //   W: ntfs-straddle/odd1536-mft0.img, X whose table record lost its magic:
 //      the table is mapped from the mirror's copy, on an odd cluster
 // Sleuth Kit's listing (fls -r -p) is the truth for the paths and deleted
@@ -38,6 +40,8 @@ const Volume kOdd1536{'X', "ntfs-straddle/odd1536.img", "ntfs-straddle/odd1536.f
 const Volume kOdd2560{'Y', "ntfs-straddle/odd2560.img", "ntfs-straddle/odd2560.fls.tsv", "ntfs-straddle/odd2560.tsv"};
 const Volume kOdd1536V30{'V', "ntfs-straddle/odd1536-v30.img", "ntfs-straddle/odd1536-v30.fls.tsv",
                          "ntfs-straddle/odd1536.tsv"};
+const Volume kFull1536{'U', "ntfs-straddle/full1536.img", "ntfs-straddle/full1536.fls.tsv",
+                       "ntfs-straddle/full1536.tsv"};
 const Volume kOdd1536Mft0{'W', "ntfs-straddle/odd1536-mft0.img", "ntfs-straddle/odd1536.fls.tsv",
                           "ntfs-straddle/odd1536.tsv"};
 
@@ -47,6 +51,7 @@ struct Case {
 };
 const Case kCases[] = {{&kOdd1536, false},    {&kOdd1536, true},     {&kOdd2560, false},
                        {&kOdd2560, true},     {&kOdd1536V30, false}, {&kOdd1536V30, true},
+                       {&kFull1536, false},   {&kFull1536, true},
                        {&kOdd1536Mft0, false}, {&kOdd1536Mft0, true}};
 
 std::string Describe(const Case& c) { return std::string(1, c.volume->drive) + (c.deep ? " deep" : " quick"); }
