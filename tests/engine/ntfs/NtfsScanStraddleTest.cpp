@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -62,16 +63,17 @@ std::string LostRowsOf(char drive) {
            std::string("$已删除和丢失的文件") + "')";
 }
 
-// The first bytes of the sector, read from the volume's image.
-std::string SectorBytes(const Volume& v, uint64_t sector, size_t n) {
+// The volume's image, whole (a few MiB).
+std::string ImageBytes(const Volume& v) {
     std::ifstream image(fixtures::Path(v.image), std::ios::binary);
-    std::string bytes(n, '\0');
-    image.seekg(std::streamoff(sector * 512));
-    image.read(&bytes[0], std::streamsize(n));
-    return image ? bytes : std::string();
+    return std::string(std::istreambuf_iterator<char>(image), std::istreambuf_iterator<char>());
 }
 
-TEST(NtfsScanStraddle, EverySleuthKitPathWithItsDeletedMark) {
+// Both scans list every entry Sleuth Kit lists at its path with its id and
+// deleted mark. A row's record is where its FILE record begins, also off a
+// record-size boundary; the first sector of a file whose data live in its
+// record is the sector where the record begins.
+TEST(NtfsScanStraddle, EverySleuthKitPathWithItsDeletedMarkAndRecord) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(Describe(c));
         const Volume& v = *c.volume;
@@ -95,27 +97,18 @@ TEST(NtfsScanStraddle, EverySleuthKitPathWithItsDeletedMark) {
             ++sized;
         }
         EXPECT_GT(sized, 900u);
-    }
-}
-
-// A row's record is where its FILE record begins, also off a record-size
-// boundary; the first sector of a file whose data live in its record is the
-// sector where the record begins.
-TEST(NtfsScanStraddle, RecordAndFirstSectorLeadToTheFileRecord) {
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(Describe(c));
-        const Volume& v = *c.volume;
-        Recorder r;
-        ASSERT_TRUE(r.Scan(v.drive, c.deep));
+        const std::string image = ImageBytes(v);
+        ASSERT_GT(image.size(), 4u << 20);
         size_t unaligned = 0, resident = 0;
-        for (const auto& [path, row] : ListTree(v.drive)) {
+        for (const auto& [path, row] : tree) {
             if (row.isDir || row.size == 0 || row.size > 600) continue;  // the small files: data in their records
             ++resident;
             uint64_t offset = 0;
             ASSERT_TRUE(RecordOffsetOfPosition(row.record, 10, &offset)) << Narrow(path);
             unaligned += (row.record & kUnalignedRecordPosition) != 0;
             EXPECT_EQ(row.firstSector * 512, offset) << Narrow(path);
-            EXPECT_EQ(SectorBytes(v, row.firstSector, 4), "FILE") << Narrow(path);
+            ASSERT_LT(row.firstSector, image.size() / 512) << Narrow(path);
+            EXPECT_EQ(image.compare(size_t(row.firstSector * 512), 4, "FILE"), 0) << Narrow(path);
         }
         EXPECT_GT(resident, 700u);
         // The point of the volumes: many records begin on an odd cluster.
@@ -125,9 +118,12 @@ TEST(NtfsScanStraddle, RecordAndFirstSectorLeadToTheFileRecord) {
 
 // Every live file recovered from its folder's row, and the files whose
 // records begin off a record-size boundary also from their own rows, with the
-// driver's bytes.
+// driver's bytes: each volume once or twice (writing the files is what costs).
+const Case kRecoverCases[] = {{&kOdd1536, false},    {&kOdd1536, true},    {&kOdd2560, false},
+                              {&kFull1536, true},    {&kOdd1536V30, false}, {&kOdd1536Mft0, true}};
+
 TEST(NtfsScanStraddle, FilesRecoveredFromTheirRows) {
-    for (const Case& c : kCases) {
+    for (const Case& c : kRecoverCases) {
         SCOPED_TRACE(Describe(c));
         const Volume& v = *c.volume;
         Recorder r;
