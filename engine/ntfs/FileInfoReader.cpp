@@ -65,7 +65,8 @@ bool FirstRun(const uint8_t* pairs, uint32_t size, bool* sparse, uint64_t* lcn) 
 
 CFileInfoReader::Result CFileInfoReader::Read(uint8_t* bytes, uint32_t size, uint64_t position,
                                               const CNtfsBootSector& g, NtfsScanRow* row) {
-    if (position > (~uint64_t(0) >> g.recordShift)) return kNoRow;
+    uint64_t offset = 0;
+    if (!RecordOffsetOfPosition(position, g.recordShift, &offset)) return kNoRow;
     if (size < kMinAllocated || std::memcmp(bytes, "FILE", 4) != 0) return kNoRow;
     const uint16_t sequenceOffset = Le16(bytes + 0x04), sequenceCount = Le16(bytes + 0x06);
     const uint16_t firstAttribute = Le16(bytes + 0x14), flags = Le16(bytes + 0x16);
@@ -173,7 +174,7 @@ CFileInfoReader::Result CFileInfoReader::Read(uint8_t* bytes, uint32_t size, uin
     if (dataRun && !dataSparse && dataLcn <= uint64_t(INT64_MAX) / g.sectorsPerCluster)
         info.firstSector = int64_t(dataLcn * g.sectorsPerCluster);
     // Resident data (or none) lie in the base record's own sector.
-    if (info.firstSector < 0 && !extension) info.firstSector = int64_t((position << g.recordShift) / g.bytesPerSector);
+    if (info.firstSector < 0 && !extension) info.firstSector = int64_t(offset / g.bytesPerSector);
     row->recordFlags = flags;
     row->sequenceNumber = Le16(bytes + 0x10);
     row->baseReference = baseReference;

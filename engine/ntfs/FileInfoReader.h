@@ -30,7 +30,7 @@ public:
     };
 
     // `bytes`: the record's `size` bytes (the record size) as the volume holds
-    // them at record position `position`; the update-sequence fix-up is applied
+    // them at record position `position` (see RecordPositionOfOffset); the update-sequence fix-up is applied
     // to them in place.
     static Result Read(uint8_t* bytes, uint32_t size, uint64_t position, const CNtfsBootSector& geometry,
                        NtfsScanRow* row);

@@ -1,6 +1,9 @@
 // The master file table's own data runs as ranges of record positions, so that
 // a scan can read every record of the table, fragmented or not. The table's
 // attribute list is followed, so runs kept in extension records are included.
+// A run's range counts the whole records it holds: where clusters are smaller
+// than records a run need not hold whole records, and the quick scan walks the
+// table through CNtfsVolume::TableSpanAt instead.
 #pragma once
 
 #include <cstdint>

@@ -98,7 +98,7 @@ bool CMftRecord::Parse(CNtfsBuffer* source) {
     recordBytes->CopyFrom(bytes.data(), bytesInUse, source->DiskOffset() + start);
     recordBytes->SetGeometry(source->Geometry());
     const CVolumeGeometry* g = source->Geometry();
-    position = g ? (source->DiskOffset() + start) >> g->RecordShift() : 0;
+    position = g ? RecordPositionOfOffset(source->DiskOffset() + start, g->RecordShift()) : 0;
 
     // 0x20 base record reference, 0x28 next attribute id, 0x2A alignment,
     // 0x2C record number.
@@ -159,8 +159,9 @@ bool CMftRecord::GetScanFacts(NtfsScanRow* row) const {
     }
     // Resident data (or none) lie in the base record's own sector.
     if (info->firstSector < 0 && !extension) {
-        const uint64_t offset = boot ? position << boot->recordShift : 0;
-        info->firstSector = boot ? int64_t(offset / boot->bytesPerSector) : 0;
+        uint64_t offset = 0;
+        info->firstSector =
+            boot && RecordOffsetOfPosition(position, boot->recordShift, &offset) ? int64_t(offset / boot->bytesPerSector) : 0;
     }
     if (fileName) {
         row->hasName = true;

@@ -84,3 +84,20 @@ void CNtfsBootSector::Derive() {
 uint64_t CNtfsBootSector::MftRecordPosition(uint64_t fileReference) const {
     return (fileReference & 0x0000FFFFFFFFFFFFull) + mftPosition;
 }
+
+uint64_t RecordPositionOfOffset(uint64_t offset, uint32_t recordShift) {
+    if (recordShift >= 64) return ~uint64_t(0);
+    if ((offset & ((uint64_t(1) << recordShift) - 1)) == 0) return offset >> recordShift;
+    return offset < kUnalignedRecordPosition / 2 ? kUnalignedRecordPosition | offset : ~uint64_t(0);
+}
+
+bool RecordOffsetOfPosition(uint64_t position, uint32_t recordShift, uint64_t* offset) {
+    if (recordShift >= 64 || position >> 63) return false;
+    if (position & kUnalignedRecordPosition) {
+        *offset = position & ~kUnalignedRecordPosition;
+        return true;
+    }
+    if (position > (~uint64_t(0) >> recordShift)) return false;
+    *offset = position << recordShift;
+    return true;
+}

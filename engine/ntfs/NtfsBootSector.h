@@ -46,3 +46,21 @@ public:
 
 // The number of halvings until v is 1 (0 for 0 and 1).
 uint32_t Log2(uint64_t v);
+
+// A FILE record's position, the value of a catalogue row's `record`: where its
+// first byte lies on the volume. A record that begins on a record-size
+// boundary has the byte offset divided by the record size. Where clusters are
+// smaller than records, a record can also begin in the middle of a
+// record-size unit (the table's runs need not hold whole records); its
+// position is its byte offset with kUnalignedRecordPosition set, a value no
+// record-size position reaches (those stay below 2^55). Either way the
+// position leads back to the same first byte, so a row's record is read again
+// exactly where the scan found it.
+constexpr uint64_t kUnalignedRecordPosition = uint64_t(1) << 62;
+// The position of a record whose first byte is at `offset`; all ones (no
+// position) for an unaligned offset from 2^61 on (no volume is that large), so
+// that every position stays below 2^62 + 2^61.
+uint64_t RecordPositionOfOffset(uint64_t offset, uint32_t recordShift);
+// The byte offset of a record's first byte; false for all ones, a position
+// with bit 63 set, or one whose offset does not fit in 64 bits.
+bool RecordOffsetOfPosition(uint64_t position, uint32_t recordShift, uint64_t* offset);

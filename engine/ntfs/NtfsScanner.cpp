@@ -121,8 +121,8 @@ void CNtfsScanner::DeepRowIds(const CNtfsVolume& volume, uint64_t position, bool
         return;
     }
     if (volume.MappedRecordNumber(position, id)) return;
-    // Positions count record-sized units of a 64-bit byte range: the ids stay
-    // below 2^63, where the catalogue's signed maxima still order them.
+    // Positions stay below 2^62 + 2^61 (see RecordPositionOfOffset): the ids
+    // stay below 2^63, where the catalogue's signed maxima still order them.
     *id = kFirstUnnumberedId + position;
     *pid = kUnnumberedParent;
 }
@@ -218,50 +218,58 @@ bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, Not
     start(uint32_t(total), uint32_t(total >> 32), kQuickScale, user);
     BeginScan();
     const uint64_t every = total / kQuickScale ? total / kQuickScale : 1;
-    // `index` is the record's place in the table's walk (its id); `walked`
-    // counts the positions from 1 for the step schedule. Unreadable positions
-    // count too, and a step falls due on them as well, so that a run of
-    // damaged records neither stalls the progress nor delays a cancel.
-    // The table's runs cover its allocation, which may reach past its last
-    // record: the walk ends with the record count it announced.
-    // Each range is read in pieces of whole records; a record the piece does not
-    // hold whole (a failed or short read) is read through the cache. A range
-    // that cannot be read is counted without reading, so the records after it
-    // keep their record numbers as ids (the children's parent references name
-    // record numbers).
+    // The table is a stream of records mapped by its runs: record N is its
+    // bytes [N x record size, (N + 1) x record size), wherever they lie.
+    // `number` is the record's number (its id); `walked` counts the records
+    // from 1 for the step schedule. Records that cannot be read count too,
+    // and a step falls due on them as well, so that a run of damaged records
+    // neither stalls the progress nor delays a cancel. The table's runs cover
+    // its allocation, which may reach past its last record: the walk ends
+    // with the record count it announced.
+    // Records lying whole, one after another, in one run are read in pieces
+    // of whole records straight into the scan's own buffer, past the block
+    // cache; a record the piece does not hold whole (a failed or short read)
+    // is read through the cache. A record that ends in another run (clusters
+    // smaller than records) is gathered through the runs. Records in a hole
+    // of the table or outside the volume are counted without reading, so the
+    // records after them keep their numbers (the children's parent
+    // references name record numbers).
     const CNtfsBootSector& g = volume->BootSector();
     const uint32_t perChunk = kQuickChunkBytes >> g.recordShift;
     std::vector<uint8_t> chunk(kQuickChunkBytes);
-    uint64_t index = 0, walked = 0;
+    uint64_t number = 0, walked = 0;
     bool stopped = false;
-    uint64_t first = 0, count = 0;
-    bool readable = false;
     const bool walkedAll = CScanTable::WalkUntilOutOfMemory([&] {
-        for (bool more = mft.FirstRange(&first, &count, &readable); more && !stopped && walked < total;
-             more = mft.NextRange(&first, &count, &readable)) {
-            if (!readable) {
-                stopped = !SkipPositions(count < total - walked ? count : total - walked, every, &walked, step, user);
-                index = walked;
+        CNtfsVolume::TableSpan span{};
+        while (!stopped && walked < total && volume->TableSpanAt(number, &span)) {
+            const uint64_t left = total - walked;
+            if (span.kind == CNtfsVolume::SpanKind::kUnreadable) {
+                stopped = !SkipPositions(span.records < left ? span.records : left, every, &walked, step, user);
+                number = walked;
                 continue;
             }
-            for (uint64_t i = 0; i < count && walked < total && !stopped;) {
-                const uint64_t position = first + i;
-                const uint32_t records = uint32_t(count - i < perChunk ? count - i : perChunk);
-                uint32_t got = 0;
-                if (position > (~uint64_t(0) >> g.recordShift) ||
-                    !volume->ReadVolume(position << g.recordShift, chunk.data(), records << g.recordShift, &got))
-                    got = 0;
-                for (uint32_t k = 0; k < records && walked < total; ++k, ++i) {
-                    const uint64_t id = index++;
-                    ++walked;
-                    if (walked % every == 0 && !step(uint32_t(walked), uint32_t(walked >> 32), user)) {
-                        stopped = true;
-                        break;
-                    }
-                    const bool whole = k < (got >> g.recordShift);
-                    InsertRecordAt(volume, whole ? chunk.data() + (size_t(k) << g.recordShift) : nullptr,
-                                   position + k, id, false);
+            uint32_t records = 1, got = 0;
+            if (span.kind == CNtfsVolume::SpanKind::kSplit) {
+                if (volume->CopyTableRecord(number, chunk.data())) got = g.recordSize;
+            } else {
+                records = uint32_t(span.records < perChunk ? span.records : perChunk);
+                if (!volume->ReadVolume(span.offset, chunk.data(), records << g.recordShift, &got)) got = 0;
+            }
+            for (uint32_t k = 0; k < records && walked < total; ++k) {
+                const uint64_t id = number++;
+                ++walked;
+                if (walked % every == 0 && !step(uint32_t(walked), uint32_t(walked >> 32), user)) {
+                    stopped = true;
+                    break;
                 }
+                const bool whole = k < (got >> g.recordShift);
+                // A record that ends in another run has no bytes to read it by
+                // but those gathered.
+                if (!whole && span.kind == CNtfsVolume::SpanKind::kSplit) continue;
+                const uint64_t position =
+                    RecordPositionOfOffset(span.offset + (uint64_t(k) << g.recordShift), g.recordShift);
+                InsertRecordAt(volume, whole ? chunk.data() + (size_t(k) << g.recordShift) : nullptr, position, id,
+                               false);
             }
         }
     });
@@ -314,8 +322,8 @@ void CNtfsScanner::DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every,
     const CNtfsBootSector& g = volume->BootSector();
     const uint32_t perCluster = g.recordsPerCluster;
     // Clusters smaller than a FILE record: a record spans several clusters and
-    // starts at every record-sized boundary, i.e. on every `spread`-th cluster.
-    const uint32_t spreadShift = perCluster ? 0 : g.recordShift - g.clusterShift;
+    // may begin on any of them (the table's runs need not hold whole records).
+    const bool small = perCluster == 0;
     CScanWindow window(volume, total << g.clusterShift);
     // A record is parsed from a copy: the reader applies the fix-up in place.
     // The copy of a cluster taken from the cache: a record read through the
@@ -323,21 +331,15 @@ void CNtfsScanner::DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every,
     std::vector<uint8_t> record(g.recordSize), cached;
     for (uint64_t c = 0; c < total; ++c) {
         if (c % every == 0 && !step(uint32_t(c), uint32_t(c >> 32), user)) break;
-        uint64_t position = 0, slots = 0;
-        if (perCluster) {
-            position = c * perCluster;
-            slots = perCluster;
-        } else if ((c & ((uint64_t(1) << spreadShift) - 1)) == 0) {
-            position = c >> spreadShift;
-            slots = 1;
-        }
-        if (!slots) continue;
+        const uint64_t slots = small ? 1 : perCluster;
         // Most slots hold no FILE record: their magic is looked at first, in the
         // window of the volume read ahead (or, where the window cannot be read,
         // in the cached cluster, before any record read can drop its block).
         std::bitset<kMaxSlots> magic;
-        const uint64_t offset = position << g.recordShift;
-        const uint32_t length = uint32_t(slots << g.recordShift);
+        const uint64_t offset = c << g.clusterShift;
+        // On clusters smaller than records the cluster is looked at: a record
+        // that begins on it may reach past the window.
+        const uint32_t length = small ? g.clusterSize : uint32_t(slots << g.recordShift);
         const uint8_t* bytes = window.Bytes(offset, length);
         if (!bytes) {
             bytes = volume->MapRange(offset, length);
@@ -353,8 +355,23 @@ void CNtfsScanner::DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every,
         }
         for (uint64_t k = 0; k < slots; ++k) {
             if (!magic[k]) continue;
-            std::memcpy(record.data(), bytes + (k << g.recordShift), g.recordSize);
-            InsertRecordAt(volume, record.data(), position + k, 0, true);
+            const uint64_t at = offset + (k << g.recordShift);
+            if (!small) {
+                std::memcpy(record.data(), bytes + (k << g.recordShift), g.recordSize);
+            } else if (!volume->CopySplitRecord(at, record.data())) {
+                // A record of the table that ends in another run is read
+                // through the runs; anywhere else the bytes from its first
+                // byte on are it, from the window or, where it reaches past
+                // the window, through the cache.
+                const uint8_t* whole = window.Bytes(at, g.recordSize);
+                if (!whole) {
+                    whole = volume->MapRange(at, g.recordSize);
+                    volume->TrimCache(CVolumeDevice::kCachedBlocks);
+                }
+                if (!whole) continue;
+                std::memcpy(record.data(), whole, g.recordSize);
+            }
+            InsertRecordAt(volume, record.data(), RecordPositionOfOffset(at, g.recordShift), 0, true);
         }
     }
 }

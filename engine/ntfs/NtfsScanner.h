@@ -1,7 +1,10 @@
 // Fills a drive's catalogue table from an NTFS volume: the quick scan reads every
-// record of the master file table along the table's own runs; the deep scan
-// tries every record-sized slot of every cluster, so it also finds FILE records
-// that lie outside the current table (old copies, the mirror, a lost table).
+// record of the master file table along the table's own runs (the table is a
+// stream of records, record N its bytes from N x record size on, wherever its
+// runs put them); the deep scan tries every record-sized slot of every cluster
+// (every cluster start where clusters are smaller than records), so it also
+// finds FILE records that lie outside the current table (old copies, the
+// mirror, a lost table).
 //
 // Both report through the scan callbacks: start(total, scale) once, then step
 // every max(1, total / scale) units (false stops the walk), then done once. A

@@ -1,6 +1,7 @@
 #include "NtfsVolume.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "AttributeCollection.h"
@@ -39,13 +40,15 @@ bool CNtfsVolume::IsMftRecord(CMftRecord* record) {
 
 CMftRecord* CNtfsVolume::ReadTableRecord() {
     const CNtfsBootSector& g = m_bootSector;
-    std::unique_ptr<CMftRecord> mft(ReadRecord(g.mftPosition));
+    // The table's first cluster and the mirror's: record 0 and its copy lie
+    // there whole (the first runs of both are many records long).
+    const uint64_t mostLcn = (~uint64_t(0) >> 2) >> g.clusterShift;
+    if (g.mftLcn > mostLcn) return nullptr;
+    std::unique_ptr<CMftRecord> mft(ReadRecord(RecordPositionOfOffset(g.mftLcn << g.clusterShift, g.recordShift)));
     if (IsMftRecord(mft.get())) return mft.release();
     // The mirror keeps a copy of the table's first records, its own among them.
-    const uint64_t mirror =
-        g.mirrorLcn <= ((~uint64_t(0) >> 1) >> g.clusterShift) ? (g.mirrorLcn << g.clusterShift) >> g.recordShift : 0;
-    if (mirror == 0 || mirror == g.mftPosition) return nullptr;
-    std::unique_ptr<CMftRecord> copy(ReadRecord(mirror));
+    if (g.mirrorLcn == 0 || g.mirrorLcn == g.mftLcn || g.mirrorLcn > mostLcn) return nullptr;
+    std::unique_ptr<CMftRecord> copy(ReadRecord(RecordPositionOfOffset(g.mirrorLcn << g.clusterShift, g.recordShift)));
     if (!IsMftRecord(copy.get())) return nullptr;
     // The copy is record 0, wherever the mirror lies.
     if (!copy->HasRecordNumberField()) copy->attributes.SetRecordNumber(0);
@@ -57,8 +60,10 @@ CMftRecord* CNtfsVolume::ReadTableRecord() {
 }
 
 void CNtfsVolume::MapMft() {
-    m_mftExtents.clear();
-    m_extentsByPosition.clear();
+    m_table.clear();
+    m_mirror.clear();
+    m_placed.clear();
+    m_mapped = false;
     m_mftRecords = 0;
     const CNtfsBootSector& g = m_bootSector;
     std::unique_ptr<CMftRecord> mft(ReadTableRecord());
@@ -66,63 +71,151 @@ void CNtfsVolume::MapMft() {
     CNtfsAttribute* data = mft->attributes.Find(kTypeData);
     // Extension records of the table lie in its first runs: map those first
     // so that the attribute list can be followed through them.
-    m_mftExtents = Extents(data);
-    if (m_mftExtents.empty()) return;
+    m_table = Runs(data);
+    PlaceRuns();
+    if (m_placed.empty()) return;
+    m_mapped = true;
     if (mft->attributes.Find(0x20)) {
         mft->attributes.LoadAttributeList(this);
         data = mft->attributes.Find(kTypeData);
-        if (data) m_mftExtents = Extents(data);
+        if (data) m_table = Runs(data);
+        PlaceRuns();
     }
     if (data && data->nonResident) m_mftRecords = data->realSize >> g.recordShift;
     MapMirror();
 }
 
-std::vector<CNtfsVolume::MftExtent> CNtfsVolume::Extents(CNtfsAttribute* attribute) const {
+std::vector<CNtfsVolume::StreamRun> CNtfsVolume::Runs(CNtfsAttribute* attribute) const {
     const CNtfsBootSector& g = m_bootSector;
-    std::vector<MftExtent> extents;
+    std::vector<StreamRun> runs;
+    // Clusters whose bytes count in 64 bits (with room for a record past them).
+    const uint64_t most = (~uint64_t(0) >> 1) >> g.clusterShift;
     uint64_t vcn = attribute->startingVcn;
     for (const DataRun* run = attribute->runs.FirstDataRun(); run; run = attribute->runs.NextDataRun()) {
-        const uint64_t firstByte = vcn << g.clusterShift, bytes = run->length << g.clusterShift;
-        const uint64_t lcnByte = run->lcn << g.clusterShift;
-        if (!run->sparse && CDataRunList::InsideVolume(*run, g) && !(firstByte & g.recordMask) &&
-            !(lcnByte & g.recordMask))
-            extents.push_back({firstByte >> g.recordShift, bytes >> g.recordShift, lcnByte >> g.recordShift});
+        if (vcn > most || run->length > most - vcn || run->lcn > most) break;
+        const bool readable = !run->sparse && CDataRunList::InsideVolume(*run, g);
+        runs.push_back({vcn << g.clusterShift, run->length << g.clusterShift, run->lcn << g.clusterShift, readable});
         vcn += run->length;
     }
-    return extents;
+    return runs;
 }
 
 void CNtfsVolume::MapMirror() {
     const CNtfsBootSector& g = m_bootSector;
-    auto byPosition = [](const MftExtent& a, const MftExtent& b) { return a.position < b.position; };
-    // The table's extents, of which a damaged run list may give two for the
-    // same records: the first by position is kept.
-    std::vector<MftExtent> table = m_mftExtents;
-    std::sort(table.begin(), table.end(), byPosition);
-    for (const MftExtent& e : table)
-        if (e.count && (m_extentsByPosition.empty() ||
-                        e.position >= m_extentsByPosition.back().position + m_extentsByPosition.back().count))
-            m_extentsByPosition.push_back(e);
     // The mirror's record (record 1) maps the copies of the table's first
     // records; it counts only when its first cluster is the one the boot
-    // sector names, and only the records its size holds are copies. An
-    // extent that overlaps the table's is left out.
+    // sector names, and only the records its size holds are copies.
     std::unique_ptr<CMftRecord> mirror(ReadRecordByNumber(kMirrorRecord));
     CNtfsAttribute* data = mirror ? mirror->attributes.Find(kTypeData) : nullptr;
     if (!data || !data->nonResident || data->startingVcn != 0 || data->FirstLcn() != g.mirrorLcn) return;
-    const uint64_t copies = data->realSize >> g.recordShift;
-    const size_t tableExtents = m_extentsByPosition.size();
-    for (MftExtent e : Extents(data)) {
-        if (e.firstRecord >= copies) continue;
-        if (e.count > copies - e.firstRecord) e.count = copies - e.firstRecord;
-        bool overlaps = false;
-        for (size_t i = 0; i < tableExtents && !overlaps; ++i) {
-            const MftExtent& k = m_extentsByPosition[i];
-            overlaps = e.position < k.position + k.count && k.position < e.position + e.count;
-        }
-        if (!overlaps) m_extentsByPosition.push_back(e);
+    const uint64_t copies = (data->realSize >> g.recordShift) << g.recordShift;
+    for (StreamRun run : Runs(data)) {
+        if (run.streamByte >= copies) break;
+        if (run.bytes > copies - run.streamByte) run.bytes = copies - run.streamByte;
+        m_mirror.push_back(run);
     }
-    std::sort(m_extentsByPosition.begin(), m_extentsByPosition.end(), byPosition);
+    PlaceRuns();
+}
+
+void CNtfsVolume::PlaceRuns() {
+    m_placed.clear();
+    auto byPosition = [](const PlacedRun& a, const PlacedRun& b) { return a.volumeByte < b.volumeByte; };
+    auto overlaps = [](const PlacedRun& a, const PlacedRun& b) {
+        return a.volumeByte < b.volumeByte + b.bytes && b.volumeByte < a.volumeByte + a.bytes;
+    };
+    // The table's runs, of which a damaged run list may give two for the same
+    // clusters: the first by position is kept.
+    std::vector<PlacedRun> table;
+    for (const StreamRun& r : m_table)
+        if (r.readable && r.bytes) table.push_back({r.volumeByte, r.bytes, r.streamByte, false});
+    std::sort(table.begin(), table.end(), byPosition);
+    for (const PlacedRun& r : table)
+        if (m_placed.empty() || !overlaps(r, m_placed.back())) m_placed.push_back(r);
+    // A run of the mirror that overlaps the table's is left out.
+    const size_t tableRuns = m_placed.size();
+    for (const StreamRun& r : m_mirror) {
+        if (!r.readable || !r.bytes) continue;
+        const PlacedRun placed{r.volumeByte, r.bytes, r.streamByte, true};
+        bool clash = false;
+        for (size_t i = 0; i < tableRuns && !clash; ++i) clash = overlaps(placed, m_placed[i]);
+        if (!clash) m_placed.push_back(placed);
+    }
+    std::sort(m_placed.begin(), m_placed.end(), byPosition);
+}
+
+const CNtfsVolume::PlacedRun* CNtfsVolume::PlacedAt(uint64_t offset) const {
+    // The last run that starts at or before the offset.
+    auto after = std::upper_bound(m_placed.begin(), m_placed.end(), offset,
+                                  [](uint64_t o, const PlacedRun& r) { return o < r.volumeByte; });
+    if (after == m_placed.begin()) return nullptr;
+    const PlacedRun& r = *(after - 1);
+    return offset - r.volumeByte < r.bytes ? &r : nullptr;
+}
+
+bool CNtfsVolume::CopyStream(const std::vector<StreamRun>& runs, uint64_t from, uint32_t length, uint8_t* out) {
+    // The first run that ends after `from`.
+    auto run = std::upper_bound(runs.begin(), runs.end(), from,
+                                [](uint64_t f, const StreamRun& r) { return f < r.streamByte + r.bytes; });
+    uint32_t done = 0;
+    for (; done < length && run != runs.end(); ++run) {
+        const uint64_t at = from + done;
+        if (!run->readable || at < run->streamByte) return false;
+        const uint64_t inRun = at - run->streamByte;
+        const uint32_t take = uint32_t(run->bytes - inRun < length - done ? run->bytes - inRun : length - done);
+        const uint8_t* bytes = MapRange(run->volumeByte + inRun, take);
+        TrimCache(kCachedBlocks);
+        if (!bytes) return false;
+        std::memcpy(out + done, bytes, take);
+        done += take;
+    }
+    return done == length;
+}
+
+bool CNtfsVolume::CopySplitRecord(uint64_t offset, uint8_t* out) {
+    const PlacedRun* run = PlacedAt(offset);
+    const uint32_t size = m_bootSector.recordSize;
+    if (!run || ((offset - run->volumeByte + run->streamByte) & m_bootSector.recordMask)) return false;
+    if (run->bytes - (offset - run->volumeByte) >= size) return false;
+    return CopyStream(run->mirror ? m_mirror : m_table, run->streamByte + (offset - run->volumeByte), size, out);
+}
+
+bool CNtfsVolume::TableSpanAt(uint64_t number, TableSpan* span) const {
+    const CNtfsBootSector& g = m_bootSector;
+    if (m_table.empty() || number > (~uint64_t(0) >> g.recordShift)) return false;
+    const uint64_t from = number << g.recordShift;
+    auto run = std::upper_bound(m_table.begin(), m_table.end(), from,
+                                [](uint64_t f, const StreamRun& r) { return f < r.streamByte + r.bytes; });
+    if (run == m_table.end() || from < run->streamByte) return false;
+    const uint64_t inRun = from - run->streamByte, left = run->bytes - inRun;
+    if (!run->readable) {
+        // The records that begin in this run.
+        span->kind = SpanKind::kUnreadable;
+        span->offset = 0;
+        span->records = (left >> g.recordShift) + ((left & g.recordMask) != 0);
+        return true;
+    }
+    span->offset = run->volumeByte + inRun;
+    span->records = left >> g.recordShift;
+    span->kind = SpanKind::kWhole;
+    if (span->records) return true;
+    // The record ends in the runs after this one.
+    span->records = 1;
+    span->kind = SpanKind::kUnreadable;
+    uint64_t needed = g.recordSize - left;
+    for (auto next = run + 1; next != m_table.end() && next->readable; ++next) {
+        if (next->bytes >= needed) {
+            span->kind = SpanKind::kSplit;
+            break;
+        }
+        needed -= next->bytes;
+    }
+    return true;
+}
+
+bool CNtfsVolume::CopyTableRecord(uint64_t number, uint8_t* out) {
+    const CNtfsBootSector& g = m_bootSector;
+    if (number > (~uint64_t(0) >> g.recordShift)) return false;
+    return CopyStream(m_table, number << g.recordShift, g.recordSize, out);
 }
 
 bool CNtfsVolume::ReadBuffer(CNtfsBuffer* buffer, uint64_t offset, uint32_t length) {
@@ -145,13 +238,29 @@ CNtfsBuffer* CNtfsVolume::NewBuffer(uint64_t offset, uint32_t length) {
 }
 
 CMftRecord* CNtfsVolume::ReadRecord(uint64_t position) {
-    if (position > (~uint64_t(0) >> m_bootSector.recordShift)) return nullptr;
+    const CNtfsBootSector& g = m_bootSector;
+    uint64_t offset = 0;
+    if (!RecordOffsetOfPosition(position, g.recordShift, &offset)) return nullptr;
     CNtfsBuffer buffer;
-    if (!ReadBuffer(&buffer, position << m_bootSector.recordShift, m_bootSector.recordSize)) return nullptr;
-    if (!HasFileMagic(&buffer)) return nullptr;
+    // Only where clusters are smaller than records can a record of the table
+    // end in another run.
+    std::vector<uint8_t> split;
+    if (g.clusterSize < g.recordSize) {
+        split.resize(g.recordSize);
+        if (CopySplitRecord(offset, split.data())) {
+            buffer.CopyFrom(split.data(), g.recordSize, offset);
+            buffer.SetGeometry(&m_bootSector);
+        }
+    }
+    if (!buffer.Data() && !ReadBuffer(&buffer, offset, g.recordSize)) return nullptr;
+    return ParseRecord(&buffer, position);
+}
+
+CMftRecord* CNtfsVolume::ParseRecord(CNtfsBuffer* buffer, uint64_t position) {
+    if (!HasFileMagic(buffer)) return nullptr;
     CMftRecord* record = new CMftRecord;
-    buffer.SetPosition(0);
-    if (!record->Parse(&buffer)) {
+    buffer->SetPosition(0);
+    if (!record->Parse(buffer)) {
         delete record;
         return nullptr;
     }
@@ -162,29 +271,40 @@ CMftRecord* CNtfsVolume::ReadRecord(uint64_t position) {
 }
 
 uint64_t CNtfsVolume::RecordPosition(uint64_t fileReference) const {
+    const CNtfsBootSector& g = m_bootSector;
     const uint64_t number = fileReference & 0x0000FFFFFFFFFFFFull;
-    if (m_mftExtents.empty()) return m_bootSector.MftRecordPosition(number);
-    for (const MftExtent& e : m_mftExtents)
-        if (number >= e.firstRecord && number - e.firstRecord < e.count) return e.position + (number - e.firstRecord);
-    return kNoPosition;
+    if (!m_mapped) return g.MftRecordPosition(number);
+    const uint64_t from = number << g.recordShift;  // 48 bits shifted by at most 12
+    auto run = std::upper_bound(m_table.begin(), m_table.end(), from,
+                                [](uint64_t f, const StreamRun& r) { return f < r.streamByte + r.bytes; });
+    if (run == m_table.end() || !run->readable || from < run->streamByte) return kNoPosition;
+    return RecordPositionOfOffset(run->volumeByte + (from - run->streamByte), g.recordShift);
 }
 
 uint64_t CNtfsVolume::RecordNumberAt(uint64_t position) const {
-    if (m_mftExtents.empty())
-        return position >= m_bootSector.mftPosition ? position - m_bootSector.mftPosition : kNoPosition;
-    for (const MftExtent& e : m_mftExtents)
-        if (position >= e.position && position - e.position < e.count) return e.firstRecord + (position - e.position);
+    const CNtfsBootSector& g = m_bootSector;
+    if (!m_mapped)
+        return position >= g.mftPosition && !(position & kUnalignedRecordPosition) ? position - g.mftPosition
+                                                                                    : kNoPosition;
+    uint64_t offset = 0;
+    if (!RecordOffsetOfPosition(position, g.recordShift, &offset)) return kNoPosition;
+    for (const StreamRun& r : m_table) {
+        if (!r.readable || offset < r.volumeByte || offset - r.volumeByte >= r.bytes) continue;
+        const uint64_t at = r.streamByte + (offset - r.volumeByte);
+        return at & g.recordMask ? kNoPosition : at >> g.recordShift;
+    }
     return kNoPosition;
 }
 
 bool CNtfsVolume::MappedRecordNumber(uint64_t position, uint64_t* number) const {
-    // The last extent that starts at or before the position.
-    auto after = std::upper_bound(m_extentsByPosition.begin(), m_extentsByPosition.end(), position,
-                                  [](uint64_t p, const MftExtent& e) { return p < e.position; });
-    if (after == m_extentsByPosition.begin()) return false;
-    const MftExtent& e = *(after - 1);
-    if (position - e.position >= e.count) return false;
-    *number = e.firstRecord + (position - e.position);
+    const CNtfsBootSector& g = m_bootSector;
+    uint64_t offset = 0;
+    if (!RecordOffsetOfPosition(position, g.recordShift, &offset)) return false;
+    const PlacedRun* run = PlacedAt(offset);
+    if (!run) return false;
+    const uint64_t at = run->streamByte + (offset - run->volumeByte);
+    if (at & g.recordMask) return false;
+    *number = at >> g.recordShift;
     return true;
 }
 

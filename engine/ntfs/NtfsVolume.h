@@ -1,7 +1,10 @@
 // An NTFS volume: the raw device with the volume's geometry. It reads byte
 // ranges as views of its cache and FILE records by position or by number; the
 // numbers follow the master file table's own runs, so a fragmented table is
-// read where its records really are.
+// read where its records really are. The table is a stream of records mapped
+// by its runs, whatever their lengths: record N is the bytes [N x record size,
+// (N + 1) x record size) of the table's value, which on clusters smaller than
+// a record may begin in one run and end in the next.
 #pragma once
 
 #include <cstdint>
@@ -24,23 +27,50 @@ public:
 
     bool ReadBuffer(CNtfsBuffer* buffer, uint64_t offset, uint32_t length);
     CNtfsBuffer* NewBuffer(uint64_t offset, uint32_t length);
-    // The record at a position (byte offset ÷ record size); null when it cannot
-    // be read or is not a sound FILE record. The caller owns it.
+    // The record at a position (see RecordPositionOfOffset); null when it
+    // cannot be read or is not a sound FILE record. The caller owns it. A
+    // record of the table (or of the mirror) that begins there and ends in
+    // another run is read through the runs, into bytes of its own; any other
+    // is the record-size bytes from its first byte on, a view of the cache.
     CMftRecord* ReadRecord(uint64_t position);
-    // Position of a record number (the low 48 bits of a file reference);
-    // kNoPosition when the table does not hold it.
+    // Position of a record number (the low 48 bits of a file reference): where
+    // the record's first byte lies in the table's runs; kNoPosition when the
+    // table does not hold it.
     uint64_t RecordPosition(uint64_t fileReference) const;
     CMftRecord* ReadRecordByNumber(uint64_t fileReference);
     // Record number of the record at a position: where the table's runs put
     // it (contiguous from the table's start when its runs are unknown);
-    // kNoPosition when the table does not hold that position.
+    // kNoPosition when the table does not hold a record beginning there.
     uint64_t RecordNumberAt(uint64_t position) const;
     // Record number of the record at a position, only where the table's runs
     // (read from its own record or the mirror's copy) or the mirror's runs
-    // (records 0 onwards, as many as the mirror holds) place it: false when
-    // those runs are unknown or hold no such position. No guess of a
-    // contiguous table.
+    // (records 0 onwards, as many as the mirror holds) place a record's first
+    // byte: false when those runs are unknown or begin no record there. No
+    // guess of a contiguous table.
     bool MappedRecordNumber(uint64_t position, uint64_t* number) const;
+    // When a record of the table (or the mirror) begins at byte `offset` and
+    // ends in another run, copies its record-size bytes, gathered through the
+    // runs, to `out` and answers true. False when no record of theirs begins
+    // there, when it lies whole in one run (its bytes from `offset` on are
+    // the record), or when a run it needs cannot be read.
+    bool CopySplitRecord(uint64_t offset, uint8_t* out);
+
+    // Where records of the table lie, from record `number` on (TableSpanAt).
+    enum class SpanKind {
+        kWhole,       // `records` records one after another from `offset`, each whole in one run
+        kSplit,       // one record that ends in another run: CopyTableRecord gathers it
+        kUnreadable,  // `records` records that begin in a hole of the table or outside the volume
+    };
+    struct TableSpan {
+        SpanKind kind;
+        uint64_t offset;   // the first record's first byte (kWhole, kSplit)
+        uint64_t records;  // at least 1
+    };
+    // False when the table's runs end before record `number` (or are unknown).
+    bool TableSpanAt(uint64_t number, TableSpan* span) const;
+    // Copies record `number` of the table, gathered through its runs, into
+    // `out` (record-size bytes); false when a run it needs cannot be read.
+    bool CopyTableRecord(uint64_t number, uint8_t* out);
 
     const CNtfsBootSector& BootSector() const { return m_bootSector; }
     // Records in the table (0 when its size is unknown).
@@ -52,26 +82,49 @@ public:
     CMftRecord* ReadTableRecord();
 
 private:
-    struct MftExtent {
-        uint64_t firstRecord;
-        uint64_t count;
-        uint64_t position;
+    // One run of the table's (or the mirror's) bytes: `bytes` bytes from byte
+    // `streamByte` of its value lie at byte `volumeByte` of the volume, unless
+    // the run is a hole or lies outside the volume (not readable).
+    struct StreamRun {
+        uint64_t streamByte;
+        uint64_t bytes;
+        uint64_t volumeByte;
+        bool readable;
+    };
+    // A readable run placed on the volume, for the lookup by position.
+    struct PlacedRun {
+        uint64_t volumeByte;
+        uint64_t bytes;
+        uint64_t streamByte;
+        bool mirror;  // a run of the mirror, else of the table
     };
     // Maps the table through its own record (ReadTableRecord).
     void MapMft();
-    // The record ranges of a non-resident attribute's runs (their VCNs
-    // counted from its starting VCN), where they lie whole on the volume.
-    std::vector<MftExtent> Extents(CNtfsAttribute* attribute) const;
-    // Maps the mirror through its record ($MFTMirr) and sorts both maps by
-    // position for MappedRecordNumber.
+    // The runs of a non-resident attribute's value, their bytes counted from
+    // its starting VCN, in order; they end where a run's bytes no longer count
+    // in 64 bits.
+    std::vector<StreamRun> Runs(CNtfsAttribute* attribute) const;
+    // Maps the mirror through its record ($MFTMirr).
     void MapMirror();
+    // m_placed from the table's and the mirror's runs: sorted by position,
+    // none overlapping another (the table's kept where they would).
+    void PlaceRuns();
+    // The placed run holding byte `offset` of the volume, or null.
+    const PlacedRun* PlacedAt(uint64_t offset) const;
+    // Copies `length` bytes from byte `from` of a stream's value into `out`,
+    // through its runs; false when a byte lies in no readable run.
+    bool CopyStream(const std::vector<StreamRun>& runs, uint64_t from, uint32_t length, uint8_t* out);
+    // The record in `buffer` (its bytes from the record's first byte on).
+    CMftRecord* ParseRecord(CNtfsBuffer* buffer, uint64_t position);
     static bool IsMftRecord(CMftRecord* record);
 
     CNtfsBootSector m_bootSector;
-    std::vector<MftExtent> m_mftExtents;  // empty: the table is taken as contiguous
-    // The table's and the mirror's extents by position, none overlapping
-    // another (the table's kept where they would).
-    std::vector<MftExtent> m_extentsByPosition;
+    std::vector<StreamRun> m_table;
+    // Whether m_table places a record: if not, the table is taken as
+    // contiguous from its first cluster.
+    bool m_mapped = false;
+    std::vector<StreamRun> m_mirror;  // the mirror's runs, cut to the records it holds
+    std::vector<PlacedRun> m_placed;
     uint64_t m_mftRecords = 0;
 };
 

@@ -45,36 +45,6 @@ const Case kCases[] = {{&kHoled, false}, {&kHoled, true}, {&kFragmented, false},
 std::string Describe(const Case& c) { return std::string(1, c.volume->drive) + (c.deep ? " deep" : " quick"); }
 std::string Narrow(const std::wstring& text) { return platform::WideToUtf8(text); }
 
-size_t Column(const fixtures::Table& t, const char* name) {
-    for (size_t i = 0; i < t.columns.size(); ++i)
-        if (t.columns[i] == name) return i;
-    ADD_FAILURE() << "no column " << name;
-    return 0;
-}
-
-// The manifest's live entries by path as the catalogue shows it.
-struct Truth {
-    uint64_t size = 0;
-    std::string sha256;
-    bool folder = false;
-};
-std::map<std::wstring, Truth> LiveEntries(const Volume& v) {
-    const fixtures::Table t = fixtures::ReadTable(v.manifest);
-    const size_t cPath = Column(t, "path"), cKind = Column(t, "kind"), cSize = Column(t, "size"),
-                 cSha = Column(t, "sha256"), cDeleted = Column(t, "deleted");
-    std::map<std::wstring, Truth> out;
-    for (const auto& row : t.rows) {
-        if (row[cDeleted] == "1") continue;
-        std::wstring path = std::wstring(1, wchar_t(v.drive)) + L":\\" + platform::Utf8ToWide(row[cPath]);
-        for (wchar_t& c : path)
-            if (c == L'/') c = L'\\';
-        out[path] = {std::stoull(row[cSize]), row[cSha], row[cKind] == "folder"};
-    }
-    return out;
-}
-
-size_t Leaf(const std::wstring& path) { return path.size() - path.rfind(L'\\') - 1; }
-
 TEST(NtfsScanListed, EverySleuthKitPathWithItsDeletedMark) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(Describe(c));
@@ -84,37 +54,15 @@ TEST(NtfsScanListed, EverySleuthKitPathWithItsDeletedMark) {
         const auto tree = ListTree(v.drive);
         const auto fls = FlsEntries(v.fls, v.drive);
         ASSERT_GT(fls.size(), 1000u);
-        // A record with several names (hard links) has one row, under its
-        // longest name (the first of that length in the record's order).
-        std::map<uint64_t, std::vector<const FlsEntry*>> byRecord;
-        for (const FlsEntry& e : fls) byRecord[e.record].push_back(&e);
-        size_t checked = 0, linked = 0, missing = 0, wrong = 0;
-        std::string examples;
-        for (const auto& [record, names] : byRecord) {
-            const FlsEntry* e = names.front();
-            for (const FlsEntry* n : names)
-                if (Leaf(n->path) > Leaf(e->path)) e = n;
-            // Only the record's own names: a deleted name fls still finds in a
-            // folder's index may point at a record now used by another file.
-            if (names.size() > 1 && e->deleted) continue;
-            ++checked;
-            linked += names.size() > 1;
-            const auto found = tree.find(e->path);
-            const bool right = found != tree.end() && found->second.id == record &&
-                               (found->second.isDir != 0) == e->folder &&
-                               (found->second.isDeleted == 1) == e->deleted;
-            if (right) continue;
-            (found == tree.end() ? missing : wrong)++;
-            if (missing + wrong <= 5) examples += " " + Narrow(e->path);
-        }
-        EXPECT_GT(checked, 1000u);
-        EXPECT_EQ(missing, 0u) << examples;
-        EXPECT_EQ(wrong, 0u) << examples;
+        const FlsComparison seen = CompareWithFls(tree, fls);
+        EXPECT_GT(seen.checked, 1000u);
+        EXPECT_EQ(seen.missing, 0u) << seen.examples;
+        EXPECT_EQ(seen.wrong, 0u) << seen.examples;
         if (&v == &kHoled) {
-            EXPECT_EQ(linked, 1u);  // links/base.txt and its 24 links
+            EXPECT_EQ(seen.linked, 1u);  // links/base.txt and its 24 links
         }
         // The entries the test is about, with their sizes.
-        const auto live = LiveEntries(v);
+        const auto live = LiveManifestEntries(v.manifest, v.drive);
         for (const std::wstring& path : v.listed) {
             const auto found = tree.find(path);
             ASSERT_NE(found, tree.end()) << Narrow(path);
@@ -168,7 +116,7 @@ TEST(NtfsScanListed, FolderRecoveredFromItsRow) {
         const std::wstring prefix = std::wstring(c.folder) + L"\\";
         const size_t parent = std::wstring(c.folder).rfind(L'\\') + 1;
         size_t files = 0;
-        for (const auto& [path, truth] : LiveEntries(v)) {
+        for (const auto& [path, truth] : LiveManifestEntries(v.manifest, v.drive)) {
             if (truth.folder || path.compare(0, prefix.size(), prefix) != 0) continue;
             std::wstring relative = path.substr(parent);
             std::wstring target = out;

@@ -1,5 +1,6 @@
 #include "ScanSupport.h"
 
+#include <algorithm>
 #include <set>
 
 #include "Fixtures.h"
@@ -45,6 +46,7 @@ bool OnListRow(const FileRow* row, int, bool, void* user) {
     f.id = row->id;
     f.pid = row->pid;
     f.record = row->record;
+    f.firstSector = row->firSector;
     l->rows.push_back(f);
     l->paths.push_back(std::wstring(row->path) + row->fn);
     return true;
@@ -166,6 +168,44 @@ std::vector<FlsEntry> FlsEntries(const std::string& table, char drive) {
         e.deleted = row[cDeleted] == "1";
         e.record = std::stoull(row[cRecord]);
         out.push_back(e);
+    }
+    return out;
+}
+
+namespace {
+size_t LeafLength(const std::wstring& path) { return path.size() - path.rfind(L'\\') - 1; }
+}  // namespace
+
+FlsComparison CompareWithFls(const std::map<std::wstring, Found>& tree, const std::vector<FlsEntry>& fls) {
+    std::map<uint64_t, std::vector<const FlsEntry*>> byRecord;
+    for (const FlsEntry& e : fls) byRecord[e.record].push_back(&e);
+    FlsComparison out;
+    for (const auto& [record, names] : byRecord) {
+        const FlsEntry* e = names.front();
+        for (const FlsEntry* n : names)
+            if (LeafLength(n->path) > LeafLength(e->path)) e = n;
+        if (names.size() > 1 && e->deleted) continue;
+        ++out.checked;
+        out.linked += names.size() > 1;
+        const auto found = tree.find(e->path);
+        const bool right = found != tree.end() && found->second.id == record &&
+                           (found->second.isDir != 0) == e->folder && (found->second.isDeleted == 1) == e->deleted;
+        if (right) continue;
+        (found == tree.end() ? out.missing : out.wrong)++;
+        if (out.missing + out.wrong <= 5) out.examples += " " + platform::WideToUtf8(e->path);
+    }
+    return out;
+}
+
+std::map<std::wstring, ManifestEntry> LiveManifestEntries(const std::string& manifest, char drive) {
+    const fixtures::Table t = fixtures::ReadTable(manifest);
+    const size_t cPath = Column(t, "path"), cKind = Column(t, "kind"), cSize = Column(t, "size"),
+                 cSha = Column(t, "sha256"), cDeleted = Column(t, "deleted");
+    const size_t needed = std::max({cPath, cKind, cSize, cSha, cDeleted});
+    std::map<std::wstring, ManifestEntry> out;
+    for (const auto& row : t.rows) {
+        if (row.size() <= needed || row[cDeleted] == "1") continue;
+        out[WindowsPath(drive, row[cPath])] = {std::stoull(row[cSize]), row[cSha], row[cKind] == "folder"};
     }
     return out;
 }

@@ -35,6 +35,7 @@ struct Found {
     uint64_t id = 0;
     uint64_t pid = 0;
     uint64_t record = 0;
+    uint64_t firstSector = 0;
 };
 
 // Every row reached from the root (id 5) by listing folders, by full path
@@ -70,6 +71,30 @@ struct FlsEntry {
     uint64_t record = 0;
 };
 std::vector<FlsEntry> FlsEntries(const std::string& table, char drive);
+
+// How the catalogue shows Sleuth Kit's entries. A record with several names
+// (hard links) has one row, under its longest name (the first of that length
+// in the record's order); a deleted name of a record that has others is
+// passed by (a deleted name fls still finds in a folder's index may point at a
+// record now used by another file). Every other entry must be at its path with
+// its record number as id, its kind and its deleted mark.
+struct FlsComparison {
+    size_t checked = 0;  // records compared
+    size_t linked = 0;   // ... of them with several names
+    size_t missing = 0;  // not at their path
+    size_t wrong = 0;    // at their path with another id, kind or deleted mark
+    std::string examples;  // the first few paths missing or wrong
+};
+FlsComparison CompareWithFls(const std::map<std::wstring, Found>& tree, const std::vector<FlsEntry>& fls);
+
+// The live entries of a manifest written from the driver's view (path,
+// record, kind, size, sha256, deleted), by full path as ListTree gives it.
+struct ManifestEntry {
+    uint64_t size = 0;
+    std::string sha256;
+    bool folder = false;
+};
+std::map<std::wstring, ManifestEntry> LiveManifestEntries(const std::string& manifest, char drive);
 
 extern const wchar_t* const kLostFolder;
 
