@@ -54,7 +54,7 @@ bool CVolumeDevice::StillAnswers(bool readBack) {
 
 bool CVolumeDevice::ReadVolume(uint64_t offset, void* destination, uint32_t length, uint32_t* got) {
     if (platform::ReadVolume(m_handle, offset, destination, length, got)) return true;
-    m_readFailed = true;
+    NoteFailedRead();
     return false;
 }
 

@@ -75,6 +75,12 @@ public:
     // when the callback answers false (which also sets g_bStopRecovery).
     bool StreamRange(uint64_t offset, uint64_t length, DataChunkCallback callback, void* context);
 
+protected:
+    // Marks the device for a read-back of its boot sector at the next request
+    // (StillAnswers): ReadVolume does it when the system fails a read, and so
+    // must a device that reads otherwise.
+    void NoteFailedRead() { m_readFailed = true; }
+
 private:
     // Block memory of one unit, kept for the next block instead of freed: a scan
     // that walks the volume replaces its oldest block with every new one, and
