@@ -271,7 +271,7 @@ TEST(FileInfoReader, ExtensionRecordsLendTheirNamesInEitherOrder) {
             const CFileInfoReader::Result result =
                 CFileInfoReader::Read(copy.data(), uint32_t(copy.size()), record.first, g, &row);
             if (result == CFileInfoReader::kListed) pairing.AddBase(row, record.first, row.info.recordNumber);
-            if (result == CFileInfoReader::kExtension) pairing.AddExtension(row);
+            if (result == CFileInfoReader::kExtension) pairing.AddExtension(row, row.info.recordNumber);
         }
         std::set<Row> rows;
         pairing.Flush([&](const NtfsFileInfo& info, uint16_t, uint64_t position, uint64_t id) {
