@@ -7,3 +7,4 @@ int BenchList(int argc, char** argv);
 int BenchSearch(int argc, char** argv);
 int BenchRecover(int argc, char** argv);
 int BenchScale(int argc, char** argv);
+int BenchRequest(int argc, char** argv);

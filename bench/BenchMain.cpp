@@ -17,9 +17,10 @@ int main(int argc, char** argv) {
         {"search", BenchSearch},
         {"recover", BenchRecover},
         {"scale", BenchScale},
+        {"request", BenchRequest},
     };
     for (const Command& c : commands)
         if (argc > 1 && std::strcmp(argv[1], c.name) == 0) return c.run(argc, argv);
-    std::fprintf(stderr, "usage: engine_bench scan <L> quick|deep | dump <L> quick|deep OUT.tsv | list [ENTRIES] | list <L> PATH | search [ROWS] [PATTERN] | search <L> PATTERN | recover <L> quick|deep OUT [--deleted-only] | scale [ROWS] [BIGGEST]\n");
+    std::fprintf(stderr, "usage: engine_bench scan <L> quick|deep | dump <L> quick|deep OUT.tsv | list [ENTRIES] | list <L> PATH | search [ROWS] [PATTERN] | search <L> PATTERN | recover <L> quick|deep OUT [--deleted-only] | scale [ROWS] [BIGGEST] | request <L> ntfs|fat32 [COUNT]\n");
     return 2;
 }

@@ -29,6 +29,7 @@ protected:
 };
 
 // The letter's FAT32 volume, from the process's volume registry (opened on first
-// use; null when it cannot be opened or was opened as NTFS). dropCache empties
-// its block cache first.
+// use, and afresh when the kept one no longer answers; null when it cannot be
+// opened or holds a volume still answering that was opened as NTFS). dropCache
+// reads its boot sector back and empties its block cache first.
 CFat32Volume* GetFat32Volume(char letter, bool dropCache);

@@ -18,6 +18,8 @@ CVolumeDevice::~CVolumeDevice() {
 bool CVolumeDevice::Open(char letter, bool readBootSector) {
     Close();
     m_handle = platform::OpenVolume(letter);
+    m_letter = letter;
+    m_bootKept = false;
     if (m_handle && readBootSector && !ReadBootSector(0)) return false;
     return IsOpen();
 }
@@ -28,8 +30,32 @@ void CVolumeDevice::Close() {
     m_handle = nullptr;
 }
 
+bool CVolumeDevice::KeepBootSector() {
+    uint32_t got = 0;
+    m_bootKept = IsOpen() && ReadVolume(0, m_bootBytes, kSectorSize, &got) && got == kSectorSize;
+    // Reads past the device's end, where the boot sector's checks look for
+    // it, fail on some systems without anything being wrong.
+    m_readFailed = false;
+    return m_bootKept;
+}
+
+bool CVolumeDevice::StillAnswers(bool readBack) {
+    if (!IsOpen() || !platform::IsVolumeOf(m_handle, m_letter)) return false;
+    if (!readBack && !m_readFailed) return true;
+    uint8_t sector[kSectorSize];
+    uint32_t got = 0;
+    if (!m_bootKept || !ReadVolume(0, sector, kSectorSize, &got) || got != kSectorSize ||
+        std::memcmp(sector, m_bootBytes, kSectorSize) != 0)
+        return false;
+    // A damaged sector elsewhere fails its read, and the volume is still there.
+    m_readFailed = false;
+    return true;
+}
+
 bool CVolumeDevice::ReadVolume(uint64_t offset, void* destination, uint32_t length, uint32_t* got) {
-    return platform::ReadVolume(m_handle, offset, destination, length, got);
+    if (platform::ReadVolume(m_handle, offset, destination, length, got)) return true;
+    NoteFailedRead();
+    return false;
 }
 
 uint64_t CVolumeDevice::UnitsOnDevice(uint64_t units, uint32_t unitShift) {

@@ -29,6 +29,15 @@ public:
     bool Open(char letter, bool readBootSector);
     void Close();
     bool IsOpen() const { return m_handle != nullptr; }
+    // Reads sector 0 past the cache and keeps it, for StillAnswers; false when
+    // it cannot be read whole.
+    bool KeepBootSector();
+    // Whether the device still reads the volume it was opened on: the letter
+    // still names what its handle reads, and, when `readBack` is set or a read
+    // has failed since it was last asked, sector 0 still reads back as
+    // KeepBootSector kept it (one read past the cache). A medium taken out
+    // fails here, and so does another one put in its place.
+    bool StillAnswers(bool readBack);
     // Tells the system that this range will be read soon (a hint; nothing where unsupported).
     void AdviseRead(uint64_t offset, uint64_t length) { platform::AdviseVolumeRead(m_handle, offset, length); }
 
@@ -66,6 +75,12 @@ public:
     // when the callback answers false (which also sets g_bStopRecovery).
     bool StreamRange(uint64_t offset, uint64_t length, DataChunkCallback callback, void* context);
 
+protected:
+    // Marks the device for a read-back of its boot sector at the next request
+    // (StillAnswers): ReadVolume does it when the system fails a read, and so
+    // must a device that reads otherwise.
+    void NoteFailedRead() { m_readFailed = true; }
+
 private:
     // Block memory of one unit, kept for the next block instead of freed: a scan
     // that walks the volume replaces its oldest block with every new one, and
@@ -75,6 +90,12 @@ private:
     static constexpr size_t kSpareBlocks = 4;
 
     platform::Handle m_handle = nullptr;
+    char m_letter = 0;
+    // Sector 0 as KeepBootSector read it (m_bootKept), and whether
+    // a read has failed since the device was last found answering.
+    uint8_t m_bootBytes[kSectorSize] = {};
+    bool m_bootKept = false;
+    bool m_readFailed = false;
     CCacheBlockList m_cache;
     uint8_t* m_spare[kSpareBlocks] = {};
     size_t m_spareCount = 0;

@@ -16,13 +16,29 @@ CVolumeDevice* CVolumeRegistry::Get(char letter, VolumeKind kind, bool dropCache
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     const auto found = m_volumes.find(letter);
     if (found != m_volumes.end()) {
-        if (found->second.kind != kind) return nullptr;
-        if (dropCache) found->second.volume->TrimCache(0);
-        return found->second.volume;
+        CVolumeDevice* kept = found->second.volume;
+        // A request that starts an operation (dropCache) reads the boot sector
+        // back; the others only ask whether the letter still names the device
+        // and whether a read failed. Asked as the other kind, the letter may
+        // hold a volume formatted anew: that is read back too.
+        const bool sameKind = found->second.kind == kind;
+        if (kept->StillAnswers(dropCache || !sameKind)) {
+            if (!sameKind) return nullptr;
+            if (dropCache) kept->TrimCache(0);
+            return kept;
+        }
+        // The medium went away (and may be back, or another one in its place):
+        // the dead device goes, and the letter is opened as if asked for the
+        // first time. Records, buffers and readers that point at a device live
+        // only inside the operation that asked for it, so none is left holding it.
+        m_volumes.erase(found);
+        kept->Close();
+        delete kept;
     }
     CVolumeDevice* volume = make ? make() : nullptr;
     if (!volume) return nullptr;
-    if (!volume->Open(letter, true)) {
+    // Sector 0 is kept to tell later whether the same volume is still there.
+    if (!volume->Open(letter, true) || !volume->KeepBootSector()) {
         delete volume;
         return nullptr;
     }

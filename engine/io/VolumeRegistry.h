@@ -1,8 +1,10 @@
 // The process-wide registry of open volumes: one volume object per drive letter,
-// created and opened on the first request and kept until the program exits, so
-// that its handle and block cache serve every later operation on that letter.
-// A letter stays the kind of volume it was first opened as: asking for it as the
-// other kind gives none.
+// created and opened on the first request and kept while it answers, so that its
+// handle and block cache serve every later operation on that letter. A device
+// whose medium went away (a card or stick taken out, perhaps put back, perhaps
+// another one in its place) is closed and destroyed when a request finds it so,
+// and the letter is opened afresh. While its volume stays, a letter stays the
+// kind it was first opened as: asking for it as the other kind gives none.
 #pragma once
 
 #include <map>
@@ -22,9 +24,11 @@ public:
     ~CVolumeRegistry();
 
     // The letter's volume when it was opened as `kind` (its cache emptied when
-    // dropCache is set). Not yet opened: a new object from `make` is opened with
-    // its boot sector read and kept; null (nothing kept) when it cannot be opened.
-    // Null when the letter was opened as the other kind.
+    // dropCache is set). Not yet opened, or the kept one no longer answers (see
+    // CVolumeDevice::StillAnswers; with dropCache its boot sector is read
+    // back): a new object from `make` is opened with its boot sector read and
+    // kept; null (nothing kept) when it cannot be opened. Null when the letter
+    // holds a volume still answering that was opened as the other kind.
     CVolumeDevice* Get(char letter, VolumeKind kind, bool dropCache, Factory make);
 
 private:

@@ -203,6 +203,13 @@ bool CAttributeCollection::AddListedAttributes(CNtfsVolume* volume, Wanted wante
         if (At(n)->type == kTypeAttributeList) lists.push_back(At(n));
     const bool known = m_recordNumber != kNoRecordNumber;
     const uint64_t base = m_recordNumber & kRecordNumberMask;
+    // The names taken, with the record each lies in and its place there.
+    struct LentName {
+        uint64_t record;
+        int32_t place;
+        ListNode* node;
+    };
+    std::vector<LentName> names;
     for (CNtfsAttribute* list : lists) {
         if (!list->LoadValue(volume) || !list->Content()) return false;
         const CNtfsBuffer& value = static_cast<const CAttributeListContent*>(list->Content())->view;
@@ -225,11 +232,25 @@ bool CAttributeCollection::AddListedAttributes(CNtfsVolume* volume, Wanted wante
             if (!record || (record->baseRecordReference & kRecordNumberMask) != base) continue;
             // Taken over whole: header, runs, and the value of a resident one
             // (the names of a file with many hard links live there).
-            if (CNtfsAttribute* found = record->attributes.FindById(entry.type, entry.attributeId))
-                AddTail(record->attributes.DetachAt(record->attributes.IndexOfSame(found, true)));
+            if (CNtfsAttribute* found = record->attributes.FindById(entry.type, entry.attributeId)) {
+                const int32_t place = record->attributes.IndexOfSame(found, true);
+                AddTail(record->attributes.DetachAt(place));
+                if (entry.type == kTypeFileName) names.push_back({holder, place, TailNode()});
+            }
         }
         if (removeLists) RemoveSame(list);
     }
+    // The names go in by the record they lie in, then in that record's order,
+    // whatever order the list gives: of names of equal length LongestFileName
+    // keeps the first, which is then the one the deep scan chooses too.
+    std::vector<ListNode*> slots;
+    for (const LentName& name : names) slots.push_back(name.node);
+    std::stable_sort(names.begin(), names.end(), [](const LentName& a, const LentName& b) {
+        return a.record != b.record ? a.record < b.record : a.place < b.place;
+    });
+    std::vector<void*> ordered;
+    for (const LentName& name : names) ordered.push_back(name.node->element);
+    for (size_t i = 0; i < slots.size(); ++i) slots[i]->element = ordered[i];
     return true;
 }
 

@@ -48,6 +48,9 @@ public:
     // every $FILE_NAME the attribute lists place there, and, when the record
     // holds no $DATA, the first $DATA piece that starts at VCN 0. Nothing is
     // merged and the lists stay. False only when a list's value cannot be read.
+    // Both add the names of extension records behind the record's own, by the
+    // number of the record they lie in and then in that record's order, so that
+    // LongestFileName chooses among names of equal length as the deep scan does.
     bool LoadListedNames(CNtfsVolume* volume);
     static constexpr uint64_t kNoRecordNumber = ~uint64_t(0);
     // The record number of the record the attributes belong to; an extension

@@ -39,13 +39,20 @@ void CExtensionNames::AddBase(const NtfsScanRow& row, uint64_t position, uint64_
     m_bases.push_back(std::move(base));
 }
 
-void CExtensionNames::AddExtension(const NtfsScanRow& row) {
+void CExtensionNames::AddExtension(const NtfsScanRow& row, uint64_t number) {
     if (!row.baseReference || (!row.hasName && !row.hasData)) return;
     Lent& lent = m_lent[row.baseReference];
     const NtfsFileInfo& info = row.info;
-    // The longest name wins; among names of the same length the first met.
-    if (row.hasName && std::wcslen(info.name) > lent.name.size()) {
+    // The longest name wins; among names of the same length the one in the
+    // lowest record (the row holds its record's first longest name), and the
+    // lower text should two copies of one record both be met.
+    const size_t length = row.hasName ? std::wcslen(info.name) : 0;
+    if (length > 0 &&
+        (length > lent.name.size() ||
+         (length == lent.name.size() &&
+          (number < lent.nameRecord || (number == lent.nameRecord && lent.name.compare(info.name) > 0))))) {
         lent.name = info.name;
+        lent.nameRecord = number;
         lent.parentReference = info.parentReference;
         lent.flags = info.flags;
     }

@@ -10,6 +10,12 @@
 // holds it; per base reference that extension records name, the longest name
 // and the first $DATA piece they hold. The rows come out at Flush, once the
 // walk has met everything.
+//
+// The name chosen does not depend on the order the walk meets the records in,
+// and is the one the quick scan chooses following the attribute list: the
+// longest; of equal length the base record's own (the first in its order),
+// then the one in the extension record of the lowest number (the first in
+// that record's order).
 #pragma once
 
 #include <cstdint>
@@ -24,9 +30,9 @@ public:
     // A base record with an attribute list, read at `position`; its row takes
     // the id `id`.
     void AddBase(const NtfsScanRow& row, uint64_t position, uint64_t id);
-    // An extension record: its longest name and first $DATA piece go to the
-    // base record its header names.
-    void AddExtension(const NtfsScanRow& row);
+    // An extension record, number `number` in the table: its longest name and
+    // first $DATA piece go to the base record its header names.
+    void AddExtension(const NtfsScanRow& row, uint64_t number);
 
     // Every pending base record with a name (its own, or one an extension
     // record lends it) as a complete row: insert(const NtfsFileInfo&, record
@@ -49,6 +55,7 @@ private:
     // What extension records lend one base reference.
     struct Lent {
         std::wstring name;
+        uint64_t nameRecord = ~uint64_t(0);  // the extension record the name is in
         uint64_t parentReference = 0;
         uint32_t flags = 0;
         uint64_t size = 0;

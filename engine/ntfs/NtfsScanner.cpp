@@ -146,7 +146,7 @@ void CNtfsScanner::InsertRecordDeep(CNtfsVolume* volume, CMftRecord* record) {
         NtfsScanRow row;
         if (!record->GetScanFacts(&row)) return;
         if (row.baseReference != 0)
-            m_listed.AddExtension(row);
+            AddListedExtension(*volume, row, record->position, record->HasRecordNumberField());
         else if (row.hasStandardInformation)
             AddListedBase(*volume, row, record->position, record->HasRecordNumberField());
         return;
@@ -162,6 +162,15 @@ void CNtfsScanner::AddListedBase(const CNtfsVolume& volume, const NtfsScanRow& r
     uint64_t id = 0, pid = 0;
     DeepRowIds(volume, position, hasNumberField, row.info.recordNumber, row.info.parentReference, &id, &pid);
     m_listed.AddBase(row, position, id);
+}
+
+void CNtfsScanner::AddListedExtension(const CNtfsVolume& volume, const NtfsScanRow& row, uint64_t position,
+                                      bool hasNumberField) {
+    // Numbered as the base records are, so that names of equal length are
+    // chosen by the record they lie in, as the quick scan chooses them.
+    uint64_t number = 0, pid = 0;
+    DeepRowIds(volume, position, hasNumberField, row.info.recordNumber, row.info.parentReference, &number, &pid);
+    m_listed.AddExtension(row, number);
 }
 
 void CNtfsScanner::FlushListed() {
@@ -185,7 +194,7 @@ void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, uint64_t 
     case CFileInfoReader::kNoRow:
         return;
     case CFileInfoReader::kExtension:
-        if (deep) m_listed.AddExtension(m_row);
+        if (deep) AddListedExtension(*volume, m_row, position, HasRecordNumberField(bytes));
         return;
     case CFileInfoReader::kListed:
         if (deep) {

@@ -94,6 +94,9 @@ private:
     // A deep-scan record with an attribute list, kept for FlushListed under
     // its deep-scan id (see DeepRowIds).
     void AddListedBase(const CNtfsVolume& volume, const NtfsScanRow& row, uint64_t position, bool hasNumberField);
+    // A deep-scan extension record, numbered as the base records are.
+    void AddListedExtension(const CNtfsVolume& volume, const NtfsScanRow& row, uint64_t position,
+                            bool hasNumberField);
     // The deep scan's row of a record at `position` (DeepRowIds).
     void InsertInfoDeep(const CNtfsVolume& volume, const NtfsFileInfo& info, uint16_t recordFlags,
                         uint64_t position, bool hasNumberField);

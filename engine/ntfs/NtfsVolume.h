@@ -129,6 +129,7 @@ private:
 };
 
 // The letter's NTFS volume, from the process's volume registry (opened on first
-// use; null when it cannot be opened or was opened as FAT32). dropCache empties
-// its block cache first.
+// use, and afresh when the kept one no longer answers; null when it cannot be
+// opened or holds a volume still answering that was opened as FAT32). dropCache
+// reads its boot sector back and empties its block cache first.
 CNtfsVolume* GetNtfsVolume(char letter, bool dropCache);

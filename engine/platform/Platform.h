@@ -18,6 +18,12 @@ Handle OpenVolume(char letter);
 // runs past the end of the volume succeeds with the bytes that exist in *got.
 bool ReadVolume(Handle volume, uint64_t offset, void* buffer, uint32_t length, uint32_t* got);
 void CloseVolume(Handle volume);
+// Whether the letter still names the volume this handle reads. A medium taken
+// out and put back (or another one put in) is another volume: the handle keeps
+// reading the old one, or fails. POSIX compares the file the handle holds with
+// the one YOL_DRIVE_<X> names now; Windows invalidates a handle whose medium
+// went away, so its reads fail, and there this is always true.
+bool IsVolumeOf(Handle volume, char letter);
 // Tells the system that this range of the volume will be read soon, so that it
 // can read it ahead while the caller works (a hint: nothing when not supported).
 void AdviseVolumeRead(Handle volume, uint64_t offset, uint64_t length);

@@ -67,7 +67,7 @@ void CheckReader(CNtfsVolume& volume, uint64_t position, const CMftRecord* recor
                 std::abort();
             pairing->AddBase(row, position, row.info.recordNumber);
         } else {
-            pairing->AddExtension(row);
+            pairing->AddExtension(row, row.info.recordNumber);
         }
     }
 }

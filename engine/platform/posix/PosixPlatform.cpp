@@ -124,6 +124,17 @@ bool ReadVolume(Handle volume, uint64_t offset, void* buffer, uint32_t length, u
     return true;
 }
 
+bool IsVolumeOf(Handle volume, char letter) {
+    if (!volume) return false;
+    const char* path = std::getenv(EnvName("YOL_DRIVE_", letter).c_str());
+    if (!path || !*path) return false;
+    // An image put back at the same path is a new file: the handle still reads
+    // the one it opened, which may be gone from every folder.
+    struct stat held, named;
+    if (fstat(static_cast<VolumeFile*>(volume)->fd, &held) != 0 || stat(path, &named) != 0) return false;
+    return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 void AdviseVolumeRead(Handle volume, uint64_t offset, uint64_t length) {
     if (!volume || length == 0) return;
     const int fd = static_cast<VolumeFile*>(volume)->fd;

@@ -41,6 +41,11 @@ bool ReadVolume(Handle volume, uint64_t offset, void* buffer, uint32_t length, u
     return true;
 }
 
+// A volume handle belongs to the medium it was opened on: once that medium is
+// taken out the system fails every read through it, also when a medium is put
+// back, so the reads tell whether it still answers.
+bool IsVolumeOf(Handle volume, char) { return volume != nullptr; }
+
 // A raw volume handle has no read-ahead hint; the system's own caching of the
 // device serves sequential reads.
 void AdviseVolumeRead(Handle, uint64_t, uint64_t) {}

@@ -6,6 +6,7 @@
 // extension records are checked for what they hold themselves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -271,7 +272,7 @@ TEST(FileInfoReader, ExtensionRecordsLendTheirNamesInEitherOrder) {
             const CFileInfoReader::Result result =
                 CFileInfoReader::Read(copy.data(), uint32_t(copy.size()), record.first, g, &row);
             if (result == CFileInfoReader::kListed) pairing.AddBase(row, record.first, row.info.recordNumber);
-            if (result == CFileInfoReader::kExtension) pairing.AddExtension(row);
+            if (result == CFileInfoReader::kExtension) pairing.AddExtension(row, row.info.recordNumber);
         }
         std::set<Row> rows;
         pairing.Flush([&](const NtfsFileInfo& info, uint16_t, uint64_t position, uint64_t id) {
@@ -288,6 +289,77 @@ TEST(FileInfoReader, ExtensionRecordsLendTheirNamesInEitherOrder) {
     EXPECT_EQ(std::get<4>(byName[L"fill"]), 64u);
     EXPECT_EQ(std::get<2>(byName[L"fill"]), 5u);
     EXPECT_EQ(std::get<1>(byName[L"fragmented.bin"]), 2457600u);
+}
+
+// Names of one length that extension records lend a base record: the pairing
+// chooses one whatever order it meets the records in. The longest name; of
+// one length the base record's own, then the one in the extension record of
+// the lowest number (and of two copies of one record, the lower text).
+TEST(FileInfoReader, NamesOfOneLengthArePairedByTheirRecordWhateverTheOrder) {
+    struct Lent {
+        uint64_t record;
+        const wchar_t* name;
+        uint64_t parent;
+    };
+    struct Case {
+        const char* what;
+        const wchar_t* own;  // the base record's own longest name
+        std::vector<Lent> lent;
+        const wchar_t* chosen;
+        uint64_t parent;
+    };
+    const Case cases[] = {
+        {"the lowest record", L"a.txt", {{71, L"cccc.txt", 40}, {67, L"bbbb.txt", 41}, {69, L"aaaa.txt", 42}},
+         L"bbbb.txt", 41},
+        {"the base record's own", L"base.txt", {{70, L"cccc.txt", 40}, {67, L"bbbb.txt", 41}}, L"base.txt", 5},
+        {"a longer one in a higher record", L"a.txt",
+         {{67, L"bbbb.txt", 41}, {90, L"longer.txt", 43}, {68, L"zzzz.txt", 44}}, L"longer.txt", 43},
+        {"two copies of one record", L"a.txt", {{67, L"dddd.txt", 41}, {67, L"bbbb.txt", 42}, {80, L"aaaa.txt", 43}},
+         L"bbbb.txt", 42},
+    };
+    constexpr uint64_t kBase = 66;
+    constexpr uint16_t kSequence = 3;
+    auto rowOf = [](const wchar_t* name, uint64_t parent) {
+        NtfsScanRow row{};
+        std::wcsncpy(row.info.name, name, 255);
+        row.info.parentReference = parent;
+        row.hasName = true;
+        row.recordFlags = CMftRecord::kFlagInUse;
+        return row;
+    };
+    for (const Case& c : cases) {
+        // The base record is -1 among the extension records' indexes.
+        std::vector<int> order{-1};
+        for (int i = 0; i < int(c.lent.size()); ++i) order.push_back(i);
+        int orders = 0;
+        do {
+            SCOPED_TRACE(std::string(c.what) + ", order " + std::to_string(++orders));
+            CExtensionNames pairing;
+            for (int i : order) {
+                if (i < 0) {
+                    NtfsScanRow base = rowOf(c.own, 5);
+                    base.hasStandardInformation = true;
+                    base.sequenceNumber = kSequence;
+                    base.info.recordNumber = kBase;
+                    pairing.AddBase(base, kBase, kBase);
+                } else {
+                    NtfsScanRow extension = rowOf(c.lent[i].name, c.lent[i].parent);
+                    extension.baseReference = uint64_t(kSequence) << 48 | kBase;
+                    extension.info.recordNumber = uint32_t(c.lent[i].record);
+                    pairing.AddExtension(extension, c.lent[i].record);
+                }
+            }
+            int rows = 0;
+            pairing.Flush([&](const NtfsFileInfo& info, uint16_t, uint64_t, uint64_t id) {
+                ++rows;
+                EXPECT_EQ(id, kBase);
+                EXPECT_EQ(std::wstring(info.name), std::wstring(c.chosen));
+                EXPECT_EQ(info.parentReference, c.parent);
+            });
+            EXPECT_EQ(rows, 1);
+        } while (std::next_permutation(order.begin(), order.end()));
+        EXPECT_EQ(orders, c.lent.size() == 2 ? 6 : 24);
+    }
 }
 
 }  // namespace

@@ -7,14 +7,24 @@
 //      deleted, a file with many long hard links.
 //   Y: ntfs/fragmented.img, written through the ntfs-3g library: the folder
 //      `fill` and the file `frag/fragmented.bin` keep their names elsewhere.
+//   W: ntfs-listed/ties.img, written through the ntfs-3g driver: a file whose
+//      longest names, all of one length, lie in extension records, in two
+//      folders.
 // Sleuth Kit's listing (fls -r -p) is the truth for the paths and deleted marks,
 // the manifests for sizes and contents.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "ExtensionNames.h"
+#include "FileInfoReader.h"
 #include "Fixtures.h"
+#include "MftIterator.h"
+#include "NtfsVolume.h"
 #include "RecoverSupport.h"
 #include "ScanSupport.h"
 #include "platform/Platform.h"
@@ -131,6 +141,87 @@ TEST(NtfsScanListed, FolderRecoveredFromItsRow) {
             ++files;
         }
         EXPECT_GT(files, 0u);
+    }
+}
+
+// The names the deep scan's pairing gives the table's records with attribute
+// lists, fed to it in the table's order or the reverse: by record number.
+std::map<uint64_t, NtfsFileInfo> PairedNames(char drive, bool backwards) {
+    std::map<uint64_t, NtfsFileInfo> names;
+    CNtfsVolume volume;
+    if (!volume.Open(drive, true)) return names;
+    const CNtfsBootSector& g = volume.BootSector();
+    std::vector<std::pair<uint64_t, std::vector<uint8_t>>> records;
+    CMftIterator mft(&volume);
+    uint64_t first = 0, count = 0;
+    bool readable = false;
+    for (bool more = mft.FirstRange(&first, &count, &readable); more; more = mft.NextRange(&first, &count, &readable)) {
+        for (uint64_t i = 0; readable && i < count; ++i) {
+            const uint8_t* bytes = volume.MapRange((first + i) << g.recordShift, g.recordSize);
+            if (bytes) records.emplace_back(first + i, std::vector<uint8_t>(bytes, bytes + g.recordSize));
+            volume.TrimCache(CVolumeDevice::kCachedBlocks);
+        }
+    }
+    if (backwards) std::reverse(records.begin(), records.end());
+    CExtensionNames pairing;
+    for (auto& [position, bytes] : records) {
+        NtfsScanRow row{};
+        switch (CFileInfoReader::Read(bytes.data(), uint32_t(bytes.size()), position, g, &row)) {
+        case CFileInfoReader::kListed:
+            pairing.AddBase(row, position, row.info.recordNumber);
+            break;
+        case CFileInfoReader::kExtension:
+            pairing.AddExtension(row, row.info.recordNumber);
+            break;
+        default:
+            break;
+        }
+    }
+    pairing.Flush([&](const NtfsFileInfo& info, uint16_t, uint64_t, uint64_t id) { names[id] = info; });
+    return names;
+}
+
+// A file whose longest names are links of one length in extension records has
+// one row, in the same folder under the same name after either scan, whichever
+// order the deep scan meets the records in: the longest name in the extension
+// record of the lowest number, the first of that record's order.
+TEST(NtfsScanListed, LinksOfOneLengthGiveBothScansTheSameName) {
+    const char drive = 'W';
+    const uint64_t record = std::stoull(fixtures::ReadTable("ntfs-listed/ties.tsv").Find("path", "left/base.txt", "record"));
+    // Every name the file has, as Sleuth Kit lists them.
+    std::vector<std::wstring> names;
+    for (const FlsEntry& e : FlsEntries("ntfs-listed/ties.fls.tsv", drive))
+        if (e.record == record) names.push_back(e.path);
+    ASSERT_GE(names.size(), 20u);
+    size_t longest = 0;
+    for (const std::wstring& path : names) longest = std::max(longest, Leaf(path));
+
+    std::wstring shown[2];
+    for (bool deep : {false, true}) {
+        SCOPED_TRACE(deep ? "deep" : "quick");
+        Recorder r;
+        ASSERT_TRUE(r.Scan(drive, deep));
+        for (const auto& [path, found] : ListTree(drive)) {
+            if (found.id != record) continue;
+            EXPECT_TRUE(shown[deep].empty()) << "a second row: " << Narrow(path);
+            shown[deep] = path;
+        }
+        ASSERT_FALSE(shown[deep].empty());
+        EXPECT_NE(std::find(names.begin(), names.end(), shown[deep]), names.end()) << Narrow(shown[deep]);
+        EXPECT_EQ(Leaf(shown[deep]), longest);
+    }
+    EXPECT_EQ(Narrow(shown[true]), Narrow(shown[false]));
+    // Its folder: the parent reference the quick scan's row carries.
+    const std::wstring folder = shown[false].substr(0, shown[false].rfind(L'\\'));
+    const uint64_t folderRecord = std::stoull(
+        fixtures::ReadTable("ntfs-listed/ties.tsv").Find("path", Narrow(folder.substr(3)), "record"));
+    for (bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards ? "paired backwards" : "paired forwards");
+        const auto paired = PairedNames(drive, backwards);
+        const auto found = paired.find(record);
+        ASSERT_NE(found, paired.end());
+        EXPECT_EQ(Narrow(found->second.name), Narrow(shown[false].substr(shown[false].rfind(L'\\') + 1)));
+        EXPECT_EQ(found->second.parentReference & 0xFFFFFFFFFFFFull, folderRecord);
     }
 }
 
