@@ -194,7 +194,7 @@ TEST(NtfsScanListed, LinksOfOneLengthGiveBothScansTheSameName) {
         if (e.record == record) names.push_back(e.path);
     ASSERT_GE(names.size(), 20u);
     size_t longest = 0;
-    for (const std::wstring& path : names) longest = std::max(longest, Leaf(path));
+    for (const std::wstring& path : names) longest = std::max(longest, LeafLength(path));
 
     std::wstring shown[2];
     for (bool deep : {false, true}) {
@@ -208,7 +208,7 @@ TEST(NtfsScanListed, LinksOfOneLengthGiveBothScansTheSameName) {
         }
         ASSERT_FALSE(shown[deep].empty());
         EXPECT_NE(std::find(names.begin(), names.end(), shown[deep]), names.end()) << Narrow(shown[deep]);
-        EXPECT_EQ(Leaf(shown[deep]), longest);
+        EXPECT_EQ(LeafLength(shown[deep]), longest);
     }
     EXPECT_EQ(Narrow(shown[true]), Narrow(shown[false]));
     // Its folder: the parent reference the quick scan's row carries.

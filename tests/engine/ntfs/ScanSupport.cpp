@@ -172,9 +172,7 @@ std::vector<FlsEntry> FlsEntries(const std::string& table, char drive) {
     return out;
 }
 
-namespace {
 size_t LeafLength(const std::wstring& path) { return path.size() - path.rfind(L'\\') - 1; }
-}  // namespace
 
 FlsComparison CompareWithFls(const std::map<std::wstring, Found>& tree, const std::vector<FlsEntry>& fls) {
     std::map<uint64_t, std::vector<const FlsEntry*>> byRecord;

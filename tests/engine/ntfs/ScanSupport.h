@@ -71,6 +71,8 @@ struct FlsEntry {
     uint64_t record = 0;
 };
 std::vector<FlsEntry> FlsEntries(const std::string& table, char drive);
+// Units in a Windows path's last name.
+size_t LeafLength(const std::wstring& path);
 
 // How the catalogue shows Sleuth Kit's entries. A record with several names
 // (hard links) has one row, under its longest name (the first of that length
