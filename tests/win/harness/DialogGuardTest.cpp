@@ -1,10 +1,13 @@
 // The guard every Windows test program runs under, for modal windows other than
-// message boxes: a dialog box, a property sheet or a common dialog that no test
-// expects is closed at once and fails the running test with its caption and
-// static texts; dialogs a test expects (an answerer takes them, an ExpectDialogs
-// scope covers them) and modeless windows beside an enabled owner are left to
-// the test. Each provoked window is bounded by a watchdog, so that a guard that
-// let it wait ends this program with a failure instead of hanging the suite.
+// message boxes: a dialog box, a property sheet or a common dialog that a modal
+// loop runs for and no test expects is closed at once and fails the running test
+// with its caption and static texts, whatever its controls (a progress bar);
+// so is a popup menu's loop, with its items; a dialog an answerer answered that
+// stays open fails soon after. Dialogs a test expects (an answerer takes them,
+// an ExpectDialogs scope covers them) and modeless windows (beside an enabled
+// owner, beside an owner disabled after they were made, without an owner) are
+// left to the test. Each provoked window is bounded, so that a guard that let it
+// wait fails the probe (or ends this program) instead of hanging the suite.
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 #include <windows.h>
