@@ -31,7 +31,7 @@ enum LoopState : INT_PTR {
     LOOP_UNKNOWN = 0,  // made on a thread without the guard's hook
     LOOP_MODAL = 1,
     LOOP_MODELESS = 2,
-    LOOP_PENDING = 3  // without an owner: its thread's next message retrieval tells
+    LOOP_PENDING = 3  // without an owner: its probe not taken yet
 };
 
 std::wstring TextOf(HWND hWnd)
@@ -73,20 +73,30 @@ LoopState LoopOf(HWND hWnd) { return (LoopState)(INT_PTR)::GetPropW(hWnd, kLoopP
 
 void SetLoop(HWND hWnd, LoopState state) { ::SetPropW(hWnd, kLoopProperty, (HANDLE)(INT_PTR)state); }
 
-// Ownerless dialogs of this thread whose modal loop is not told yet: a modal
-// loop takes the first message the thread retrieves after the dialog is made
-// through the dialog filter (DialogBox, property sheets, the common dialogs all
-// do); code that made a modeless dialog retrieves it its own way. The two hooks
-// live only while such a dialog waits to be told.
+// Ownerless dialogs of this thread whose modal loop is not told yet. Each is
+// sent a probe as it is made: a message of no meaning in the keyboard range,
+// which the loop that runs next on the thread retrieves. Every modal dialog loop
+// (DialogBox, property sheets, the common dialogs, the framework's DoModal)
+// hands a keyboard message to IsDialogMessage, which passes it through the
+// dialog filter (WH_MSGFILTER, MSGF_DIALOGBOX) first: the filter takes the probe
+// there, and the window is modal. Code that made a modeless window retrieves the
+// probe its own way and goes on to its next message. The two hooks live only
+// while such a window waits to be told.
+const UINT kLoopProbe = 0x0108;  // between WM_SYSDEADCHAR and WM_UNICHAR
+const WPARAM kLoopProbeMark = 0x594F4C;
 struct PendingLoops {
     std::vector<HWND> windows;
-    std::vector<HWND> retrieved;  // the first retrieval since it was made went by
+    std::vector<HWND> retrieved;  // its probe retrieved, not filtered yet
     HHOOK hGetMessage = nullptr;
     HHOOK hFilter = nullptr;
 };
 thread_local PendingLoops t_pending;
 
 void Erase(std::vector<HWND>& v, HWND hWnd) { v.erase(std::remove(v.begin(), v.end(), hWnd), v.end()); }
+
+bool Contains(const std::vector<HWND>& v, HWND hWnd) { return std::find(v.begin(), v.end(), hWnd) != v.end(); }
+
+bool IsProbe(const MSG* msg) { return msg->message == kLoopProbe && msg->wParam == kLoopProbeMark; }
 
 void DropPendingHooksIfDone()
 {
@@ -108,21 +118,24 @@ LRESULT CALLBACK PendingGetMessage(int code, WPARAM wParam, LPARAM lParam)
 {
     const LRESULT result = ::CallNextHookEx(nullptr, code, wParam, lParam);
     if (code != HC_ACTION || wParam != PM_REMOVE) return result;
-    // A second retrieval with no dialog filter after the first: not a dialog's
-    // modal loop.
+    // A retrieval after a probe that went by without the dialog filter: the
+    // loop that took it is no dialog's modal loop.
     for (HWND hWnd : std::vector<HWND>(t_pending.retrieved)) Tell(hWnd, LOOP_MODELESS);
-    t_pending.retrieved = t_pending.windows;
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (IsProbe(msg) && Contains(t_pending.windows, msg->hwnd)) t_pending.retrieved.push_back(msg->hwnd);
     DropPendingHooksIfDone();
     return result;
 }
 
 LRESULT CALLBACK PendingFilter(int code, WPARAM wParam, LPARAM lParam)
 {
-    const LRESULT result = ::CallNextHookEx(nullptr, code, wParam, lParam);
-    if (code != MSGF_DIALOGBOX) return result;
-    for (HWND hWnd : std::vector<HWND>(t_pending.retrieved)) Tell(hWnd, LOOP_MODAL);
-    DropPendingHooksIfDone();
-    return result;
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code == MSGF_DIALOGBOX && IsProbe(msg)) {
+        if (Contains(t_pending.retrieved, msg->hwnd)) Tell(msg->hwnd, LOOP_MODAL);
+        DropPendingHooksIfDone();
+        return TRUE;  // the probe ends here
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 // Another shown dialog of that owner that a modal loop runs for holds the
@@ -145,8 +158,7 @@ BOOL CALLBACK FindHolder(HWND hWnd, LPARAM lParam)
 // for it. Every modal loop (DialogBox, a property sheet, the framework's
 // DoModal) disables the owner before it makes the window, unless another modal
 // window holds the owner already; a modeless window is made beside an enabled
-// owner, whatever disables the owner later. Without an owner, the thread's next
-// message retrieval tells.
+// owner, whatever disables the owner later. Without an owner, its probe tells.
 void DialogMade(HWND hWnd, const CREATESTRUCTW* cs)
 {
     if ((cs->style & WS_CHILD) || !IsDialogClass(hWnd)) return;
@@ -162,11 +174,12 @@ void DialogMade(HWND hWnd, const CREATESTRUCTW* cs)
         t_pending.hGetMessage = ::SetWindowsHookExW(WH_GETMESSAGE, PendingGetMessage, nullptr, ::GetCurrentThreadId());
     if (!t_pending.hFilter)
         t_pending.hFilter = ::SetWindowsHookExW(WH_MSGFILTER, PendingFilter, nullptr, ::GetCurrentThreadId());
+    ::PostMessageW(hWnd, kLoopProbe, kLoopProbeMark, 0);
 }
 
 void DialogDestroyed(HWND hWnd)
 {
-    if (std::find(t_pending.windows.begin(), t_pending.windows.end(), hWnd) == t_pending.windows.end()) return;
+    if (!Contains(t_pending.windows, hWnd)) return;
     Erase(t_pending.windows, hWnd);
     Erase(t_pending.retrieved, hWnd);
     DropPendingHooksIfDone();
@@ -426,23 +439,12 @@ private:
         ModalWindowGuard* self = static_cast<ModalWindowGuard*>(pParam);
         std::map<HWND, DWORD> firstSeen;  // open (and modal, for a dialog) since
         std::map<HWND, DWORD> closedAt;   // by the guard
-        std::map<HWND, DWORD> pending;    // ownerless, its loop not told yet, since
-        std::set<HWND> probed;
         while (::WaitForSingleObject(self->m_hStop, 50) == WAIT_TIMEOUT) {
             Search search = {::GetCurrentProcessId(), {}};
             ::EnumWindows(&ModalWindowGuard::CollectWindow, reinterpret_cast<LPARAM>(&search));
-            std::map<HWND, DWORD> stillOpen, stillClosing, stillPending;
+            std::map<HWND, DWORD> stillOpen, stillClosing;
             const DWORD now = ::GetTickCount();
             for (HWND hWnd : search.windows) {
-                if (LoopOf(hWnd) == LOOP_PENDING && ::IsWindowEnabled(hWnd)) {
-                    // A modal loop whose queue stays empty retrieves nothing: a
-                    // message of no meaning makes its thread tell.
-                    auto it = pending.find(hWnd);
-                    const DWORD since = it == pending.end() ? now : it->second;
-                    stillPending[hWnd] = since;
-                    if (now - since >= kUnexpectedDialogGraceMs && probed.insert(hWnd).second)
-                        ::PostMessageW(hWnd, WM_NULL, 0, 0);
-                }
                 // A dialog that answered by going modeless, or by showing another
                 // modal window, is not waiting (or not this one).
                 if (!IsMenuWindow(hWnd) && !IsMessageBox(hWnd) && !IsModalDialog(hWnd)) continue;
@@ -460,7 +462,6 @@ private:
             }
             firstSeen.swap(stillOpen);
             closedAt.swap(stillClosing);
-            pending.swap(stillPending);
         }
         return 0;
     }

@@ -29,9 +29,10 @@
 // every modal loop disables the window's owner before it makes the window; a
 // window made beside an enabled owner is modeless, whatever disables the owner
 // later (the progress dialog does, while its work runs); a window without an
-// owner is modal when the first message its thread retrieves after making it
-// goes through the dialog filter (WH_MSGFILTER, MSGF_DIALOGBOX), as a modal
-// dialog loop's do. Of other threads, a window with its owner disabled or
+// owner is posted a probe (a keyboard-range message of no meaning) as it is
+// made, and is modal when the loop that takes the probe passes it through the
+// dialog filter (WH_MSGFILTER, MSGF_DIALOGBOX), as every modal dialog loop does
+// with keyboard messages. Of other threads, a window with its owner disabled or
 // without an owner counts as modal. A window's controls (a progress bar) do not
 // matter: a modal window showing work that a test waits for is covered by the
 // test's ExpectDialogs scope.
