@@ -138,34 +138,17 @@ LRESULT CALLBACK PendingFilter(int code, WPARAM wParam, LPARAM lParam)
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-// Another shown dialog of that owner that a modal loop runs for holds the
-// owner disabled.
-struct OwnerHeld {
-    HWND hOwner;
-    HWND hNew;
-    bool held;
-};
-BOOL CALLBACK FindHolder(HWND hWnd, LPARAM lParam)
-{
-    OwnerHeld* o = reinterpret_cast<OwnerHeld*>(lParam);
-    if (hWnd != o->hNew && ::GetWindow(hWnd, GW_OWNER) == o->hOwner && ::IsWindowVisible(hWnd) &&
-        LoopOf(hWnd) == LOOP_MODAL)
-        o->held = true;
-    return !o->held;
-}
-
 // A top-level dialog is being made on this thread: whether a modal loop runs
 // for it. Every modal loop (DialogBox, a property sheet, the framework's
-// DoModal) disables the owner before it makes the window, unless another modal
-// window holds the owner already; a modeless window is made beside an enabled
-// owner, whatever disables the owner later. Without an owner, its probe tells.
+// DoModal) disables the owner before it makes the window, or finds it disabled
+// by an outer modal loop; a modeless window is made beside an enabled owner,
+// whatever disables the owner later (the program's one modeless dialog, the
+// progress dialog, is made with its frame). Without an owner, its probe tells.
 void DialogMade(HWND hWnd, const CREATESTRUCTW* cs)
 {
     if ((cs->style & WS_CHILD) || !IsDialogClass(hWnd)) return;
     if (HWND hOwner = cs->hwndParent) {
-        OwnerHeld owner = {hOwner, hWnd, false};
-        if (!::IsWindowEnabled(hOwner)) ::EnumThreadWindows(::GetCurrentThreadId(), FindHolder, (LPARAM)&owner);
-        SetLoop(hWnd, !::IsWindowEnabled(hOwner) && !owner.held ? LOOP_MODAL : LOOP_MODELESS);
+        SetLoop(hWnd, ::IsWindowEnabled(hOwner) ? LOOP_MODELESS : LOOP_MODAL);
         return;
     }
     SetLoop(hWnd, LOOP_PENDING);

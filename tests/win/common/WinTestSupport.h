@@ -26,13 +26,13 @@
 // and that no ExpectDialogs scope of its thread covers, is closed with Cancel by
 // the watchdog. Whether a modal loop runs for a window its thread tells, through
 // the hook that thread has (the test thread, and any thread with an answerer):
-// every modal loop disables the window's owner before it makes the window; a
-// window made beside an enabled owner is modeless, whatever disables the owner
-// later (the progress dialog does, while its work runs); a window without an
-// owner is posted a probe (a keyboard-range message of no meaning) as it is
-// made, and is modal when the loop that takes the probe passes it through the
-// dialog filter (WH_MSGFILTER, MSGF_DIALOGBOX), as every modal dialog loop does
-// with keyboard messages. Of other threads, a window with its owner disabled or
+// every modal loop disables the window's owner before it makes the window (or
+// finds it disabled by an outer modal loop); a window made beside an enabled
+// owner is modeless, whatever disables the owner later (the progress dialog
+// does, while its work runs); a window without an owner is posted a probe (a
+// keyboard-range message of no meaning) as it is made, and is modal when the
+// loop that takes the probe passes it through the dialog filter (WH_MSGFILTER,
+// MSGF_DIALOGBOX), as every modal dialog loop does with keyboard messages. Of other threads, a window with its owner disabled or
 // without an owner counts as modal. A window's controls (a progress bar) do not
 // matter: a modal window showing work that a test waits for is covered by the
 // test's ExpectDialogs scope.
