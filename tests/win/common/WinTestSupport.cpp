@@ -262,15 +262,17 @@ private:
             const std::wstring text = StoredWindowText(::GetDlgItem(hWnd, 0xFFFF));
             const int answer = HasButton(hWnd, IDCANCEL) ? IDCANCEL : HasButton(hWnd, IDNO) ? IDNO : IDOK;
             // Reported before the box goes: the code that showed it goes on only then.
-            ADD_FAILURE() << what << "message box" << how << " \"" << Utf8(caption) << "\"" << left << ": " << Utf8(text)
-                          << " (closed with " << (answer == IDCANCEL ? "Cancel" : answer == IDNO ? "No" : "OK")
+            ADD_FAILURE() << what << "message box" << how << " \"" << Utf8(caption) << "\"" << left << ": "
+                          << Utf8(text) << " (closed with "
+                          << (answer == IDCANCEL ? "Cancel" : answer == IDNO ? "No" : "OK")
                           << (answeredFor ? "; the answer did not close it)"
                                           : "; a test that expects it answers it, or holds an ExpectMessageBoxes"
                                             " scope)");
             ::PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
             return;
         }
-        ADD_FAILURE() << what << "dialog" << how << " \"" << Utf8(caption) << "\"" << left << ": " << Utf8(StaticTexts(hWnd))
+        ADD_FAILURE() << what << "dialog" << how << " \"" << Utf8(caption) << "\"" << left << ": "
+                      << Utf8(StaticTexts(hWnd))
                       << (answeredFor ? " (closed with Cancel; the answer did not close it)"
                                       : " (closed with Cancel; a test that opens it on purpose answers it, or holds"
                                         " an ExpectDialogs scope)");

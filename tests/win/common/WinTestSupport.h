@@ -32,10 +32,11 @@
 // does, while its work runs); a window without an owner is posted a probe (a
 // keyboard-range message of no meaning) as it is made, and is modal when the
 // loop that takes the probe passes it through the dialog filter (WH_MSGFILTER,
-// MSGF_DIALOGBOX), as every modal dialog loop does with keyboard messages. Of other threads, a window with its owner disabled or
-// without an owner counts as modal. A window's controls (a progress bar) do not
-// matter: a modal window showing work that a test waits for is covered by the
-// test's ExpectDialogs scope.
+// MSGF_DIALOGBOX), as every modal dialog loop does with keyboard messages. Of
+// other threads, a window with its owner disabled or without an owner counts as
+// modal. A window's controls (a progress bar) do not matter: a modal window
+// showing work that a test waits for is covered by the test's ExpectDialogs
+// scope.
 //
 // Menu loops (TrackPopupMenu: a shown popup window of class #32768) are
 // unexpected the same way, and ended with a cancel-mode message; the failure
