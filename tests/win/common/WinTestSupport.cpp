@@ -24,6 +24,15 @@ thread_local int t_hookUsers = 0;
 const wchar_t kGuardedProperty[] = L"YolUnexpectedBoxAnswered";
 // A dialog an answerer took: it is the answerer's to close.
 const wchar_t kTakenProperty[] = L"YolDialogTakenByAnswerer";
+// Whether a modal loop runs for a top-level dialog, as its thread showed it
+// (the thread's hook saw the window made): one of the LoopState values.
+const wchar_t kLoopProperty[] = L"YolDialogModalLoop";
+enum LoopState : INT_PTR {
+    LOOP_UNKNOWN = 0,  // made on a thread without the guard's hook
+    LOOP_MODAL = 1,
+    LOOP_MODELESS = 2,
+    LOOP_PENDING = 3  // without an owner: its probe not taken yet
+};
 
 std::wstring TextOf(HWND hWnd)
 {
@@ -48,11 +57,115 @@ bool HasButton(HWND hBox, int id)
     return hButton && (::GetWindowLongW(hButton, GWL_STYLE) & WS_VISIBLE);
 }
 
-bool IsDialogClass(HWND hWnd)
+bool IsClass(HWND hWnd, const wchar_t* name)
 {
     wchar_t cls[64] = L"";
     ::GetClassNameW(hWnd, cls, 64);
-    return wcscmp(cls, L"#32770") == 0;
+    return wcscmp(cls, name) == 0;
+}
+
+bool IsDialogClass(HWND hWnd) { return IsClass(hWnd, L"#32770"); }
+
+// The popup window of a menu loop (TrackPopupMenu, a menu bar's menus).
+bool IsMenuWindow(HWND hWnd) { return IsClass(hWnd, L"#32768"); }
+
+LoopState LoopOf(HWND hWnd) { return (LoopState)(INT_PTR)::GetPropW(hWnd, kLoopProperty); }
+
+void SetLoop(HWND hWnd, LoopState state) { ::SetPropW(hWnd, kLoopProperty, (HANDLE)(INT_PTR)state); }
+
+// Ownerless dialogs of this thread whose modal loop is not told yet. Each is
+// sent a probe as it is made: a message of no meaning in the keyboard range,
+// which the loop that runs next on the thread retrieves. Every modal dialog loop
+// (DialogBox, property sheets, the common dialogs, the framework's DoModal)
+// hands a keyboard message to IsDialogMessage, which passes it through the
+// dialog filter (WH_MSGFILTER, MSGF_DIALOGBOX) first: the filter takes the probe
+// there, and the window is modal. Code that made a modeless window retrieves the
+// probe its own way and goes on to its next message. The two hooks live only
+// while such a window waits to be told.
+const UINT kLoopProbe = 0x0108;  // between WM_SYSDEADCHAR and WM_UNICHAR
+const WPARAM kLoopProbeMark = 0x594F4C;
+struct PendingLoops {
+    std::vector<HWND> windows;
+    std::vector<HWND> retrieved;  // its probe retrieved, not filtered yet
+    HHOOK hGetMessage = nullptr;
+    HHOOK hFilter = nullptr;
+};
+thread_local PendingLoops t_pending;
+
+void Erase(std::vector<HWND>& v, HWND hWnd) { v.erase(std::remove(v.begin(), v.end(), hWnd), v.end()); }
+
+bool Contains(const std::vector<HWND>& v, HWND hWnd) { return std::find(v.begin(), v.end(), hWnd) != v.end(); }
+
+bool IsProbe(const MSG* msg) { return msg->message == kLoopProbe && msg->wParam == kLoopProbeMark; }
+
+void DropPendingHooksIfDone()
+{
+    if (!t_pending.windows.empty()) return;
+    if (t_pending.hGetMessage) ::UnhookWindowsHookEx(t_pending.hGetMessage);
+    if (t_pending.hFilter) ::UnhookWindowsHookEx(t_pending.hFilter);
+    t_pending.hGetMessage = t_pending.hFilter = nullptr;
+    t_pending.retrieved.clear();
+}
+
+void Tell(HWND hWnd, LoopState state)
+{
+    SetLoop(hWnd, state);
+    Erase(t_pending.windows, hWnd);
+    Erase(t_pending.retrieved, hWnd);
+}
+
+LRESULT CALLBACK PendingGetMessage(int code, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = ::CallNextHookEx(nullptr, code, wParam, lParam);
+    if (code != HC_ACTION || wParam != PM_REMOVE) return result;
+    // A retrieval after a probe that went by without the dialog filter: the
+    // loop that took it is no dialog's modal loop.
+    for (HWND hWnd : std::vector<HWND>(t_pending.retrieved)) Tell(hWnd, LOOP_MODELESS);
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (IsProbe(msg) && Contains(t_pending.windows, msg->hwnd)) t_pending.retrieved.push_back(msg->hwnd);
+    DropPendingHooksIfDone();
+    return result;
+}
+
+LRESULT CALLBACK PendingFilter(int code, WPARAM wParam, LPARAM lParam)
+{
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code == MSGF_DIALOGBOX && IsProbe(msg)) {
+        if (Contains(t_pending.retrieved, msg->hwnd)) Tell(msg->hwnd, LOOP_MODAL);
+        DropPendingHooksIfDone();
+        return TRUE;  // the probe ends here
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// A top-level dialog is being made on this thread: whether a modal loop runs
+// for it. Every modal loop (DialogBox, a property sheet, the framework's
+// DoModal) disables the owner before it makes the window, or finds it disabled
+// by an outer modal loop; a modeless window is made beside an enabled owner,
+// whatever disables the owner later (the program's one modeless dialog, the
+// progress dialog, is made with its frame). Without an owner, its probe tells.
+void DialogMade(HWND hWnd, const CREATESTRUCTW* cs)
+{
+    if ((cs->style & WS_CHILD) || !IsDialogClass(hWnd)) return;
+    if (HWND hOwner = cs->hwndParent) {
+        SetLoop(hWnd, ::IsWindowEnabled(hOwner) ? LOOP_MODELESS : LOOP_MODAL);
+        return;
+    }
+    SetLoop(hWnd, LOOP_PENDING);
+    t_pending.windows.push_back(hWnd);
+    if (!t_pending.hGetMessage)
+        t_pending.hGetMessage = ::SetWindowsHookExW(WH_GETMESSAGE, PendingGetMessage, nullptr, ::GetCurrentThreadId());
+    if (!t_pending.hFilter)
+        t_pending.hFilter = ::SetWindowsHookExW(WH_MSGFILTER, PendingFilter, nullptr, ::GetCurrentThreadId());
+    ::PostMessageW(hWnd, kLoopProbe, kLoopProbeMark, 0);
+}
+
+void DialogDestroyed(HWND hWnd)
+{
+    if (!Contains(t_pending.windows, hWnd)) return;
+    Erase(t_pending.windows, hWnd);
+    Erase(t_pending.retrieved, hWnd);
+    DropPendingHooksIfDone();
 }
 }  // namespace
 
@@ -134,8 +247,13 @@ public:
 
 private:
     // Closes the window as its user would escape it and fails the running test.
-    void Answer(HWND hWnd, const std::string& how)
+    // answeredFor: the window an answerer took and answered, still open that
+    // long after its answer.
+    void Answer(HWND hWnd, const std::string& how, DWORD answeredFor = 0)
     {
+        const std::string what = answeredFor ? "answered " : "unexpected ";
+        const std::string left =
+            answeredFor ? " still open " + std::to_string(answeredFor / 1000) + " s after its answer" : "";
         std::lock_guard<std::mutex> lock(m_reportMutex);
         if (::GetPropW(hWnd, kGuardedProperty)) return;
         ::SetPropW(hWnd, kGuardedProperty, (HANDLE)1);
@@ -144,17 +262,53 @@ private:
             const std::wstring text = StoredWindowText(::GetDlgItem(hWnd, 0xFFFF));
             const int answer = HasButton(hWnd, IDCANCEL) ? IDCANCEL : HasButton(hWnd, IDNO) ? IDNO : IDOK;
             // Reported before the box goes: the code that showed it goes on only then.
-            ADD_FAILURE() << "unexpected message box" << how << " \"" << Utf8(caption) << "\": " << Utf8(text)
-                          << " (closed with " << (answer == IDCANCEL ? "Cancel" : answer == IDNO ? "No" : "OK")
-                          << "; a test that expects it answers it, or holds an ExpectMessageBoxes scope)";
+            ADD_FAILURE() << what << "message box" << how << " \"" << Utf8(caption) << "\"" << left << ": "
+                          << Utf8(text) << " (closed with "
+                          << (answer == IDCANCEL ? "Cancel" : answer == IDNO ? "No" : "OK")
+                          << (answeredFor ? "; the answer did not close it)"
+                                          : "; a test that expects it answers it, or holds an ExpectMessageBoxes"
+                                            " scope)");
             ::PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
             return;
         }
-        ADD_FAILURE() << "unexpected dialog" << how << " \"" << Utf8(caption) << "\": " << Utf8(StaticTexts(hWnd))
-                      << " (closed with Cancel; a test that opens it on purpose answers it, or holds an"
-                         " ExpectDialogs scope)";
+        ADD_FAILURE() << what << "dialog" << how << " \"" << Utf8(caption) << "\"" << left << ": "
+                      << Utf8(StaticTexts(hWnd))
+                      << (answeredFor ? " (closed with Cancel; the answer did not close it)"
+                                      : " (closed with Cancel; a test that opens it on purpose answers it, or holds"
+                                        " an ExpectDialogs scope)");
         // Cancel is what Escape sends: every dialog, sheet and picker answers it.
         ::PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+
+    // Ends the menu loop of the popup menu window and fails the running test
+    // with the menu's items.
+    void EndUnexpectedMenu(HWND hMenuWnd)
+    {
+        // Asked of the menu's thread, which answers from inside its menu loop.
+        DWORD_PTR hMenu = 0;
+        const UINT kGetMenu = 0x01E1;  // MN_GETHMENU
+        if (!::SendMessageTimeoutW(hMenuWnd, kGetMenu, 0, 0, SMTO_ABORTIFHUNG, 1000, &hMenu)) hMenu = 0;
+        const std::wstring items = hMenu ? MenuTexts((HMENU)hMenu) : L"(its items unknown)";
+        std::lock_guard<std::mutex> lock(m_reportMutex);
+        if (::GetPropW(hMenuWnd, kGuardedProperty)) return;
+        ::SetPropW(hMenuWnd, kGuardedProperty, (HANDLE)1);
+        ADD_FAILURE() << "unexpected popup menu: " << Utf8(items)
+                      << " (ended; a test that opens it on purpose ends it, or holds an ExpectDialogs scope)";
+        // A menu loop ends at a cancel-mode message, whichever thread posts it
+        // (EndMenu works only on the caller's own menu).
+        ::PostMessageW(hMenuWnd, WM_CANCELMODE, 0, 0);
+    }
+
+    static std::wstring MenuTexts(HMENU hMenu)
+    {
+        std::wstring texts;
+        const int n = ::GetMenuItemCount(hMenu);
+        for (int i = 0; i < n; ++i) {
+            wchar_t text[256] = L"";
+            if (::GetMenuStringW(hMenu, (UINT)i, text, 256, MF_BYPOSITION) <= 0) continue;  // a separator
+            texts += (texts.empty() ? L"\"" : L" \"") + std::wstring(text) + L"\"";
+        }
+        return texts.empty() ? L"(no items)" : texts;
     }
 
     // The texts of the window's static controls, its pages' included, in order.
@@ -179,28 +333,39 @@ private:
         return TRUE;
     }
 
-    // A modal dialog waiting for its user: shown, taking input, its owner
-    // disabled by the modal loop, or without an owner to disable. A window that
-    // shows the progress of work (a progress bar of its own) waits for the work:
-    // the work shows it, disables its owner meanwhile and hides it at its end.
+    // A modal dialog waiting for its user: shown, taking input, a modal loop
+    // running for it (its thread's hook saw the loop start: see DialogMade), its
+    // owner still held. A modeless window (the progress dialog, which disables
+    // its owner while its work runs, among them) is never one, whatever its
+    // controls or its owner's state. Of a thread without the guard's hook only
+    // the owner tells: disabled, or none.
     static bool IsModalDialog(HWND hWnd)
     {
         if (!::IsWindowEnabled(hWnd)) return false;  // a nested modal window is the one waiting
         HWND hOwner = ::GetWindow(hWnd, GW_OWNER);
-        if (hOwner && ::IsWindowEnabled(hOwner)) return false;
-        return !::FindWindowExW(hWnd, nullptr, PROGRESS_CLASSW, nullptr);
+        switch (LoopOf(hWnd)) {
+        case LOOP_MODAL:
+            return !hOwner || !::IsWindowEnabled(hOwner);
+        case LOOP_MODELESS:
+        case LOOP_PENDING:
+            return false;
+        case LOOP_UNKNOWN:
+            break;
+        }
+        return !hOwner || !::IsWindowEnabled(hOwner);
     }
 
     struct Search {
         DWORD dwProcessId;
         std::vector<HWND> windows;
     };
-    static BOOL CALLBACK CollectDialog(HWND hWnd, LPARAM lParam)
+    static BOOL CALLBACK CollectWindow(HWND hWnd, LPARAM lParam)
     {
         Search* search = reinterpret_cast<Search*>(lParam);
         DWORD dwProcessId = 0;
         ::GetWindowThreadProcessId(hWnd, &dwProcessId);
-        if (dwProcessId == search->dwProcessId && ::IsWindowVisible(hWnd) && IsDialogClass(hWnd))
+        if (dwProcessId == search->dwProcessId && ::IsWindowVisible(hWnd) &&
+            (IsDialogClass(hWnd) || IsMenuWindow(hWnd)))
             search->windows.push_back(hWnd);
         return TRUE;
     }
@@ -218,13 +383,16 @@ private:
             for (auto it = range.first; it != range.second && !bDialogsExpected; ++it)
                 bDialogsExpected = !it->second->m_pick || it->second->m_pick(hWnd);
         }
+        const bool bTaken = ::GetPropW(hWnd, kTakenProperty) != nullptr;
         const std::string patience = " left open " + std::to_string(kMessageBoxPatienceMs / 1000) + " s";
         if (IsMessageBox(hWnd)) {
-            // Boxes of threads without the hook are closed on sight; any box still
-            // open after the patience (expected but not answered, or an answer
-            // that went nowhere) is closed too.
+            // Boxes of threads without the hook are closed on sight; a box an
+            // answerer answered is given the time to go, an expected one the
+            // test's patience (an answer that went nowhere).
             if (!bHooked && !bBoxesExpected)
                 Answer(hWnd, " of a thread without the guard's hook");
+            else if (bTaken && now - since >= kAnswerPatienceMs)
+                Answer(hWnd, "", kAnswerPatienceMs);
             else if (now - since >= kMessageBoxPatienceMs)
                 Answer(hWnd, patience);
             return;
@@ -232,8 +400,10 @@ private:
         // An answerer takes its dialog as it activates; the grace leaves it the
         // time to mark it.
         if (now - since < kUnexpectedDialogGraceMs) return;
-        if (::GetPropW(hWnd, kTakenProperty)) {
-            if (now - since >= kMessageBoxPatienceMs) Answer(hWnd, patience);
+        if (IsMenuWindow(hWnd)) {
+            if (!bDialogsExpected) EndUnexpectedMenu(hWnd);
+        } else if (bTaken) {
+            if (now - since >= kAnswerPatienceMs) Answer(hWnd, "", kAnswerPatienceMs);
         } else if (!bDialogsExpected) {
             Answer(hWnd, "");
         }
@@ -256,13 +426,13 @@ private:
         std::map<HWND, DWORD> closedAt;   // by the guard
         while (::WaitForSingleObject(self->m_hStop, 50) == WAIT_TIMEOUT) {
             Search search = {::GetCurrentProcessId(), {}};
-            ::EnumWindows(&ModalWindowGuard::CollectDialog, reinterpret_cast<LPARAM>(&search));
+            ::EnumWindows(&ModalWindowGuard::CollectWindow, reinterpret_cast<LPARAM>(&search));
             std::map<HWND, DWORD> stillOpen, stillClosing;
             const DWORD now = ::GetTickCount();
             for (HWND hWnd : search.windows) {
                 // A dialog that answered by going modeless, or by showing another
                 // modal window, is not waiting (or not this one).
-                if (!IsMessageBox(hWnd) && !IsModalDialog(hWnd)) continue;
+                if (!IsMenuWindow(hWnd) && !IsMessageBox(hWnd) && !IsModalDialog(hWnd)) continue;
                 if (::GetPropW(hWnd, kGuardedProperty)) {
                     auto it = closedAt.find(hWnd);
                     const DWORD since = it == closedAt.end() ? now : it->second;
@@ -349,6 +519,8 @@ DialogAnswerer::~DialogAnswerer()
 
 LRESULT CALLBACK DialogAnswerer::Hook(int code, WPARAM wParam, LPARAM lParam)
 {
+    if (code == HCBT_CREATEWND) DialogMade((HWND)wParam, reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs);
+    if (code == HCBT_DESTROYWND) DialogDestroyed((HWND)wParam);
     if (code == HCBT_ACTIVATE && IsDialogClass((HWND)wParam)) {
         if (!t_answerer || !t_answerer->Activated((HWND)wParam)) ModalWindowGuard::Get().Activated((HWND)wParam);
     }

@@ -7,9 +7,9 @@
 #include <vector>
 
 // Unexpected modal windows. Every Windows test program (this file's own gtest
-// listener) watches, from its first test to its last, for the modal windows of
-// its own process that no test expects, and closes each at once, failing the
-// running test with its caption and texts instead of waiting for ctest's timeout.
+// listener) watches, from its first test to its last, for the modal windows and
+// menus of its own process that no test expects, and ends each at once, failing
+// the running test with what it shows instead of waiting for ctest's timeout.
 //
 // Message boxes (dialogs of class #32770 holding a box's text 0xFFFF and icon
 // 0x440 controls): a box that no answerer below takes and that no
@@ -17,19 +17,35 @@
 // else OK):
 //   - on the thread that runs the tests, a CBT hook sees the box as it activates;
 //   - on other threads, a watchdog thread finds it within 50 ms.
-// A box that stays open kMessageBoxPatienceMs while expected or answered (an
-// answer that never arrived) is closed and fails the test the same way.
+// A box that stays open kMessageBoxPatienceMs while expected (an answer that
+// never arrived) is closed and fails the test the same way.
 //
 // Other modal windows (dialog boxes, property sheets, the common file and folder
-// dialogs: top-level windows of class #32770): a shown, enabled one whose owner
-// is disabled (as a modal loop leaves it) or that has no owner, still so after
-// kUnexpectedDialogGraceMs, that no answerer took and that no ExpectDialogs scope
-// of its thread covers, is closed with Cancel by the watchdog. One an answerer
-// took is closed after kMessageBoxPatienceMs like a box; one an ExpectDialogs
-// scope covers is left to the test. A window beside an enabled owner, and one
-// that shows the progress of work (a progress bar of its own, as the progress
-// and search results windows have: the work shows it and ends it), is no modal
-// window.
+// dialogs: top-level windows of class #32770): one a modal loop runs for, shown
+// and enabled, still so after kUnexpectedDialogGraceMs, that no answerer took
+// and that no ExpectDialogs scope of its thread covers, is closed with Cancel by
+// the watchdog. Whether a modal loop runs for a window its thread tells, through
+// the hook that thread has (the test thread, and any thread with an answerer):
+// every modal loop disables the window's owner before it makes the window (or
+// finds it disabled by an outer modal loop); a window made beside an enabled
+// owner is modeless, whatever disables the owner later (the progress dialog
+// does, while its work runs); a window without an owner is posted a probe (a
+// keyboard-range message of no meaning) as it is made, and is modal when the
+// loop that takes the probe passes it through the dialog filter (WH_MSGFILTER,
+// MSGF_DIALOGBOX), as every modal dialog loop does with keyboard messages. Of
+// other threads, a window with its owner disabled or without an owner counts as
+// modal. A window's controls (a progress bar) do not matter: a modal window
+// showing work that a test waits for is covered by the test's ExpectDialogs
+// scope.
+//
+// Menu loops (TrackPopupMenu: a shown popup window of class #32768) are
+// unexpected the same way, and ended with a cancel-mode message; the failure
+// lists the menu's items. An ExpectDialogs scope of the menu's thread whose pick
+// takes the popup window covers it.
+//
+// A window an answerer took and answered that is still open kAnswerPatienceMs
+// later (its answer did not close it) is closed and fails the test with its
+// caption and texts.
 //
 // A window the guard closed that is still open kGuardCloseWaitMs later (it
 // ignores Cancel) ends the test program with a failure, so that no run hangs.
@@ -42,7 +58,7 @@
 //         ...provoke the box, answer it...
 //     }
 //     {
-//         ExpectDialogs expected;        // likewise for dialogs, sheets, pickers
+//         ExpectDialogs expected;        // likewise for dialogs, sheets, pickers, menus
 //         ...open the dialog, drive it, close it...
 //     }
 // (or ExpectDialogs expected(pick): only the dialogs pick takes).
@@ -75,6 +91,7 @@ private:
     Pick m_pick;
 };
 constexpr DWORD kMessageBoxPatienceMs = 30000;
+constexpr DWORD kAnswerPatienceMs = 2000;
 constexpr DWORD kUnexpectedDialogGraceMs = 250;
 constexpr DWORD kGuardCloseWaitMs = 10000;
 // The text a window holds (a caption, a static's text), read without sending it

@@ -1,3 +1,4 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -161,6 +162,44 @@ TEST(Dialog, ModalDisablesTheOwnerAndCancelKeepsTheMembers)
     EXPECT_FALSE(ownerEnabledDuring);
     EXPECT_TRUE(owner.IsWindowEnabled());
     EXPECT_EQ(dlg.m_nNumber, 5);
+}
+
+// The framework's own modal loop, with an owner and without (no main window
+// here), is one the test programs' guard takes when no test expects it: closed
+// with Cancel, the test failed with its caption. Left waiting, the dialog would
+// end itself with OK at the timer's bound.
+void CALLBACK EndWaitingDialog(HWND, UINT, UINT_PTR id, DWORD)
+{
+    ::KillTimer(nullptr, id);
+    if (HWND hDlg = ::FindWindowW(L"#32770", L"测试")) ::PostMessageW(hDlg, WM_COMMAND, IDOK, 0);
+}
+
+TEST(Dialog, AnUnexpectedModalDialogIsTakenByTheGuardWithOrWithoutOwner)
+{
+    for (const bool bOwned : {true, false}) {
+        SCOPED_TRACE(bOwned ? "owned" : "without owner");
+        CWnd owner;
+        if (bOwned)
+            ASSERT_TRUE(owner.CreateEx(0, nullptr, L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
+                                       nullptr, nullptr));
+        ::testing::TestPartResultArray failures;
+        INT_PTR result = -2;
+        {
+            ::testing::ScopedFakeTestPartResultReporter spy(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &failures);
+            const UINT_PTR bound = ::SetTimer(nullptr, 0, 6000, EndWaitingDialog);
+            CDialog dlg(IDD_TEST_DIALOG, bOwned ? &owner : nullptr);
+            result = dlg.DoModal();
+            ::KillTimer(nullptr, bound);
+        }
+        EXPECT_EQ(result, IDCANCEL);
+        ASSERT_EQ(failures.size(), 1);
+        const std::string message = failures.GetTestPartResult(0).message();
+        EXPECT_NE(message.find("unexpected dialog \"\xE6\xB5\x8B\xE8\xAF\x95\"" /* 测试 */),
+                  std::string::npos)
+            << message;
+        if (bOwned) owner.DestroyWindow();
+    }
 }
 
 }  // namespace

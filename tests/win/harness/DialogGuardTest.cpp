@@ -1,10 +1,13 @@
 // The guard every Windows test program runs under, for modal windows other than
-// message boxes: a dialog box, a property sheet or a common dialog that no test
-// expects is closed at once and fails the running test with its caption and
-// static texts; dialogs a test expects (an answerer takes them, an ExpectDialogs
-// scope covers them) and modeless windows beside an enabled owner are left to
-// the test. Each provoked window is bounded by a watchdog, so that a guard that
-// let it wait ends this program with a failure instead of hanging the suite.
+// message boxes: a dialog box, a property sheet or a common dialog that a modal
+// loop runs for and no test expects is closed at once and fails the running test
+// with its caption and static texts, whatever its controls (a progress bar);
+// so is a popup menu's loop, with its items; a dialog an answerer answered that
+// stays open fails soon after. Dialogs a test expects (an answerer takes them,
+// an ExpectDialogs scope covers them) and modeless windows (beside an enabled
+// owner, beside an owner disabled after they were made, without an owner) are
+// left to the test. Each provoked window is bounded, so that a guard that let it
+// wait fails the probe (or ends this program) instead of hanging the suite.
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 #include <windows.h>
@@ -15,6 +18,7 @@
 #include <shlobj.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +32,9 @@ namespace {
 const DWORD kBoundMs = 20000;
 // Long enough for the guard to have looked several times.
 const UINT kOpenLongerThanTheGraceMs = 4 * kUnexpectedDialogGraceMs;
+// The probes' own bound, well past the guard's grace and an answer's patience:
+// a window the guard let wait ends itself then, and the probe fails.
+const UINT kProbeBoundMs = 6000;
 
 const wchar_t kStatic1[] = L"第一行说明";
 const wchar_t kStatic2[] = L"second static";
@@ -116,6 +123,7 @@ struct Behaviour {
     UINT closeAfterMs = 0;
     UINT closeDelayMs = 0;
     bool ignoresCancel = false;
+    bool progressBar = false;  // a progress bar among its controls
 };
 const UINT_PTR kCloseTimer = 1, kEndTimer = 2;
 
@@ -152,7 +160,7 @@ INT_PTR CALLBACK DialogProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lPara
 
 INT_PTR ShowDialog(HWND hOwner, const wchar_t* caption, const Behaviour& how = Behaviour())
 {
-    DialogTemplate dialog(caption, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
+    DialogTemplate dialog(caption, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, how.progressBar);
     return ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), dialog.Get(), hOwner, DialogProc,
                                      reinterpret_cast<LPARAM>(&how));
 }
@@ -248,6 +256,16 @@ const UnexpectedCase kUnexpected[] = {
      {"unexpected dialog \"guard dialog\": " + BothStatics()}},
     {"DialogBoxWithoutOwner", [](HWND h) { return ShowDialog(h, L"guard dialog"); }, false, IDCANCEL,
      {"unexpected dialog \"guard dialog\": " + BothStatics()}},
+    // A progress bar does not make a modal window one that waits for work; left
+    // waiting, it ends itself with OK at the probe's bound.
+    {"DialogBoxWithProgressBar",
+     [](HWND h) {
+         Behaviour how;
+         how.progressBar = true;
+         how.closeAfterMs = kProbeBoundMs;
+         return ShowDialog(h, L"guard progress", how);
+     },
+     true, IDCANCEL, {"unexpected dialog \"guard progress\": " + BothStatics()}},
     // The page's texts are the sheet's.
     {"PropertySheet", [](HWND h) { return ShowSheet(h, L"guard sheet"); }, true, 0,
      {"unexpected dialog \"guard sheet\": ", BothStatics()}},
@@ -310,31 +328,54 @@ TEST_F(DialogGuard, ExpectedDialogsAndModelessWindowsAreLeftToTheTest)
         ScopeOfAnotherThread,
         SlowAnswerer,
         AnswererNotTakingIt,
+        AnswererLeavingItOpen,
         Modeless,
-        ProgressOverDisabledOwner
+        ProgressOverDisabledOwner,
+        ModelessBesideDisabledOwner,
+        ModelessWithoutOwner
     };
     struct Case {
         How how;
         INT_PTR result;
         int failures;
+        std::string reported;  // part of the one failure's text
     };
     const Case cases[] = {
         // The test closes the dialog itself, well after the guard's grace.
-        {Scope, IDOK, 0},
-        {ScopePickingIt, IDOK, 0},
-        {ScopePickingOthers, IDCANCEL, 1},
+        {Scope, IDOK, 0, ""},
+        {ScopePickingIt, IDOK, 0, ""},
+        {ScopePickingOthers, IDCANCEL, 1, "unexpected dialog \"picked dialog\": " + BothStatics()},
         // A scope covers its own thread only.
-        {ScopeOfAnotherThread, IDCANCEL, 1},
+        {ScopeOfAnotherThread, IDCANCEL, 1, "unexpected dialog \"expected elsewhere\""},
         // The answerer's OK takes longer than the grace to end the dialog.
-        {SlowAnswerer, IDOK, 0},
-        {AnswererNotTakingIt, IDCANCEL, 1},
-        // A window beside its enabled owner.
-        {Modeless, 0, 0},
-        // A window showing the progress of work, its owner disabled meanwhile.
-        {ProgressOverDisabledOwner, 0, 0},
+        {SlowAnswerer, IDOK, 0, ""},
+        {AnswererNotTakingIt, IDCANCEL, 1, "unexpected dialog \"not taken\""},
+        // An answer the dialog ignores: closed soon after, long before the
+        // probe's bound would end it with OK.
+        {AnswererLeavingItOpen, IDCANCEL, 1,
+         "answered dialog \"left open\" still open " + std::to_string(kAnswerPatienceMs / 1000) +
+             " s after its answer: " + BothStatics()},
+        // Modeless windows: beside their enabled owner; made beside it, the
+        // owner disabled afterwards (as the progress dialog does while its work
+        // runs), with or without a progress bar; without an owner.
+        {Modeless, 0, 0, ""},
+        {ProgressOverDisabledOwner, 0, 0, ""},
+        {ModelessBesideDisabledOwner, 0, 0, ""},
+        {ModelessWithoutOwner, 0, 0, ""},
     };
+    const char* const names[] = {"Scope",
+                                 "ScopePickingIt",
+                                 "ScopePickingOthers",
+                                 "ScopeOfAnotherThread",
+                                 "SlowAnswerer",
+                                 "AnswererNotTakingIt",
+                                 "AnswererLeavingItOpen",
+                                 "Modeless",
+                                 "ProgressOverDisabledOwner",
+                                 "ModelessBesideDisabledOwner",
+                                 "ModelessWithoutOwner"};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.how);
+        SCOPED_TRACE(names[c.how]);
         ::testing::TestPartResultArray failures;
         INT_PTR result = -2;
         {
@@ -367,16 +408,19 @@ TEST_F(DialogGuard, ExpectedDialogsAndModelessWindowsAreLeftToTheTest)
                 expecting.join();
                 break;
             }
-            case SlowAnswerer: {
-                DialogAnswerer ok(
-                    [](HWND hWnd) {
-                        wchar_t caption[64] = L"";
-                        ::GetWindowTextW(hWnd, caption, 64);
-                        return wcscmp(caption, L"answered dialog") == 0;
-                    },
-                    [](const DialogAnswerer::Box&, HWND) { return IDOK; }, 0xFFFF, L"GuardTestAnswered");
-                how.closeDelayMs = kOpenLongerThanTheGraceMs;
-                result = ShowDialog(owner.m_hWnd, L"answered dialog", how);
+            case SlowAnswerer:
+            case AnswererLeavingItOpen: {
+                const bool bSlow = c.how == SlowAnswerer;
+                const std::wstring caption = bSlow ? L"answered dialog" : L"left open";
+                DialogAnswerer ok([caption](HWND hWnd) { return StoredWindowText(hWnd) == caption; },
+                                  // A command the dialog does not know leaves it open.
+                                  [bSlow](const DialogAnswerer::Box&, HWND) { return bSlow ? IDOK : 0x4321; },
+                                  0xFFFF, L"GuardTestAnswered");
+                if (bSlow)
+                    how.closeDelayMs = kOpenLongerThanTheGraceMs;
+                else
+                    how.closeAfterMs = kProbeBoundMs;
+                result = ShowDialog(owner.m_hWnd, caption.c_str(), how);
                 break;
             }
             case AnswererNotTakingIt: {
@@ -385,13 +429,17 @@ TEST_F(DialogGuard, ExpectedDialogsAndModelessWindowsAreLeftToTheTest)
                 break;
             }
             case Modeless:
-            case ProgressOverDisabledOwner: {
+            case ProgressOverDisabledOwner:
+            case ModelessBesideDisabledOwner:
+            case ModelessWithoutOwner: {
                 const bool bProgress = c.how == ProgressOverDisabledOwner;
+                const bool bDisable = c.how == ProgressOverDisabledOwner || c.how == ModelessBesideDisabledOwner;
                 DialogTemplate dialog(L"modeless", WS_POPUP | WS_CAPTION | WS_VISIBLE, bProgress);
-                HWND hDlg = ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), dialog.Get(), owner.m_hWnd,
+                HWND hDlg = ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), dialog.Get(),
+                                                         c.how == ModelessWithoutOwner ? nullptr : owner.m_hWnd,
                                                          DialogProc, 0);
                 ASSERT_TRUE(hDlg);
-                if (bProgress) ::EnableWindow(owner.m_hWnd, FALSE);
+                if (bDisable) ::EnableWindow(owner.m_hWnd, FALSE);
                 const DWORD start = ::GetTickCount();
                 while (::GetTickCount() - start < kOpenLongerThanTheGraceMs) {
                     PumpMessages();
@@ -407,6 +455,64 @@ TEST_F(DialogGuard, ExpectedDialogsAndModelessWindowsAreLeftToTheTest)
         }
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(failures.size(), c.failures) << Messages(failures);
+        if (c.failures && failures.size() > 0)
+            EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find(c.reported), std::string::npos)
+                << failures.GetTestPartResult(0).message();
+    }
+}
+
+// A popup menu's loop: one nobody expects is ended and fails the test with its
+// items; one an ExpectDialogs scope covers is left to the test, which ends it
+// itself after the grace. Either way the probe's bound ends a menu left waiting.
+TEST_F(DialogGuard, AnUnexpectedPopupMenuIsEndedAndFailsTheTestWithItsItems)
+{
+    OwnerWindow owner;
+    struct Case {
+        bool expected;
+        UINT endAfterMs;  // by the test, as a scope's test would
+        int failures;
+    };
+    const Case cases[] = {{false, kProbeBoundMs, 1}, {true, kOpenLongerThanTheGraceMs, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected ? "expected" : "unexpected");
+        ::testing::TestPartResultArray failures;
+        bool bEndedByTheTest = false;
+        UINT result = 1;
+        {
+            ::testing::ScopedFakeTestPartResultReporter spy(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &failures);
+            Watchdog bound(kBoundMs, "a popup menu");
+            std::unique_ptr<ExpectDialogs> scope(c.expected ? new ExpectDialogs : nullptr);
+            HANDLE hShown = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+            std::thread ender([&] {
+                // The menu's end, from another thread as a test's would be.
+                if (::WaitForSingleObject(hShown, c.endAfterMs) == WAIT_OBJECT_0) return;
+                HWND hMenu = ::FindWindowW(L"#32768", nullptr);
+                if (hMenu && ::IsWindowVisible(hMenu)) {
+                    bEndedByTheTest = true;
+                    ::PostMessageW(hMenu, WM_CANCELMODE, 0, 0);
+                }
+            });
+            HMENU hMenu = ::CreatePopupMenu();
+            ::AppendMenuW(hMenu, MF_STRING, 1, kStatic1);
+            ::AppendMenuW(hMenu, MF_SEPARATOR, 0, nullptr);
+            ::AppendMenuW(hMenu, MF_STRING, 2, L"second item");
+            ::SetForegroundWindow(owner.m_hWnd);
+            result = (UINT)::TrackPopupMenu(hMenu, TPM_RETURNCMD, 40, 40, 0, owner.m_hWnd, nullptr);
+            ::SetEvent(hShown);
+            ender.join();
+            ::CloseHandle(hShown);
+            ::DestroyMenu(hMenu);
+        }
+        EXPECT_EQ(result, 0u) << "no item chosen";
+        EXPECT_EQ(bEndedByTheTest, c.expected);
+        EXPECT_EQ(failures.size(), c.failures) << Messages(failures);
+        if (c.failures && failures.size() > 0) {
+            const std::string message = failures.GetTestPartResult(0).message();
+            EXPECT_NE(message.find(std::string("unexpected popup menu: \"") + kStatic1Utf8 + "\" \"second item\""),
+                      std::string::npos)
+                << message;
+        }
     }
 }
 

@@ -101,6 +101,8 @@ protected:
         ResultsDriver::s_script = script;
         ResultsDriver::s_ran = false;
         const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &ResultsDriver::Tick);
+        // The results window is modal: the timer drives it, after its search.
+        ExpectDialogs results([](HWND hWnd) { return StoredWindowText(hWnd) == L"查找结果"; });
         DriveModal(
             L"查找文件",
             [&] {
