@@ -53,7 +53,11 @@ enum {
     ENGINE_ERR_DAMAGED_DATA = 6,  // sizes the data runs do not back: only the mapped bytes were recovered
     // A scan ran out of memory: it ended early and returned false; the rows it
     // found before are in the catalogue and list as usual.
-    ENGINE_ERR_OUT_OF_MEMORY = 7
+    ENGINE_ERR_OUT_OF_MEMORY = 7,
+    // The drive letter no longer holds the volume its catalogue was read from
+    // (another card in its place, or none): nothing was read or written; a
+    // new scan lists what the letter holds now.
+    ENGINE_ERR_VOLUME_CHANGED = 8
 };
 
 // Extension filter of ListFolder.
@@ -134,13 +138,24 @@ bool SearchFiles(char drive, NotifyCallback begin, SearchFolderCallback folder, 
                  uint32_t rootIdHigh, void* user);
 
 // Recovery.
+// Every read of a row's data (RecoverEntry, ReadEntryData) first checks that the
+// letter still holds the volume the drive's catalogue was read from (its boot
+// sector as the scan read it: geometry and serial number), as the kind the
+// caller names; when it does not, the call reads and writes nothing and fails
+// with ENGINE_ERR_VOLUME_CHANGED. The same volume put back reads as before. A
+// drive not scanned since the catalogue was made has nothing to check.
+// That check alone, for callers that ask before they start (before asking
+// where to write, say): false, with ENGINE_ERR_VOLUME_CHANGED, when the letter
+// holds another volume or none.
+bool CheckScannedVolume(char drive, bool isNTFS);
 // Writes the entry with that record position (a file, a folder with everything
 // below it, or the lost-files folder) into the destination folder: start(count)
 // once, then per file file(path, name, size), exists(path) when the path exists
 // (answer 1 skips the file or folder; any other replaces the file or reuses the
 // folder), progress(bytes written) per chunk (false stops the whole recovery),
-// fileDone. False at once when exists is null or the volume cannot be opened,
-// and, with ENGINE_ERR_CREATE_FOLDER, when the destination is null or empty;
+// fileDone. False at once, calling nothing, with ENGINE_ERR_VOLUME_CHANGED when
+// the letter holds another volume than the one scanned; false at once when
+// exists is null or the volume cannot be opened, and, with ENGINE_ERR_CREATE_FOLDER, when the destination is null or empty;
 // otherwise the result of the entry itself. start, file, progress and fileDone
 // may be null.
 bool RecoverEntry(char drive, bool isNTFS, uint32_t recordLow, uint32_t recordHigh, const wchar_t* destination,
@@ -148,7 +163,8 @@ bool RecoverEntry(char drive, bool isNTFS, uint32_t recordLow, uint32_t recordHi
                   NotifyCallback fileDone, FileExistsCallback exists, void* user);
 // Copies the entry's data to the memory *destination points at, which holds the
 // entry's catalogue size; returns the bytes copied. 0 when the record is not in
-// the catalogue, its size exceeds 32 bits or its data cannot be read.
+// the catalogue, its size exceeds 32 bits, the letter holds another volume
+// (ENGINE_ERR_VOLUME_CHANGED) or its data cannot be read.
 uint32_t ReadEntryData(char drive, bool isNTFS, uint32_t recordLow, uint32_t recordHigh, void** destination);
 
 // Heap copies of a row for callers that keep it.

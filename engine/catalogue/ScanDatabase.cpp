@@ -20,6 +20,10 @@ const char kCreateTableSql[] =
 const char kCreateIndexesSql[] =
     "CREATE INDEX IF NOT EXISTS [IDX_%c_PID] ON [%c]([id] ASC,[pid] ASC);"
     "CREATE INDEX IF NOT EXISTS [IDX_%c_Path] ON [%c]([depth] ASC,[path] ASC);";
+// The boot sector of the volume each drive's table was read from, as 1024
+// hexadecimal digits.
+const char kScannedVolumesSql[] =
+    "CREATE TABLE IF NOT EXISTS [scanned_volumes] ([drive] TEXT PRIMARY KEY, [boot] TEXT NOT NULL);";
 const char kDropIndexesSql[] = "DROP INDEX IF EXISTS [IDX_%c_PID];DROP INDEX IF EXISTS [IDX_%c_Path];";
 
 }  // namespace
@@ -67,6 +71,8 @@ bool CreateScanTable(char drive) {
         return false;
     }
 }
+
+void CreateScannedVolumesTable() { GetScanDatabase().ExecDml(kScannedVolumesSql); }
 
 void DropScanIndexes(char drive) { GetScanDatabase().ExecDml(TableSql(kDropIndexesSql, drive)); }
 

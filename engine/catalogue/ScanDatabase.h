@@ -20,6 +20,9 @@ bool OpenScanDatabase();
 void DisableSyncWrites();
 // Opens the catalogue (when it is not open) with the settings it is used with.
 void EnsureScanDatabaseOpen();
+// Creates, when it does not exist, the table of the volumes the drives' tables
+// were read from (one boot sector per drive letter, see CScanTable::RememberVolume).
+void CreateScannedVolumesTable();
 // Runs the table creation script; false when it fails (for instance, the table exists).
 bool CreateScanTable(char drive);
 // The table's two own indexes, on (id, pid) and (depth, path). A scan drops

@@ -48,7 +48,39 @@ bool CScanTable::TableExists() { return m_db.TableExists(std::string(1, m_drive)
 void CScanTable::DropTable() {
     m_summary.Clear();
     EnsureTable();
+    RememberVolume(nullptr);
     m_db.ExecDml(Sql("Drop table [%c]"));
+}
+
+void CScanTable::RememberVolume(const uint8_t* bootSector) {
+    EnsureScanDatabaseOpen();
+    CreateScannedVolumesTable();
+    const SqlParams drive{SqlValue::Str(std::string(1, m_drive))};
+    m_db.ExecDml("DELETE FROM [scanned_volumes] WHERE drive=?", drive);
+    if (!bootSector) return;
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(2 * kBootSectorBytes);
+    for (size_t i = 0; i < kBootSectorBytes; ++i) {
+        hex += kDigits[bootSector[i] >> 4];
+        hex += kDigits[bootSector[i] & 15];
+    }
+    m_db.ExecDml("INSERT INTO [scanned_volumes] (drive,boot) VALUES(?,?)",
+                 SqlParams{SqlValue::Str(std::string(1, m_drive)), SqlValue::Str(hex)});
+}
+
+bool CScanTable::ScannedVolume(uint8_t* bootSector) {
+    EnsureScanDatabaseOpen();
+    CreateScannedVolumesTable();
+    CSqliteQuery query = m_db.ExecQuery("SELECT boot FROM [scanned_volumes] WHERE drive=?",
+                                        SqlParams{SqlValue::Str(std::string(1, m_drive))});
+    if (query.Eof()) return false;
+    const std::string hex = query.GetStringField(0);
+    if (hex.size() != 2 * kBootSectorBytes) return false;
+    auto digit = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+    for (size_t i = 0; i < kBootSectorBytes; ++i)
+        bootSector[i] = static_cast<uint8_t>(digit(hex[2 * i]) << 4 | digit(hex[2 * i + 1]));
+    return true;
 }
 
 void CScanTable::BeginInsert() {

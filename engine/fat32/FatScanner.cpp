@@ -119,6 +119,7 @@ void CFatScanner::InsertEntry(const FatEntryInfo* entry) {
 void CFatScanner::BeginTable() {
     m_table.SetDrive(m_drive);
     m_table.DropTable();
+    m_table.RememberVolume(m_volume ? m_volume->KeptBootSector() : nullptr);
     m_table.BeginInsert();
 }
 

@@ -50,7 +50,8 @@ public:
     CFat32Volume* Volume() const { return m_volume; }
 
 protected:
-    // The drive's table dropped and a new one opened for inserting.
+    // The drive's table dropped and a new one opened for inserting the rows
+    // read from the volume, which the table remembers.
     void BeginTable();
     // The rows committed, then the post-scan clean-up with the root cluster as
     // root id; false when memory ran out on the way (see CScanTable::EndInsert).

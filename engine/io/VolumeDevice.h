@@ -32,6 +32,8 @@ public:
     // Reads sector 0 past the cache and keeps it, for StillAnswers; false when
     // it cannot be read whole.
     bool KeepBootSector();
+    // Sector 0 as KeepBootSector kept it (512 bytes); null when it kept none.
+    const uint8_t* KeptBootSector() const { return m_bootKept ? m_bootBytes : nullptr; }
     // Whether the device still reads the volume it was opened on: the letter
     // still names what its handle reads, and, when `readBack` is set or a read
     // has failed since it was last asked, sector 0 still reads back as

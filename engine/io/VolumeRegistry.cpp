@@ -12,17 +12,18 @@ CVolumeRegistry::~CVolumeRegistry() {
     m_volumes.clear();
 }
 
-CVolumeDevice* CVolumeRegistry::Get(char letter, VolumeKind kind, bool dropCache, Factory make) {
+CVolumeDevice* CVolumeRegistry::Get(char letter, VolumeKind kind, VolumeRequest request, Factory make) {
+    const bool dropCache = request == VolumeRequest::kDropCache;
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     const auto found = m_volumes.find(letter);
     if (found != m_volumes.end()) {
         CVolumeDevice* kept = found->second.volume;
-        // A request that starts an operation (dropCache) reads the boot sector
-        // back; the others only ask whether the letter still names the device
-        // and whether a read failed. Asked as the other kind, the letter may
-        // hold a volume formatted anew: that is read back too.
+        // A request that starts an operation (dropCache), or that asks for it,
+        // reads the boot sector back; the others only ask whether the letter
+        // still names the device and whether a read failed. Asked as the other
+        // kind, the letter may hold a volume formatted anew: that is read back too.
         const bool sameKind = found->second.kind == kind;
-        if (kept->StillAnswers(dropCache || !sameKind)) {
+        if (kept->StillAnswers(request != VolumeRequest::kKeep || !sameKind)) {
             if (!sameKind) return nullptr;
             if (dropCache) kept->TrimCache(0);
             return kept;

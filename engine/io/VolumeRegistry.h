@@ -13,6 +13,11 @@ class CVolumeDevice;
 
 enum class VolumeKind { Ntfs, Fat32 };
 
+// How a request treats the kept volume: kKeep only asks whether the letter
+// still names its device and whether a read failed; kReadBack also reads its
+// boot sector back; kDropCache reads it back and empties its block cache.
+enum class VolumeRequest { kKeep, kReadBack, kDropCache };
+
 class CVolumeRegistry {
 public:
     using Factory = CVolumeDevice* (*)();
@@ -25,11 +30,14 @@ public:
 
     // The letter's volume when it was opened as `kind` (its cache emptied when
     // dropCache is set). Not yet opened, or the kept one no longer answers (see
-    // CVolumeDevice::StillAnswers; with dropCache its boot sector is read
-    // back): a new object from `make` is opened with its boot sector read and
+    // CVolumeDevice::StillAnswers; with dropCache, or asked with kReadBack, its
+    // boot sector is read back): a new object from `make` is opened with its boot sector read and
     // kept; null (nothing kept) when it cannot be opened. Null when the letter
     // holds a volume still answering that was opened as the other kind.
-    CVolumeDevice* Get(char letter, VolumeKind kind, bool dropCache, Factory make);
+    CVolumeDevice* Get(char letter, VolumeKind kind, bool dropCache, Factory make) {
+        return Get(letter, kind, dropCache ? VolumeRequest::kDropCache : VolumeRequest::kKeep, make);
+    }
+    CVolumeDevice* Get(char letter, VolumeKind kind, VolumeRequest request, Factory make);
 
 private:
     struct Entry {

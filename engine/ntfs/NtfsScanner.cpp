@@ -93,9 +93,10 @@ uint64_t MftReferenceNumber(uint32_t low, uint32_t high) { return uint64_t(high 
 
 CNtfsScanner::CNtfsScanner(char drive) : m_drive(drive) {}
 
-void CNtfsScanner::BeginScan() {
+void CNtfsScanner::BeginScan(const CVolumeDevice& volume) {
     m_table.SetDrive(m_drive);
     m_table.DropTable();
+    m_table.RememberVolume(volume.KeptBootSector());
     m_table.BeginInsert();
 }
 
@@ -225,7 +226,7 @@ bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, Not
     if (total == 0) return false;
 
     start(uint32_t(total), uint32_t(total >> 32), kQuickScale, user);
-    BeginScan();
+    BeginScan(*volume);
     const uint64_t every = total / kQuickScale ? total / kQuickScale : 1;
     // The table is a stream of records mapped by its runs: record N is its
     // bytes [N x record size, (N + 1) x record size), wherever they lie.
@@ -318,7 +319,7 @@ bool CNtfsScanner::DeepScan(ScanStartCallback start, ScanStepCallback step, Noti
     if (!volume) return false;
     const uint64_t total = ClustersOnDevice(volume);
     start(uint32_t(total), uint32_t(total >> 32), kDeepScale, user);
-    BeginScan();
+    BeginScan(*volume);
     const uint64_t every = total / kDeepScale ? total / kDeepScale : 1;
     bool walkedAll = CScanTable::WalkUntilOutOfMemory([&] { DeepWalk(volume, total, every, step, user); });
     // The records met with attribute lists, also when the walk was stopped.

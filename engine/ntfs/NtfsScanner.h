@@ -20,6 +20,7 @@
 #include "ScanTable.h"
 
 class CMftRecord;
+class CVolumeDevice;
 class CNtfsVolume;
 struct NtfsFileInfo;
 
@@ -52,7 +53,9 @@ public:
     bool QuickScan(ScanStartCallback start, ScanStepCallback step, NotifyCallback done, void* user);
     bool DeepScan(ScanStartCallback start, ScanStepCallback step, NotifyCallback done, void* user);
 
-    void BeginScan();
+    // The drive's table dropped and a new one opened for inserting the rows
+    // read from this volume, which the table remembers.
+    void BeginScan(const CVolumeDevice& volume);
     // Commits and cleans up; false when memory ran out on the way (see
     // CScanTable::EndInsert).
     bool EndScan();

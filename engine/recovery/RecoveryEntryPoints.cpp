@@ -5,6 +5,7 @@
 #include "Fat32Recoverer.h"
 #include "NtfsRecoverer.h"
 #include "RecoveryLookups.h"
+#include "ScannedVolume.h"
 
 namespace {
 
@@ -21,6 +22,11 @@ bool RecoverEntry(char drive, bool isNTFS, uint32_t recordLow, uint32_t recordHi
                   RecoverStartCallback start, RecoverFileCallback file, RecoverProgressCallback progress,
                   NotifyCallback fileDone, FileExistsCallback exists, void* user) {
     g_bStopRecovery = 0;
+    // Nothing is announced, read or written for a row of another volume.
+    if (!IsScannedVolumeThere(drive, isNTFS)) {
+        SetLastErrorCode(ENGINE_ERR_VOLUME_CHANGED);
+        return false;
+    }
     std::unique_ptr<CRecoverer> recoverer = NewRecoverer(isNTFS);
     if (!recoverer) return false;
     if (start) start(CountFilesToRecover(drive, Record(recordLow, recordHigh)), user);
@@ -32,8 +38,18 @@ uint32_t ReadEntryData(char drive, bool isNTFS, uint32_t recordLow, uint32_t rec
     // it, and an entry whose size the result cannot count is refused.
     FatEntryInfo row;
     if (!QueryRowByRecord(drive, Record(recordLow, recordHigh), &row) || row.size > 0xFFFFFFFFull) return 0;
+    if (!IsScannedVolumeThere(drive, isNTFS)) {
+        SetLastErrorCode(ENGINE_ERR_VOLUME_CHANGED);
+        return 0;
+    }
     std::unique_ptr<CRecoverer> recoverer = NewRecoverer(isNTFS);
     if (!recoverer) return 0;
     recoverer->SetCopyLimit(row.size);
     return recoverer->ReadToBuffer(drive, recordLow, recordHigh, destination);
+}
+
+bool CheckScannedVolume(char drive, bool isNTFS) {
+    if (IsScannedVolumeThere(drive, isNTFS)) return true;
+    SetLastErrorCode(ENGINE_ERR_VOLUME_CHANGED);
+    return false;
 }
