@@ -86,6 +86,29 @@ HTREEITEM CDriveTreeCtrl::AddVolumes()
     return m_hRoot;
 }
 
+BOOL CDriveTreeCtrl::RefreshVolume(char chDrive)
+{
+    VolumeRecord records[kMaxVolumes] = {};
+    int count = 0;
+    if (!m_hRoot || !EnumerateVolumes(records, &count)) return FALSE;
+    if (count > kMaxVolumes) count = kMaxVolumes;
+    const VolumeRecord* pNow = nullptr;
+    for (int i = 0; i < count && !pNow; ++i)
+        if (records[i].driveLetter == chDrive) pNow = &records[i];
+    if (!pNow) return FALSE;
+    for (HTREEITEM hItem = GetChildItem(m_hRoot); hItem; hItem = GetNextSiblingItem(hItem)) {
+        TreeItemData* pData = GetItemTreeData(hItem);
+        if (!pData || !pData->volume || pData->volume->driveLetter != chDrive) continue;
+        // In place: the folder items below point at this record.
+        const int32_t itemSlot = pData->volume->itemSlot;
+        *pData->volume = *pNow;
+        pData->volume->itemSlot = itemSlot;
+        SetItemText(hItem, FormatVolumeLabel(*pData->volume));
+        return TRUE;
+    }
+    return FALSE;
+}
+
 CString CDriveTreeCtrl::FolderItemText(LPCWSTR lpszName)
 {
     CString text(lpszName);

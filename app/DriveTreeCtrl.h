@@ -21,6 +21,13 @@ public:
     HTREEITEM GetRootItem() const { return m_hRoot; }
 
     HTREEITEM AddVolumes();
+    // Reads what the letter holds now (the volume enumeration) and brings its
+    // volume item up to date: record (kind, label, root, boot sector) and
+    // text. A card swapped for one of the other file system, or formatted
+    // anew, is then scanned as what it is. Nothing changes when the letter
+    // holds no NTFS or FAT32 volume now, or has no item. TRUE when the item
+    // was brought up to date.
+    BOOL RefreshVolume(char chDrive);
     void AddFolderItem(const FileRow& row);
     void NoteSelectedHasChildren();
     TreeItemData* GetSelectedItemData() const;

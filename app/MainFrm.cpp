@@ -11,6 +11,7 @@
 #include "FilterDlg.h"
 #include "OptionsDlg.h"
 #include "ProgressDlg.h"
+#include "Recovery.h"
 #include "ScanThread.h"
 #include "HexEditorDlg.h"
 #include "SelectDriveDlg.h"
@@ -334,5 +335,8 @@ void CMainFrame::PreviewSelectedFile()
     if (!pVolume || !pList) return;
     const FileRow* pRow = pList->GetSelectedRowData();
     if (!pRow || pRow->isDir != 0) return;
+    // The preview reads the row's sectors straight from the drive: from
+    // another card they would be that card's bytes under this row's name.
+    if (!ConfirmScannedVolume(pVolume->driveLetter, pVolume->isNTFS != 0, L"预览")) return;
     CHexEditorDlg::ShowFileRow(*pVolume, *pRow);
 }

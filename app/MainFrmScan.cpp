@@ -164,6 +164,11 @@ LRESULT CMainFrame::OnScanFinished(WPARAM wParam, LPARAM lParam)
 {
     // The engine has returned; the worker waits here for this handler, so the
     // catalogue is the main thread's while it runs.
+    // A letter that could not be opened as the kind its item shows may hold
+    // another card now, or the same one formatted anew: the item shows what it
+    // holds, so that the next scan reads it as that.
+    if (wParam == SCAN_RESULT_OPEN_FAILED && m_pDriveTree)
+        m_pDriveTree->RefreshVolume((char)(unsigned char)lParam);
     CScanThread::ReportResult(wParam, lParam, m_pScanThread ? m_pScanThread->GetFailure().GetString() : nullptr);
     m_bDriveSelected = TRUE;
     ListFolderOf(nullptr);

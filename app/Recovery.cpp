@@ -149,6 +149,28 @@ void OnRecoverFileExists(const wchar_t* lpszPath, int, int* pAnswer, void*)
     if (pAnswer) *pAnswer = nAnswer;
 }
 
+CString FormatVolumeChangedText(char chDrive, LPCWSTR lpszDoing)
+{
+    CString text;
+    text.Format(L"驱动器 %c: 已不是扫描时的卷，请重新扫描后再%s。", (wchar_t)(unsigned char)chDrive,
+                lpszDoing ? lpszDoing : L"");
+    return text;
+}
+
+bool ConfirmScannedVolume(char chDrive, bool bIsNTFS, LPCWSTR lpszDoing)
+{
+    bool bSame = true;
+    try {
+        bSame = CheckScannedVolume(chDrive, bIsNTFS);
+    } catch (...) {
+        // The catalogue cannot be read: the recovery that follows meets the
+        // same failure inside its own guard, which reports it.
+    }
+    if (bSame) return true;
+    ::MessageBoxW(MainWindow(), FormatVolumeChangedText(chDrive, lpszDoing), AppTitle(), MB_OK | MB_ICONWARNING);
+    return false;
+}
+
 bool RunRecovery(char chDrive, bool bIsNTFS, const std::vector<uint64_t>& records, void* pUser)
 {
     if (records.empty() || s_bRunning) return false;
@@ -159,6 +181,13 @@ bool RunRecovery(char chDrive, bool bIsNTFS, const std::vector<uint64_t>& record
     } runningReset;
     s_outcome = RecoveryOutcome();
     s_file = CurrentFile();
+
+    // Asked before the destination: the destination dialog opens the folder it
+    // accepts, and rows of another volume would write nothing into it.
+    if (!ConfirmScannedVolume(chDrive, bIsNTFS, L"恢复")) {
+        s_outcome.bVolumeChanged = true;
+        return false;
+    }
 
     CString strPath;
     RecoverFolderPrompt pfnPrompt = s_pfnPrompt ? s_pfnPrompt : SelectRecoverFolder;
@@ -174,6 +203,7 @@ bool RunRecovery(char chDrive, bool bIsNTFS, const std::vector<uint64_t>& record
         for (uint64_t nRecord : records) {
             s_bEntryAnswered = false;
             const int nFailedBefore = s_outcome.nFailed;
+            SetLastErrorCode(0);
             const bool bDone = RecoverEntry(chDrive, bIsNTFS, static_cast<uint32_t>(nRecord),
                                             static_cast<uint32_t>(nRecord >> 32), strPath.GetString(), OnRecoverBegin,
                                             OnRecoverFileBegin, OnRecoverProgress, OnRecoverFileEnd,
@@ -181,6 +211,12 @@ bool RunRecovery(char chDrive, bool bIsNTFS, const std::vector<uint64_t>& record
             // A file the engine abandoned without its end callback failed.
             SettleOpenFile();
             if (StopIfCancelled()) break;
+            // The medium was swapped during the recovery: every entry left
+            // would be refused the same way.
+            if (!bDone && GetEngineError() == ENGINE_ERR_VOLUME_CHANGED) {
+                s_outcome.bVolumeChanged = true;
+                break;
+            }
             if (!bDone && !s_bEntryAnswered && s_outcome.nFailed == nFailedBefore) ++s_outcome.nFailed;
         }
     } catch (...) {
@@ -193,7 +229,10 @@ bool RunRecovery(char chDrive, bool bIsNTFS, const std::vector<uint64_t>& record
     ProgressHide();
 
     CString text;
-    if (s_outcome.bBroken) {
+    if (s_outcome.bVolumeChanged) {
+        text = FormatVolumeChangedText(chDrive, L"恢复");
+        if (s_outcome.nWritten > 0) text.AppendFormat(L"\n在此之前已恢复 %d 个文件。", s_outcome.nWritten);
+    } else if (s_outcome.bBroken) {
         text.Format(L"恢复文件时出错：%s。恢复已停止。", strError.GetString());
         if (s_outcome.nFailed > 0) text.AppendFormat(L"\n有 %d 个文件或文件夹未能恢复。", s_outcome.nFailed);
     } else if (s_outcome.nFailed > 0) {

@@ -37,12 +37,20 @@ struct RecoveryOutcome {
     int nSkipped = 0;         // existing files and folders the user kept
     int nFailed = 0;          // files cut short or not created, entries that could not be read
     bool bBroken = false;     // an error of the catalogue (or memory) ended it early
+    bool bVolumeChanged = false;  // the drive no longer holds the volume scanned: nothing (more) was read
     CString strDestination;
 };
 const RecoveryOutcome& GetLastRecoveryOutcome();
 
 // TRUE from the destination question to the end of the saving loop.
 bool IsRecoveryRunning();
+
+// What the window says when the drive no longer holds the volume its rows were
+// scanned from; `lpszDoing` names what the user tried ("恢复", "预览").
+CString FormatVolumeChangedText(char chDrive, LPCWSTR lpszDoing);
+// True when the drive still holds the volume its rows were scanned from (as the
+// kind named); otherwise that one message, owned by the main window, and false.
+bool ConfirmScannedVolume(char chDrive, bool bIsNTFS, LPCWSTR lpszDoing);
 
 // Asks for the destination, then hands each record (catalogue positions, copied
 // by the caller so that no relisting can free them) to the engine in order under
@@ -51,7 +59,8 @@ bool IsRecoveryRunning();
 // fails, memory that runs out) ends the loop: the progress is hidden, the main
 // window enabled again, and the same one message names the error. False when
 // nothing was run (nothing to recover, a recovery already running, the
-// destination question cancelled).
+// destination question cancelled, or the drive no longer holding the volume
+// scanned, which one message says before anything is asked).
 bool RunRecovery(char chDrive, bool bIsNTFS, const std::vector<uint64_t>& records, void* pUser);
 
 // The progress bar's position for a byte count: an int holds the low 31 bits

@@ -118,11 +118,12 @@ std::string Narrow(const std::wstring& text)
     return s;
 }
 
-std::vector<Truth> Manifest(char drive)
+std::vector<Truth> Manifest(char drive) { return ManifestFile(ManifestOf(drive), drive == kNtfs); }
+
+std::vector<Truth> ManifestFile(const char* manifest, bool ntfs)
 {
     std::vector<Truth> truth;
-    const bool ntfs = drive == kNtfs;
-    const fixtures::Table table = fixtures::ReadTable(ManifestOf(drive));
+    const fixtures::Table table = fixtures::ReadTable(manifest);
     const size_t path = Column(table, "path"), name = Column(table, "name"), size = Column(table, "size"),
                  sha = Column(table, "sha256"), modified = Column(table, "modified"),
                  attributes = Column(table, "attributes"), deleted = Column(table, "deleted");

@@ -42,6 +42,8 @@ struct Truth {
     bool kept = true;
 };
 std::vector<Truth> Manifest(char drive);
+// A manifest by its path in the fixture folder: an NTFS builder's or a FAT32 one's.
+std::vector<Truth> ManifestFile(const char* manifest, bool ntfs);
 const Truth& Find(const std::vector<Truth>& truth, const std::wstring& path);
 std::string ImageSha256(char drive);
 
