@@ -60,6 +60,16 @@ TEST_F(VolumeSwapWindow, RecoveringRowsOfASwappedCardSaysSoOnceAndWritesNothing)
     EXPECT_TRUE(GetLastRecoveryOutcome().bVolumeChanged);
     EXPECT_FALSE(GetLastRecoveryOutcome().bRan);
     EXPECT_TRUE(m_pFrame->IsWindowEnabled());
+    // The preview of a row reads its sectors from the drive: refused the same
+    // way, and no editor opens (the guard would take it and fail the test).
+    ASSERT_TRUE(m_pView->GetList().SelectRow(RowNamed(L"root.bin")));
+    {
+        BoxAnswerer boxes([](const BoxAnswerer::Box&, HWND) { return IDOK; });
+        m_pFrame->PreviewSelectedFile();
+        PumpMessages();
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].text, L"驱动器 X: 已不是扫描时的卷，请重新扫描后再预览。");
+    }
 
     // A new scan (the drive is still the tree's selection) lists the card in
     // the letter now, and its rows recover.
