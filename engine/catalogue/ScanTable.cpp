@@ -48,8 +48,9 @@ bool CScanTable::TableExists() { return m_db.TableExists(std::string(1, m_drive)
 void CScanTable::DropTable() {
     m_summary.Clear();
     EnsureTable();
-    RememberVolume(nullptr);
     m_db.ExecDml(Sql("Drop table [%c]"));
+    // Only once the rows are gone: rows must never outlive their volume.
+    RememberVolume(nullptr);
 }
 
 void CScanTable::RememberVolume(const uint8_t* bootSector) {
