@@ -371,14 +371,15 @@ void CNtfsScanner::DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every,
                 // A record of the table that ends in another run is read
                 // through the runs; anywhere else the bytes from its first
                 // byte on are it, from the window or, where it reaches past
-                // the window, through the cache.
+                // the window, straight from the volume (its own bytes: a
+                // cache block read here would be read again by the window).
                 const uint8_t* whole = window.Bytes(at, g.recordSize);
-                if (!whole) {
-                    whole = volume->MapRange(at, g.recordSize);
-                    volume->TrimCache(CVolumeDevice::kCachedBlocks);
+                if (whole) {
+                    std::memcpy(record.data(), whole, g.recordSize);
+                } else {
+                    uint32_t got = 0;
+                    if (!volume->ReadVolume(at, record.data(), g.recordSize, &got) || got != g.recordSize) continue;
                 }
-                if (!whole) continue;
-                std::memcpy(record.data(), whole, g.recordSize);
             }
             InsertRecordAt(volume, record.data(), RecordPositionOfOffset(at, g.recordShift), 0, true);
         }

@@ -162,10 +162,13 @@ bool CNtfsVolume::CopyStream(const std::vector<StreamRun>& runs, uint64_t from, 
         if (!run->readable || at < run->streamByte) return false;
         const uint64_t inRun = at - run->streamByte;
         const uint32_t take = uint32_t(run->bytes - inRun < length - done ? run->bytes - inRun : length - done);
-        const uint8_t* bytes = MapRange(run->volumeByte + inRun, take);
-        TrimCache(kCachedBlocks);
-        if (!bytes) return false;
-        std::memcpy(out + done, bytes, take);
+        // Each piece straight from the volume, past the cache: a record that
+        // ends in another run costs its own bytes, not a cache block on each
+        // side (which the next such record, elsewhere, would read again). Runs
+        // are whole clusters and records begin on whole clusters of the
+        // stream, so every piece is whole sectors.
+        uint32_t got = 0;
+        if (!ReadVolume(run->volumeByte + inRun, out + done, take, &got) || got != take) return false;
         done += take;
     }
     return done == length;
