@@ -328,7 +328,9 @@ TEST(MftRecord, PatchedRecords) {
         if (c.torn) {
             ASSERT_TRUE(record.RecordBytes());
             EXPECT_EQ(c.kept, record.RecordBytes()->Size());
-            if (c.kept == 0) EXPECT_EQ(0u, record.attributes.Count());
+            if (c.kept == 0) {
+                EXPECT_EQ(0u, record.attributes.Count());
+            }
             EXPECT_FALSE(record.StreamData(q.get(), Hash, &h));
             continue;
         }
