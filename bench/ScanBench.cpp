@@ -1,4 +1,5 @@
-// engine_bench scan <L> quick|deep: rows, deleted, folders and seconds.
+// engine_bench scan <L> quick|deep: rows, deleted, folders, seconds, and the bytes
+// and reads the scan took of the volume (bytes_read, reads).
 // engine_bench dump <L> quick|deep OUT.tsv: scans, then writes every row reached
 // from the root by listing folders, sorted by full path.
 #include "BenchCommands.h"
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "DriveScan.h"
 #include "Engine.h"
 #include "ScanTable.h"
@@ -74,7 +76,10 @@ namespace {
 int ScanCommand(char letter, bool deep) {
     const Volume volume = ReadVolumeKind(letter);
     double seconds = 0;
+    uint64_t bytesBefore = 0, callsBefore = 0, bytesAfter = 0, callsAfter = 0;
+    const bool counted = bench::ProcessReads(&bytesBefore, &callsBefore);
     if (!RunScan(letter, deep, volume, &seconds)) return 1;
+    const bool countedAfter = bench::ProcessReads(&bytesAfter, &callsAfter);
     CScanTable table(letter);
     // The three counts in one pass over the table: the process's wall time is
     // what compare-scans measures.
@@ -84,6 +89,11 @@ int ScanCommand(char letter, bool deep) {
     std::printf("deleted: %" PRId64 "\n", counts.GetInt64Field(1));
     std::printf("folders: %" PRId64 "\n", counts.GetInt64Field(2));
     std::printf("seconds: %.3f\n", seconds);
+    // What the scan read of the volume, and in how many reads.
+    if (counted && countedAfter) {
+        std::printf("bytes_read: %" PRIu64 "\n", bytesAfter - bytesBefore);
+        std::printf("reads: %" PRIu64 "\n", callsAfter - callsBefore);
+    }
     return 0;
 }
 

@@ -75,7 +75,9 @@ CFileInfoReader::Result CFileInfoReader::Read(uint8_t* bytes, uint32_t size, uin
         allocated < inUse || inUse > size)
         return kNoRow;
     uint32_t torn = 0;
-    if (!ApplyUpdateSequence(bytes, inUse, allocated, sequenceOffset, sequenceCount, &torn)) return kNoRow;
+    if (!ApplyUpdateSequence(bytes, std::min(size, allocated), inUse, allocated, sequenceOffset, sequenceCount,
+                             &torn))
+        return kNoRow;
     if (torn || inUse < kInUseWithNumber) return kUnsure;
     if (firstAttribute > inUse) return kNoRow;
 

@@ -1,5 +1,6 @@
 #include "MftRecord.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -37,28 +38,35 @@ CMftRecord::~CMftRecord() {
     attributes.RemoveAll();
 }
 
-bool ApplyUpdateSequence(uint8_t* bytes, uint32_t inUse, uint32_t allocated, uint32_t offset, uint32_t count,
-                         uint32_t* torn) {
+bool ApplyUpdateSequence(uint8_t* bytes, uint32_t size, uint32_t inUse, uint32_t allocated, uint32_t offset,
+                         uint32_t count, uint32_t* torn, uint32_t* sound) {
     // 0x04: array offset, 0x06: count (the sequence number and one saved value
     // per stride). The array must lie in the bytes in use and cover every
     // stride they reach, else the strides' last bytes would pass as data.
-    if (count < 2 || offset < kHeaderCopy || offset > inUse || 2 * count > inUse - offset) return false;
+    if (inUse > size || count < 2 || offset < kHeaderCopy || offset > inUse || 2 * count > inUse - offset)
+        return false;
     const uint32_t strides = count - 1;
     if (strides > allocated / kStride || strides * kStride < inUse) return false;
     const uint16_t usn = Le16(bytes + offset);
     *torn = 0;
+    uint32_t soundEnd = inUse;
+    // Every stride of the record is written with the sequence number, also
+    // past the bytes in use: a stride whose end does not hold it was not
+    // written with the record (a torn write, or another record's clusters
+    // read in its place), and neither were the bytes in use it holds.
     for (uint32_t i = 1; i <= strides; ++i) {
         const uint32_t tail = i * kStride - 2;
-        if (tail + 2 > inUse) break;
-        if (Le16(bytes + tail) != usn) ++*torn;
+        if (tail + 2 > size) break;
+        if (Le16(bytes + tail) != usn && (*torn)++ == 0) soundEnd = std::min(soundEnd, (i - 1) * kStride);
         std::memcpy(bytes + tail, bytes + offset + 2 * i, 2);
     }
+    if (sound) *sound = soundEnd;
     return true;
 }
 
-bool CMftRecord::ApplyFixup(uint8_t* bytes) {
-    return ApplyUpdateSequence(bytes, bytesInUse, bytesAllocated, updateSequenceOffset, updateSequenceCount,
-                               &tornStrides);
+bool CMftRecord::ApplyFixup(uint8_t* bytes, uint32_t size, uint32_t* sound) {
+    return ApplyUpdateSequence(bytes, size, bytesInUse, bytesAllocated, updateSequenceOffset, updateSequenceCount,
+                               &tornStrides, sound);
 }
 
 bool CMftRecord::Parse(CNtfsBuffer* source) {
@@ -87,15 +95,23 @@ bool CMftRecord::Parse(CNtfsBuffer* source) {
         return false;
     if (bytesInUse > source->Size() - start) return false;
 
-    std::vector<uint8_t> bytes(source->Data() + start, source->Data() + start + bytesInUse);
-    if (!ApplyFixup(bytes.data())) return false;
+    // The strides past the bytes in use are checked too, as far as the source
+    // holds the record's allocation.
+    const uint32_t available = std::min(bytesAllocated, source->Size() - start);
+    std::vector<uint8_t> bytes(source->Data() + start, source->Data() + start + available);
+    uint32_t sound = bytesInUse;
+    if (!ApplyFixup(bytes.data(), available, &sound)) return false;
     if (tornStrides) {
         source->SetPosition(start);
         DebugLog(__FILE__, __LINE__, __func__, "NTFS: ",
                  FormatStringA("%u stride(s) without the update-sequence number", tornStrides).c_str(), source);
     }
+    // The record's bytes end where its first torn stride begins: whatever an
+    // attribute would take from there on (a name, runs) is another record's.
+    // The cut falls on a stride boundary, so the fields read below at 0x20 to
+    // 0x2F are either all there or all read as 0.
     recordBytes = new CNtfsBuffer;
-    recordBytes->CopyFrom(bytes.data(), bytesInUse, source->DiskOffset() + start);
+    recordBytes->CopyFrom(bytes.data(), sound, source->DiskOffset() + start);
     recordBytes->SetGeometry(source->Geometry());
     const CVolumeGeometry* g = source->Geometry();
     position = g ? RecordPositionOfOffset(source->DiskOffset() + start, g->RecordShift()) : 0;
@@ -109,7 +125,7 @@ bool CMftRecord::Parse(CNtfsBuffer* source) {
     recordNumber = recordBytes->ReadU32();
     attributes.SetRecordNumber(recordNumber);
 
-    recordBytes->SetPosition(firstAttributeOffset < bytesInUse ? firstAttributeOffset : bytesInUse);
+    recordBytes->SetPosition(firstAttributeOffset < sound ? firstAttributeOffset : sound);
     attributes.ParseAll(recordBytes);
     return true;
 }

@@ -47,14 +47,18 @@ struct NtfsScanRow {
 // True when the buffer holds "FILE" at its position (the position stays).
 bool HasFileMagic(CByteBuffer* buffer);
 
-// The update-sequence fix-up of a record's first `inUse` bytes, in place: the
-// last two bytes of each 512-byte stride get their saved value back. False,
+// The update-sequence fix-up of a record's `size` bytes as read (at least the
+// `inUse` bytes in use), in place: the last two bytes of each 512-byte stride
+// they hold, past the bytes in use too, get their saved value back. False,
 // with nothing changed, when the array (at `offset`, `count` entries: the
 // sequence number and one value per stride) does not lie in the bytes in use or
 // does not cover every stride they reach. *torn counts the strides whose last
-// bytes did not hold the sequence number (restored all the same).
-bool ApplyUpdateSequence(uint8_t* bytes, uint32_t inUse, uint32_t allocated, uint32_t offset, uint32_t count,
-                         uint32_t* torn);
+// bytes did not hold the sequence number (restored all the same); *sound, when
+// given, is where the first of them begins, at most inUse: the bytes of a torn
+// stride were written with another record, or not at all, and only those
+// before it are the record's.
+bool ApplyUpdateSequence(uint8_t* bytes, uint32_t size, uint32_t inUse, uint32_t allocated, uint32_t offset,
+                         uint32_t count, uint32_t* torn, uint32_t* sound = nullptr);
 
 class CMftRecord {
 public:
@@ -70,8 +74,10 @@ public:
 
     // Parses the record at the source's position. The record keeps its own copy
     // of the bytes in use, with the update-sequence fix-up applied, so the
-    // cached bytes are never changed. False for a header that fails the size
-    // checks or whose update-sequence array does not fit the record.
+    // cached bytes are never changed; a stride that fails the update sequence
+    // ends them (nothing from it or after it is read: an attribute reaching
+    // into it is not one of the record's). False for a header that fails the
+    // size checks or whose update-sequence array does not fit the record.
     bool Parse(CNtfsBuffer* source);
     bool IsValid() const;
     // New info (the caller frees it with delete), or null for an invalid record
@@ -89,7 +95,8 @@ public:
     bool HasRecordNumberField() const { return updateSequenceOffset >= kRecordNumberFieldEnd; }
     const CNtfsBuffer* RecordBytes() const { return recordBytes; }
     // 512-byte strides whose last two bytes did not hold the update-sequence
-    // number (a write torn part-way); they are restored all the same.
+    // number (a write torn part-way, or another record's bytes after the
+    // record's own): the record's bytes end where the first of them begins.
     uint32_t TornStrides() const { return tornStrides; }
 
     uint32_t magic = 0;
@@ -109,7 +116,7 @@ public:
     uint64_t position = 0;
 
 private:
-    bool ApplyFixup(uint8_t* bytes);
+    bool ApplyFixup(uint8_t* bytes, uint32_t size, uint32_t* sound);
 
     CNtfsBuffer* recordBytes = nullptr;
     uint32_t tornStrides = 0;

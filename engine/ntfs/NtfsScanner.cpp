@@ -183,7 +183,8 @@ void CNtfsScanner::FlushListed() {
     });
 }
 
-void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, uint64_t position, uint64_t id, bool deep) {
+void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, const uint8_t* raw, uint64_t position,
+                                  uint64_t id, bool deep) {
     const CNtfsBootSector& g = volume->BootSector();
     switch (bytes ? CFileInfoReader::Read(bytes, g.recordSize, position, g, &m_row) : CFileInfoReader::kUnsure) {
     case CFileInfoReader::kRow:
@@ -206,7 +207,7 @@ void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, uint64_t 
     case CFileInfoReader::kUnsure:
         break;
     }
-    std::unique_ptr<CMftRecord> record(volume->ReadRecord(position));
+    std::unique_ptr<CMftRecord> record(raw ? volume->RecordFromBytes(raw, position) : volume->ReadRecord(position));
     if (deep) {
         InsertRecordDeep(volume, record.get());
         return;
@@ -278,8 +279,8 @@ bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, Not
                 if (!whole && span.kind == CNtfsVolume::SpanKind::kSplit) continue;
                 const uint64_t position =
                     RecordPositionOfOffset(span.offset + (uint64_t(k) << g.recordShift), g.recordShift);
-                InsertRecordAt(volume, whole ? chunk.data() + (size_t(k) << g.recordShift) : nullptr, position, id,
-                               false);
+                InsertRecordAt(volume, whole ? chunk.data() + (size_t(k) << g.recordShift) : nullptr, nullptr,
+                               position, id, false);
             }
         }
     });
@@ -335,10 +336,12 @@ void CNtfsScanner::DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every,
     // may begin on any of them (the table's runs need not hold whole records).
     const bool small = perCluster == 0;
     CScanWindow window(volume, total << g.clusterShift);
-    // A record is parsed from a copy: the reader applies the fix-up in place.
-    // The copy of a cluster taken from the cache: a record read through the
-    // cache may drop the block it came from.
-    std::vector<uint8_t> record(g.recordSize), cached;
+    // A record is gathered into `raw` and parsed from a copy of it: the
+    // reader applies the fix-up in place, and where it is unsure the record
+    // is parsed again from the bytes as read. The copy of a cluster taken
+    // from the cache: a record read through the cache may drop the block it
+    // came from.
+    std::vector<uint8_t> raw(g.recordSize), record(g.recordSize), cached;
     for (uint64_t c = 0; c < total; ++c) {
         if (c % every == 0 && !step(uint32_t(c), uint32_t(c >> 32), user)) break;
         const uint64_t slots = small ? 1 : perCluster;
@@ -367,21 +370,23 @@ void CNtfsScanner::DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every,
             if (!magic[k]) continue;
             const uint64_t at = offset + (k << g.recordShift);
             if (!small) {
-                std::memcpy(record.data(), bytes + (k << g.recordShift), g.recordSize);
-            } else if (!volume->CopySplitRecord(at, record.data())) {
+                std::memcpy(raw.data(), bytes + (k << g.recordShift), g.recordSize);
+            } else if (!volume->CopySplitRecord(at, raw.data())) {
                 // A record of the table that ends in another run is read
                 // through the runs; anywhere else the bytes from its first
                 // byte on are it, from the window or, where it reaches past
-                // the window, through the cache.
+                // the window, straight from the volume (its own bytes: a
+                // cache block read here would be read again by the window).
                 const uint8_t* whole = window.Bytes(at, g.recordSize);
-                if (!whole) {
-                    whole = volume->MapRange(at, g.recordSize);
-                    volume->TrimCache(CVolumeDevice::kCachedBlocks);
+                if (whole) {
+                    std::memcpy(raw.data(), whole, g.recordSize);
+                } else {
+                    uint32_t got = 0;
+                    if (!volume->ReadVolume(at, raw.data(), g.recordSize, &got) || got != g.recordSize) continue;
                 }
-                if (!whole) continue;
-                std::memcpy(record.data(), whole, g.recordSize);
             }
-            InsertRecordAt(volume, record.data(), RecordPositionOfOffset(at, g.recordShift), 0, true);
+            std::memcpy(record.data(), raw.data(), g.recordSize);
+            InsertRecordAt(volume, record.data(), raw.data(), RecordPositionOfOffset(at, g.recordShift), 0, true);
         }
     }
 }

@@ -105,8 +105,11 @@ private:
                         uint64_t position, bool hasNumberField);
     // The row of the record at `position` from its bytes as read (null: not
     // read), through CFileInfoReader, or through CMftRecord where the reader is
-    // unsure. id as InsertRecord, or (deep) as InsertRecordDeep.
-    void InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, uint64_t position, uint64_t id, bool deep);
+    // unsure: parsed from `raw` (the same bytes before the reader's fix-up)
+    // when given, else read again. id as InsertRecord, or (deep) as
+    // InsertRecordDeep.
+    void InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, const uint8_t* raw, uint64_t position, uint64_t id,
+                        bool deep);
     // The boot sector's cluster count, cut to the clusters the device holds, so
     // that a damaged count cannot send the deep scan far past the volume's end.
     static uint64_t ClustersOnDevice(CNtfsVolume* volume);

@@ -38,6 +38,23 @@ bool CNtfsVolume::IsMftRecord(CMftRecord* record) {
     return data && data->nonResident && data->startingVcn == 0 && data->runs.Count() > 0;
 }
 
+bool CNtfsVolume::MapsTable(CMftRecord* record) const {
+    if (!IsMftRecord(record)) return false;
+    // The copy is of record 0, wherever it lies (a 3.0-layout header has no number).
+    if (record->HasRecordNumberField() && record->recordNumber != 0) return false;
+    CNtfsAttribute* data = record->attributes.Find(kTypeData);
+    // The piece's runs, every one on the volume, fill its clusters [0, last
+    // VCN] and begin at the table's first cluster, as the boot sector names it.
+    const std::vector<StreamRun> runs = Runs(data);
+    if (runs.empty() || runs.front().volumeByte != (m_bootSector.mftLcn << m_bootSector.clusterShift)) return false;
+    uint64_t clusters = 0;
+    for (const StreamRun& run : runs) {
+        if (!run.readable) return false;
+        clusters += run.bytes >> m_bootSector.clusterShift;
+    }
+    return data->lastVcn != ~uint64_t(0) && clusters == data->lastVcn + 1;
+}
+
 CMftRecord* CNtfsVolume::ReadTableRecord() {
     const CNtfsBootSector& g = m_bootSector;
     // The table's first cluster and the mirror's: record 0 and its copy lie
@@ -45,11 +62,18 @@ CMftRecord* CNtfsVolume::ReadTableRecord() {
     const uint64_t mostLcn = (~uint64_t(0) >> 2) >> g.clusterShift;
     if (g.mftLcn > mostLcn) return nullptr;
     std::unique_ptr<CMftRecord> mft(ReadRecord(RecordPositionOfOffset(g.mftLcn << g.clusterShift, g.recordShift)));
-    if (IsMftRecord(mft.get())) return mft.release();
+    // Record 0 read whole (no stride torn) whose runs map the table.
+    if (MapsTable(mft.get()) && mft->TornStrides() == 0) return mft.release();
     // The mirror keeps a copy of the table's first records, its own among them.
-    if (g.mirrorLcn == 0 || g.mirrorLcn == g.mftLcn || g.mirrorLcn > mostLcn) return nullptr;
-    std::unique_ptr<CMftRecord> copy(ReadRecord(RecordPositionOfOffset(g.mirrorLcn << g.clusterShift, g.recordShift)));
-    if (!IsMftRecord(copy.get())) return nullptr;
+    std::unique_ptr<CMftRecord> copy;
+    if (g.mirrorLcn != 0 && g.mirrorLcn != g.mftLcn && g.mirrorLcn <= mostLcn)
+        copy.reset(ReadRecord(RecordPositionOfOffset(g.mirrorLcn << g.clusterShift, g.recordShift)));
+    if (!MapsTable(copy.get()) || (copy->TornStrides() != 0 && MapsTable(mft.get()))) {
+        // No sound copy: record 0 as far as its sound strides map the table,
+        // else the table's record as before, whatever it maps.
+        if (MapsTable(mft.get()) || IsMftRecord(mft.get())) return mft.release();
+        return nullptr;
+    }
     // The copy is record 0, wherever the mirror lies.
     if (!copy->HasRecordNumberField()) copy->attributes.SetRecordNumber(0);
     platform::DebugLine(FormatStringA("[Warning]:The master file table's own record is damaged; "
@@ -162,10 +186,13 @@ bool CNtfsVolume::CopyStream(const std::vector<StreamRun>& runs, uint64_t from, 
         if (!run->readable || at < run->streamByte) return false;
         const uint64_t inRun = at - run->streamByte;
         const uint32_t take = uint32_t(run->bytes - inRun < length - done ? run->bytes - inRun : length - done);
-        const uint8_t* bytes = MapRange(run->volumeByte + inRun, take);
-        TrimCache(kCachedBlocks);
-        if (!bytes) return false;
-        std::memcpy(out + done, bytes, take);
+        // Each piece straight from the volume, past the cache: a record that
+        // ends in another run costs its own bytes, not a cache block on each
+        // side (which the next such record, elsewhere, would read again). Runs
+        // are whole clusters and records begin on whole clusters of the
+        // stream, so every piece is whole sectors.
+        uint32_t got = 0;
+        if (!ReadVolume(run->volumeByte + inRun, out + done, take, &got) || got != take) return false;
         done += take;
     }
     return done == length;
@@ -253,6 +280,15 @@ CMftRecord* CNtfsVolume::ReadRecord(uint64_t position) {
         }
     }
     if (!buffer.Data() && !ReadBuffer(&buffer, offset, g.recordSize)) return nullptr;
+    return ParseRecord(&buffer, position);
+}
+
+CMftRecord* CNtfsVolume::RecordFromBytes(const uint8_t* bytes, uint64_t position) {
+    uint64_t offset = 0;
+    if (!bytes || !RecordOffsetOfPosition(position, m_bootSector.recordShift, &offset)) return nullptr;
+    CNtfsBuffer buffer;
+    buffer.CopyFrom(bytes, m_bootSector.recordSize, offset);
+    buffer.SetGeometry(&m_bootSector);
     return ParseRecord(&buffer, position);
 }
 

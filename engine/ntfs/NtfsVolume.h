@@ -33,6 +33,9 @@ public:
     // another run is read through the runs, into bytes of its own; any other
     // is the record-size bytes from its first byte on, a view of the cache.
     CMftRecord* ReadRecord(uint64_t position);
+    // The record at a position parsed from its record-size bytes as read
+    // (`bytes`, left untouched); null when they are not a sound FILE record.
+    CMftRecord* RecordFromBytes(const uint8_t* bytes, uint64_t position);
     // Position of a record number (the low 48 bits of a file reference): where
     // the record's first byte lies in the table's runs; kNoPosition when the
     // table does not hold it.
@@ -77,8 +80,10 @@ public:
     uint64_t MftRecordCount() const { return m_mftRecords; }
 
     // The table's own record (record 0), or the mirror's copy of it when the
-    // record at the table's start fails its checks; null when neither passes.
-    // The caller owns it.
+    // record at the table's start fails its checks: its magic or header, a
+    // stride torn, or a $DATA whose runs do not map the table (MapsTable).
+    // Without a sound copy, record 0 as it is when it has the table's $DATA;
+    // null when neither has. The caller owns it.
     CMftRecord* ReadTableRecord();
 
 private:
@@ -117,6 +122,10 @@ private:
     // The record in `buffer` (its bytes from the record's first byte on).
     CMftRecord* ParseRecord(CNtfsBuffer* buffer, uint64_t position);
     static bool IsMftRecord(CMftRecord* record);
+    // Whether a record read as record 0 (or its mirror's copy) maps the table:
+    // its first $DATA piece's runs all lie on the volume, fill the piece's
+    // clusters and begin at the table's first cluster (the boot sector's).
+    bool MapsTable(CMftRecord* record) const;
 
     CNtfsBootSector m_bootSector;
     std::vector<StreamRun> m_table;

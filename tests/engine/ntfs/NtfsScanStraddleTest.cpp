@@ -12,6 +12,7 @@
 //      the volume is full: the table's later runs lie in an extension record)
 //   W: ntfs-straddle/odd1536-mft0.img, X whose table record lost its magic:
 //      the table is mapped from the mirror's copy, on an odd cluster
+//   T: ntfs-straddle/full1536-v30.img, U in the NTFS 3.0 layout
 // Sleuth Kit's listing (fls -r -p) is the truth for the paths and deleted
 // marks, the driver's manifest for sizes and contents.
 #include <gtest/gtest.h>
@@ -164,20 +165,26 @@ TEST(NtfsScanStraddle, FilesRecoveredFromTheirRows) {
     }
 }
 
-// The 3.0-layout copy lists as the volume copied: the same paths with the
-// same ids, sizes, kinds and deleted marks.
+// The 3.0-layout copies list as the volumes copied: the same paths with the
+// same ids, sizes, kinds and deleted marks. The fullest volume's table keeps
+// its later runs in extension records, and holds records that end in those runs.
 TEST(NtfsScanStraddle, OldLayoutCopyListsAsItsOriginal) {
-    for (bool deep : {false, true}) {
-        SCOPED_TRACE(deep ? "deep" : "quick");
+    struct Pair {
+        char from, to;
+        bool deep;
+    };
+    const Pair pairs[] = {{'X', 'V', false}, {'X', 'V', true}, {'U', 'T', false}, {'U', 'T', true}};
+    for (const auto& [from, to, deep] : pairs) {
+        SCOPED_TRACE(std::string(1, to) + (deep ? " deep" : " quick"));
         Recorder original, copy;
-        ASSERT_TRUE(original.Scan('X', deep));
-        ASSERT_TRUE(copy.Scan('V', deep));
-        const auto a = ListTree('X'), b = ListTree('V');
+        ASSERT_TRUE(original.Scan(from, deep));
+        ASSERT_TRUE(copy.Scan(to, deep));
+        const auto a = ListTree(from), b = ListTree(to);
         ASSERT_GT(a.size(), 1500u);
         EXPECT_EQ(a.size(), b.size());
         size_t differ = 0;
         for (const auto& [path, row] : a) {
-            const auto other = b.find(L"V" + path.substr(1));
+            const auto other = b.find(std::wstring(1, wchar_t(to)) + path.substr(1));
             const bool same = other != b.end() && other->second.id == row.id && other->second.pid == row.pid &&
                               other->second.size == row.size && other->second.isDir == row.isDir &&
                               other->second.isDeleted == row.isDeleted && other->second.record == row.record;

@@ -293,16 +293,21 @@ TEST(MftRecord, PatchedRecords) {
         int width;
         bool ok;
         uint32_t torn;
+        uint32_t kept;  // the record's bytes read: up to its first torn stride
     } cases[] = {
-        {"sound", 0, 0x454C4946, 4, true, 0},
-        {"stride end past the bytes in use", 1022, 0xBEEF, 2, true, 0},
-        {"torn first stride", 510, 0x1234, 2, true, 1},
-        {"array count out of range", 6, 0x100, 2, false, 0},
-        {"array count too small for the bytes", 6, 2, 2, false, 0},
-        {"array offset out of range", 4, 0x3FF, 2, false, 0},
-        {"bytes in use 41", 0x18, 41, 4, false, 0},
-        {"bytes allocated 4097", 0x1C, 4097, 4, false, 0},
-        {"BAAD magic", 0, 0x44414142, 4, false, 0},
+        {"sound", 0, 0x454C4946, 4, true, 0, 0},
+        // The strides past the bytes in use were written with the record
+        // too: the second one's bytes in use are not the record's, and the
+        // value that reaches into them is not read.
+        {"torn second stride, its end past the bytes in use", 1022, 0xBEEF, 2, true, 1, 512},
+        // Nothing is read from a torn first stride: the record has no attributes.
+        {"torn first stride", 510, 0x1234, 2, true, 1, 0},
+        {"array count out of range", 6, 0x100, 2, false, 0, 0},
+        {"array count too small for the bytes", 6, 2, 2, false, 0, 0},
+        {"array offset out of range", 4, 0x3FF, 2, false, 0, 0},
+        {"bytes in use 41", 0x18, 41, 4, false, 0, 0},
+        {"bytes allocated 4097", 0x1C, 4097, 4, false, 0, 0},
+        {"BAAD magic", 0, 0x44414142, 4, false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -319,8 +324,17 @@ TEST(MftRecord, PatchedRecords) {
         ASSERT_EQ(c.ok, record.Parse(&buffer));
         if (!c.ok) continue;
         EXPECT_EQ(c.torn, record.TornStrides());
-        // The stride ends come back from the array: the value is whole.
         fixtures::Sha256 h;
+        if (c.torn) {
+            ASSERT_TRUE(record.RecordBytes());
+            EXPECT_EQ(c.kept, record.RecordBytes()->Size());
+            if (c.kept == 0) {
+                EXPECT_EQ(0u, record.attributes.Count());
+            }
+            EXPECT_FALSE(record.StreamData(q.get(), Hash, &h));
+            continue;
+        }
+        // The stride ends come back from the array: the value is whole.
         ASSERT_TRUE(record.StreamData(q.get(), Hash, &h));
         EXPECT_EQ(sha, h.HexDigest());
     }
