@@ -3,11 +3,13 @@
 // loop runs for and no test expects is closed at once and fails the running test
 // with its caption and static texts, whatever its controls (a progress bar);
 // so is a popup menu's loop, with its items; a dialog an answerer answered that
-// stays open fails soon after. Dialogs a test expects (an answerer takes them,
-// an ExpectDialogs scope covers them) and modeless windows (beside an enabled
-// owner, beside an owner disabled after they were made, without an owner) are
-// left to the test. Each provoked window is bounded, so that a guard that let it
-// wait fails the probe (or ends this program) instead of hanging the suite.
+// stays open fails soon after; of two nested modal dialogs the inner one is
+// ended first. Dialogs a test expects (an answerer takes them, an ExpectDialogs
+// scope covers them) and modeless windows (beside an enabled owner, beside an
+// owner disabled after they were made, without an owner, also one made while a
+// loop handles a message and pumped by that loop through IsDialogMessage) are
+// left to the test. Each provoked window is bounded, so that a guard that let
+// it wait fails the probe (or ends this program) instead of hanging the suite.
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 #include <windows.h>
