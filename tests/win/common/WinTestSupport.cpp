@@ -7,6 +7,8 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <set>
@@ -73,57 +75,145 @@ LoopState LoopOf(HWND hWnd) { return (LoopState)(INT_PTR)::GetPropW(hWnd, kLoopP
 
 void SetLoop(HWND hWnd, LoopState state) { ::SetPropW(hWnd, kLoopProperty, (HANDLE)(INT_PTR)state); }
 
+// The order in which the threads' hooks saw dialogs made and messages
+// retrieved, one count for every thread: a dialog's number (kMadeProperty) tells
+// the newest of its thread's modal windows, and the loops entered after it.
+std::atomic<unsigned> g_order{0};
+const wchar_t kMadeProperty[] = L"YolDialogMadeOrder";
+
+unsigned NextOrder() { return ++g_order; }
+
+unsigned MadeOrder(HWND hWnd) { return (unsigned)(UINT_PTR)::GetPropW(hWnd, kMadeProperty); }
+
+// The message loops running on this thread, outermost first, each known by
+// where it waits: the stack position of the thread's retrieval hook, which is
+// the same at every retrieval of one loop (its PeekMessage or GetMessage called
+// from one frame). A loop entered while another's message is handled waits
+// deeper, by the dispatch, the window procedure and the loop's own frame (over
+// a kilobyte under Wine); a retrieval further out than a recorded loop means
+// that loop has returned. A loop that returned with no retrieval further out
+// since stays recorded until a modal window's end drops the loops entered after
+// that window was made (its own loop and those nested in it).
+struct LoopSeen {
+    uintptr_t position;
+    unsigned order;  // of its latest retrieval
+};
+thread_local std::vector<LoopSeen> t_loops;
+// A loop that calls PeekMessage and then GetMessage when the queue is empty
+// (the dialog manager's loop does) waits at two positions a few dozen bytes
+// apart; a nested loop waits far deeper than that.
+const uintptr_t kOneLoopSpan = 128;
+
+bool SameLoop(uintptr_t a, uintptr_t b) { return (a > b ? a - b : b - a) <= kOneLoopSpan; }
+
+void LoopRetrieved(uintptr_t position)
+{
+    while (!t_loops.empty() && t_loops.back().position < position && !SameLoop(t_loops.back().position, position))
+        t_loops.pop_back();
+    if (!t_loops.empty() && SameLoop(t_loops.back().position, position))
+        t_loops.back().order = NextOrder();
+    else
+        t_loops.push_back({position, NextOrder()});
+}
+
 // Ownerless dialogs of this thread whose modal loop is not told yet. Each is
 // sent a probe as it is made: a message of no meaning in the keyboard range,
-// which the loop that runs next on the thread retrieves. Every modal dialog loop
-// (DialogBox, property sheets, the common dialogs, the framework's DoModal)
-// hands a keyboard message to IsDialogMessage, which passes it through the
-// dialog filter (WH_MSGFILTER, MSGF_DIALOGBOX) first: the filter takes the probe
-// there, and the window is modal. Code that made a modeless window retrieves the
-// probe its own way and goes on to its next message. The two hooks live only
-// while such a window waits to be told.
+// which the loop that runs next on the thread retrieves. A modal loop runs
+// inside the call that made the window (DialogBox, a property sheet, a common
+// dialog, the framework's DoModal), so the loop that retrieves the probe is one
+// entered after the window was made. Every modal dialog loop hands a keyboard
+// message to IsDialogMessage, which passes it through the dialog filter
+// (WH_MSGFILTER, MSGF_DIALOGBOX) first: the filter takes the probe there, and
+// the window is modal. A probe retrieved by a loop that was running as the
+// window was made (the code that made it has returned to its loop), or that
+// goes by without the dialog filter, tells a modeless window. The filter lives
+// only while such a window waits to be told.
 const UINT kLoopProbe = 0x0108;  // between WM_SYSDEADCHAR and WM_UNICHAR
 const WPARAM kLoopProbeMark = 0x594F4C;
+struct PendingWindow {
+    HWND hWnd;
+    std::vector<uintptr_t> outerLoops;  // running as it was made
+};
 struct PendingLoops {
-    std::vector<HWND> windows;
-    std::vector<HWND> retrieved;  // its probe retrieved, not filtered yet
-    HHOOK hGetMessage = nullptr;
+    std::vector<PendingWindow> windows;
+    std::vector<HWND> retrieved;  // its probe retrieved by a new loop, not filtered yet
     HHOOK hFilter = nullptr;
 };
 thread_local PendingLoops t_pending;
+// The thread's retrieval hook: it records the loops while the thread has the
+// guard's hook, and lives on while a window waits to be told.
+thread_local HHOOK t_retrievalHook = nullptr;
 
 void Erase(std::vector<HWND>& v, HWND hWnd) { v.erase(std::remove(v.begin(), v.end(), hWnd), v.end()); }
 
 bool Contains(const std::vector<HWND>& v, HWND hWnd) { return std::find(v.begin(), v.end(), hWnd) != v.end(); }
 
+PendingWindow* PendingOf(HWND hWnd)
+{
+    for (PendingWindow& w : t_pending.windows)
+        if (w.hWnd == hWnd) return &w;
+    return nullptr;
+}
+
+void ErasePending(HWND hWnd)
+{
+    auto& v = t_pending.windows;
+    v.erase(std::remove_if(v.begin(), v.end(), [hWnd](const PendingWindow& w) { return w.hWnd == hWnd; }), v.end());
+    Erase(t_pending.retrieved, hWnd);
+}
+
 bool IsProbe(const MSG* msg) { return msg->message == kLoopProbe && msg->wParam == kLoopProbeMark; }
 
-void DropPendingHooksIfDone()
+LRESULT CALLBACK Retrieved(int code, WPARAM wParam, LPARAM lParam);
+
+void UpdateRetrievalHook()
+{
+    const bool bWanted = t_hookUsers > 0 || !t_pending.windows.empty();
+    if (bWanted && !t_retrievalHook)
+        t_retrievalHook = ::SetWindowsHookExW(WH_GETMESSAGE, Retrieved, nullptr, ::GetCurrentThreadId());
+    if (!bWanted && t_retrievalHook) {
+        ::UnhookWindowsHookEx(t_retrievalHook);
+        t_retrievalHook = nullptr;
+    }
+    if (t_hookUsers == 0) t_loops.clear();  // no longer seen: the record would go stale
+}
+
+void DropFilterIfDone()
 {
     if (!t_pending.windows.empty()) return;
-    if (t_pending.hGetMessage) ::UnhookWindowsHookEx(t_pending.hGetMessage);
     if (t_pending.hFilter) ::UnhookWindowsHookEx(t_pending.hFilter);
-    t_pending.hGetMessage = t_pending.hFilter = nullptr;
+    t_pending.hFilter = nullptr;
     t_pending.retrieved.clear();
+    UpdateRetrievalHook();
 }
 
 void Tell(HWND hWnd, LoopState state)
 {
     SetLoop(hWnd, state);
-    Erase(t_pending.windows, hWnd);
-    Erase(t_pending.retrieved, hWnd);
+    ErasePending(hWnd);
 }
 
-LRESULT CALLBACK PendingGetMessage(int code, WPARAM wParam, LPARAM lParam)
+void ProbeRetrieved(HWND hWnd, uintptr_t position)
 {
+    const PendingWindow* pending = PendingOf(hWnd);
+    if (!pending) return;
+    for (uintptr_t outer : pending->outerLoops)
+        if (SameLoop(outer, position)) return Tell(hWnd, LOOP_MODELESS);
+    t_pending.retrieved.push_back(hWnd);
+}
+
+LRESULT CALLBACK Retrieved(int code, WPARAM wParam, LPARAM lParam)
+{
+    const uintptr_t position = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
     const LRESULT result = ::CallNextHookEx(nullptr, code, wParam, lParam);
     if (code != HC_ACTION || wParam != PM_REMOVE) return result;
+    if (t_hookUsers > 0) LoopRetrieved(position);
     // A retrieval after a probe that went by without the dialog filter: the
     // loop that took it is no dialog's modal loop.
     for (HWND hWnd : std::vector<HWND>(t_pending.retrieved)) Tell(hWnd, LOOP_MODELESS);
     const MSG* msg = reinterpret_cast<const MSG*>(lParam);
-    if (IsProbe(msg) && Contains(t_pending.windows, msg->hwnd)) t_pending.retrieved.push_back(msg->hwnd);
-    DropPendingHooksIfDone();
+    if (IsProbe(msg)) ProbeRetrieved(msg->hwnd, position);
+    DropFilterIfDone();
     return result;
 }
 
@@ -132,40 +222,55 @@ LRESULT CALLBACK PendingFilter(int code, WPARAM wParam, LPARAM lParam)
     const MSG* msg = reinterpret_cast<const MSG*>(lParam);
     if (code == MSGF_DIALOGBOX && IsProbe(msg)) {
         if (Contains(t_pending.retrieved, msg->hwnd)) Tell(msg->hwnd, LOOP_MODAL);
-        DropPendingHooksIfDone();
+        DropFilterIfDone();
         return TRUE;  // the probe ends here
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-// A top-level dialog is being made on this thread: whether a modal loop runs
-// for it. Every modal loop (DialogBox, a property sheet, the framework's
-// DoModal) disables the owner before it makes the window, or finds it disabled
-// by an outer modal loop; a modeless window is made beside an enabled owner,
-// whatever disables the owner later (the program's one modeless dialog, the
-// progress dialog, is made with its frame). Without an owner, its probe tells.
-void DialogMade(HWND hWnd, const CREATESTRUCTW* cs)
+// A top-level dialog is being made on this thread (position: where the thread's
+// hook runs, inside the call that makes it): whether a modal loop runs for it.
+// Every modal loop (DialogBox, a property sheet, the framework's DoModal)
+// disables the owner before it makes the window, or finds it disabled by an
+// outer modal loop; a modeless window is made beside an enabled owner, whatever
+// disables the owner later (the program's one modeless dialog, the progress
+// dialog, is made with its frame). Without an owner, its probe tells. The
+// verdict holds until the window is destroyed, whatever happens to its owner
+// meanwhile (an outer modal loop's end enables an owner it shares).
+void DialogMade(HWND hWnd, const CREATESTRUCTW* cs, uintptr_t position)
 {
     if ((cs->style & WS_CHILD) || !IsDialogClass(hWnd)) return;
+    ::SetPropW(hWnd, kMadeProperty, (HANDLE)(UINT_PTR)NextOrder());
     if (HWND hOwner = cs->hwndParent) {
         SetLoop(hWnd, ::IsWindowEnabled(hOwner) ? LOOP_MODELESS : LOOP_MODAL);
         return;
     }
     SetLoop(hWnd, LOOP_PENDING);
-    t_pending.windows.push_back(hWnd);
-    if (!t_pending.hGetMessage)
-        t_pending.hGetMessage = ::SetWindowsHookExW(WH_GETMESSAGE, PendingGetMessage, nullptr, ::GetCurrentThreadId());
+    // The loops that can still be running are those the making runs inside:
+    // further out than the hook's position.
+    PendingWindow pending = {hWnd, {}};
+    for (const LoopSeen& loop : t_loops)
+        if (loop.position > position) pending.outerLoops.push_back(loop.position);
+    t_pending.windows.push_back(pending);
     if (!t_pending.hFilter)
         t_pending.hFilter = ::SetWindowsHookExW(WH_MSGFILTER, PendingFilter, nullptr, ::GetCurrentThreadId());
+    UpdateRetrievalHook();
     ::PostMessageW(hWnd, kLoopProbe, kLoopProbeMark, 0);
 }
 
 void DialogDestroyed(HWND hWnd)
 {
-    if (!Contains(t_pending.windows, hWnd)) return;
-    Erase(t_pending.windows, hWnd);
-    Erase(t_pending.retrieved, hWnd);
-    DropPendingHooksIfDone();
+    // A modal window goes when its loop ends: the loops entered after it was
+    // made were its own or nested in it.
+    if (LoopOf(hWnd) == LOOP_MODAL) {
+        const unsigned made = MadeOrder(hWnd);
+        t_loops.erase(std::remove_if(t_loops.begin(), t_loops.end(),
+                                     [made](const LoopSeen& loop) { return loop.order > made; }),
+                      t_loops.end());
+    }
+    if (!PendingOf(hWnd)) return;
+    ErasePending(hWnd);
+    DropFilterIfDone();
 }
 }  // namespace
 
@@ -223,6 +328,7 @@ public:
     {
         if (t_hookUsers++ > 0) return;
         t_hook = ::SetWindowsHookExW(WH_CBT, &DialogAnswerer::Hook, nullptr, ::GetCurrentThreadId());
+        UpdateRetrievalHook();
         std::lock_guard<std::mutex> lock(m_mutex);
         m_hooked.insert(::GetCurrentThreadId());
     }
@@ -231,6 +337,7 @@ public:
         if (--t_hookUsers > 0) return;
         ::UnhookWindowsHookEx(t_hook);
         t_hook = nullptr;
+        UpdateRetrievalHook();
         std::lock_guard<std::mutex> lock(m_mutex);
         m_hooked.erase(::GetCurrentThreadId());
     }
@@ -334,24 +441,25 @@ private:
     }
 
     // A modal dialog waiting for its user: shown, taking input, a modal loop
-    // running for it (its thread's hook saw the loop start: see DialogMade), its
-    // owner still held. A modeless window (the progress dialog, which disables
-    // its owner while its work runs, among them) is never one, whatever its
-    // controls or its owner's state. Of a thread without the guard's hook only
-    // the owner tells: disabled, or none.
+    // running for it (its thread's hook saw the loop start: see DialogMade). The
+    // verdict holds until the window goes: an outer modal loop that ends first
+    // enables an owner the two share while this loop still runs. A modeless
+    // window (the progress dialog, which disables its owner while its work runs,
+    // among them) is never one, whatever its controls or its owner's state. Of a
+    // thread without the guard's hook only the owner tells: disabled, or none.
     static bool IsModalDialog(HWND hWnd)
     {
         if (!::IsWindowEnabled(hWnd)) return false;  // a nested modal window is the one waiting
-        HWND hOwner = ::GetWindow(hWnd, GW_OWNER);
         switch (LoopOf(hWnd)) {
         case LOOP_MODAL:
-            return !hOwner || !::IsWindowEnabled(hOwner);
+            return true;
         case LOOP_MODELESS:
         case LOOP_PENDING:
             return false;
         case LOOP_UNKNOWN:
             break;
         }
+        HWND hOwner = ::GetWindow(hWnd, GW_OWNER);
         return !hOwner || !::IsWindowEnabled(hOwner);
     }
 
@@ -427,12 +535,21 @@ private:
         while (::WaitForSingleObject(self->m_hStop, 50) == WAIT_TIMEOUT) {
             Search search = {::GetCurrentProcessId(), {}};
             ::EnumWindows(&ModalWindowGuard::CollectWindow, reinterpret_cast<LPARAM>(&search));
+            // A dialog that answered by going modeless, or by showing another
+            // modal window, is not waiting (or not this one).
+            std::vector<HWND> waiting;
+            for (HWND hWnd : search.windows)
+                if (IsMenuWindow(hWnd) || IsMessageBox(hWnd) || IsModalDialog(hWnd)) waiting.push_back(hWnd);
+            // Of a thread's modal dialogs the newest (its loop runs inside the
+            // others') is the one to end: an outer loop returns only after it.
+            std::map<DWORD, unsigned> newest;
+            for (HWND hWnd : waiting) {
+                unsigned& n = newest[::GetWindowThreadProcessId(hWnd, nullptr)];
+                if (!IsMenuWindow(hWnd)) n = std::max(n, MadeOrder(hWnd));
+            }
             std::map<HWND, DWORD> stillOpen, stillClosing;
             const DWORD now = ::GetTickCount();
-            for (HWND hWnd : search.windows) {
-                // A dialog that answered by going modeless, or by showing another
-                // modal window, is not waiting (or not this one).
-                if (!IsMenuWindow(hWnd) && !IsMessageBox(hWnd) && !IsModalDialog(hWnd)) continue;
+            for (HWND hWnd : waiting) {
                 if (::GetPropW(hWnd, kGuardedProperty)) {
                     auto it = closedAt.find(hWnd);
                     const DWORD since = it == closedAt.end() ? now : it->second;
@@ -443,7 +560,9 @@ private:
                 auto it = firstSeen.find(hWnd);
                 const DWORD since = it == firstSeen.end() ? now : it->second;
                 stillOpen[hWnd] = since;
-                self->Look(hWnd, ::GetWindowThreadProcessId(hWnd, nullptr), since, now);
+                const DWORD dwThreadId = ::GetWindowThreadProcessId(hWnd, nullptr);
+                if (!IsMenuWindow(hWnd) && MadeOrder(hWnd) < newest[dwThreadId]) continue;  // waits for a nested one
+                self->Look(hWnd, dwThreadId, since, now);
             }
             firstSeen.swap(stillOpen);
             closedAt.swap(stillClosing);
@@ -519,7 +638,9 @@ DialogAnswerer::~DialogAnswerer()
 
 LRESULT CALLBACK DialogAnswerer::Hook(int code, WPARAM wParam, LPARAM lParam)
 {
-    if (code == HCBT_CREATEWND) DialogMade((HWND)wParam, reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs);
+    if (code == HCBT_CREATEWND)
+        DialogMade((HWND)wParam, reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs,
+                   reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
     if (code == HCBT_DESTROYWND) DialogDestroyed((HWND)wParam);
     if (code == HCBT_ACTIVATE && IsDialogClass((HWND)wParam)) {
         if (!t_answerer || !t_answerer->Activated((HWND)wParam)) ModalWindowGuard::Get().Activated((HWND)wParam);

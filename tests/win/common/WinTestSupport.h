@@ -25,18 +25,27 @@
 // and enabled, still so after kUnexpectedDialogGraceMs, that no answerer took
 // and that no ExpectDialogs scope of its thread covers, is closed with Cancel by
 // the watchdog. Whether a modal loop runs for a window its thread tells, through
-// the hook that thread has (the test thread, and any thread with an answerer):
+// the hook that thread has (the test thread, and any thread with an answerer),
+// as the window is made, and the verdict holds until the window is destroyed:
 // every modal loop disables the window's owner before it makes the window (or
 // finds it disabled by an outer modal loop); a window made beside an enabled
 // owner is modeless, whatever disables the owner later (the progress dialog
 // does, while its work runs); a window without an owner is posted a probe (a
-// keyboard-range message of no meaning) as it is made, and is modal when the
-// loop that takes the probe passes it through the dialog filter (WH_MSGFILTER,
-// MSGF_DIALOGBOX), as every modal dialog loop does with keyboard messages. Of
-// other threads, a window with its owner disabled or without an owner counts as
-// modal. A window's controls (a progress bar) do not matter: a modal window
-// showing work that a test waits for is covered by the test's ExpectDialogs
-// scope.
+// keyboard-range message of no meaning) as it is made, and is modal when a loop
+// entered after the window was made takes the probe and passes it through the
+// dialog filter (WH_MSGFILTER, MSGF_DIALOGBOX), as every modal dialog loop does
+// with keyboard messages. A loop is known by the stack position it waits at: a
+// probe taken by a loop that was running as the window was made (the code that
+// made the window has returned to it) tells a modeless window, whatever that
+// loop does with it. An ownerless modeless dialog that a loop entered after it
+// was made pumps through the dialog filter (made and then pumped by one
+// function, as a dialog-based program's main loop does) is taken for modal: a
+// test that opens one covers it with an ExpectDialogs scope. Of other threads,
+// a window with its owner disabled or without an owner counts as modal. Of a
+// thread's modal windows the newest is ended first, the others once it has gone
+// (their loops cannot return before its loop). A window's controls (a progress
+// bar) do not matter: a modal window showing work that a test waits for is
+// covered by the test's ExpectDialogs scope.
 //
 // Menu loops (TrackPopupMenu: a shown popup window of class #32768) are
 // unexpected the same way, and ended with a cancel-mode message; the failure

@@ -3,11 +3,13 @@
 // loop runs for and no test expects is closed at once and fails the running test
 // with its caption and static texts, whatever its controls (a progress bar);
 // so is a popup menu's loop, with its items; a dialog an answerer answered that
-// stays open fails soon after. Dialogs a test expects (an answerer takes them,
-// an ExpectDialogs scope covers them) and modeless windows (beside an enabled
-// owner, beside an owner disabled after they were made, without an owner) are
-// left to the test. Each provoked window is bounded, so that a guard that let it
-// wait fails the probe (or ends this program) instead of hanging the suite.
+// stays open fails soon after; of two nested modal dialogs the inner one is
+// ended first. Dialogs a test expects (an answerer takes them, an ExpectDialogs
+// scope covers them) and modeless windows (beside an enabled owner, beside an
+// owner disabled after they were made, without an owner, also one made while a
+// loop handles a message and pumped by that loop through IsDialogMessage) are
+// left to the test. Each provoked window is bounded, so that a guard that let
+// it wait fails the probe (or ends this program) instead of hanging the suite.
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 #include <windows.h>
@@ -17,6 +19,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -124,8 +127,19 @@ struct Behaviour {
     UINT closeDelayMs = 0;
     bool ignoresCancel = false;
     bool progressBar = false;  // a progress bar among its controls
+    // Opens a second modal dialog on the same owner from inside its own loop
+    // innerAfterMs after it starts: that dialog's caption, its result, a flag
+    // set as it starts, and whether its start ends this one (with OK).
+    UINT innerAfterMs = 0;
+    const wchar_t* innerCaption = nullptr;
+    INT_PTR* innerResult = nullptr;
+    std::atomic<bool>* innerStarted = nullptr;
+    bool innerEndsIt = false;
+    HWND okAtStart = nullptr;              // a dialog told OK as this one starts
+    std::atomic<bool>* started = nullptr;  // set as this one starts
 };
-const UINT_PTR kCloseTimer = 1, kEndTimer = 2;
+const UINT_PTR kCloseTimer = 1, kEndTimer = 2, kInnerTimer = 3;
+INT_PTR ShowDialog(HWND hOwner, const wchar_t* caption, const Behaviour& how = Behaviour());
 
 INT_PTR CALLBACK DialogProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -135,11 +149,20 @@ INT_PTR CALLBACK DialogProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lPara
         ::SetWindowLongPtrW(hDlg, DWLP_USER, lParam);
         how = reinterpret_cast<const Behaviour*>(lParam);
         if (how && how->closeAfterMs) ::SetTimer(hDlg, kCloseTimer, how->closeAfterMs, nullptr);
+        if (how && how->innerAfterMs) ::SetTimer(hDlg, kInnerTimer, how->innerAfterMs, nullptr);
+        if (how && how->okAtStart) ::PostMessageW(how->okAtStart, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        if (how && how->started) *how->started = true;
         return TRUE;
     case WM_TIMER:
         ::KillTimer(hDlg, wParam);
         if (wParam == kCloseTimer) ::PostMessageW(hDlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         if (wParam == kEndTimer) ::EndDialog(hDlg, (INT_PTR)::GetPropW(hDlg, L"GuardTestResult"));
+        if (wParam == kInnerTimer) {
+            Behaviour inner;
+            inner.okAtStart = how->innerEndsIt ? hDlg : nullptr;
+            inner.started = how->innerStarted;
+            *how->innerResult = ShowDialog(::GetWindow(hDlg, GW_OWNER), how->innerCaption, inner);
+        }
         return TRUE;
     case WM_CLOSE:
         if (how && how->ignoresCancel) return TRUE;
@@ -158,7 +181,7 @@ INT_PTR CALLBACK DialogProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lPara
     return FALSE;
 }
 
-INT_PTR ShowDialog(HWND hOwner, const wchar_t* caption, const Behaviour& how = Behaviour())
+INT_PTR ShowDialog(HWND hOwner, const wchar_t* caption, const Behaviour& how)
 {
     DialogTemplate dialog(caption, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, how.progressBar);
     return ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), dialog.Get(), hOwner, DialogProc,
@@ -318,6 +341,15 @@ TEST_F(DialogGuard, ADialogOfAnotherThreadIsClosedToo)
         << message;
 }
 
+// A modeless dialog without an owner, made by a timer's handler.
+HWND g_hMadeByTimer = nullptr;
+void CALLBACK MakeModelessWithoutOwner(HWND, UINT, UINT_PTR id, DWORD)
+{
+    ::KillTimer(nullptr, id);
+    static const DialogTemplate dialog(L"modeless", WS_POPUP | WS_CAPTION | WS_VISIBLE);
+    g_hMadeByTimer = ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), dialog.Get(), nullptr, DialogProc, 0);
+}
+
 TEST_F(DialogGuard, ExpectedDialogsAndModelessWindowsAreLeftToTheTest)
 {
     OwnerWindow owner;
@@ -332,7 +364,8 @@ TEST_F(DialogGuard, ExpectedDialogsAndModelessWindowsAreLeftToTheTest)
         Modeless,
         ProgressOverDisabledOwner,
         ModelessBesideDisabledOwner,
-        ModelessWithoutOwner
+        ModelessWithoutOwner,
+        ModelessWithoutOwnerThroughTheDialogFilter
     };
     struct Case {
         How how;
@@ -362,6 +395,10 @@ TEST_F(DialogGuard, ExpectedDialogsAndModelessWindowsAreLeftToTheTest)
         {ProgressOverDisabledOwner, 0, 0, ""},
         {ModelessBesideDisabledOwner, 0, 0, ""},
         {ModelessWithoutOwner, 0, 0, ""},
+        // Made while the test's loop handles a message, then pumped by that
+        // loop through IsDialogMessage, as the framework's main loop does for
+        // every dialog.
+        {ModelessWithoutOwnerThroughTheDialogFilter, 0, 0, ""},
     };
     const char* const names[] = {"Scope",
                                  "ScopePickingIt",
@@ -373,7 +410,8 @@ TEST_F(DialogGuard, ExpectedDialogsAndModelessWindowsAreLeftToTheTest)
                                  "Modeless",
                                  "ProgressOverDisabledOwner",
                                  "ModelessBesideDisabledOwner",
-                                 "ModelessWithoutOwner"};
+                                 "ModelessWithoutOwner",
+                                 "ModelessWithoutOwnerThroughTheDialogFilter"};
     for (const Case& c : cases) {
         SCOPED_TRACE(names[c.how]);
         ::testing::TestPartResultArray failures;
@@ -451,6 +489,26 @@ TEST_F(DialogGuard, ExpectedDialogsAndModelessWindowsAreLeftToTheTest)
                 result = 0;
                 break;
             }
+            case ModelessWithoutOwnerThroughTheDialogFilter: {
+                g_hMadeByTimer = nullptr;
+                ::SetTimer(nullptr, 0, 10, MakeModelessWithoutOwner);
+                const DWORD start = ::GetTickCount();
+                MSG msg;
+                while (::GetTickCount() - start < kOpenLongerThanTheGraceMs) {
+                    if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                        ::Sleep(10);
+                        continue;
+                    }
+                    if (g_hMadeByTimer && ::IsDialogMessageW(g_hMadeByTimer, &msg)) continue;
+                    ::TranslateMessage(&msg);
+                    ::DispatchMessageW(&msg);
+                }
+                ASSERT_TRUE(g_hMadeByTimer);
+                EXPECT_TRUE(::IsWindowVisible(g_hMadeByTimer)) << "left open";
+                ::DestroyWindow(g_hMadeByTimer);
+                result = 0;
+                break;
+            }
             }
         }
         EXPECT_EQ(result, c.result);
@@ -458,6 +516,58 @@ TEST_F(DialogGuard, ExpectedDialogsAndModelessWindowsAreLeftToTheTest)
         if (c.failures && failures.size() > 0)
             EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find(c.reported), std::string::npos)
                 << failures.GetTestPartResult(0).message();
+    }
+}
+
+// Two modal dialogs on one owner, the second opened from inside the first's
+// loop: the outer loop cannot return before the inner one, so the guard ends the
+// inner dialog first and the outer one after it. An outer dialog that ends while
+// the inner loop runs gives the owner they share back; the inner dialog is still
+// modal and still ended. Until the inner dialog starts, the outer one is left to
+// the test (the scope's pick), so that both are open when the guard looks.
+TEST_F(DialogGuard, NestedModalDialogsOnOneOwnerAreEndedInnermostFirst)
+{
+    struct Case {
+        const char* what;
+        bool innerEndsOuter;
+        INT_PTR outerResult;
+        std::vector<std::string> reported;  // each failure, in order
+    };
+    const Case cases[] = {
+        {"both unexpected", false, IDCANCEL,
+         {"unexpected dialog \"inner dialog\"", "unexpected dialog \"outer dialog\""}},
+        {"the outer one ended as the inner one starts", true, IDOK, {"unexpected dialog \"inner dialog\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnerWindow owner;
+        ::testing::TestPartResultArray failures;
+        INT_PTR outer = -2, inner = -2;
+        std::atomic<bool> innerStarted{false};
+        {
+            ::testing::ScopedFakeTestPartResultReporter spy(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &failures);
+            Watchdog bound(kBoundMs, "two nested dialogs");
+            ExpectDialogs outerUntilInner([&](HWND hWnd) {
+                return StoredWindowText(hWnd) == L"outer dialog" && (c.innerEndsOuter || !innerStarted);
+            });
+            Behaviour how;
+            how.innerAfterMs = kOpenLongerThanTheGraceMs / 2;
+            how.innerCaption = L"inner dialog";
+            how.innerResult = &inner;
+            how.innerStarted = &innerStarted;
+            how.innerEndsIt = c.innerEndsOuter;
+            outer = ShowDialog(owner.m_hWnd, L"outer dialog", how);
+        }
+        EXPECT_TRUE(innerStarted);
+        EXPECT_EQ(inner, IDCANCEL);
+        EXPECT_EQ(outer, c.outerResult);
+        ASSERT_EQ(failures.size(), (int)c.reported.size()) << Messages(failures);
+        for (size_t i = 0; i < c.reported.size(); ++i) {
+            const std::string message = failures.GetTestPartResult((int)i).message();
+            EXPECT_NE(message.find(c.reported[i]), std::string::npos) << message;
+        }
+        EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd)) << "both loops gave their owner back";
     }
 }
 
