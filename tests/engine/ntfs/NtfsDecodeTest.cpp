@@ -340,9 +340,11 @@ TEST(AttributeCollection, MergeSplit) {
          {R(100, 10), R(0, 1, true), R(200, 9), R(300, 10)}, 1, 10, 11},
         {"last piece running past the allocation", {{0, 9, 100}, {10, 19, 200}, {20, 29, 300, 12}},
          {R(100, 10), R(200, 10), R(300, 10)}, 1, kNoHole, 20},
-        {"overlapping pieces, each cut at the next one's start", {{0, 9, 100}, {5, 14, 500}, {10, 29, 200}},
-         {R(100, 5), R(500, 5), R(200, 20)}, 1, kNoHole, 5},
-        {"overlapping piece, nothing behind it", {{0, 9, 100}, {5, 29, 500}}, {R(100, 5), R(500, 25)}, 1,
+        // Of overlapping pieces the first keeps its clusters: nothing tells
+        // which one is damaged, and a later one never overwrites an earlier.
+        {"overlapping pieces, the first keeps its clusters", {{0, 9, 100}, {5, 14, 500}, {10, 29, 200}},
+         {R(100, 10), R(200, 20)}, 1, kNoHole, 5},
+        {"overlapping piece, nothing behind it", {{0, 9, 100}, {5, 29, 500}}, {R(100, 10), R(505, 20)}, 1,
          kNoHole, 5},
         {"piece ending before it starts", {{0, 9, 100}, {10, 9, 500}, {20, 29, 300}},
          {R(100, 10), R(0, 10, true), R(300, 10)}, 1, 10, 10},
