@@ -341,9 +341,12 @@ bool CAttributeCollection::AddListedAttributes(CNtfsVolume* volume, Wanted wante
             if (!value.SubBuffer(&rest, offset, value.Size() - offset)) break;
             CAttributeListEntry entry;
             entry.Parse(&rest);
-            // A damaged entry length would stall or derail the walk: stop there.
-            if (entry.entryLength < CAttributeListEntry::kMinLength || entry.entryLength > value.Size() - offset)
+            // A damaged entry length would stall or derail the walk: stop
+            // there. What the entries after it named is lost.
+            if (entry.entryLength < CAttributeListEntry::kMinLength || entry.entryLength > value.Size() - offset) {
+                m_listUnreadable = true;
                 break;
+            }
             offset += entry.entryLength;
             m_listedPieces.push_back(ListedPiece{entry.type, entry.name, entry.startingVcn});
             const uint64_t holder = entry.baseFileReference & kRecordNumberMask;

@@ -51,6 +51,9 @@ public:
     // merged then too, every value taken as split, so that what the list
     // named stands as holes up to each value's allocation.
     bool LoadAttributeList(CNtfsVolume* volume);
+    // Whether a list could not be read, or its walk ended at a damaged entry:
+    // pieces and names it held may be lost.
+    bool ListDamaged() const { return m_listUnreadable; }
     // Adds from the extension records only what names the file and sizes it:
     // every $FILE_NAME the attribute lists place there, and, when the record
     // holds no $DATA, the first $DATA piece that starts at VCN 0. Nothing is
@@ -91,6 +94,7 @@ private:
 
     uint64_t m_recordNumber = 0;
     std::vector<ListedPiece> m_listedPieces;
-    // A list whose value could not be read: every value may have lost pieces.
+    // A list whose value could not be read, or whose walk ended at a damaged
+    // entry: every value may have lost pieces.
     bool m_listUnreadable = false;
 };
