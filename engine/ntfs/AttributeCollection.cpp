@@ -152,7 +152,15 @@ bool CAttributeCollection::MergeSplit(const CNtfsBootSector* geometry) {
                 standIns.push_back(head);
             }
         }
-        if (head) JoinPieces(head, later, ListedVcns(*pieces[0]), g);
+        if (head) {
+            // The list's VCNs, of lost pieces too, and those it gave the pieces at hand.
+            std::vector<uint64_t> listed = ListedVcns(*pieces[0]);
+            for (const CNtfsAttribute* p : pieces)
+                if (p->listedVcn != CNtfsAttribute::kNotListed) listed.push_back(p->listedVcn);
+            std::sort(listed.begin(), listed.end());
+            listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+            JoinPieces(head, later, listed, g);
+        }
         joined.insert(joined.end(), later.begin(), later.end());
     }
     // The collection keeps its order without the joined pieces; stand-ins go last.
