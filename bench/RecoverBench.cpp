@@ -27,7 +27,8 @@ struct Tally {
     uint64_t files = 0;
     uint64_t bytes = 0;
     uint64_t incomplete = 0;
-    uint64_t damaged = 0;  // ended with ENGINE_ERR_DAMAGED_DATA, whatever their length
+    uint64_t damaged = 0;       // ended with ENGINE_ERR_DAMAGED_DATA, whatever their length
+    uint64_t damagedShort = 0;  // of them, written shorter than their size
 };
 
 bool OnFile(const wchar_t*, const wchar_t*, uint32_t sizeLow, uint32_t sizeHigh, void* user) {
@@ -46,6 +47,7 @@ void OnFileDone(void* user) {
     // A damaged file is written to its full length, zeros where clusters are lost.
     if (GetEngineError() == ENGINE_ERR_DAMAGED_DATA) {
         ++t->damaged;
+        if (t->written != t->size) ++t->damagedShort;
     } else if (t->written == t->size) {
         ++t->files;
         t->bytes += t->written;
@@ -96,6 +98,7 @@ int Recover(char letter, bool deep, const std::wstring& out, bool deletedOnly) {
     std::printf("failed_entries: %" PRIu64 "\n", failed);
     std::printf("incomplete_files: %" PRIu64 "\n", tally.incomplete);
     std::printf("damaged_files: %" PRIu64 "\n", tally.damaged);
+    std::printf("damaged_short_files: %" PRIu64 "\n", tally.damagedShort);
     std::printf("files: %" PRIu64 "\n", tally.files);
     std::printf("bytes: %" PRIu64 "\n", tally.bytes);
     std::printf("seconds: %.3f\n", seconds);

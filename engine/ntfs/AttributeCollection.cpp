@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -92,107 +93,234 @@ std::wstring CAttributeCollection::LongestFileNameText() {
 bool CAttributeCollection::MergeSplit(const CNtfsBootSector* geometry) {
     if (!geometry) return true;
     const CNtfsBootSector& g = *geometry;
-    // Later pieces (non-resident, starting VCN not 0) leave the collection;
-    // everything else goes back in the old order.
-    std::vector<CNtfsAttribute*> all, pieces;
+    std::vector<CNtfsAttribute*> all;
     for (ListNode* n = HeadNode(); n; n = n->next) all.push_back(At(n));
+    // The non-resident pieces of each value, in record order.
+    std::vector<std::vector<CNtfsAttribute*>> values;
+    for (CNtfsAttribute* a : all) {
+        if (!a->nonResident) continue;
+        auto value = std::find_if(values.begin(), values.end(),
+                                  [a](const std::vector<CNtfsAttribute*>& v) { return SameValue(*v[0], *a); });
+        if (value == values.end())
+            values.push_back({a});
+        else
+            value->push_back(a);
+    }
+    std::vector<CNtfsAttribute*> joined, standIns;  // pieces joined into a head leave the collection
+    for (std::vector<CNtfsAttribute*>& pieces : values) {
+        // The head holds the value's sizes: the piece the list names at VCN 0
+        // (whatever its header says), else the one whose header starts there,
+        // else one with an allocation (later pieces carry none).
+        auto pick = [&pieces](auto test) {
+            auto it = std::find_if(pieces.begin(), pieces.end(), test);
+            return it == pieces.end() ? nullptr : *it;
+        };
+        CNtfsAttribute* head = pick([](const CNtfsAttribute* p) { return p->listedVcn == 0; });
+        if (!head) head = pick([](const CNtfsAttribute* p) { return p->startingVcn == 0; });
+        if (!head) head = pick([](const CNtfsAttribute* p) { return p->allocatedSize != 0; });
+        std::vector<CNtfsAttribute*> later;
+        for (CNtfsAttribute* p : pieces)
+            if (p != head) later.push_back(p);
+        if (head) {
+            // A value that came whole in one attribute maps what it maps: a
+            // size beyond its runs is damage, not a lost piece, and is not
+            // filled. A value the attribute list splits is, even when every
+            // later piece is lost.
+            if (later.empty() && head->startingVcn == 0 && !ListsLaterPieces(*head)) continue;
+        } else {
+            // Pieces whose first piece is lost (its extension record
+            // unreadable or reused) still map clusters of the value; they are
+            // joined behind a stand-in for it, which maps nothing. The sizes
+            // lived in the lost piece: the stand-in claims the clusters up to
+            // the furthest piece's end, and everything before the lowest
+            // piece is a hole. Beside a resident value of the same name they
+            // are dropped.
+            const bool resident = std::any_of(all.begin(), all.end(), [&](const CNtfsAttribute* a) {
+                return !a->nonResident && SameValue(*a, *pieces[0]);
+            });
+            uint64_t end = 0;
+            for (const CNtfsAttribute* q : pieces)
+                if (q->lastVcn >= q->startingVcn && q->lastVcn != ~uint64_t(0)) end = std::max(end, q->lastVcn + 1);
+            if (!resident && end != 0 && end <= (~uint64_t(0) >> g.clusterShift)) {
+                head = new CNtfsAttribute(*pieces[0]);
+                head->runs.RemoveAll();
+                head->startingVcn = 0;
+                head->lastVcn = ~uint64_t(0);
+                head->allocatedSize = head->realSize = head->initializedSize = end << g.clusterShift;
+                head->listedVcn = CNtfsAttribute::kNotListed;
+                head->firstHoleVcn = 0;
+                standIns.push_back(head);
+            }
+        }
+        if (head) {
+            // The list's VCNs, of lost pieces too, and those it gave the pieces at hand.
+            std::vector<uint64_t> listed = ListedVcns(*pieces[0]);
+            for (const CNtfsAttribute* p : pieces)
+                if (p->listedVcn != CNtfsAttribute::kNotListed) listed.push_back(p->listedVcn);
+            std::sort(listed.begin(), listed.end());
+            listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+            JoinPieces(head, later, listed, g);
+        }
+        joined.insert(joined.end(), later.begin(), later.end());
+    }
+    // The collection keeps its order without the joined pieces; stand-ins go last.
     m_ownsElements = false;
     RemoveAll();
     m_ownsElements = true;
-    for (CNtfsAttribute* a : all) {
-        if (a->nonResident && a->startingVcn != 0)
-            pieces.push_back(a);
-        else
-            AddTail(a);
-    }
-    // Pieces whose first piece is lost (its extension record unreadable or
-    // reused) still map clusters of the value; they are joined behind a
-    // stand-in for it, which maps nothing. The sizes lived in the lost piece:
-    // the stand-in claims the clusters up to the furthest piece's end, and
-    // everything before the lowest piece is a hole.
-    for (const CNtfsAttribute* p : pieces) {
-        bool based = false;
-        for (ListNode* n = HeadNode(); n && !based; n = n->next) based = SameValue(*At(n), *p);
-        if (based) continue;
-        uint64_t end = 0;
-        for (const CNtfsAttribute* q : pieces)
-            if (SameValue(*p, *q) && q->lastVcn >= q->startingVcn && q->lastVcn != ~uint64_t(0))
-                end = std::max(end, q->lastVcn + 1);
-        if (end == 0 || end > (~uint64_t(0) >> g.clusterShift)) continue;
-        CNtfsAttribute* standIn = new CNtfsAttribute(*p);
-        standIn->runs.RemoveAll();
-        standIn->startingVcn = 0;
-        standIn->lastVcn = ~uint64_t(0);
-        standIn->allocatedSize = standIn->realSize = standIn->initializedSize = end << g.clusterShift;
-        standIn->firstHoleVcn = 0;
-        AddTail(standIn);
-    }
-    for (ListNode* n = HeadNode(); n; n = n->next) {
-        CNtfsAttribute& a = *At(n);
-        if (!a.nonResident) continue;
-        std::vector<CNtfsAttribute*> own;
-        for (CNtfsAttribute*& p : pieces) {
-            if (p && SameValue(a, *p)) {
-                own.push_back(p);
-                p = nullptr;
-            }
-        }
-        // A value that came whole in one attribute maps what it maps: a size
-        // beyond its runs is damage, not a lost piece, and is not filled. A
-        // value the attribute list splits is, even when every later piece is
-        // lost.
-        if (own.empty() && !ListsLaterPieces(a)) continue;
-        std::stable_sort(own.begin(), own.end(), [](const CNtfsAttribute* x, const CNtfsAttribute* y) {
-            return x->startingVcn < y->startingVcn;
-        });
-        JoinPieces(&a, own, g);
-        for (CNtfsAttribute* p : own) delete p;
-    }
-    for (CNtfsAttribute* p : pieces) delete p;
+    for (CNtfsAttribute* a : all)
+        if (std::find(joined.begin(), joined.end(), a) == joined.end()) AddTail(a);
+    for (CNtfsAttribute* a : standIns) AddTail(a);
+    for (CNtfsAttribute* p : joined) delete p;
     return true;
 }
 
 bool CAttributeCollection::ListsLaterPieces(const CNtfsAttribute& a) const {
+    if (m_listUnreadable) return true;
     for (const ListedPiece& p : m_listedPieces)
-        if (p.type == a.type && p.name == a.name) return true;
+        if (p.vcn != 0 && p.type == a.type && p.name == a.name) return true;
     return false;
 }
 
-void CAttributeCollection::JoinPieces(CNtfsAttribute* a, const std::vector<CNtfsAttribute*>& later,
-                                      const CNtfsBootSector& g) {
-    const uint64_t allocated = AllocatedClusters(*a, g);
-    std::vector<const CNtfsAttribute*> order(1, a);
-    order.insert(order.end(), later.begin(), later.end());
-    // Every piece's runs go to its own starting VCN, whatever the pieces
-    // before it mapped: damaged VCNs or runs of one piece cost that piece's
-    // clusters, never move another's.
-    CDataRunList joined;
-    uint64_t end = 0;  // clusters placed so far, from VCN 0
-    for (size_t i = 0; i < order.size(); ++i) {
-        const CNtfsAttribute& p = *order[i];
-        const uint64_t start = i == 0 ? 0 : p.startingVcn;
-        if (start >= allocated) break;  // the rest lie beyond the value too
-        // The next piece's start bounds this one: runs reaching past it are cut there.
-        const uint64_t bound = i + 1 < order.size() ? std::min(allocated, order[i + 1]->startingVcn) : allocated;
-        if (start > end) {
-            joined.Add(end, start - end);
-            a->firstHoleVcn = std::min(a->firstHoleVcn, end);
+std::vector<uint64_t> CAttributeCollection::ListedVcns(const CNtfsAttribute& a) const {
+    std::vector<uint64_t> vcns;
+    for (const ListedPiece& p : m_listedPieces)
+        if (p.type == a.type && p.name == a.name) vcns.push_back(p.vcn);
+    std::sort(vcns.begin(), vcns.end());
+    vcns.erase(std::unique(vcns.begin(), vcns.end()), vcns.end());
+    return vcns;
+}
+
+namespace {
+
+// The clusters of a value as the pieces place them: runs keyed by their first
+// VCN, none overlapping another. A piece takes only what no piece took before.
+class CPlacedRuns {
+public:
+    explicit CPlacedRuns(uint64_t clusters) : m_clusters(clusters) {}
+
+    // The run's clusters from `vcn` on, within the value and where nothing
+    // is placed yet; the parts of the run that land are cut to fit.
+    void Place(const DataRun& run, uint64_t vcn) {
+        if (vcn >= m_clusters) return;
+        const uint64_t end = vcn + std::min(run.length, m_clusters - vcn);
+        uint64_t at = vcn;
+        auto next = m_runs.upper_bound(at);
+        if (next != m_runs.begin()) at = std::max(at, EndOf(*std::prev(next)));
+        while (at < end) {
+            if (next != m_runs.end() && next->first <= at) {
+                at = std::max(at, EndOf(*next));
+                ++next;
+                continue;
+            }
+            const uint64_t stop = next != m_runs.end() ? std::min(end, next->first) : end;
+            DataRun part = run;
+            part.vcn = at;
+            part.length = stop - at;
+            if (!run.sparse) {
+                // An LCN that would wrap lies outside every volume: it reads as lost.
+                const uint64_t offset = at - vcn;
+                part.lcn = run.lcn > ~uint64_t(0) - offset ? ~uint64_t(0) : run.lcn + offset;
+            }
+            m_runs.emplace(at, part);
+            at = stop;
         }
-        const uint64_t mapped = p.runs.TotalClusters();
-        end = start + joined.AppendAt(p.runs, start, bound - start);
-        // Runs that disagree with the piece's VCNs, or reach into the next
-        // piece, leave it open which of the two is damaged: the clusters
-        // placed from here on may be another's.
-        const bool claimed = p.lastVcn >= start && p.lastVcn != ~uint64_t(0);
-        if (!claimed || mapped != p.lastVcn - start + 1) a->firstDoubtVcn = std::min(a->firstDoubtVcn, start);
-        if (mapped > bound - start && bound < allocated) a->firstDoubtVcn = std::min(a->firstDoubtVcn, bound);
     }
-    if (end < allocated) {
-        joined.Add(end, allocated - end);
-        a->firstHoleVcn = std::min(a->firstHoleVcn, end);
+
+    // The runs in VCN order, clusters nothing placed as sparse runs; the
+    // first of those is the value's first hole.
+    void Into(CDataRunList* list, uint64_t* firstHole) const {
+        uint64_t at = 0;
+        for (const auto& placed : m_runs) {
+            if (placed.first > at) {
+                list->Add(at, placed.first - at);
+                *firstHole = std::min(*firstHole, at);
+            }
+            list->AddTail(new DataRun(placed.second));
+            at = EndOf(placed);
+        }
+        if (at < m_clusters) {
+            list->Add(at, m_clusters - at);
+            *firstHole = std::min(*firstHole, at);
+        }
     }
-    a->runs.CopyRuns(joined);
-    a->lastVcn = allocated - 1;  // all ones when nothing is allocated
+
+private:
+    static uint64_t EndOf(const std::pair<const uint64_t, DataRun>& placed) {
+        return placed.first + placed.second.length;
+    }
+    uint64_t m_clusters;
+    std::map<uint64_t, DataRun> m_runs;
+};
+
+}  // namespace
+
+void CAttributeCollection::JoinPieces(CNtfsAttribute* head, const std::vector<CNtfsAttribute*>& later,
+                                      const std::vector<uint64_t>& listed, const CNtfsBootSector& g) {
+    const uint64_t allocated = AllocatedClusters(*head, g);
+    const uint64_t kNotListed = CNtfsAttribute::kNotListed;
+    struct Piece {
+        const CNtfsAttribute* attribute;
+        uint64_t at;  // where its runs go
+        bool sound;
+    };
+    std::vector<Piece> pieces;
+    auto judge = [&](const CNtfsAttribute* p, bool isHead) {
+        const uint64_t mapped = p->runs.TotalClusters();
+        // The head is the piece at VCN 0, whatever its header says.
+        const uint64_t expected = isHead ? 0 : p->listedVcn;
+        const bool fills = p->lastVcn != ~uint64_t(0) && p->lastVcn >= p->startingVcn &&
+                           mapped == p->lastVcn - p->startingVcn + 1;
+        const bool agrees = expected == kNotListed || expected == p->startingVcn;
+        Piece piece{p, p->startingVcn, fills && agrees && p->lastVcn < allocated};
+        if (piece.sound) return piece;
+        // The list's range for the piece ends where it places the next one.
+        uint64_t next = allocated;
+        if (expected != kNotListed) {
+            auto after = std::upper_bound(listed.begin(), listed.end(), expected);
+            if (after != listed.end()) next = std::min(next, *after);
+        }
+        if (isHead)
+            piece.at = 0;
+        else if (expected != kNotListed && expected < next && mapped == next - expected)
+            piece.at = expected;
+        else if (!fills && expected != kNotListed)
+            piece.at = expected;
+        return piece;
+    };
+    pieces.push_back(judge(head, true));
+    for (const CNtfsAttribute* p : later) pieces.push_back(judge(p, false));
+    // Of sound pieces that overlap (a list damaged alike), the first keeps its clusters.
+    std::vector<Piece*> sound;
+    for (Piece& p : pieces)
+        if (p.sound) sound.push_back(&p);
+    std::stable_sort(sound.begin(), sound.end(), [](const Piece* x, const Piece* y) { return x->at < y->at; });
+    uint64_t claimedEnd = 0;  // one past the last VCN of the sound pieces kept so far
+    for (Piece* p : sound) {
+        if (p->at < claimedEnd) {
+            p->sound = false;
+            continue;
+        }
+        claimedEnd = p->attribute->lastVcn + 1;
+    }
+    // Sound pieces first, then the doubtful ones by where they go.
+    std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& x, const Piece& y) {
+        return x.sound != y.sound ? x.sound : x.at < y.at;
+    });
+    CPlacedRuns placed(allocated);
+    for (const Piece& p : pieces) {
+        if (!p.sound && p.at < allocated) head->firstDoubtVcn = std::min(head->firstDoubtVcn, p.at);
+        uint64_t vcn = p.at;
+        for (ListNode* n = p.attribute->runs.HeadNode(); n && vcn < allocated; n = n->next) {
+            const DataRun& run = *static_cast<const DataRun*>(n->element);
+            placed.Place(run, vcn);
+            vcn = run.length > ~uint64_t(0) - vcn ? ~uint64_t(0) : vcn + run.length;
+        }
+    }
+    CDataRunList runs;
+    placed.Into(&runs, &head->firstHoleVcn);
+    head->runs.CopyRuns(runs);
+    head->startingVcn = 0;
+    head->lastVcn = allocated - 1;  // all ones when nothing is allocated
 }
 
 template <typename Wanted>
@@ -210,6 +338,8 @@ bool CAttributeCollection::AddListedAttributes(CNtfsVolume* volume, Wanted wante
         ListNode* node;
     };
     std::vector<LentName> names;
+    std::vector<CNtfsAttribute*> own;  // the base record's attributes
+    for (ListNode* n = HeadNode(); n; n = n->next) own.push_back(At(n));
     for (CNtfsAttribute* list : lists) {
         if (!list->LoadValue(volume) || !list->Content()) return false;
         const CNtfsBuffer& value = static_cast<const CAttributeListContent*>(list->Content())->view;
@@ -219,20 +349,30 @@ bool CAttributeCollection::AddListedAttributes(CNtfsVolume* volume, Wanted wante
             if (!value.SubBuffer(&rest, offset, value.Size() - offset)) break;
             CAttributeListEntry entry;
             entry.Parse(&rest);
-            // A damaged entry length would stall or derail the walk: stop there.
-            if (entry.entryLength < CAttributeListEntry::kMinLength || entry.entryLength > value.Size() - offset)
+            // A damaged entry length would stall or derail the walk: stop
+            // there. What the entries after it named is lost.
+            if (entry.entryLength < CAttributeListEntry::kMinLength || entry.entryLength > value.Size() - offset) {
+                m_listUnreadable = true;
                 break;
+            }
             offset += entry.entryLength;
-            if (entry.startingVcn != 0) m_listedPieces.push_back(ListedPiece{entry.type, entry.name});
+            m_listedPieces.push_back(ListedPiece{entry.type, entry.name, entry.startingVcn});
             const uint64_t holder = entry.baseFileReference & kRecordNumberMask;
             // The base record's own attributes are here already; with no number
             // for the base, no extension record can be shown to belong to it.
+            if (known && holder == base) {
+                for (CNtfsAttribute* a : own)
+                    if (a->type == entry.type && a->attributeId == entry.attributeId &&
+                        a->listedVcn == CNtfsAttribute::kNotListed)
+                        a->listedVcn = entry.startingVcn;
+            }
             if (!known || holder == base || !wanted(entry)) continue;
             std::unique_ptr<CMftRecord> record(volume->ReadRecordByNumber(holder));
             if (!record || (record->baseRecordReference & kRecordNumberMask) != base) continue;
             // Taken over whole: header, runs, and the value of a resident one
             // (the names of a file with many hard links live there).
             if (CNtfsAttribute* found = record->attributes.FindById(entry.type, entry.attributeId)) {
+                found->listedVcn = entry.startingVcn;
                 const int32_t place = record->attributes.IndexOfSame(found, true);
                 AddTail(record->attributes.DetachAt(place));
                 if (entry.type == kTypeFileName) names.push_back({holder, place, TailNode()});
@@ -255,8 +395,13 @@ bool CAttributeCollection::AddListedAttributes(CNtfsVolume* volume, Wanted wante
 }
 
 bool CAttributeCollection::LoadAttributeList(CNtfsVolume* volume) {
-    if (!AddListedAttributes(volume, [](const CAttributeListEntry&) { return true; }, true)) return false;
-    return MergeSplit(&volume->BootSector());
+    if (!volume) return false;
+    const bool read = AddListedAttributes(volume, [](const CAttributeListEntry&) { return true; }, true);
+    // The list names pieces beyond the base record: when it cannot be read,
+    // what they held is lost, not absent, and stands as zeros.
+    if (!read) m_listUnreadable = true;
+    MergeSplit(&volume->BootSector());
+    return read;
 }
 
 bool CAttributeCollection::LoadListedNames(CNtfsVolume* volume) {

@@ -33,17 +33,27 @@ public:
     const CFileNameContent* LongestFileName();
     std::wstring LongestFileNameText();
     // Joins the pieces of split non-resident attributes (same type and name)
-    // into one attribute per value, each piece's runs at its own starting VCN
-    // and cut at the next piece's start. Clusters no piece maps (holes between
-    // pieces, before pieces whose first piece is lost, up to the allocation
-    // after a last piece ending short or lost) become sparse runs, noted in
-    // firstHoleVcn; pieces whose runs disagree with their VCNs are noted in
-    // firstDoubtVcn.
+    // into one attribute per value, the one that holds the value's sizes (the
+    // piece the attribute list names at VCN 0, else the one starting there).
+    // A piece is sound when its header's starting VCN agrees with its list
+    // entry and its runs fill its VCN range within the allocation; sound
+    // pieces stand at their own VCNs, the first of two overlapping ones
+    // keeping its clusters. A doubtful piece goes where the list puts it when
+    // its runs fill the list's range for it, else where its header does, and
+    // takes only clusters no other piece holds; its first VCN is noted in
+    // firstDoubtVcn. Clusters no piece maps (holes between pieces, a lost
+    // piece, up to the allocation after a last piece ending short or lost)
+    // become sparse runs, noted in firstHoleVcn.
     bool MergeSplit(const CNtfsBootSector* geometry);
     // Reads the $ATTRIBUTE_LIST, adds the attributes it names from the
     // extension records of this collection's record, and merges the pieces.
-    // False only when a list's value cannot be read.
+    // False only when a list's value cannot be read; the pieces at hand are
+    // merged then too, every value taken as split, so that what the list
+    // named stands as holes up to each value's allocation.
     bool LoadAttributeList(CNtfsVolume* volume);
+    // Whether a list could not be read, or its walk ended at a damaged entry:
+    // pieces and names it held may be lost.
+    bool ListDamaged() const { return m_listUnreadable; }
     // Adds from the extension records only what names the file and sizes it:
     // every $FILE_NAME the attribute lists place there, and, when the record
     // holds no $DATA, the first $DATA piece that starts at VCN 0. Nothing is
@@ -65,12 +75,16 @@ private:
     struct ListedPiece {
         uint32_t type;
         std::wstring name;
+        uint64_t vcn;
     };
     bool ListsLaterPieces(const CNtfsAttribute& a) const;
-    // Lays a's runs and those of its later pieces (in VCN order) out as one run
-    // list over a's allocation.
-    static void JoinPieces(CNtfsAttribute* a, const std::vector<CNtfsAttribute*>& later,
-                           const CNtfsBootSector& g);
+    // The starting VCNs the attribute list gives the pieces of a's value, in
+    // order, those of lost pieces included.
+    std::vector<uint64_t> ListedVcns(const CNtfsAttribute& a) const;
+    // Lays the runs of the head (the piece at VCN 0, holding the sizes) and of
+    // its later pieces out as one run list over the head's allocation.
+    static void JoinPieces(CNtfsAttribute* head, const std::vector<CNtfsAttribute*>& later,
+                           const std::vector<uint64_t>& listed, const CNtfsBootSector& g);
 
     // Adds the attribute each list entry names from an extension record of
     // this record when `wanted` accepts the entry; removes the lists when
@@ -80,4 +94,7 @@ private:
 
     uint64_t m_recordNumber = 0;
     std::vector<ListedPiece> m_listedPieces;
+    // A list whose value could not be read, or whose walk ended at a damaged
+    // entry: every value may have lost pieces.
+    bool m_listUnreadable = false;
 };

@@ -102,28 +102,34 @@ bool CDataRunList::Decode(CByteBuffer* buffer) {
     }
 }
 
-bool CDataRunList::Stream(CNtfsVolume* volume, uint64_t size, DataChunkCallback callback, void* context) {
+bool CDataRunList::Stream(CNtfsVolume* volume, uint64_t size, DataChunkCallback callback, void* context,
+                          bool* damaged) {
     if (!volume || !callback) return false;
     const CNtfsBootSector& g = volume->BootSector();
     uint64_t done = 0;
+    bool outside = false;
     for (ListNode* n = HeadNode(); n && done < size; n = n->next) {
         const DataRun& run = *static_cast<const DataRun*>(n->element);
         uint64_t runBytes;
-        if (!RunBytes(run.length, g.clusterShift, &runBytes)) return false;
+        if (!RunBytes(run.length, g.clusterShift, &runBytes)) runBytes = ~uint64_t(0);
         const uint64_t chunk = std::min(size - done, runBytes);
-        if (run.sparse) {
+        // A run the volume cannot hold is damage of that run alone: zeros
+        // stand for its clusters and the runs after it keep their places.
+        const bool inside = InsideVolume(run, g);
+        outside = outside || !inside;
+        if (run.sparse || !inside) {
             if (!SendZeros(chunk, callback, context)) return false;
         } else {
-            if (!InsideVolume(run, g)) return false;
             if (!volume->StreamRange(run.lcn << g.clusterShift, chunk, callback, context)) return false;
         }
         done += chunk;
     }
-    return done == size;
+    if (damaged) *damaged = *damaged || outside;
+    return done == size && !outside;
 }
 
 bool CDataRunList::StreamCompressed(CNtfsVolume* volume, uint64_t size, uint32_t unitShift,
-                                    DataChunkCallback callback, void* context) {
+                                    DataChunkCallback callback, void* context, bool* damaged) {
     if (!volume || !callback) return false;
     const CNtfsBootSector& g = volume->BootSector();
     // Units beyond 64 KiB of 4 KiB clusters are not written by any NTFS.
@@ -132,33 +138,34 @@ bool CDataRunList::StreamCompressed(CNtfsVolume* volume, uint64_t size, uint32_t
     const uint32_t unitBytes = g.clusterSize << unitShift;
 
     std::vector<const DataRun*> runs;
-    for (ListNode* n = HeadNode(); n; n = n->next) {
-        const DataRun* run = static_cast<const DataRun*>(n->element);
-        if (!InsideVolume(*run, g)) return false;
-        runs.push_back(run);
-    }
+    for (ListNode* n = HeadNode(); n; n = n->next) runs.push_back(static_cast<const DataRun*>(n->element));
     std::vector<uint8_t> stored(unitBytes), plain(unitBytes);
     size_t runIndex = 0;
     uint64_t runUsed = 0;  // clusters of runs[runIndex] already taken by earlier units
     uint64_t done = 0;
+    bool lost = false;  // a unit given as zeros because it could not be read or decompressed
     while (done < size) {
         // Gather this unit's clusters: the stored ones in order, and whether a
-        // hole is part of it.
+        // hole is part of it. A unit whose clusters lie outside the volume or
+        // cannot be read is unreadable: zeros stand for it, the units after it
+        // keep their places.
         uint32_t storedBytes = 0;
         uint64_t need = unitClusters;
-        bool hole = false;
+        bool hole = false, unreadable = false;
         while (need > 0 && runIndex < runs.size()) {
             const DataRun& run = *runs[runIndex];
             const uint64_t take = std::min(need, run.length - runUsed);
             if (run.sparse) {
                 hole = true;
-            } else {
+            } else if (!InsideVolume(run, g)) {
+                unreadable = true;
+            } else if (!unreadable) {
                 const uint32_t bytes = uint32_t(take) << g.clusterShift;
                 uint32_t got = 0;
                 if (!volume->ReadVolume((run.lcn + runUsed) << g.clusterShift, stored.data() + storedBytes, bytes,
                                         &got) ||
                     got != bytes)
-                    return false;
+                    unreadable = true;
                 storedBytes += bytes;
             }
             need -= take;
@@ -168,20 +175,27 @@ bool CDataRunList::StreamCompressed(CNtfsVolume* volume, uint64_t size, uint32_t
                 runUsed = 0;
             }
         }
-        if (need == unitClusters) return false;  // the runs end before the value does
+        // Runs that end before the value does leave its last units unmapped.
+        if (need == unitClusters) unreadable = true;
         const uint64_t chunk = std::min<uint64_t>(size - done, unitBytes);
-        if (storedBytes == 0) {
-            if (!SendZeros(chunk, callback, context)) return false;
+        const uint8_t* bytes = nullptr;  // null: zeros
+        if (unreadable) {
+            lost = true;
+        } else if (storedBytes == 0) {
         } else if (!hole && need == 0) {
-            if (!Send(stored.data(), chunk, callback, context)) return false;
+            bytes = stored.data();
         } else {
             std::fill(plain.begin(), plain.end(), 0);
-            if (!Lznt1Decompress(stored.data(), storedBytes, plain.data(), plain.size())) return false;
-            if (!Send(plain.data(), chunk, callback, context)) return false;
+            if (Lznt1Decompress(stored.data(), storedBytes, plain.data(), plain.size()))
+                bytes = plain.data();
+            else
+                lost = true;
         }
+        if (!(bytes ? Send(bytes, chunk, callback, context) : SendZeros(chunk, callback, context))) return false;
         done += chunk;
     }
-    return true;
+    if (damaged) *damaged = *damaged || lost;
+    return !lost;
 }
 
 bool CDataRunList::ReadAll(CNtfsVolume* volume, CNtfsBuffer* out, uint64_t size, uint16_t /*flags*/) {

@@ -31,15 +31,21 @@ public:
     // Mapping pairs from the buffer's position. False at a malformed run
     // header; the runs before it stay.
     bool Decode(CByteBuffer* buffer);
-    // The first `size` bytes of the value to the callback. False when the runs
-    // cover less, a run lies outside the volume, a read fails or the callback
-    // stops (which also sets g_bStopRecovery).
-    bool Stream(CNtfsVolume* volume, uint64_t size, DataChunkCallback callback, void* context);
+    // The first `size` bytes of the value to the callback. A run outside the
+    // volume is handed on as zeros and the runs after it follow at their
+    // places; it sets *damaged (when given) and makes the result false. False
+    // at once when a read fails or the callback stops (which also sets
+    // g_bStopRecovery); false when the runs cover less.
+    bool Stream(CNtfsVolume* volume, uint64_t size, DataChunkCallback callback, void* context,
+                bool* damaged = nullptr);
     // The same for a compressed value: each unit of 2^unitShift clusters is
     // stored raw (all clusters present), compressed with LZNT1 (clusters
-    // followed by a hole) or not at all (a hole: zeros).
+    // followed by a hole) or not at all (a hole: zeros). A unit that cannot be
+    // read (clusters outside the volume, a failed read, no runs left) or does
+    // not decompress is handed on as one unit of zeros and the next follows;
+    // it sets *damaged and makes the result false.
     bool StreamCompressed(CNtfsVolume* volume, uint64_t size, uint32_t unitShift, DataChunkCallback callback,
-                          void* context);
+                          void* context, bool* damaged = nullptr);
     // The first `size` bytes into out: a view of the cache for a single run;
     // several runs are read past the cache into out's own memory, so that the
     // value is held once.

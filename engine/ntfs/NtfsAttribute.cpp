@@ -36,7 +36,7 @@ CNtfsAttribute::CNtfsAttribute(const CNtfsAttribute& o)
       attributeId(o.attributeId), startingVcn(o.startingVcn), lastVcn(o.lastVcn), valueOffset(o.valueOffset),
       compressionUnit(o.compressionUnit), allocatedSize(o.allocatedSize), realSize(o.realSize),
       initializedSize(o.initializedSize), name(o.name), firstHoleVcn(o.firstHoleVcn),
-      firstDoubtVcn(o.firstDoubtVcn) {
+      firstDoubtVcn(o.firstDoubtVcn), listedVcn(o.listedVcn) {
     runs.CopyRuns(o.runs);
 }
 
@@ -141,12 +141,15 @@ bool CNtfsAttribute::StreamData(CNtfsVolume* volume, DataChunkCallback callback,
     uint64_t size = realSize;
     const bool sound = SizesAgreeWithRuns(volume->BootSector(), &size);
     // Encrypted data are handed on as stored: only their owner's key opens them.
+    // Runs outside the volume and units that cannot be read or decompressed
+    // are handed on as zeros, the rest at its place.
+    bool lost = false;
     const bool streamed = IsCompressed() && !IsEncrypted()
-                              ? runs.StreamCompressed(volume, size, compressionUnit, callback, context)
-                              : runs.Stream(volume, size, callback, context);
+                              ? runs.StreamCompressed(volume, size, compressionUnit, callback, context, &lost)
+                              : runs.Stream(volume, size, callback, context, &lost);
     // Zeros standing for clusters no piece maps are no data of the file, nor
     // are clusters whose place a damaged piece leaves in doubt.
-    if (sound && !DamageWithin(volume->BootSector(), size)) return streamed;
+    if (sound && !lost && !DamageWithin(volume->BootSector(), size)) return streamed;
     SetLastErrorCode(ENGINE_ERR_DAMAGED_DATA);
     return false;
 }

@@ -86,6 +86,11 @@ public:
     // one of the two is damaged, so those clusters may belong elsewhere.
     // kNoHole when every piece agreed.
     uint64_t firstDoubtVcn = kNoHole;
+    static constexpr uint64_t kNotListed = ~uint64_t(0);
+    // The starting VCN the record's attribute list gives this piece (the
+    // entry that names its type, attribute id and record); kNotListed when no
+    // list names it. A header that disagrees with it is damaged, or the list is.
+    uint64_t listedVcn = kNotListed;
 
 private:
     void SetContent(CAttributeContent* newContent);

@@ -55,7 +55,7 @@ bool CNtfsRecoverer::Recover(char drive, uint32_t recordLow, uint32_t recordHigh
     return RecoverRecord(Position(recordLow, recordHigh), destination);
 }
 
-CMftRecord* CNtfsRecoverer::ReadRecord(uint64_t position, const char* lineEnd) {
+CMftRecord* CNtfsRecoverer::ReadRecord(uint64_t position, const char* lineEnd, bool* listRead) {
     CMftRecord* record = m_volume ? m_volume->ReadRecord(position) : nullptr;
     if (!record) {
         SetLastErrorCode(ENGINE_ERR_READ_RECORD);
@@ -64,7 +64,8 @@ CMftRecord* CNtfsRecoverer::ReadRecord(uint64_t position, const char* lineEnd) {
         return nullptr;
     }
     // Attributes kept in extension records count as the record's own.
-    record->attributes.LoadAttributeList(m_volume);
+    const bool read = record->attributes.LoadAttributeList(m_volume);
+    if (listRead) *listRead = read && !record->attributes.ListDamaged();
     return record;
 }
 
@@ -76,13 +77,20 @@ bool CNtfsRecoverer::RecoverRecord(uint64_t position, const wchar_t* destination
 
 bool CNtfsRecoverer::RecoverFileRecord(uint64_t position, const wchar_t* destination) {
     if (static_cast<int64_t>(position) < 0) return false;
-    std::unique_ptr<CMftRecord> record(ReadRecord(position, "\n"));
+    bool listRead = true;
+    std::unique_ptr<CMftRecord> record(ReadRecord(position, "\n", &listRead));
     if (!record) return false;
     if (record->flags & CMftRecord::kFlagDirectory) {
         record.reset();
         return RecoverDirectoryRecord(position, destination);
     }
     std::unique_ptr<NtfsFileInfo> info(record->GetFileInfo());
+    NtfsScanRow facts;
+    // Names kept in extension records that an unreadable attribute list named
+    // are lost with it: the file's data are still in reach, so it is written
+    // nameless (named by its position) with the times of its own record.
+    if (!info && !listRead && record->GetScanFacts(&facts) && facts.hasStandardInformation)
+        info.reset(new NtfsFileInfo(facts.info));
     if (!info) return false;
 
     OutputEntry out;

@@ -31,7 +31,9 @@ public:
 private:
     // The record at the position with its attribute list merged; null (with
     // ENGINE_ERR_READ_RECORD and the debug line) when it cannot be read.
-    CMftRecord* ReadRecord(uint64_t position, const char* lineEnd);
+    // *listRead (when given): false when an attribute list could not be read
+    // or ended at a damaged entry.
+    CMftRecord* ReadRecord(uint64_t position, const char* lineEnd, bool* listRead = nullptr);
 
     CNtfsVolume* m_volume = nullptr;
 };

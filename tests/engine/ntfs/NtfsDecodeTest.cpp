@@ -286,15 +286,19 @@ TEST(Lznt1, Chunks) {
 }
 
 // Non-resident pieces of one value for MergeSplit, 4096-byte clusters; the
-// runs map `mapped` clusters, as many as the VCNs claim unless given.
+// runs map `mapped` clusters, as many as the VCNs claim unless given; `listed`
+// is the starting VCN an attribute list gives the piece (the first piece, at
+// VCN 0, holds the sizes).
 CNtfsAttribute* Piece(uint64_t first, uint64_t last, uint64_t lcn, uint64_t allocatedClusters,
-                      const wchar_t* name = L"", uint64_t mapped = ~uint64_t(0)) {
+                      const wchar_t* name = L"", uint64_t mapped = ~uint64_t(0),
+                      uint64_t listed = CNtfsAttribute::kNotListed) {
     CNtfsAttribute* a = new CNtfsAttribute;
     a->type = 0x80;
     a->nonResident = 1;
     a->startingVcn = first;
     a->lastVcn = last;
-    a->allocatedSize = first == 0 ? allocatedClusters * 4096 : 0;
+    a->listedVcn = listed;
+    a->allocatedSize = first == 0 || listed == 0 ? allocatedClusters * 4096 : 0;
     a->name = name;
     DataRun* r = new DataRun;
     r->lcn = lcn;
@@ -309,7 +313,7 @@ TEST(AttributeCollection, MergeSplit) {
     const uint64_t kNoHole = CNtfsAttribute::kNoHole;
     struct Case {
         const char* what;
-        std::vector<std::vector<uint64_t>> pieces;  // first, last, lcn[, clusters the runs map]
+        std::vector<std::vector<uint64_t>> pieces;  // first, last, lcn[, clusters the runs map[, listed VCN]]
         std::vector<DataRun> runs;
         uint32_t attributes;
         uint64_t hole;   // the first VCN only zeros stand for
@@ -340,19 +344,40 @@ TEST(AttributeCollection, MergeSplit) {
          {R(100, 10), R(0, 1, true), R(200, 9), R(300, 10)}, 1, 10, 11},
         {"last piece running past the allocation", {{0, 9, 100}, {10, 19, 200}, {20, 29, 300, 12}},
          {R(100, 10), R(200, 10), R(300, 10)}, 1, kNoHole, 20},
-        {"overlapping pieces, each cut at the next one's start", {{0, 9, 100}, {5, 14, 500}, {10, 29, 200}},
-         {R(100, 5), R(500, 5), R(200, 20)}, 1, kNoHole, 5},
-        {"overlapping piece, nothing behind it", {{0, 9, 100}, {5, 29, 500}}, {R(100, 5), R(500, 25)}, 1,
+        // Of overlapping pieces the first keeps its clusters: nothing tells
+        // which one is damaged, and a later one never overwrites an earlier.
+        {"overlapping pieces, the first keeps its clusters", {{0, 9, 100}, {5, 14, 500}, {10, 29, 200}},
+         {R(100, 10), R(200, 20)}, 1, kNoHole, 5},
+        {"overlapping piece, nothing behind it", {{0, 9, 100}, {5, 29, 500}}, {R(100, 10), R(505, 20)}, 1,
          kNoHole, 5},
         {"piece ending before it starts", {{0, 9, 100}, {10, 9, 500}, {20, 29, 300}},
          {R(100, 10), R(0, 10, true), R(300, 10)}, 1, 10, 10},
+        // With an attribute list: a piece whose header disagrees with its
+        // entry goes where the list puts it when its runs fill the list's
+        // range, else where its header does; never onto a sound piece.
+        {"header one early, the list places it", {{0, 9, 100, 10, 0}, {9, 19, 200, 10, 10}, {20, 29, 300, 10, 20}},
+         {R(100, 10), R(200, 10), R(300, 10)}, 1, kNoHole, 10},
+        {"header inside the piece before", {{0, 9, 100, 10, 0}, {5, 14, 200, 10, 10}, {20, 29, 300, 10, 20}},
+         {R(100, 10), R(200, 10), R(300, 10)}, 1, kNoHole, 10},
+        {"two ranges swapped", {{0, 9, 100, 10, 0}, {20, 29, 200, 10, 10}, {10, 19, 300, 10, 20}},
+         {R(100, 10), R(200, 10), R(300, 10)}, 1, kNoHole, 10},
+        {"list entry one early, the header stands", {{0, 9, 100, 10, 0}, {10, 19, 200, 10, 9}, {20, 29, 300, 10, 20}},
+         {R(100, 10), R(200, 10), R(300, 10)}, 1, kNoHole, 10},
+        {"first piece's start raised", {{1, 10, 100, 10, 0}, {10, 19, 200, 10, 10}, {20, 29, 300, 10, 20}},
+         {R(100, 10), R(200, 10), R(300, 10)}, 1, kNoHole, 0},
+        // Header and runs agree, the list's range is not filled: the header
+        // stands, but not over the sound piece before.
+        {"header one early, runs short of the list's range", {{0, 9, 100, 10, 0}, {9, 17, 200, 9, 10},
+         {20, 29, 300, 10, 20}}, {R(100, 10), R(201, 8), R(0, 2, true), R(300, 10)}, 1, 18, 9},
         // The later pieces stand behind a hole as long as the lost first piece.
         {"first piece lost", {{20, 29, 300}, {10, 19, 200}}, {R(0, 10, true), R(200, 10), R(300, 10)}, 1, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CAttributeCollection list;
-        for (const auto& p : c.pieces) list.AddTail(Piece(p[0], p[1], p[2], 30, L"", p.size() > 3 ? p[3] : ~0ull));
+        for (const auto& p : c.pieces)
+            list.AddTail(Piece(p[0], p[1], p[2], 30, L"", p.size() > 3 ? p[3] : ~0ull,
+                               p.size() > 4 ? p[4] : CNtfsAttribute::kNotListed));
         EXPECT_TRUE(list.MergeSplit(&g));
         ASSERT_EQ(c.attributes, list.Count());
         CNtfsAttribute* a = list.Find(0x80);
@@ -361,7 +386,9 @@ TEST(AttributeCollection, MergeSplit) {
         EXPECT_EQ(c.hole, a->firstHoleVcn);
         EXPECT_EQ(c.doubt, a->firstDoubtVcn);
         EXPECT_EQ(30u * 4096, a->allocatedSize);
-        ASSERT_EQ(c.runs.size(), a->runs.Count());
+        // A row that fails leaves the rows after it to be checked.
+        EXPECT_EQ(c.runs.size(), a->runs.Count());
+        if (c.runs.size() != a->runs.Count()) continue;
         size_t i = 0;
         for (const DataRun* r = a->runs.FirstDataRun(); r; r = a->runs.NextDataRun(), ++i) {
             EXPECT_EQ(c.runs[i].lcn, r->lcn);

@@ -79,6 +79,84 @@ std::string ReadFixture(const std::string& name) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// What one damaged copy's row of ntfs-holes.tsv says of its file, in bytes.
+struct Damage {
+    std::string manifest, path, truth;  // truth: icat's bytes of the sound file
+    uint64_t damagedFirst = 0, damagedEnd = 0, holeFirst = 0, holeEnd = 0;
+};
+
+Damage DamageOf(const fixtures::Table& holes, const char* image, char drive,
+                std::map<std::string, std::string>* truths) {
+    Damage d;
+    auto field = [&](const char* column) { return holes.Find("image", image, column); };
+    d.manifest = field("manifest");
+    d.path = field("path");
+    EXPECT_FALSE(d.path.empty()) << image;
+    std::string& bytes = (*truths)[field("truth")];
+    if (bytes.empty()) bytes = ReadFixture("recover/" + field("truth"));
+    d.truth = bytes;
+    CNtfsVolume* volume = GetNtfsVolume(drive, false);
+    EXPECT_NE(volume, nullptr);
+    if (!volume) return d;
+    const uint64_t cluster = volume->BootSector().clusterSize;
+    auto clusters = [&](const char* column) { return std::strtoull(field(column).c_str(), nullptr, 10) * cluster; };
+    d.damagedFirst = clusters("damagedFirst");
+    d.damagedEnd = clusters("damagedEnd");
+    d.holeFirst = clusters("holeFirst");
+    d.holeEnd = clusters("holeEnd");
+    EXPECT_LE(d.damagedFirst, d.damagedEnd);
+    EXPECT_LE(d.damagedFirst, d.holeFirst);
+    EXPECT_LE(d.holeFirst, d.holeEnd);
+    EXPECT_LE(d.holeEnd, d.damagedEnd);
+    EXPECT_LE(d.damagedFirst, d.truth.size());
+    return d;
+}
+
+// Recovers the file through RecoverEntry and ReadEntryData. Sound (no damage
+// given): the manifest's bytes and success. Damaged: outside the damaged
+// clusters the sound file's bytes at their own places, zeros where no piece
+// maps any more, the declared size, and ENGINE_ERR_DAMAGED_DATA.
+void ExpectRecovered(const std::string& test, char drive, const std::string& manifest, const std::string& path,
+                     const Damage* damage) {
+    SCOPED_TRACE(path);
+    const bool damaged = damage != nullptr;
+    const Truth t = Catalogue(drive, manifest, path);
+    // icat, the manifest and our recovery of the sound file agree.
+    if (damaged) {
+        ASSERT_EQ(Sha256Of(damage->truth), t.sha256);
+    }
+
+    SetLastErrorCode(0);
+    std::string bytes;
+    const Recording r = RecoverFile(drive, t, test, &bytes);
+    EXPECT_EQ(r.result, !damaged);
+    EXPECT_EQ(GetEngineError(), damaged ? ENGINE_ERR_DAMAGED_DATA : 0);
+    EXPECT_EQ(r.events.empty() ? "" : r.events.back(), "done");
+    // The declared size, whatever was lost.
+    ASSERT_EQ(bytes.size(), t.size);
+    if (damaged) {
+        const std::string& truth = damage->truth;
+        ASSERT_EQ(bytes.size(), truth.size());
+        const size_t end = std::min<size_t>(damage->damagedEnd, bytes.size());
+        EXPECT_EQ(bytes.compare(0, damage->damagedFirst, truth, 0, damage->damagedFirst), 0);
+        EXPECT_EQ(bytes.compare(end, std::string::npos, truth, end, std::string::npos), 0);
+        const size_t zerosEnd = std::min<size_t>(damage->holeEnd, bytes.size());
+        if (damage->holeFirst < zerosEnd) {
+            EXPECT_GE(bytes.find_first_not_of('\0', damage->holeFirst), zerosEnd);
+        }
+    } else {
+        EXPECT_EQ(Sha256Of(bytes), t.sha256);
+    }
+
+    // Into memory: the same bytes, the same verdict.
+    SetLastErrorCode(0);
+    std::vector<char> memory(t.size);
+    void* p = memory.data();
+    EXPECT_EQ(ReadEntryData(drive, true, uint32_t(t.position), uint32_t(t.position >> 32), &p), t.size);
+    EXPECT_EQ(GetEngineError(), damaged ? ENGINE_ERR_DAMAGED_DATA : 0);
+    EXPECT_EQ(std::string(memory.begin(), memory.end()), bytes);
+}
+
 }  // namespace
 
 TEST(NtfsHoles, DamagedPiecesCostOnlyTheirOwnClusters) {
@@ -112,70 +190,62 @@ TEST(NtfsHoles, DamagedPiecesCostOnlyTheirOwnClusters) {
     std::map<std::string, std::string> truths;  // icat's bytes of each sound file
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const bool damaged = c.image != nullptr;
-        uint64_t damagedFirst = 0, damagedEnd = 0, holeFirst = 0, holeEnd = 0;
-        std::string manifest = c.manifest ? c.manifest : "";
-        std::string path = c.path ? c.path : "";
-        std::string truth;
-        if (damaged) {
-            auto field = [&](const char* column) { return holes.Find("image", c.image, column); };
-            manifest = field("manifest");
-            path = field("path");
-            ASSERT_FALSE(path.empty()) << c.image;
-            std::string& bytes = truths[field("truth")];
-            if (bytes.empty()) bytes = ReadFixture("recover/" + field("truth"));
-            truth = bytes;
-            CNtfsVolume* volume = GetNtfsVolume(c.drive, false);
-            ASSERT_NE(volume, nullptr);
-            const uint64_t cluster = volume->BootSector().clusterSize;
-            auto clusters = [&](const char* column) {
-                return std::strtoull(field(column).c_str(), nullptr, 10) * cluster;
-            };
-            damagedFirst = clusters("damagedFirst");
-            damagedEnd = clusters("damagedEnd");
-            holeFirst = clusters("holeFirst");
-            holeEnd = clusters("holeEnd");
-            ASSERT_LE(damagedFirst, damagedEnd);
-            ASSERT_LE(damagedFirst, holeFirst);
-            ASSERT_LE(holeFirst, holeEnd);
-            ASSERT_LE(holeEnd, damagedEnd);
-            ASSERT_LE(damagedFirst, truth.size());
+        if (!c.image) {
+            ExpectRecovered("ntfs-holes", c.drive, c.manifest, c.path, nullptr);
+            continue;
         }
-        const Truth t = Catalogue(c.drive, manifest, path);
-        // icat, the manifest and our recovery of the sound file agree.
-        if (damaged) {
-            ASSERT_EQ(Sha256Of(truth), t.sha256);
-        }
+        const Damage d = DamageOf(holes, c.image, c.drive, &truths);
+        ExpectRecovered("ntfs-holes", c.drive, d.manifest, d.path, &d);
+    }
+}
 
-        SetLastErrorCode(0);
-        std::string bytes;
-        const Recording r = RecoverFile(c.drive, t, "ntfs-holes", &bytes);
-        EXPECT_EQ(r.result, !damaged);
-        EXPECT_EQ(GetEngineError(), damaged ? ENGINE_ERR_DAMAGED_DATA : 0);
-        EXPECT_EQ(r.events.empty() ? "" : r.events.back(), "done");
-        // The declared size, whatever was lost.
-        ASSERT_EQ(bytes.size(), t.size);
-        if (damaged) {
-            ASSERT_EQ(bytes.size(), truth.size());
-            // Outside the damaged piece's clusters, the sound file's bytes at
-            // their own places; zeros where no piece maps any more.
-            const size_t end = std::min<size_t>(damagedEnd, bytes.size());
-            EXPECT_EQ(bytes.compare(0, damagedFirst, truth, 0, damagedFirst), 0);
-            EXPECT_EQ(bytes.compare(end, std::string::npos, truth, end, std::string::npos), 0);
-            const size_t zerosEnd = std::min<size_t>(holeEnd, bytes.size());
-            if (holeFirst < zerosEnd) {
-                EXPECT_GE(bytes.find_first_not_of('\0', holeFirst), zerosEnd);
-            }
+// Files the ntfs-3g library split over many records with a non-resident
+// attribute list: multi/eight.bin of ntfs/pieces.img (nine pieces, 4 KiB
+// clusters) and the compressed multi/packed.txt of ntfs/packed.img (three
+// pieces, 1 KiB clusters, 16 KiB units), in copies whose pieces, list entries,
+// runs, list or data are damaged (make-recover-volumes). A piece whose header
+// disagrees with the list never takes a sound piece's clusters, a run or unit
+// that cannot be read costs only its own clusters, and the file ends damaged
+// at its declared size; the volume's other split file, a sparse one, stays
+// exact and recovers with success.
+TEST(NtfsListedPieces, DamagedPiecesCostOnlyTheirOwnClusters) {
+    const fixtures::Table holes = fixtures::ReadTable("recover/ntfs-holes.tsv");
+    struct Case {
+        const char* what;
+        char drive;
+        const char* image;  // none: the sound volume
+    } cases[] = {
+        {"sound file in nine pieces", 'D', nullptr},
+        {"sound compressed file in three pieces", 'E', nullptr},
+        {"middle piece starting one earlier", 'F', "ntfs-pieces-down.img"},
+        {"middle piece starting 100 clusters into the one before", 'G', "ntfs-pieces-into.img"},
+        {"middle piece given the range of the one before", 'H', "ntfs-pieces-same.img"},
+        {"two pieces with their ranges swapped", 'I', "ntfs-pieces-swapped.img"},
+        {"list entry one lower than its piece", 'J', "ntfs-pieces-list-down.img"},
+        {"first piece starting at VCN 1", 'K', "ntfs-pieces-first-up.img"},
+        {"first piece's VCNs raised by 2^40", 'L', "ntfs-pieces-first-2p40.img"},
+        {"first piece's VCNs raised by 2^62", 'M', "ntfs-pieces-first-2p62.img"},
+        {"a run of the last piece outside the volume", 'N', "ntfs-pieces-outside.img"},
+        {"attribute list zeroed", 'O', "ntfs-pieces-list-zeroed.img"},
+        {"compressed: middle piece one later", 'P', "ntfs-packed-up.img"},
+        {"compressed: middle piece one earlier", 'Q', "ntfs-packed-down.img"},
+        {"compressed: last piece a unit early", 'R', "ntfs-packed-early.img"},
+        {"compressed: a unit that does not decompress", 'S', "ntfs-packed-garbled.img"},
+        {"compressed: a unit outside the volume", 'T', "ntfs-packed-outside.img"},
+        {"compressed: middle piece lost", 'U', "ntfs-packed-lost.img"},
+    };
+    std::map<std::string, std::string> truths;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool compressed = c.image ? std::string(c.image).find("packed") != std::string::npos : c.drive == 'E';
+        const std::string manifest = compressed ? "ntfs/packed.tsv" : "ntfs/pieces.tsv";
+        if (!c.image) {
+            ExpectRecovered("ntfs-listed-pieces", c.drive, manifest, compressed ? "multi/packed.txt" : "multi/eight.bin", nullptr);
         } else {
-            EXPECT_EQ(Sha256Of(bytes), t.sha256);
+            const Damage d = DamageOf(holes, c.image, c.drive, &truths);
+            EXPECT_EQ(d.manifest, manifest);
+            ExpectRecovered("ntfs-listed-pieces", c.drive, d.manifest, d.path, &d);
         }
-
-        // Into memory: the same bytes, the same verdict.
-        SetLastErrorCode(0);
-        std::vector<char> memory(t.size);
-        void* p = memory.data();
-        EXPECT_EQ(ReadEntryData(c.drive, true, uint32_t(t.position), uint32_t(t.position >> 32), &p), t.size);
-        EXPECT_EQ(GetEngineError(), damaged ? ENGINE_ERR_DAMAGED_DATA : 0);
-        EXPECT_EQ(std::string(memory.begin(), memory.end()), bytes);
+        ExpectRecovered("ntfs-listed-pieces", c.drive, manifest, "multi/strided.bin", nullptr);
     }
 }
