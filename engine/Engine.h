@@ -155,8 +155,9 @@ bool CheckScannedVolume(char drive, bool isNTFS);
 // folder), progress(bytes written) per chunk (false stops the whole recovery),
 // fileDone. False at once, calling nothing, with ENGINE_ERR_VOLUME_CHANGED when
 // the letter holds another volume than the one scanned; false at once when
-// exists is null or the volume cannot be opened, and, with ENGINE_ERR_CREATE_FOLDER, when the destination is null or empty;
-// otherwise the result of the entry itself. start, file, progress and fileDone
+// exists is null or the volume cannot be opened, and, with
+// ENGINE_ERR_CREATE_FOLDER, when the destination is null or empty; otherwise
+// the result of the entry itself. start, file, progress and fileDone
 // may be null.
 bool RecoverEntry(char drive, bool isNTFS, uint32_t recordLow, uint32_t recordHigh, const wchar_t* destination,
                   RecoverStartCallback start, RecoverFileCallback file, RecoverProgressCallback progress,
