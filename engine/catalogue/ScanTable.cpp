@@ -11,6 +11,7 @@
 
 #include "CatalogueText.h"
 #include "SqliteException.h"
+#include "TextHelpers.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -59,7 +60,7 @@ void CScanTable::RememberVolume(const uint8_t* bootSector) {
     const SqlParams drive{SqlValue::Str(std::string(1, m_drive))};
     m_db.ExecDml("DELETE FROM [scanned_volumes] WHERE drive=?", drive);
     if (!bootSector) return;
-    static const char kDigits[] = "0123456789abcdef";
+    static const char kDigits[] = "0123456789ABCDEF";
     std::string hex;
     hex.reserve(2 * kBootSectorBytes);
     for (size_t i = 0; i < kBootSectorBytes; ++i) {
@@ -78,9 +79,8 @@ bool CScanTable::ScannedVolume(uint8_t* bootSector) {
     if (query.Eof()) return false;
     const std::string hex = query.GetStringField(0);
     if (hex.size() != 2 * kBootSectorBytes) return false;
-    auto digit = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
     for (size_t i = 0; i < kBootSectorBytes; ++i)
-        bootSector[i] = static_cast<uint8_t>(digit(hex[2 * i]) << 4 | digit(hex[2 * i + 1]));
+        bootSector[i] = static_cast<uint8_t>(HexDigitValue(hex[2 * i]) << 4 | HexDigitValue(hex[2 * i + 1]));
     return true;
 }
 

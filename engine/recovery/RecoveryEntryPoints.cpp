@@ -23,10 +23,7 @@ bool RecoverEntry(char drive, bool isNTFS, uint32_t recordLow, uint32_t recordHi
                   NotifyCallback fileDone, FileExistsCallback exists, void* user) {
     g_bStopRecovery = 0;
     // Nothing is announced, read or written for a row of another volume.
-    if (!IsScannedVolumeThere(drive, isNTFS)) {
-        SetLastErrorCode(ENGINE_ERR_VOLUME_CHANGED);
-        return false;
-    }
+    if (!CheckScannedVolume(drive, isNTFS)) return false;
     std::unique_ptr<CRecoverer> recoverer = NewRecoverer(isNTFS);
     if (!recoverer) return false;
     if (start) start(CountFilesToRecover(drive, Record(recordLow, recordHigh)), user);
@@ -38,10 +35,7 @@ uint32_t ReadEntryData(char drive, bool isNTFS, uint32_t recordLow, uint32_t rec
     // it, and an entry whose size the result cannot count is refused.
     FatEntryInfo row;
     if (!QueryRowByRecord(drive, Record(recordLow, recordHigh), &row) || row.size > 0xFFFFFFFFull) return 0;
-    if (!IsScannedVolumeThere(drive, isNTFS)) {
-        SetLastErrorCode(ENGINE_ERR_VOLUME_CHANGED);
-        return 0;
-    }
+    if (!CheckScannedVolume(drive, isNTFS)) return 0;
     std::unique_ptr<CRecoverer> recoverer = NewRecoverer(isNTFS);
     if (!recoverer) return 0;
     recoverer->SetCopyLimit(row.size);
