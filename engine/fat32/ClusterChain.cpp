@@ -1,5 +1,7 @@
 #include "ClusterChain.h"
 
+#include <cstring>
+
 #include "Fat32Volume.h"
 #include "FatBuffer.h"
 #include "VolumeDevice.h"
@@ -8,6 +10,7 @@ namespace {
 
 constexpr uint32_t kLinkMask = 0x0FFFFFFF;  // FAT32 entries are 28-bit; the top 4 bits are reserved
 constexpr uint32_t kFirstDataCluster = 2;
+constexpr uint32_t kEndMarks = 0x0FFFFFF8;  // 0x0FFFFFF8 to 0x0FFFFFFF end a chain
 
 }  // namespace
 
@@ -20,13 +23,23 @@ CClusterChain::~CClusterChain() { FreeFatWindow(); }
 void CClusterChain::FreeFatWindow() {
     delete m_fatWindow;
     m_fatWindow = nullptr;
+    delete m_mirrorWindow;
+    m_mirrorWindow = nullptr;
 }
 
 void CClusterChain::LoadFatWindow(uint32_t cluster) {
     FreeFatWindow();
     m_fatWindow = new CFatBuffer;
+    const CFat32BootSector& boot = m_volume->BootSector();
     // A window that cannot be read stays empty; Next then ends the chain.
-    m_volume->ReadBytes(m_fatWindow, m_volume->BootSector().FatEntryOffset(cluster), m_bytesPerCluster);
+    m_volume->ReadBytes(m_fatWindow, boot.FatEntryOffset(cluster), m_bytesPerCluster);
+    if (m_checkMirror) {
+        // A second FAT that cannot be read says nothing against the first.
+        m_mirrorWindow = new CFatBuffer;
+        m_volume->ReadBytes(m_mirrorWindow,
+                            boot.FatEntryOffset(cluster) + (static_cast<uint64_t>(boot.sectorsPerFat) << boot.sectorShift),
+                            m_bytesPerCluster);
+    }
     m_windowStart = cluster;
     m_currentCluster = cluster;
 }
@@ -35,20 +48,35 @@ bool CClusterChain::WindowHolds(uint32_t cluster) const {
     return m_fatWindow && cluster >= m_windowStart && cluster - m_windowStart < m_fatWindow->Size() / 4;
 }
 
-bool CClusterChain::Start(CFat32Volume* volume, uint32_t firstCluster) {
-    if (!volume) return false;
+void CClusterChain::Begin(CFat32Volume* volume, uint32_t firstCluster, uint32_t clusterEnd) {
     m_volume = volume;
-    m_clusterCount = volume->BootSector().clusterCount;
+    m_clusterCount = clusterEnd;
     m_bytesPerCluster = volume->BootSector().bytesPerCluster;
     m_visited.Clear();
-    if (firstCluster > m_clusterCount) return false;
     m_visited.Add(firstCluster);
     LoadFatWindow(firstCluster);
+}
+
+bool CClusterChain::Start(CFat32Volume* volume, uint32_t firstCluster) {
+    if (!volume) return false;
+    m_checkMirror = false;
+    if (firstCluster > volume->BootSector().clusterCount) return false;
+    Begin(volume, firstCluster, volume->BootSector().clusterCount);
     return true;
 }
 
 bool CClusterChain::StartAtRoot(CFat32Volume* volume) {
     return volume && Start(volume, volume->BootSector().rootCluster);
+}
+
+void CClusterChain::CompareMirror(uint32_t value) {
+    if (!m_mirrorWindow || m_mirrorWindow->Size() != m_fatWindow->Size()) return;
+    uint32_t mirror = 0;
+    if (!m_mirrorWindow->ReadU32At((m_currentCluster - m_windowStart) * 4, &mirror)) return;
+    const uint32_t a = value & kLinkMask, b = mirror & kLinkMask;
+    // Writers differ in the end mark they use, never between their two FATs;
+    // any two end marks still say the same.
+    if (a != b && !(a >= kEndMarks && b >= kEndMarks)) m_mirrorDiffers = true;
 }
 
 bool CClusterChain::Next(uint32_t& cluster) {
@@ -60,6 +88,7 @@ bool CClusterChain::Next(uint32_t& cluster) {
     }
     uint32_t value = 0;
     if (!m_fatWindow->ReadU32At((m_currentCluster - m_windowStart) * 4, &value)) return false;
+    if (m_checkMirror) CompareMirror(value);
     const uint32_t link = value & kLinkMask;
     // A link back into the walk is a loop: a chain on a sound volume visits each
     // of its clusters once.
@@ -73,6 +102,17 @@ bool CClusterChain::Next(uint32_t& cluster) {
     return true;
 }
 
+bool CClusterChain::EndsHere() {
+    uint32_t value = m_currentCluster;
+    return !Next(value) && (value & kLinkMask) >= kEndMarks;
+}
+
+bool CClusterChain::Hand(const uint8_t* data, uint32_t length, DataChunkCallback callback, void* context) {
+    if (callback(data, length, context)) return true;
+    g_bStopRecovery = 1;
+    return false;
+}
+
 bool CClusterChain::ReadCluster(uint32_t cluster, uint32_t length, DataChunkCallback callback, void* context) {
     // Clusters 0 and 1 have no data: their offsets fall in the FAT region.
     if (!m_volume || !callback || cluster < kFirstDataCluster) return false;
@@ -80,53 +120,92 @@ bool CClusterChain::ReadCluster(uint32_t cluster, uint32_t length, DataChunkCall
     if (!m_volume->ReadBytes(&data, static_cast<uint64_t>(m_volume->BootSector().ClusterToOffset(cluster)),
                              m_bytesPerCluster))
         return false;
-    if (!callback(data.Data(), length < m_bytesPerCluster ? length : m_bytesPerCluster, context)) {
-        g_bStopRecovery = 1;
-        return false;
+    return Hand(data.Data(), length < m_bytesPerCluster ? length : m_bytesPerCluster, callback, context);
+}
+
+void CClusterChain::Salvage(uint64_t offset, uint8_t* out, uint32_t length) {
+    const uint32_t sector = m_volume->BootSector().bytesPerSector;
+    bool missing = false;
+    for (uint32_t done = 0; done < length;) {
+        const uint32_t step = length - done < m_bytesPerCluster ? length - done : m_bytesPerCluster;
+        uint32_t got = 0;
+        if (m_volume->ReadVolume(offset + done, out + done, step, &got)) {
+            if (got < step) {
+                // The device ends here: nothing after this point can be read.
+                std::memset(out + done + got, 0, length - done - got);
+                missing = true;
+                break;
+            }
+        } else {
+            // A bad spot: keep every sector around it that still reads.
+            for (uint32_t at = 0; at < step; at += sector) {
+                const uint32_t part = step - at < sector ? step - at : sector;
+                uint32_t read = 0;
+                if (!m_volume->ReadVolume(offset + done + at, out + done + at, part, &read)) read = 0;
+                if (read < part) {
+                    std::memset(out + done + at + read, 0, part - read);
+                    missing = true;
+                }
+            }
+        }
+        done += step;
     }
-    return true;
+    if (missing) m_state = FileDataState::kDamaged;
 }
 
 bool CClusterChain::ReadRun(uint32_t first, uint32_t count, uint32_t length, DataChunkCallback callback,
                             void* context) {
-    if (count == 1) return ReadCluster(first, length, callback, context);
+    const uint64_t offset = static_cast<uint64_t>(m_volume->BootSector().ClusterToOffset(first));
     const uint32_t bytes = count * m_bytesPerCluster;
+    if (count == 1) {
+        // Through the cache: the clusters of a fragmented file often lie close.
+        CFatBuffer data;
+        if (m_volume->ReadBytes(&data, offset, m_bytesPerCluster)) return Hand(data.Data(), length, callback, context);
+    }
     if (m_runBuffer.size() < bytes) m_runBuffer.resize(bytes);
     uint32_t got = 0;
-    if (m_volume->ReadVolume(static_cast<uint64_t>(m_volume->BootSector().ClusterToOffset(first)), m_runBuffer.data(),
-                             bytes, &got) &&
-        got == bytes) {
-        if (!callback(m_runBuffer.data(), length, context)) {
-            g_bStopRecovery = 1;
-            return false;
-        }
-        return true;
+    if (count > 1 && m_volume->ReadVolume(offset, m_runBuffer.data(), bytes, &got) && got == bytes)
+        return Hand(m_runBuffer.data(), length, callback, context);
+    // Not all of it could be read. A medium taken out or swapped fails here
+    // too: only a volume still there makes the missing bytes damage.
+    if (!m_volume->StillAnswers(true)) {
+        m_state = FileDataState::kVolumeGone;
+        return false;
     }
-    // The run cannot be read whole (the device ends inside it, or a sector is
-    // bad): cluster by cluster, so that every cluster before the first one
-    // missing is still handed on.
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t rest = length - i * m_bytesPerCluster;
-        if (!ReadCluster(first + i, rest < m_bytesPerCluster ? rest : m_bytesPerCluster, callback, context))
-            return false;
-    }
-    return true;
+    Salvage(offset, m_runBuffer.data(), bytes);
+    return Hand(m_runBuffer.data(), length, callback, context);
 }
 
 bool CClusterChain::ReadFileData(CFat32Volume* volume, uint64_t firstSector, uint32_t size,
-                                 DataChunkCallback callback, void* context) {
-    if (!volume || !callback || firstSector == 0 || size == 0) return false;
+                                 DataChunkCallback callback, void* context, bool live) {
+    m_state = FileDataState::kSound;
+    m_checkMirror = false;
+    m_mirrorDiffers = false;
+    if (!volume || !callback || size == 0) return false;
     const CFat32BootSector& boot = volume->BootSector();
     if (boot.sectorsPerCluster == 0 || boot.bytesPerCluster == 0) return false;
-    // A first sector before the data area would be cluster 0 or 1: the file has
-    // no data of its own there.
-    if (firstSector < boot.firstDataSector) return false;
-    const uint64_t index = (firstSector - boot.firstDataSector) / boot.sectorsPerCluster;
-    if (index > 0xFFFFFFFFull - kFirstDataCluster) return false;
+    // A first sector before the data area would be cluster 0 or 1, and one
+    // past the volume's last cluster holds nothing: the entry's data cannot
+    // lie where it says.
+    const uint32_t end = volume->DataClusterEnd();
+    const uint64_t index =
+        firstSector < boot.firstDataSector ? ~uint64_t(0) : (firstSector - boot.firstDataSector) / boot.sectorsPerCluster;
+    if (firstSector == 0 || end <= kFirstDataCluster || index >= end - kFirstDataCluster) {
+        m_state = FileDataState::kDamaged;
+        return false;
+    }
     const uint32_t first = static_cast<uint32_t>(index + kFirstDataCluster);
-    if (!Start(volume, first)) return false;
+    m_checkMirror = live && boot.fatCount >= 2;
+    Begin(volume, first, end);
 
-    const uint32_t chunks = static_cast<uint32_t>((static_cast<uint64_t>(size) + m_bytesPerCluster - 1) /
+    // No more than the volume holds from the first cluster on.
+    uint32_t length = size;
+    const uint64_t room = static_cast<uint64_t>(end - first) * m_bytesPerCluster;
+    if (room < length) {
+        length = static_cast<uint32_t>(room);
+        m_state = FileDataState::kDamaged;
+    }
+    const uint32_t chunks = static_cast<uint32_t>((static_cast<uint64_t>(length) + m_bytesPerCluster - 1) /
                                                   m_bytesPerCluster);
     // Clusters that follow each other on the disk go out together, up to a
     // read unit: a 512-byte-cluster volume costs its reader and the progress
@@ -135,12 +214,12 @@ bool CClusterChain::ReadFileData(CFat32Volume* volume, uint64_t firstSector, uin
         m_bytesPerCluster >= CVolumeDevice::kUnitSize ? 1 : CVolumeDevice::kUnitSize / m_bytesPerCluster;
     uint32_t runFirst = first;
     uint32_t runCount = 1;
-    uint32_t left = size;  // bytes not yet handed on
+    uint32_t left = length;  // bytes not yet handed on
     auto flush = [&]() {
         const uint64_t whole = static_cast<uint64_t>(runCount) * m_bytesPerCluster;
-        const uint32_t length = whole < left ? static_cast<uint32_t>(whole) : left;
-        if (!ReadRun(runFirst, runCount, length, callback, context)) return false;
-        left -= length;
+        const uint32_t part = whole < left ? static_cast<uint32_t>(whole) : left;
+        if (!ReadRun(runFirst, runCount, part, callback, context)) return false;
+        left -= part;
         return true;
     };
     auto add = [&](uint32_t cluster) {
@@ -160,15 +239,19 @@ bool CClusterChain::ReadFileData(CFat32Volume* volume, uint64_t firstSector, uin
         if (!add(cluster)) return false;
         ++done;
     }
+    // A live file's chain holds all of its clusters and ends there, in both
+    // FATs alike; where it does not, what follows is a guess.
+    if (live && (done < chunks || !EndsHere() || m_mirrorDiffers)) m_state = FileDataState::kDamaged;
     // The chain ended early (as a deleted file's does): the data go on in the
-    // clusters that follow the last one reached.
+    // clusters that follow the last one reached, up to the volume's end.
     for (uint32_t next = m_currentCluster; done < chunks; ++done) {
-        if (next + 1ull >= m_clusterCount) {  // past the volume: what came before still goes out
-            flush();
-            return false;
+        if (next + 1ull >= end) {
+            m_state = FileDataState::kDamaged;
+            break;
         }
         ++next;
         if (!add(next)) return false;
     }
-    return flush();
+    if (!flush()) return false;
+    return m_state == FileDataState::kSound && left == 0;
 }

@@ -18,6 +18,14 @@ class CFatBuffer;
 // 0x0FFFFFF8 and 0x0FFFFFFF, not 0xFFFFFFF0 or above.
 bool IsNextClusterValue(uint32_t value);
 
+// What ReadFileData found, besides the bytes it handed on.
+enum class FileDataState {
+    kSound,       // every byte read where the entry and, for a live file, its whole chain put it
+    kDamaged,     // zeros for what could not be read, a first cluster or size the volume cannot
+                  // hold, or a live file's chain that is not whole and consistent
+    kVolumeGone,  // the volume went away or changed during the read: the file stopped there
+};
+
 class CClusterChain {
 public:
     CClusterChain() = default;
@@ -33,34 +41,59 @@ public:
     // mark, a link below 2 or at or beyond the cluster count (the low 28 bits of
     // an entry are the link), a link back to a cluster the walk has already
     // visited (a cluster linking to itself, or any loop), and an unreadable FAT.
-    // So no walk takes more steps than the volume has clusters.
+    // So no walk takes more steps than the volume has clusters. Where the chain
+    // ends at an entry, `cluster` gets that entry's value.
     bool Next(uint32_t& cluster);
-    // Hands exactly `size` bytes of the file whose data begin at `firstSector`
-    // to the callback, one run of clusters that follow each other on the disk
-    // per call (at most 512 KiB). False for no data (size 0, sector 0,
-    // a first cluster before the data area), an unreadable cluster, or a refusal
-    // (which also sets g_bStopRecovery).
+    // Hands the `size` bytes of the file whose data begin at `firstSector` to
+    // the callback, one run of clusters that follow each other on the disk per
+    // call (at most 512 KiB): along the chain in the first FAT, then on along
+    // the clusters that follow the last one reached (a deleted file's chain is
+    // cleared). Clusters (or sectors) that cannot be read go out as zeros and
+    // the file goes on; no byte comes from beyond the volume's last cluster, so
+    // a size the volume cannot hold after the first cluster gives less. For a
+    // live file the chain must be whole: as long as the size, ended by an end
+    // mark, and the same in the second FAT. State() tells what was found.
+    // True only when every byte went out and the state is sound. False for no
+    // data (size 0; no first cluster on the volume, which is damage), damage,
+    // a volume gone (the read stops there), or a refusal (which also sets
+    // g_bStopRecovery).
     bool ReadFileData(CFat32Volume* volume, uint64_t firstSector, uint32_t size, DataChunkCallback callback,
-                      void* context);
+                      void* context, bool live = false);
+    FileDataState State() const { return m_state; }
     // Hands the first `length` bytes (at most a cluster) of a cluster to the callback.
     bool ReadCluster(uint32_t cluster, uint32_t length, DataChunkCallback callback, void* context);
 
     uint32_t CurrentCluster() const { return m_currentCluster; }
 
 private:
+    // Start's work with the bound of cluster numbers given.
+    void Begin(CFat32Volume* volume, uint32_t firstCluster, uint32_t clusterEnd);
     // Hands `length` bytes (more than count - 1 clusters, at most count) of the
-    // clusters first .. first + count - 1 to the callback in one call.
+    // clusters first .. first + count - 1 to the callback in one call; what
+    // cannot be read goes out as zeros. False for a refusal or a volume gone.
     bool ReadRun(uint32_t first, uint32_t count, uint32_t length, DataChunkCallback callback, void* context);
+    // Reads [offset, offset + length) cluster by cluster and, where a cluster
+    // fails, sector by sector; what the device does not give is zeros.
+    void Salvage(uint64_t offset, uint8_t* out, uint32_t length);
+    bool Hand(const uint8_t* data, uint32_t length, DataChunkCallback callback, void* context);
+    // Whether the chain stops at the current cluster: its entry is an end mark.
+    bool EndsHere();
+    // Notes whether the second FAT's entry of the current cluster says what the first's does.
+    void CompareMirror(uint32_t value);
     void LoadFatWindow(uint32_t cluster);
     void FreeFatWindow();
     bool WindowHolds(uint32_t cluster) const;
 
     CFat32Volume* m_volume = nullptr;
     CFatBuffer* m_fatWindow = nullptr;
+    CFatBuffer* m_mirrorWindow = nullptr;  // the same entries of the second FAT, when compared
     uint32_t m_windowStart = 0;
     uint32_t m_clusterCount = 0;
     uint32_t m_currentCluster = 0;
     uint32_t m_bytesPerCluster = 0;
+    bool m_checkMirror = false;
+    bool m_mirrorDiffers = false;
+    FileDataState m_state = FileDataState::kSound;
     CClusterSet m_visited;
     std::vector<uint8_t> m_runBuffer;
 };

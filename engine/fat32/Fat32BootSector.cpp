@@ -39,6 +39,7 @@ bool CFat32BootSector::Parse(const uint8_t* sector) {
     totalSectors = Le32(sector + kTotalSectors);
     sectorsPerFat = Le32(sector + kSectorsPerFat);
     rootCluster = Le32(sector + kRootCluster);
+    fatCount = sector[kFatCount];
     // In 64 bits: a damaged sector must not wrap the data area round to the start.
     firstDataSector = static_cast<uint64_t>(sector[kFatCount]) * sectorsPerFat + reservedSectors;
     bytesPerCluster = static_cast<uint32_t>(sectorsPerCluster) * bytesPerSector;

@@ -2,6 +2,23 @@
 
 #include "VolumeRegistry.h"
 
+namespace {
+
+// Clusters are numbered from 2; 0x0FFFFFF7 is the bad-cluster mark, no cluster's number.
+constexpr uint64_t kFirstCluster = 2;
+constexpr uint64_t kClusterNumberEnd = 0x0FFFFFF7;
+
+uint32_t DataClusterEndOf(const CFat32BootSector& boot) {
+    if (boot.sectorsPerCluster == 0 || boot.totalSectors <= boot.firstDataSector) return kFirstCluster;
+    uint64_t end = (boot.totalSectors - boot.firstDataSector) / boot.sectorsPerCluster + kFirstCluster;
+    // A raised sector count claims clusters the FAT has no entries for.
+    const uint64_t entries = (static_cast<uint64_t>(boot.sectorsPerFat) << boot.sectorShift) / 4;
+    if (entries < end) end = entries < kFirstCluster ? kFirstCluster : entries;
+    return static_cast<uint32_t>(end < kClusterNumberEnd ? end : kClusterNumberEnd);
+}
+
+}  // namespace
+
 bool CFat32Volume::ReadBootSector(uint64_t sector) {
     constexpr uint32_t kBootSectorSize = 512;
     if (sector > (~0ull >> 9)) return false;
@@ -9,6 +26,7 @@ bool CFat32Volume::ReadBootSector(uint64_t sector) {
     uint32_t got = 0;
     if (!ReadVolume(sector * kBootSectorSize, bytes, kBootSectorSize, &got) || got != kBootSectorSize) return false;
     if (!m_bootSector.Parse(bytes)) return false;
+    m_dataClusterEnd = DataClusterEndOf(m_bootSector);
     // A damaged sector count claims more than the device holds (one raised byte
     // makes 40 MB claim terabytes): the volume ends where the device does, so
     // that no walk over its clusters runs on past it.

@@ -23,9 +23,16 @@ public:
     CFatBuffer* NewBuffer(uint64_t offset, uint32_t length);
 
     const CFat32BootSector& BootSector() const { return m_bootSector; }
+    // One past the last cluster that lies whole on the volume as its boot
+    // sector describes it and that its FAT can name: no file's data lie at or
+    // beyond it. A device that ends before it (a partial image of a failing
+    // card) keeps this bound: its missing clusters are data that cannot be
+    // read, not the end of the volume.
+    uint32_t DataClusterEnd() const { return m_dataClusterEnd; }
 
 protected:
     CFat32BootSector m_bootSector;
+    uint32_t m_dataClusterEnd = 0;
 };
 
 // The letter's FAT32 volume, from the process's volume registry (opened on first

@@ -35,5 +35,5 @@ void FatEntryInfo::Assign(const std::wstring& entryName, uint32_t entryId, uint3
 
 bool FatEntryInfo::ReadData(CFat32Volume* volume, DataChunkCallback callback, void* context) const {
     CClusterChain chain;
-    return chain.ReadFileData(volume, firSector, static_cast<uint32_t>(size), callback, context);
+    return chain.ReadFileData(volume, firSector, static_cast<uint32_t>(size), callback, context, !isDeleted);
 }

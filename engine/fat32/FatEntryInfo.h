@@ -30,7 +30,8 @@ struct FatEntryInfo {
                 bool deleted, uint64_t firstSector);
     // Hands the entry's data (the low 32 bits of its size) to the callback, one
     // cluster at a time, along its cluster chain and on along the disk once the
-    // chain ends (a deleted file's chain is cleared).
+    // chain ends (a deleted file's chain is cleared); a live file's chain must
+    // be whole (see CClusterChain::ReadFileData).
     bool ReadData(CFat32Volume* volume, DataChunkCallback callback, void* context) const;
     uint32_t GetId() const { return id; }
 };

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr uint32_t kFolderBit = 0x10;
+constexpr uint32_t kFirstDataCluster = 2;
 
 uint64_t Record(uint32_t low, uint32_t high) { return (static_cast<uint64_t>(high) << 32) | low; }
 
@@ -30,10 +31,27 @@ bool CFat32Recoverer::Recover(char drive, uint32_t recordLow, uint32_t recordHig
 }
 
 bool CFat32Recoverer::ReadData(const FatEntryInfo& entry, DataChunkCallback callback, void* context) {
-    // A FAT32 directory entry holds a 32-bit size; a larger one is not a file's.
-    if (entry.size > 0xFFFFFFFFull) return false;
+    // A FAT32 directory entry holds a 32-bit size, and a file with data has a
+    // first cluster (the row of one without points at its folder's cluster):
+    // anything else cannot lie on the volume.
+    if (entry.size > 0xFFFFFFFFull || (entry.size != 0 && entry.id < kFirstDataCluster)) {
+        SetLastErrorCode(ENGINE_ERR_DAMAGED_DATA);
+        return false;
+    }
     CClusterChain chain;
-    return chain.ReadFileData(m_volume, entry.firSector, static_cast<uint32_t>(entry.size), callback, context);
+    const bool read = chain.ReadFileData(m_volume, entry.firSector, static_cast<uint32_t>(entry.size), callback,
+                                         context, !entry.isDeleted);
+    switch (chain.State()) {
+        case FileDataState::kDamaged:
+            SetLastErrorCode(ENGINE_ERR_DAMAGED_DATA);
+            return false;
+        case FileDataState::kVolumeGone:
+            SetLastErrorCode(ENGINE_ERR_VOLUME_CHANGED);
+            return false;
+        case FileDataState::kSound:
+            break;
+    }
+    return read;
 }
 
 bool CFat32Recoverer::RecoverItem(const FatEntryInfo* entry, const wchar_t* destination) {

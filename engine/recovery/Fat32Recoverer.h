@@ -26,6 +26,12 @@ public:
     static void RecoverChildThunk(const FatEntryInfo* child, const wchar_t* destination, void* context);
 
 private:
+    // The entry's data to the callback. False, with ENGINE_ERR_DAMAGED_DATA,
+    // for data handed on with zeros where they could not be read, cut at the
+    // volume's end, or read along a live file's broken chain (see
+    // CClusterChain::ReadFileData) and for a size or first cluster no file can
+    // have; with ENGINE_ERR_VOLUME_CHANGED when the volume went away during the
+    // read; without an error for a refused chunk.
     bool ReadData(const FatEntryInfo& entry, DataChunkCallback callback, void* context);
 
     CFat32Volume* m_volume = nullptr;

@@ -1,0 +1,235 @@
+// FAT32 files from damaged volumes through both entry points: volumes of 512-byte,
+// 1 KiB and 4 KiB clusters made by mkfs.fat and mtools, copies of them with
+// patched FATs and directory entries and copies cut short (see
+// tests/fixtures/make-fatdata-volumes). Every file is the bytes the volume
+// holds for it with error 0, or flagged (error 6) with the bytes the manifest
+// expects; a volume taken out during a file stops it with error 8.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Engine.h"
+#include "Fixtures.h"
+#include "MediaSwap.h"
+#include "RecoverSupport.h"
+#include "ScanTable.h"
+#include "platform/Platform.h"
+
+using namespace recovertest;
+
+namespace {
+
+// The volumes and the letters they are mapped to.
+struct Image {
+    const char* name;
+    char drive;
+};
+constexpr Image kImages[] = {
+    {"c512.img", 'D'},      {"c512-damaged.img", 'E'}, {"c512-cut.img", 'F'},
+    {"c1k.img", 'G'},       {"c1k-damaged.img", 'H'},  {"c1k-cut.img", 'I'},
+    {"c4k.img", 'J'},       {"c4k-damaged.img", 'K'},  {"c4k-cut.img", 'L'},
+};
+
+// One manifest line: a file and what its recovery must give.
+struct Expected {
+    std::string image, path, name, sha256, written, icat;
+    bool deleted = false;
+    uint64_t size = 0;  // the entry's, as the scan lists it
+    int verdict = 0;    // 0 exact, 6 damaged
+    uint64_t length = 0;
+};
+
+std::vector<Expected> Manifest(const std::string& image) {
+    const fixtures::Table t = fixtures::ReadTable("fatdata/manifest.tsv");
+    std::map<std::string, size_t> at;
+    for (size_t i = 0; i < t.columns.size(); ++i) at[t.columns[i]] = i;
+    std::vector<Expected> out;
+    for (const auto& row : t.rows) {
+        if (row.size() < t.columns.size() || row[at["image"]] != image) continue;
+        Expected e;
+        e.image = image;
+        e.path = row[at["path"]];
+        e.name = row[at["name"]];
+        e.deleted = row[at["deleted"]] == "1";
+        e.size = std::stoull(row[at["size"]]);
+        e.verdict = std::stoi(row[at["verdict"]]);
+        e.length = std::stoull(row[at["length"]]);
+        e.sha256 = row[at["sha256"]];
+        e.written = row[at["written"]];
+        e.icat = row[at["icat"]];
+        out.push_back(e);
+    }
+    return out;
+}
+
+// The scanned row of a file: a deleted short name has lost its first character,
+// and the rest of every name on these volumes tells it apart.
+struct ScannedRow {
+    uint64_t record = 0, size = 0;
+    std::string name;
+};
+
+std::map<std::string, ScannedRow> QuickScan(char drive) {
+    std::map<std::string, ScannedRow> rows;
+    if (!ScanFat32Quick(drive, [](const wchar_t*, void*) { return true; }, nullptr)) return rows;
+    CScanTable table(drive);
+    CSqliteQuery q = table.Database().ExecQuery(table.Sql("select record,size,fn from [%c] where isDir=0"));
+    for (; !q.Eof(); q.NextRow()) {
+        ScannedRow r;
+        r.record = q.GetUInt64Field(0);
+        r.size = q.GetUInt64Field(1);
+        r.name = q.GetStringField(2);
+        if (!r.name.empty()) rows[r.name.substr(1)] = r;
+    }
+    return rows;
+}
+
+// What one entry point gave for a file.
+struct Outcome {
+    bool result = false;
+    int error = 0;
+    uint64_t length = 0;
+    std::string sha256;
+};
+
+std::string Describe(const Outcome& o) {
+    return "result " + std::to_string(o.result) + ", error " + std::to_string(o.error) + ", " +
+           std::to_string(o.length) + " bytes";
+}
+
+Outcome ThroughRecoverEntry(char drive, const ScannedRow& row, const std::wstring& out) {
+    Outcome o;
+    SetLastErrorCode(0);
+    Recording r;
+    // However wrong a build is, no file here may write more than the largest volume.
+    r.byteCap = 300ull << 20;
+    r = Recover(row.record, out, r, true, drive);
+    o.result = r.result;
+    o.error = GetEngineError();
+    std::string bytes;
+    if (r.announced.size() == 1 && ReadOutput(r.announced[0], &bytes)) {
+        o.length = bytes.size();
+        o.sha256 = Sha256Of(bytes);
+    } else {
+        o.sha256 = "no file";
+    }
+    return o;
+}
+
+// The caller's memory sized by the row, but never above the bytes expected and
+// a margin: the copy must stay within what the volume gives.
+Outcome ThroughReadEntryData(char drive, const ScannedRow& row, uint64_t expected) {
+    Outcome o;
+    const uint64_t room = std::min<uint64_t>(row.size, expected + (1u << 20));
+    std::vector<uint8_t> memory(room ? room : 1, 0xEE);
+    void* buffer = memory.data();
+    SetLastErrorCode(0);
+    const uint32_t copied = ReadEntryData(drive, false, static_cast<uint32_t>(row.record),
+                                          static_cast<uint32_t>(row.record >> 32), &buffer);
+    o.error = GetEngineError();
+    o.length = copied;
+    o.result = copied == row.size && o.error == 0;
+    o.sha256 = Sha256Of(std::string(memory.begin(), memory.begin() + std::min<uint64_t>(copied, room)));
+    return o;
+}
+
+// Every file of one volume through both entry points, against the manifest.
+void ExpectEveryFile(const Image& image) {
+    SCOPED_TRACE(image.name);
+    const std::vector<Expected> files = Manifest(image.name);
+    ASSERT_GE(files.size(), 24u);
+    const std::map<std::string, ScannedRow> rows = QuickScan(image.drive);
+    const std::wstring out = OutputFolder(std::string("fatdata-") + image.name);
+    int damaged = 0;
+    for (const Expected& e : files) {
+        SCOPED_TRACE(e.path);
+        const auto found = rows.find(e.name.substr(1));
+        ASSERT_NE(found, rows.end()) << "not listed";
+        const ScannedRow& row = found->second;
+        EXPECT_EQ(row.size, e.size);
+        const std::string want = "result " + std::to_string(e.verdict == 0) + ", error " + std::to_string(e.verdict) +
+                                 ", " + std::to_string(e.length) + " bytes";
+        const Outcome written = ThroughRecoverEntry(image.drive, row, out);
+        EXPECT_EQ(Describe(written), want) << "RecoverEntry";
+        EXPECT_EQ(written.sha256, e.sha256) << "RecoverEntry";
+        const Outcome copied = ThroughReadEntryData(image.drive, row, e.length);
+        EXPECT_EQ(copied.error, e.verdict) << "ReadEntryData";
+        EXPECT_EQ(copied.length, e.length) << "ReadEntryData";
+        EXPECT_EQ(copied.sha256, e.sha256) << "ReadEntryData";
+        damaged += e.verdict != 0;
+    }
+    // The damaged copies damage a file of every kind; the sound ones none.
+    if (std::string(image.name).find('-') == std::string::npos) EXPECT_EQ(damaged, 0);
+}
+
+}  // namespace
+
+TEST(Fat32DamagedData, SoundVolumesGiveEveryFileExactlyAsWrittenAndAsIcatReadsIt) {
+    for (const Image& image : kImages) {
+        if (std::string(image.name).find('-') != std::string::npos) continue;
+        for (const Expected& e : Manifest(image.name)) {
+            EXPECT_EQ(e.sha256, e.written) << image.name << e.path;
+            if (!e.icat.empty()) EXPECT_EQ(e.icat, e.written) << image.name << e.path << ": icat reads other bytes";
+        }
+        ExpectEveryFile(image);
+    }
+}
+
+// FAT1 ending, linking to a free cluster, past the volume, to the bad mark or
+// back into the chain, or cleared; FAT2 differing; sizes raised and cut; an
+// entry without a first cluster; deleted entries past or at the volume's end,
+// of size 0xFFFFFFFF or larger than the volume. The other files of the copy
+// are exact.
+TEST(Fat32DamagedData, PatchedChainsAndEntriesAreFlaggedWithTheBytesTheVolumeHolds) {
+    for (const Image& image : kImages)
+        if (std::string(image.name).find("-damaged") != std::string::npos) ExpectEveryFile(image);
+}
+
+// The image ends 4,796 bytes into a deleted file: its bytes before the cut,
+// zeros after, to its size; a live file wholly past the cut is zeros.
+TEST(Fat32DamagedData, ACutImageGivesZerosWhereItEndsAndEveryFileItsSize) {
+    for (const Image& image : kImages)
+        if (std::string(image.name).find("-cut") != std::string::npos) ExpectEveryFile(image);
+}
+
+namespace {
+
+// The card the swap test takes out: a copy of the cut 512-byte volume.
+const swaptest::Kind kCard = {"fat32", 'M', false, "fatdata-swap/card.img", "fatdata/c512-cut.img",
+                              "fatdata/c512-cut.img"};
+
+struct TakeOut {
+    int chunks = 0;
+};
+
+bool TakeOutAfterFirstChunk(uint32_t, uint32_t, void* user) {
+    if (++static_cast<TakeOut*>(user)->chunks == 1) swaptest::EmptyIt(kCard);
+    return true;
+}
+void OnStart(int, void*) {}
+bool OnFile(const wchar_t*, const wchar_t*, uint32_t, uint32_t, void*) { return true; }
+void OnDone(void*) {}
+void OnExists(const wchar_t*, int, int* answer, void*) { *answer = 0; }
+
+}  // namespace
+
+// The card taken out after the first of a fragmented file's two runs: the rest
+// cannot be read, and sector 0 no longer reads back, so the file stops with
+// error 8 rather than going on as zeros.
+TEST(Fat32DamagedData, AVolumeTakenOutDuringAFileStopsItWithVolumeChanged) {
+    swaptest::PutIn(kCard, kCard.first);
+    const std::map<std::string, ScannedRow> rows = QuickScan(kCard.drive);
+    const auto found = rows.find(std::string("SOUND.BIN").substr(1));
+    ASSERT_NE(found, rows.end());
+    const std::wstring out = OutputFolder("fatdata-taken-out");
+    TakeOut state;
+    SetLastErrorCode(0);
+    const bool result = RecoverEntry(kCard.drive, false, static_cast<uint32_t>(found->second.record), 0, out.c_str(),
+                                     OnStart, OnFile, TakeOutAfterFirstChunk, OnDone, OnExists, &state);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(GetEngineError(), ENGINE_ERR_VOLUME_CHANGED);
+    EXPECT_EQ(state.chunks, 1);
+    swaptest::PutIn(kCard, kCard.first);
+}
