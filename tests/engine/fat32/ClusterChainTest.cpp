@@ -16,15 +16,18 @@ constexpr char kFragmentedDrive = 'N';  // fat32/fragmented.img
 
 struct ReadResult {
     bool ok;
+    FileDataState state;
     Chunks chunks;
 };
 
-ReadResult ReadFile(CFat32Volume& volume, uint64_t firstSector, uint32_t size, bool keepBytes = false) {
+ReadResult ReadFile(CFat32Volume& volume, uint64_t firstSector, uint32_t size, bool keepBytes = false,
+                    bool live = false) {
     ReadResult r;
     r.chunks.keepBytes = keepBytes;
     CClusterChain chain;
     g_bStopRecovery = 0;
-    r.ok = chain.ReadFileData(&volume, firstSector, size, Chunks::Take, &r.chunks);
+    r.ok = chain.ReadFileData(&volume, firstSector, size, Chunks::Take, &r.chunks, live);
+    r.state = chain.State();
     return r;
 }
 
@@ -52,7 +55,8 @@ void ExpectFilesReadWhole(char drive, const std::string& image) {
         if (e.isDir || e.overwritten) continue;
         ++files;
         const uint64_t sector = e.firstCluster ? g.ClusterSector(e.firstCluster) : 0;
-        ReadResult r = ReadFile(volume, sector, e.size);
+        ReadResult r = ReadFile(volume, sector, e.size, false, !e.deleted);
+        EXPECT_EQ(r.state, FileDataState::kSound) << e.path;
         if (e.size == 0) {
             EXPECT_FALSE(r.ok) << e.path;
             EXPECT_TRUE(r.chunks.lengths.empty()) << e.path;
@@ -145,9 +149,10 @@ TEST(ClusterChain, ARefusedChunkStopsTheRead) {
 }
 
 // big-after.bin: more than 1,200 contiguous clusters of 4 KiB, read in runs of
-// 512 KiB. Where the device ends inside a run, every whole cluster before that
-// point is still handed on, then the read fails.
-TEST(ClusterChain, ARunStopsAtTheDevicesEndAfterTheClustersBeforeIt) {
+// 512 KiB. Where the device ends inside the file (an image cut short), every
+// byte before that point is handed on, zeros after it, to the file's size; the
+// file is damaged, and the volume, whose sector 0 still reads back, still there.
+TEST(ClusterChain, ADeviceEndingInsideAFileGivesZerosFromThereToTheSize) {
     const std::string image = "files.img";
     const Geometry geo = ImageGeometry(image);
     const Entry file = Find(image, "/big-after.bin");
@@ -158,27 +163,96 @@ TEST(ClusterChain, ARunStopsAtTheDevicesEndAfterTheClustersBeforeIt) {
     struct Case {
         const char* what;
         uint64_t deviceEnd;
-        uint64_t clustersHanded;
+        uint64_t bytesRead;  // of the file, before the device ends
     };
     const Case cases[] = {
-        {"device ends inside cluster 300", start + 300 * c + 1000, 300},
-        {"device ends at cluster 129", start + 129 * c, 129},
-        {"device ends inside the first run's last cluster", start + 127 * c + 1, 127},
+        {"device ends inside cluster 300", start + 300 * c + 1000, 300 * c + 1000},
+        {"device ends at cluster 129", start + 129 * c, 129 * c},
+        {"device ends inside the first run's last cluster", start + 127 * c + 1, 127 * c + 1},
         {"device ends inside the file's last cluster", start + (file.chain.size() - 1) * c + 10,
-         file.chain.size() - 1},
+         (file.chain.size() - 1) * c + 10},
+        {"device ends before the file", start - 3 * c, 0},
     };
     const std::vector<uint8_t> whole = ImageBytes(image, start, static_cast<uint32_t>(file.size));
     for (const Case& k : cases) {
+        for (bool live : {false, true}) {
+            SCOPED_TRACE(std::string(k.what) + (live ? ", live" : ", deleted"));
+            PatchedVolume volume;
+            ASSERT_TRUE(volume.Open(kFilesDrive, true));
+            ASSERT_TRUE(volume.KeepBootSector());
+            volume.TrimCache(0);
+            volume.deviceEnd = k.deviceEnd;
+            ReadResult r = ReadFile(volume, geo.ClusterSector(file.firstCluster), file.size, true, live);
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.state, FileDataState::kDamaged);
+            EXPECT_EQ(g_bStopRecovery, 0);
+            std::vector<uint8_t> expected(whole.begin(), whole.begin() + k.bytesRead);
+            expected.resize(file.size, 0);
+            ASSERT_EQ(r.chunks.bytes.size(), file.size);
+            EXPECT_TRUE(r.chunks.bytes == expected);
+        }
+    }
+}
+
+// Sectors that fail to read inside a file (a bad spot on the card): zeros for
+// exactly those sectors, every other byte at its place, to the file's size.
+TEST(ClusterChain, UnreadableSectorsAreZerosAndTheRestIsRead) {
+    const std::string image = "files.img";
+    const Geometry geo = ImageGeometry(image);
+    const Entry file = Find(image, "/big-after.bin");
+    const uint64_t start = geo.ClusterOffset(file.firstCluster);
+    const uint64_t c = geo.ClusterSize(), s = geo.bytesPerSector;
+    struct Case {
+        const char* what;
+        uint64_t from, to;  // failing bytes, from the file's start
+    };
+    const Case cases[] = {
+        {"one sector in the first run", 5 * c + 2 * s, 5 * c + 3 * s},
+        {"a cluster and a half across two runs", 127 * c + 4 * s, 129 * c},
+        {"the file's last sector", file.size - 1, file.size},
+    };
+    const std::vector<uint8_t> whole = ImageBytes(image, start, static_cast<uint32_t>(file.size));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
         PatchedVolume volume;
         ASSERT_TRUE(volume.Open(kFilesDrive, true));
+        ASSERT_TRUE(volume.KeepBootSector());
         volume.TrimCache(0);
-        volume.deviceEnd = k.deviceEnd;
-        ReadResult r = ReadFile(volume, geo.ClusterSector(file.firstCluster), file.size, true);
-        EXPECT_FALSE(r.ok) << k.what;
-        EXPECT_EQ(g_bStopRecovery, 0) << k.what;
-        ASSERT_EQ(r.chunks.bytes.size(), k.clustersHanded * c) << k.what;
-        EXPECT_TRUE(std::equal(r.chunks.bytes.begin(), r.chunks.bytes.end(), whole.begin())) << k.what;
+        const uint64_t from = k.from / s * s, to = (k.to + s - 1) / s * s;
+        volume.failFrom = start + from;
+        volume.failTo = start + to;
+        ReadResult r = ReadFile(volume, geo.ClusterSector(file.firstCluster), file.size, true, true);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.state, FileDataState::kDamaged);
+        std::vector<uint8_t> expected = whole;
+        std::fill(expected.begin() + from, expected.begin() + std::min<uint64_t>(to, file.size), 0);
+        ASSERT_EQ(r.chunks.bytes.size(), file.size);
+        EXPECT_TRUE(r.chunks.bytes == expected);
     }
+}
+
+// Another medium put in during a file: its reads fail where the first
+// volume's did not, and sector 0 reads back another serial number. The file
+// stops there; nothing of it is made up. (A medium taken out with nothing in
+// its place: Fat32DamagedData in the recovery tests.)
+TEST(ClusterChain, AVolumeChangedDuringAFileStopsIt) {
+    const std::string image = "files.img";
+    const Geometry geo = ImageGeometry(image);
+    const Entry file = Find(image, "/big-after.bin");
+    const uint64_t start = geo.ClusterOffset(file.firstCluster);
+    const uint64_t c = geo.ClusterSize();
+    PatchedVolume volume;
+    ASSERT_TRUE(volume.Open(kFilesDrive, true));
+    ASSERT_TRUE(volume.KeepBootSector());
+    volume.TrimCache(0);
+    volume.failFrom = start + 200 * c;
+    volume.failTo = ~uint64_t(0);
+    volume.Patch32(0x43, 0x12345678);  // the volume serial number
+    ReadResult r = ReadFile(volume, geo.ClusterSector(file.firstCluster), file.size, true, true);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.state, FileDataState::kVolumeGone);
+    EXPECT_EQ(g_bStopRecovery, 0);
+    EXPECT_EQ(r.chunks.bytes.size(), 128 * c);  // the first run, read before
 }
 
 TEST(ClusterChain, StartAcceptsClustersUpToTheClusterCount) {
@@ -263,16 +337,106 @@ TEST(ClusterChain, DamagedChainsEndAndTheFileGoesOnWithTheFollowingClusters) {
             volume.failTo = fat + uint64_t(geo.fatSectors) * geo.bytesPerSector;
         }
         EXPECT_EQ(Walk(volume, f), c.walk) << c.what;
-        volume.TrimCache(0);
-        ReadResult r = ReadFile(volume, geo.ClusterSector(f), file.size, true);
-        EXPECT_TRUE(r.ok) << c.what;
         std::vector<uint8_t> expected;
         for (uint32_t cluster : c.read) {
             const std::vector<uint8_t> bytes = ImageBytes(image, geo.ClusterOffset(cluster), geo.ClusterSize());
             expected.insert(expected.end(), bytes.begin(), bytes.end());
         }
         expected.resize(file.size);
-        EXPECT_TRUE(r.chunks.bytes == expected) << c.what;
+        // Read as a deleted file's, whose chain is cleared by design, it is the
+        // normal road; read as a live file's, whose chain must hold every
+        // cluster and end there in both FATs, it is damage (but where the
+        // reserved top bits alone differ).
+        const bool whole = c.walk == run(f, 8) && !c.failFat;
+        for (bool live : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (live ? ", live" : ", deleted"));
+            volume.TrimCache(0);
+            ReadResult r = ReadFile(volume, geo.ClusterSector(f), file.size, true, live);
+            const bool sound = !live || whole;
+            EXPECT_EQ(r.ok, sound);
+            EXPECT_EQ(r.state, sound ? FileDataState::kSound : FileDataState::kDamaged);
+            EXPECT_TRUE(r.chunks.bytes == expected);
+        }
+    }
+}
+
+// Chains the first FAT gives whole, but that do not hold the file as its entry
+// says: the second FAT differs, the chain goes on past the size, or its last
+// cluster holds no end mark. Every byte is the first FAT's; a live file is
+// flagged.
+TEST(ClusterChain, AWholeChainThatDisagreesWithTheSecondFatOrTheSizeIsDamage) {
+    const std::string image = "files.img";
+    const Geometry geo = ImageGeometry(image);
+    const Entry file = Find(image, "/chain.bin");
+    const Entry after = Find(image, "/big-after.bin");
+    ASSERT_EQ(file.chain.size(), 8u);
+    ASSERT_EQ(geo.fats, 2u);
+    const uint32_t f = file.firstCluster;
+    const uint64_t fat1 = uint64_t(geo.reservedSectors) * geo.bytesPerSector;
+    const uint64_t fat2 = fat1 + uint64_t(geo.fatSectors) * geo.bytesPerSector;
+    struct Case {
+        const char* what;
+        std::map<uint64_t, uint32_t> entries;  // byte offset -> value
+        uint32_t size;
+        bool sound;
+    };
+    const std::vector<Case> cases = {
+        {"intact", {}, file.size, true},
+        {"the other end mark in FAT2", {{fat2 + (f + 7) * 4ull, 0x0FFFFFF8}}, file.size, true},
+        {"FAT2 ends early", {{fat2 + (f + 3) * 4ull, 0x0FFFFFFF}}, file.size, false},
+        {"FAT2 links elsewhere", {{fat2 + (f + 1) * 4ull, after.firstCluster}}, file.size, false},
+        {"FAT2 free at the end", {{fat2 + (f + 7) * 4ull, 0}}, file.size, false},
+        {"the chain goes on past the size", {{fat1 + (f + 7) * 4ull, after.firstCluster}}, file.size, false},
+        {"a shorter size", {}, file.size - 2 * geo.ClusterSize(), false},
+        {"no end mark after the last cluster", {{fat1 + (f + 7) * 4ull, 0}}, file.size, false},
+    };
+    const std::vector<uint8_t> whole = ImageBytes(image, geo.ClusterOffset(f), file.size);
+    for (const Case& c : cases) {
+        for (bool live : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (live ? ", live" : ", deleted"));
+            PatchedVolume volume;
+            ASSERT_TRUE(volume.Open(kFilesDrive, true));
+            for (const auto& p : c.entries) volume.Patch32(p.first, p.second);
+            ReadResult r = ReadFile(volume, geo.ClusterSector(f), c.size, true, live);
+            const bool sound = !live || c.sound;
+            EXPECT_EQ(r.ok, sound);
+            EXPECT_EQ(r.state, sound ? FileDataState::kSound : FileDataState::kDamaged);
+            EXPECT_TRUE(r.chunks.bytes == std::vector<uint8_t>(whole.begin(), whole.begin() + c.size));
+        }
+    }
+}
+
+// Entries whose first cluster or size the volume cannot hold: nothing, or no
+// more than the volume holds from the first cluster on; always damage.
+TEST(ClusterChain, NoByteComesFromBeyondTheVolumesLastCluster) {
+    CFat32Volume volume;
+    ASSERT_TRUE(volume.Open(kFilesDrive, true));
+    const Geometry g = ImageGeometry("files.img");
+    const uint32_t end = static_cast<uint32_t>((g.totalSectors - g.FirstDataSector()) / g.sectorsPerCluster + 2);
+    ASSERT_EQ(volume.DataClusterEnd(), end);
+    const uint32_t c = g.ClusterSize();
+    struct Case {
+        const char* what;
+        uint32_t first, size;
+        uint32_t handed;  // clusters
+    };
+    const Case cases[] = {
+        {"first cluster past the data area", end, 100, 0},
+        {"first cluster at the cluster count", volume.BootSector().clusterCount, 100, 0},
+        {"last cluster, a size of three", end - 1, 3 * c, 1},
+        {"three before the end, size 0xFFFFFFFF", end - 3, 0xFFFFFFFF, 3},
+        {"three before the end, exactly three", end - 3, 3 * c, 3},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ReadResult r = ReadFile(volume, g.ClusterSector(k.first), k.size, true);
+        const bool fits = uint64_t(k.handed) * c >= k.size;
+        EXPECT_EQ(r.ok, fits);
+        EXPECT_EQ(r.state, fits ? FileDataState::kSound : FileDataState::kDamaged);
+        EXPECT_EQ(r.chunks.bytes.size(), std::min<uint64_t>(uint64_t(k.handed) * c, k.size));
+        if (k.handed)
+            EXPECT_TRUE(r.chunks.bytes == ImageBytes("files.img", g.ClusterOffset(k.first),
+                                                     static_cast<uint32_t>(r.chunks.bytes.size())));
     }
 }
 
