@@ -35,10 +35,9 @@ void CClusterChain::LoadFatWindow(uint32_t cluster) {
     m_volume->ReadBytes(m_fatWindow, boot.FatEntryOffset(cluster), m_bytesPerCluster);
     if (m_checkMirror) {
         // A second FAT that cannot be read says nothing against the first.
+        const uint64_t fatBytes = static_cast<uint64_t>(boot.sectorsPerFat) << boot.sectorShift;
         m_mirrorWindow = new CFatBuffer;
-        m_volume->ReadBytes(m_mirrorWindow,
-                            boot.FatEntryOffset(cluster) + (static_cast<uint64_t>(boot.sectorsPerFat) << boot.sectorShift),
-                            m_bytesPerCluster);
+        m_volume->ReadBytes(m_mirrorWindow, boot.FatEntryOffset(cluster) + fatBytes, m_bytesPerCluster);
     }
     m_windowStart = cluster;
     m_currentCluster = cluster;
@@ -188,14 +187,15 @@ bool CClusterChain::ReadFileData(CFat32Volume* volume, uint64_t firstSector, uin
     // past the volume's last cluster holds nothing: the entry's data cannot
     // lie where it says.
     const uint32_t end = volume->DataClusterEnd();
-    const uint64_t index =
-        firstSector < boot.firstDataSector ? ~uint64_t(0) : (firstSector - boot.firstDataSector) / boot.sectorsPerCluster;
+    const uint64_t index = firstSector < boot.firstDataSector
+                               ? ~uint64_t(0)
+                               : (firstSector - boot.firstDataSector) / boot.sectorsPerCluster;
     if (firstSector == 0 || end <= kFirstDataCluster || index >= end - kFirstDataCluster) {
         m_state = FileDataState::kDamaged;
         return false;
     }
     const uint32_t first = static_cast<uint32_t>(index + kFirstDataCluster);
-    m_checkMirror = live && boot.fatCount >= 2;
+    m_checkMirror = live && boot.fatCount >= 2 && boot.fatsMirrored;
     Begin(volume, first, end);
 
     // No more than the volume holds from the first cluster on.

@@ -11,6 +11,8 @@ constexpr size_t kReservedSectors = 0x0E;    // uint16
 constexpr size_t kFatCount = 0x10;           // uint8
 constexpr size_t kTotalSectors = 0x20;       // uint32
 constexpr size_t kSectorsPerFat = 0x24;      // uint32
+constexpr size_t kExtendedFlags = 0x28;      // uint16: bit 7 set, only the FAT in bits 0-3 is active
+constexpr uint16_t kMirroringOff = 0x80;
 constexpr size_t kRootCluster = 0x2C;        // uint32
 constexpr size_t kFileSystemType = 0x52;     // 8 bytes, "FAT32   "
 
@@ -40,6 +42,7 @@ bool CFat32BootSector::Parse(const uint8_t* sector) {
     sectorsPerFat = Le32(sector + kSectorsPerFat);
     rootCluster = Le32(sector + kRootCluster);
     fatCount = sector[kFatCount];
+    fatsMirrored = (Le16(sector + kExtendedFlags) & kMirroringOff) == 0;
     // In 64 bits: a damaged sector must not wrap the data area round to the start.
     firstDataSector = static_cast<uint64_t>(sector[kFatCount]) * sectorsPerFat + reservedSectors;
     bytesPerCluster = static_cast<uint32_t>(sectorsPerCluster) * bytesPerSector;

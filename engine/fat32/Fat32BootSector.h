@@ -30,7 +30,10 @@ public:
     uint16_t reservedSectors = 0;
     uint64_t firstDataSector = 0;  // FAT count x sectors per FAT + reserved sectors
     uint32_t sectorsPerFat = 0;
-    uint32_t fatCount = 0;  // the second FAT, when there is one, mirrors the first
+    uint32_t fatCount = 0;
+    // Whether every FAT holds the same entries: false when the boot sector
+    // makes one FAT the only active one (the others may be stale).
+    bool fatsMirrored = true;
     uint32_t rootCluster = 0;
     uint32_t bytesPerCluster = 0;
     uint32_t sectorShift = 0;

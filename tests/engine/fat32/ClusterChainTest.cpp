@@ -380,12 +380,16 @@ TEST(ClusterChain, AWholeChainThatDisagreesWithTheSecondFatOrTheSizeIsDamage) {
         uint32_t size;
         bool sound;
     };
+    // The boot sector's extended flags (0x28): bit 7 turns mirroring off, FAT1 active.
+    const uint32_t mirroringOff = 0x80 | (ImageBytes(image, 0x2A, 1)[0] << 16) | (ImageBytes(image, 0x2B, 1)[0] << 24);
     const std::vector<Case> cases = {
         {"intact", {}, file.size, true},
         {"the other end mark in FAT2", {{fat2 + (f + 7) * 4ull, 0x0FFFFFF8}}, file.size, true},
         {"FAT2 ends early", {{fat2 + (f + 3) * 4ull, 0x0FFFFFFF}}, file.size, false},
         {"FAT2 links elsewhere", {{fat2 + (f + 1) * 4ull, after.firstCluster}}, file.size, false},
         {"FAT2 free at the end", {{fat2 + (f + 7) * 4ull, 0}}, file.size, false},
+        {"FAT2 ends early, mirroring off", {{fat2 + (f + 3) * 4ull, 0x0FFFFFFF}, {0x28, mirroringOff}}, file.size,
+         true},
         {"the chain goes on past the size", {{fat1 + (f + 7) * 4ull, after.firstCluster}}, file.size, false},
         {"a shorter size", {}, file.size - 2 * geo.ClusterSize(), false},
         {"no end mark after the last cluster", {{fat1 + (f + 7) * 4ull, 0}}, file.size, false},
@@ -395,8 +399,8 @@ TEST(ClusterChain, AWholeChainThatDisagreesWithTheSecondFatOrTheSizeIsDamage) {
         for (bool live : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (live ? ", live" : ", deleted"));
             PatchedVolume volume;
-            ASSERT_TRUE(volume.Open(kFilesDrive, true));
             for (const auto& p : c.entries) volume.Patch32(p.first, p.second);
+            ASSERT_TRUE(volume.Open(kFilesDrive, true));
             ReadResult r = ReadFile(volume, geo.ClusterSector(f), c.size, true, live);
             const bool sound = !live || c.sound;
             EXPECT_EQ(r.ok, sound);

@@ -39,6 +39,13 @@ TEST(Fat32BootSector, DecodesTheGeometryTheToolsReport) {
     EXPECT_LT(boot.ClusterToSector(0), int64_t(g.FirstDataSector()));
     EXPECT_EQ(boot.SectorToCluster(g.ClusterSector(77) + 1), 77u);
     EXPECT_EQ(boot.FatEntryOffset(3), uint64_t(g.reservedSectors) * 512 + 12);
+    EXPECT_EQ(boot.fatCount, g.fats);
+    EXPECT_TRUE(boot.fatsMirrored);
+    // Bit 7 of the extended flags (0x28) makes one FAT the only active one.
+    std::vector<uint8_t> single = sector;
+    Put16(single, 0x28, 0x81);
+    ASSERT_TRUE(boot.Parse(single.data()));
+    EXPECT_FALSE(boot.fatsMirrored);
 }
 
 TEST(Fat32BootSector, RefusesSizesOutsideTheFat32Layout) {

@@ -34,7 +34,7 @@ constexpr Image kImages[] = {
 
 // One manifest line: a file and what its recovery must give.
 struct Expected {
-    std::string image, path, name, sha256, written, icat;
+    std::string image, path, name, sha256, written, tsk;
     bool deleted = false;
     uint64_t size = 0;  // the entry's, as the scan lists it
     int verdict = 0;    // 0 exact, 6 damaged
@@ -58,7 +58,7 @@ std::vector<Expected> Manifest(const std::string& image) {
         e.length = std::stoull(row[at["length"]]);
         e.sha256 = row[at["sha256"]];
         e.written = row[at["written"]];
-        e.icat = row[at["icat"]];
+        e.tsk = row[at["tsk"]];
         out.push_back(e);
     }
     return out;
@@ -166,12 +166,13 @@ void ExpectEveryFile(const Image& image) {
 
 }  // namespace
 
-TEST(Fat32DamagedData, SoundVolumesGiveEveryFileExactlyAsWrittenAndAsIcatReadsIt) {
+TEST(Fat32DamagedData, SoundVolumesGiveEveryFileExactlyAsWrittenAndAsSleuthKitReadsIt) {
     for (const Image& image : kImages) {
         if (std::string(image.name).find('-') != std::string::npos) continue;
         for (const Expected& e : Manifest(image.name)) {
             EXPECT_EQ(e.sha256, e.written) << image.name << e.path;
-            if (!e.icat.empty()) EXPECT_EQ(e.icat, e.written) << image.name << e.path << ": icat reads other bytes";
+            if (!e.tsk.empty())
+                EXPECT_EQ(e.tsk, e.written) << image.name << e.path << ": Sleuth Kit reads other bytes";
         }
         ExpectEveryFile(image);
     }
