@@ -1,5 +1,6 @@
 #include "RecoveryLookups.h"
 
+#include <algorithm>
 #include <climits>
 #include <unordered_set>
 #include <vector>
@@ -12,8 +13,16 @@
 
 namespace {
 
-void AssignEntry(const CatalogueRow& row, FatEntryInfo* entry) {
-    entry->Assign(platform::Utf8ToWide(row.fn), static_cast<uint32_t>(row.id), static_cast<uint32_t>(row.pid),
+// "name (n).ext", or "name (n)" without an extension.
+std::wstring NumberedName(const std::wstring& name, unsigned n) {
+    const std::wstring number = L" (" + std::to_wstring(n) + L")";
+    const size_t dot = name.rfind(L'.');
+    if (dot == std::wstring::npos || dot == 0) return name + number;
+    return name.substr(0, dot) + number + name.substr(dot);
+}
+
+void AssignEntry(CScanTable& table, const CatalogueRow& row, FatEntryInfo* entry) {
+    entry->Assign(DistinctOutputName(table, row, platform::Utf8ToWide(row.fn)), static_cast<uint32_t>(row.id), static_cast<uint32_t>(row.pid),
                   row.size, row.created, row.modified, row.accessed, row.attributes, row.isDeleted != 0,
                   row.firSector);
 }
@@ -27,6 +36,71 @@ std::vector<uint64_t> ChildFolderIds(CScanTable& table, uint64_t folderId) {
 }
 
 }  // namespace
+
+std::wstring DistinctOutputName(CScanTable& table, const CatalogueRow& row, const std::wstring& name) {
+    // The entries of the folder that go by the row's name, each found once or
+    // more (the same id, size and times): present ones first, then in the
+    // order the scan found them.
+    struct Entry {
+        uint64_t id, size, created, modified;
+        bool present;
+        uint64_t firstRecord;
+        bool Same(const Entry& other) const {
+            return id == other.id && size == other.size && created == other.created && modified == other.modified;
+        }
+    };
+    std::vector<Entry> entries;
+    Entry own{row.id, row.size, row.created, row.modified, row.isDeleted != 1, row.record};
+    {
+        CSqliteQuery query = table.Database().ExecQuery(
+            table.Sql("select id,size,created,modified,isDeleted,record from [%c] where pid=? and fn=?"),
+            {SqlValue::UInt(row.pid), SqlValue::Str(row.fn)});
+        for (; !query.Eof(); query.NextRow()) {
+            Entry e{query.GetUInt64Field(0), query.GetUInt64Field(1), query.GetUInt64Field(2),
+                    query.GetUInt64Field(3), query.GetIntField(4) != 1, query.GetUInt64Field(5)};
+            auto same = std::find_if(entries.begin(), entries.end(), [&](const Entry& x) { return x.Same(e); });
+            if (same == entries.end()) {
+                entries.push_back(e);
+                continue;
+            }
+            same->present = same->present || e.present;
+            same->firstRecord = std::min(same->firstRecord, e.firstRecord);
+        }
+    }
+    const Entry* mine = &own;
+    for (const Entry& e : entries)
+        if (e.Same(own)) mine = &e;
+    size_t rank = 0;
+    for (const Entry& e : entries) {
+        if (&e == mine || e.Same(own)) continue;
+        if (e.present != mine->present ? e.present : e.firstRecord < mine->firstRecord) ++rank;
+    }
+    if (rank == 0) return name;
+    // The rank-th numbered name that no row of the folder goes by.
+    CSqliteStatement taken =
+        table.Database().CompileStatement(table.Sql("select count(*) from [%c] where pid=? and fn=?"));
+    for (unsigned n = 2;; ++n) {
+        const std::wstring candidate = NumberedName(name, n);
+        const std::string text = platform::WideToUtf8(candidate);
+        taken.BindInt64(1, static_cast<int64_t>(row.pid));
+        taken.BindText(2, text.c_str());
+        const bool used = taken.Step() && taken.GetInt64(0) > 0;
+        taken.Reset();
+        if (!used && --rank == 0) return candidate;
+    }
+}
+
+std::wstring DistinctOutputName(char drive, uint64_t record, const std::wstring& name) {
+    CScanTable table(drive);
+    CatalogueRow row;
+    {
+        CSqliteQuery query =
+            table.Database().ExecQuery(table.Sql("select * from [%c] where record=?"), {SqlValue::UInt(record)});
+        if (query.Eof()) return name;
+        row = CatalogueRow::Read(query);
+    }
+    return DistinctOutputName(table, row, name);
+}
 
 int CountFilesInFolder(CScanTable& table, uint64_t folderId) {
     // Depth first with an explicit stack; the ids on the current path end cycles.
@@ -107,7 +181,7 @@ bool ForEachChildRow(char drive, uint64_t folderId, const wchar_t* destination, 
     for (const CatalogueRow& row : rows) {
         if (g_bStopRecovery) break;
         FatEntryInfo entry;
-        AssignEntry(row, &entry);
+        AssignEntry(table, row, &entry);
         if (callback) callback(&entry, destination, context);
     }
     return true;
@@ -128,6 +202,6 @@ bool QueryRowByRecord(char drive, uint64_t record, FatEntryInfo* entry) {
     CSqliteQuery query =
         table.Database().ExecQuery(table.Sql("select * from [%c] where record=?"), {SqlValue::UInt(record)});
     if (query.Eof()) return false;
-    if (entry) AssignEntry(CatalogueRow::Read(query), entry);
+    if (entry) AssignEntry(table, CatalogueRow::Read(query), entry);
     return true;
 }
