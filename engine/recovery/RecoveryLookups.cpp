@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -21,9 +22,55 @@ std::wstring NumberedName(const std::wstring& name, unsigned n) {
     return name.substr(0, dot) + number + name.substr(dot);
 }
 
+// One entry of a folder among those that go by one name; the rows of one
+// entry (the same id, size and times, found more than once) count once: it is
+// present when one of them is, and found where the first of them was.
+struct NamedEntry {
+    uint64_t id, size, created, modified;
+    bool present;
+    uint64_t firstRecord;
+    bool Same(const NamedEntry& other) const {
+        return id == other.id && size == other.size && created == other.created && modified == other.modified;
+    }
+};
+// The entries of one folder by name, read at once: a folder's files are
+// named one after another, and reading the folder for each would cost its
+// size every time.
+struct FolderNames {
+    char drive = 0;
+    uint64_t pid = 0;
+    uint64_t generation = UINT64_MAX;
+    std::unordered_map<std::string, std::vector<NamedEntry>> entries;
+};
+
+const FolderNames& NamesOfFolder(CScanTable& table, uint64_t pid) {
+    static FolderNames cached;
+    if (cached.drive == table.Drive() && cached.pid == pid && cached.generation == CScanTable::RowsGeneration())
+        return cached;
+    cached = FolderNames();
+    CSqliteQuery query = table.Database().ExecQuery(
+        table.Sql("select fn,id,size,created,modified,isDeleted,record from [%c] where pid=?"), {SqlValue::UInt(pid)});
+    for (; !query.Eof(); query.NextRow()) {
+        const NamedEntry e{query.GetUInt64Field(1), query.GetUInt64Field(2), query.GetUInt64Field(3),
+                           query.GetUInt64Field(4), query.GetIntField(5) != 1, query.GetUInt64Field(6)};
+        std::vector<NamedEntry>& named = cached.entries[query.GetStringField(0)];
+        auto same = std::find_if(named.begin(), named.end(), [&](const NamedEntry& x) { return x.Same(e); });
+        if (same == named.end()) {
+            named.push_back(e);
+            continue;
+        }
+        same->present = same->present || e.present;
+        same->firstRecord = std::min(same->firstRecord, e.firstRecord);
+    }
+    cached.drive = table.Drive();
+    cached.pid = pid;
+    cached.generation = CScanTable::RowsGeneration();
+    return cached;
+}
+
 void AssignEntry(CScanTable& table, const CatalogueRow& row, FatEntryInfo* entry) {
-    entry->Assign(DistinctOutputName(table, row, platform::Utf8ToWide(row.fn)), static_cast<uint32_t>(row.id), static_cast<uint32_t>(row.pid),
-                  row.size, row.created, row.modified, row.accessed, row.attributes, row.isDeleted != 0,
+    entry->Assign(DistinctOutputName(table, row, platform::Utf8ToWide(row.fn)), static_cast<uint32_t>(row.id),
+                  static_cast<uint32_t>(row.pid), row.size, row.created, row.modified, row.accessed, row.attributes, row.isDeleted != 0,
                   row.firSector);
 }
 
@@ -38,55 +85,23 @@ std::vector<uint64_t> ChildFolderIds(CScanTable& table, uint64_t folderId) {
 }  // namespace
 
 std::wstring DistinctOutputName(CScanTable& table, const CatalogueRow& row, const std::wstring& name) {
-    // The entries of the folder that go by the row's name, each found once or
-    // more (the same id, size and times): present ones first, then in the
-    // order the scan found them.
-    struct Entry {
-        uint64_t id, size, created, modified;
-        bool present;
-        uint64_t firstRecord;
-        bool Same(const Entry& other) const {
-            return id == other.id && size == other.size && created == other.created && modified == other.modified;
-        }
-    };
-    std::vector<Entry> entries;
-    Entry own{row.id, row.size, row.created, row.modified, row.isDeleted != 1, row.record};
-    {
-        CSqliteQuery query = table.Database().ExecQuery(
-            table.Sql("select id,size,created,modified,isDeleted,record from [%c] where pid=? and fn=?"),
-            {SqlValue::UInt(row.pid), SqlValue::Str(row.fn)});
-        for (; !query.Eof(); query.NextRow()) {
-            Entry e{query.GetUInt64Field(0), query.GetUInt64Field(1), query.GetUInt64Field(2),
-                    query.GetUInt64Field(3), query.GetIntField(4) != 1, query.GetUInt64Field(5)};
-            auto same = std::find_if(entries.begin(), entries.end(), [&](const Entry& x) { return x.Same(e); });
-            if (same == entries.end()) {
-                entries.push_back(e);
-                continue;
-            }
-            same->present = same->present || e.present;
-            same->firstRecord = std::min(same->firstRecord, e.firstRecord);
-        }
-    }
-    const Entry* mine = &own;
-    for (const Entry& e : entries)
+    const FolderNames& folder = NamesOfFolder(table, row.pid);
+    auto sharing = folder.entries.find(row.fn);
+    if (sharing == folder.entries.end()) return name;
+    const NamedEntry own{row.id, row.size, row.created, row.modified, row.isDeleted != 1, row.record};
+    const NamedEntry* mine = &own;
+    for (const NamedEntry& e : sharing->second)
         if (e.Same(own)) mine = &e;
     size_t rank = 0;
-    for (const Entry& e : entries) {
-        if (&e == mine || e.Same(own)) continue;
+    for (const NamedEntry& e : sharing->second) {
+        if (e.Same(own)) continue;
         if (e.present != mine->present ? e.present : e.firstRecord < mine->firstRecord) ++rank;
     }
     if (rank == 0) return name;
     // The rank-th numbered name that no row of the folder goes by.
-    CSqliteStatement taken =
-        table.Database().CompileStatement(table.Sql("select count(*) from [%c] where pid=? and fn=?"));
     for (unsigned n = 2;; ++n) {
         const std::wstring candidate = NumberedName(name, n);
-        const std::string text = platform::WideToUtf8(candidate);
-        taken.BindInt64(1, static_cast<int64_t>(row.pid));
-        taken.BindText(2, text.c_str());
-        const bool used = taken.Step() && taken.GetInt64(0) > 0;
-        taken.Reset();
-        if (!used && --rank == 0) return candidate;
+        if (folder.entries.count(platform::WideToUtf8(candidate)) == 0 && --rank == 0) return candidate;
     }
 }
 
