@@ -984,8 +984,12 @@ TEST(FatSharedNamesTest, EntriesShownUnderOneNameAreEachListedAndWrittenToTheirO
     ASSERT_TRUE(image.ok);
     const auto shas = NameShas();
     ASSERT_EQ(shas.size(), 5u) << "fixture manifest missing";
+    // The two GBK names: alike where the ANSI code page cannot read them
+    // (UTF-8, natively), apart under code page 936.
     const std::wstring gbkName = platform::AnsiToWide("\xD6\xD0\xCE\xC4.TXT");
-    ASSERT_EQ(gbkName, platform::AnsiToWide("\xCE\xC4\xD6\xD0.TXT")) << "the two names must read alike here";
+    const std::wstring otherName = platform::AnsiToWide("\xCE\xC4\xD6\xD0.TXT");
+    const std::wstring secondOut =
+        gbkName == otherName ? gbkName.substr(0, gbkName.rfind(L'.')) + L" (2).TXT" : otherName;
     for (bool deep : {false, true}) {
         ASSERT_TRUE(ScanBy('H', deep));
         const std::vector<Listed> root = ListedRows('H', image.rootCluster);
@@ -997,8 +1001,7 @@ TEST(FatSharedNamesTest, EntriesShownUnderOneNameAreEachListedAndWrittenToTheirO
         ASSERT_NE(gbk, nullptr);
         const std::vector<Listed> inGbk = ListedRows('H', gbk->id);
         ASSERT_EQ(inGbk.size(), 2u) << ScanName(deep);
-        EXPECT_EQ(inGbk[0].fn, gbkName);
-        EXPECT_EQ(inGbk[1].fn, gbkName);
+        EXPECT_EQ((std::set<std::wstring>{inGbk[0].fn, inGbk[1].fn}), (std::set<std::wstring>{gbkName, otherName}));
 
         // Each listed row recovered on its own into one folder, twice over:
         // both files are there with their own bytes, the first found under the
@@ -1019,8 +1022,7 @@ TEST(FatSharedNamesTest, EntriesShownUnderOneNameAreEachListedAndWrittenToTheirO
         EXPECT_TRUE(recovertest::Recover(gbk->record, out, recovertest::Recording(), true, 'H').result);
         const std::wstring folder = recovertest::Join(out, L"GBK");
         EXPECT_EQ(recovertest::NamesIn(folder).size(), 2u);
-        const std::wstring second = gbkName.substr(0, gbkName.rfind(L'.')) + L" (2).TXT";
         EXPECT_EQ(ShaOfOutput(recovertest::Join(folder, gbkName)), shas.at("GBK/ONE.TXT")) << ScanName(deep);
-        EXPECT_EQ(ShaOfOutput(recovertest::Join(folder, second)), shas.at("GBK/TWO.TXT")) << ScanName(deep);
+        EXPECT_EQ(ShaOfOutput(recovertest::Join(folder, secondOut)), shas.at("GBK/TWO.TXT")) << ScanName(deep);
     }
 }
