@@ -33,6 +33,19 @@ size_t ClosingQuote(const std::wstring& text, size_t open) {
     return std::wstring::npos;
 }
 
+// Whether a row's name may stand for another name: one holding a character the
+// code page could not read (U+FFFD, or '?', which no FAT or NTFS name holds),
+// or the 8.3 name of a deleted FAT entry, whose first character is lost and
+// shown as '_' (a deleted name of 8.3 shape beginning with '_').
+const char* const kUncertainNameSql =
+    "(instr(fn,char(65533))>0 or instr(fn,'?')>0 or (isDeleted=1 and substr(fn,1,1)='_' and instr(fn,' ')=0 and"
+    " ((instr(fn,'.')=0 and length(fn)<=8) or (instr(fn,'.') between 2 and 9 and"
+    " length(fn)-instr(fn,'.') between 1 and 3 and instr(substr(fn,instr(fn,'.')+1),'.')=0))))";
+// What tells one entry from another where the name may not: its first
+// cluster or record, size and times.
+const std::string kEntryKeySql = std::string("(case when ") + kUncertainNameSql +
+                                 " then id||':'||size||':'||created||':'||modified else '' end)";
+
 }  // namespace
 
 std::vector<std::string> ParseExtensionList(const char* listText) {
@@ -89,11 +102,14 @@ bool QueryFolderRows(char drive, uint64_t folderId, ListStartCallback start, Lis
     // Rows of one name merge into one, except that a file and a folder sharing a
     // name are both listed. The merged row is a present one where there is one:
     // with max() in the query, SQLite takes the other columns from its row.
+    // A name that stands for a name partly lost (see kUncertainNameSql) may be
+    // shared by entries whose own names differ: each such entry is listed, and
+    // only copies of one entry (found twice by a scan) merge.
     std::vector<CatalogueRow> rows;
     {
         CSqliteQuery query = table.Database().ExecQuery(
             table.Sql("select *,max(isDeleted<>1) from [%c] where pid=? ") + condition +
-                "group by fn,isDir<>0 order by isDir DESC,fn",
+                "group by fn,isDir<>0," + kEntryKeySql + " order by isDir DESC,fn",
             params);
         for (; !query.Eof(); query.NextRow()) rows.push_back(CatalogueRow::Read(query));
     }

@@ -46,7 +46,10 @@ void CScanTable::EnsureTable() {
 
 bool CScanTable::TableExists() { return m_db.TableExists(std::string(1, m_drive)); }
 
+uint64_t CScanTable::s_rowsGeneration = 0;
+
 void CScanTable::DropTable() {
+    ++s_rowsGeneration;
     m_summary.Clear();
     EnsureTable();
     m_db.ExecDml(Sql("Drop table [%c]"));
@@ -85,6 +88,7 @@ bool CScanTable::ScannedVolume(uint8_t* bootSector) {
 }
 
 void CScanTable::BeginInsert() {
+    ++s_rowsGeneration;
     EnsureTable();
     m_insertTransaction.reset(new CSqliteTransaction(m_db));
     m_rowsInBatch = 0;
@@ -247,6 +251,7 @@ void CScanTable::FlushRows() {
 }
 
 void CScanTable::CommitInsert() {
+    ++s_rowsGeneration;
     std::exception_ptr error;
     try {
         CommitRows();
@@ -306,6 +311,7 @@ bool CScanTable::IsOutOfMemory(const std::exception_ptr& error) {
 }
 
 bool CScanTable::EndInsert(uint64_t rootId) {
+    ++s_rowsGeneration;
     bool complete = true;
     auto attempt = [&](auto step) {
         try {
@@ -362,6 +368,7 @@ void CScanTable::AbortInsert() noexcept {
 }
 
 void CScanTable::GatherLostFiles(uint64_t rootId) {
+    ++s_rowsGeneration;
     const SqlValue root = SqlValue::UInt(rootId);
     uint64_t newId = 0;
     uint64_t newRecord = 0;
@@ -465,6 +472,7 @@ std::string CScanTable::ValueListSql(const char* head, size_t count) const {
 }
 
 void CScanTable::FinishFolderTree(uint64_t rootId) {
+    ++s_rowsGeneration;
     if (m_summary.IsValid()) {
         FinishFolderTreeByIndex(rootId);
         return;

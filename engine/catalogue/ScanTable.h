@@ -123,6 +123,11 @@ public:
     // Diagnostic: the query's column names and rows, "|"-separated, line by line.
     void DumpQuery(const char* query, DumpTextCallback callback, void* context);
 
+    // Counts the scans' changes to the catalogue's rows (drops, inserts and
+    // their clean-up) of every drive: what was read of the rows stays true
+    // while it stays the same.
+    static uint64_t RowsGeneration() { return s_rowsGeneration; }
+
     // A statement text with the drive letter in place of each "%c".
     std::string Sql(const char* text) const { return TableSql(text, m_drive); }
 
@@ -161,6 +166,8 @@ private:
     // In the catch block of a step between BeginInsert and EndInsert.
     void FailInsertStep() noexcept;
     void FinishFolderTreeByIndex(uint64_t rootId);
+
+    static uint64_t s_rowsGeneration;
 
     char m_drive;
     CSqliteDatabase& m_db;

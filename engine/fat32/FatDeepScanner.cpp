@@ -271,6 +271,6 @@ bool CFatDeepScanner::HandleEntry(const FatEntryInfo& entry, const FatDirEntry&)
         *m_capture = entry;
         return false;
     }
-    if (IsValidEntryName(&entry)) InsertEntry(&entry);
+    if (IsValidEntryName(&entry)) InsertEntryOrDisplaced(entry);
     return true;
 }

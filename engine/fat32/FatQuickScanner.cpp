@@ -43,7 +43,9 @@ CFatScanner::ClusterEnd CFatQuickScanner::ParseDirectoryCluster(uint32_t cluster
 }
 
 bool CFatQuickScanner::HandleEntry(const FatEntryInfo& entry, const FatDirEntry& shortEntry) {
-    InsertEntry(&entry);
+    // A deleted folder whose cluster a live folder took is not entered: what
+    // stands there are the live folder's entries, read when the walk reaches it.
+    if (InsertEntryOrDisplaced(entry)) return true;
     const uint32_t folder = shortEntry.FirstCluster();
     if (folder == 0 || !IsRealDirectory(shortEntry) || m_enteredHere->count(folder)) return true;
     // A folder that leads back to a directory above it would be walked for ever;

@@ -46,6 +46,8 @@ bool CFatScanner::OpenVolume() {
     m_volume = GetFat32Volume(m_drive, true);
     if (!m_volume) return false;
     m_entryCounter = 0;
+    m_liveFolderStarts.clear();
+    m_displacedFolders = 0;
     m_entriesPerCluster = m_volume->BootSector().bytesPerCluster / FatDirEntry::kSize;
     m_clusterCount = m_volume->BootSector().clusterCount;
     if (m_checkDates) PrepareSlotFilter();
@@ -105,15 +107,55 @@ bool CFatScanner::IsRealDirectory(const FatDirEntry& entry) {
 }
 
 void CFatScanner::InsertEntry(const FatEntryInfo* entry) {
-    if (!entry) return;
+    if (entry) InsertEntryAs(*entry, entry->id);
+}
+
+void CFatScanner::InsertEntryAs(const FatEntryInfo& entry, uint32_t id) {
     ++m_entryCounter;
     // An entry without clusters of its own points at its directory's cluster.
-    const uint32_t cluster = entry->id != 0 ? entry->id : entry->pid;
+    const uint32_t cluster = entry.id != 0 ? entry.id : entry.pid;
     const int64_t sector = m_volume->BootSector().ClusterToSector(cluster);
-    m_table.InsertRow(entry->name.c_str(), entry->size, entry->created, entry->modified, entry->accessed,
-                      entry->attributes, entry->id, entry->pid, entry->isDeleted,
-                      (entry->attributes & FatDirEntry::kAttrDirectory) != 0, m_entryCounter,
+    m_table.InsertRow(entry.name.c_str(), entry.size, entry.created, entry.modified, entry.accessed,
+                      entry.attributes, id, entry.pid, entry.isDeleted,
+                      (entry.attributes & FatDirEntry::kAttrDirectory) != 0, m_entryCounter,
                       sector < 0 ? 0 : static_cast<uint64_t>(sector));
+}
+
+bool CFatScanner::InsertEntryOrDisplaced(const FatEntryInfo& entry) {
+    const bool displaced = entry.isDeleted && (entry.attributes & FatDirEntry::kAttrDirectory) != 0 &&
+                           entry.id != 0 && StartsLiveFolder(entry.id);
+    if (!displaced) {
+        InsertEntryAs(entry, entry.id);
+        return false;
+    }
+    InsertEntryAs(entry, kFirstDisplacedFolderId + m_displacedFolders);
+    ++m_displacedFolders;
+    return true;
+}
+
+bool CFatScanner::StartsLiveFolder(uint32_t cluster) {
+    if (!m_volume || cluster < 2 || cluster > m_clusterCount) return false;
+    const CFat32BootSector& boot = m_volume->BootSector();
+    if (cluster == boot.rootCluster) return true;
+    auto known = m_liveFolderStarts.find(cluster);
+    if (known != m_liveFolderStarts.end()) return known->second;
+    // The FAT entry (4 bytes, the low 28 bits the link): 0 marks a free cluster.
+    constexpr uint32_t kFatLinkMask = 0x0FFFFFFF;
+    CFatBuffer fat;
+    bool live = m_volume->ReadBytes(&fat, boot.FatEntryOffset(cluster), 4) && fat.Size() == 4 &&
+                (fat.ReadU32() & kFatLinkMask) != 0;
+    if (live) {
+        CFatBuffer bytes;
+        live = ReadCluster(cluster, &bytes) && bytes.Size() >= 2 * FatDirEntry::kSize;
+        if (live) {
+            const FatDirEntry dot(bytes.Data());
+            const FatDirEntry dotDot(bytes.Data() + FatDirEntry::kSize);
+            live = dot.NameIs(".          ") && dot.IsDirectory() && dot.FirstCluster() == cluster &&
+                   dotDot.NameIs("..         ") && dotDot.IsDirectory();
+        }
+    }
+    m_liveFolderStarts.emplace(cluster, live);
+    return live;
 }
 
 void CFatScanner::BeginTable() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "FatDirEntry.h"
@@ -44,6 +45,15 @@ public:
     uint32_t NextSlotThatMayMatter(const uint8_t* bytes, uint32_t i, uint32_t entries) const;
     // One catalogue row; null does nothing.
     void InsertEntry(const FatEntryInfo* entry);
+    // Whether a live folder starts at the cluster: the root's, or one the FAT
+    // gives away (its entry is not free) that begins with a "." entry naming
+    // it and a ".." entry. A deleted folder's clusters are freed, so one that
+    // starts at such a cluster has lost it to the live folder made there since.
+    bool StartsLiveFolder(uint32_t cluster);
+    // The id a deleted folder's row takes when its first cluster belongs to a
+    // live folder: above every cluster number, so that no row names it as its
+    // parent and the deleted folder lists none of the live folder's entries.
+    static constexpr uint32_t kFirstDisplacedFolderId = 0x10000000;
 
     uint64_t EntryCount() const { return m_entryCounter; }
     uint32_t ClusterCount() const { return m_clusterCount; }
@@ -77,6 +87,10 @@ protected:
     // A built entry of a parsed cluster; false stops parsing the cluster.
     virtual bool HandleEntry(const FatEntryInfo& entry, const FatDirEntry& shortEntry) = 0;
 
+    // The entry's row, a deleted folder whose first cluster a live folder took
+    // since under an id of its own (see kFirstDisplacedFolderId); true for such a folder.
+    bool InsertEntryOrDisplaced(const FatEntryInfo& entry);
+
     uint64_t m_entryCounter = 0;
     CScanTable m_table;
     char m_drive;
@@ -102,4 +116,10 @@ private:
     // decoding the dates of each.
     std::vector<uint8_t> m_slotDates;
     int m_slotDatesYear = 0;  // the newest year m_slotDates accepts
+
+    // The row of an entry under the given id, its first sector still that of its first cluster.
+    void InsertEntryAs(const FatEntryInfo& entry, uint32_t id);
+    // StartsLiveFolder's answers of this scan.
+    std::unordered_map<uint32_t, bool> m_liveFolderStarts;
+    uint32_t m_displacedFolders = 0;
 };

@@ -86,7 +86,29 @@ std::wstring CLfnAccumulator::ShortName(const FatDirEntry& entry) const {
     if (caseBits & kLowerCaseBase) name = LowerAscii(name);
     if (caseBits & kLowerCaseExtension) trimmedExtension = LowerAscii(trimmedExtension);
     if (!trimmedExtension.empty()) name += "." + trimmedExtension;
+    if (entry.IsDeleted()) return DeletedShortName(name);
     return platform::AnsiToWide(name);
+}
+
+// In a double-byte code page the lost first byte may have been the lead byte of
+// a character whose trail byte is left: read as a character of its own, that
+// byte takes the next one as its trail and the rest of the name falls out of
+// step. When the name does not read as text from its second byte on but does
+// from its third, the left-over byte belongs to the lost character and is shown
+// as an underscore too.
+std::wstring CLfnAccumulator::DeletedShortName(const std::string& name) {
+    const std::wstring wide = platform::AnsiToWide(name);
+    if (name.size() < 2 || static_cast<uint8_t>(name[1]) < 0x80 || IsWholeText(name, wide)) return wide;
+    std::string realigned = name;
+    realigned[1] = static_cast<char>(kUnderscore);
+    const std::wstring shifted = platform::AnsiToWide(realigned);
+    return IsWholeText(realigned, shifted) ? shifted : wide;
+}
+
+// Whether every byte of the ANSI text became a character: only then does the
+// text come back byte for byte from its conversion.
+bool CLfnAccumulator::IsWholeText(const std::string& ansi, const std::wstring& wide) {
+    return !wide.empty() && platform::WideToAnsi(wide) == ansi;
 }
 
 // The first array position whose long-name entries belong to the short entry. A

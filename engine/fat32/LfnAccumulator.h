@@ -27,6 +27,9 @@ public:
 
 private:
     std::wstring ShortName(const FatDirEntry& entry) const;
+    // The 8.3 name of a deleted entry (its first byte already an underscore) as text.
+    static std::wstring DeletedShortName(const std::string& name);
+    static bool IsWholeText(const std::string& ansi, const std::wstring& wide);
     size_t FirstNameEntry() const;
     std::wstring LongName(size_t first) const;
 

@@ -94,7 +94,7 @@ bool CNtfsRecoverer::RecoverFileRecord(uint64_t position, const wchar_t* destina
     if (!info) return false;
 
     OutputEntry out;
-    out.name = NameOf(info->name, position);
+    out.name = DistinctOutputName(m_drive, position, NameOf(info->name, position));
     out.size = DataSize(*record);
     out.attributes = AttributesOf(*record, *info);
     out.created = info->created;
@@ -118,7 +118,7 @@ bool CNtfsRecoverer::RecoverDirectoryRecord(uint64_t position, const wchar_t* de
 
 bool CNtfsRecoverer::RecoverChildren(uint64_t position, const wchar_t* destination, const std::wstring& name) {
     if (!EnterFolder(position)) return false;
-    const std::wstring path = ChildPath(destination, NameOf(name, position));
+    const std::wstring path = ChildPath(destination, DistinctOutputName(m_drive, position, NameOf(name, position)));
     const bool created = CreateOutputFolder(path.c_str());
     if (created) {
         std::vector<uint64_t> children;

@@ -1,6 +1,8 @@
 #include "RecoveryLookups.h"
 
+#include <algorithm>
 #include <climits>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -12,9 +14,63 @@
 
 namespace {
 
-void AssignEntry(const CatalogueRow& row, FatEntryInfo* entry) {
-    entry->Assign(platform::Utf8ToWide(row.fn), static_cast<uint32_t>(row.id), static_cast<uint32_t>(row.pid),
-                  row.size, row.created, row.modified, row.accessed, row.attributes, row.isDeleted != 0,
+// "name (n).ext", or "name (n)" without an extension.
+std::wstring NumberedName(const std::wstring& name, unsigned n) {
+    const std::wstring number = L" (" + std::to_wstring(n) + L")";
+    const size_t dot = name.rfind(L'.');
+    if (dot == std::wstring::npos || dot == 0) return name + number;
+    return name.substr(0, dot) + number + name.substr(dot);
+}
+
+// One entry of a folder among those that go by one name; the rows of one
+// entry (the same id, size and times, found more than once) count once: it is
+// present when one of them is, and found where the first of them was.
+struct NamedEntry {
+    uint64_t id, size, created, modified;
+    bool present;
+    uint64_t firstRecord;
+    bool Same(const NamedEntry& other) const {
+        return id == other.id && size == other.size && created == other.created && modified == other.modified;
+    }
+};
+// The entries of one folder by name, read at once: a folder's files are
+// named one after another, and reading the folder for each would cost its
+// size every time.
+struct FolderNames {
+    char drive = 0;
+    uint64_t pid = 0;
+    uint64_t generation = UINT64_MAX;
+    std::unordered_map<std::string, std::vector<NamedEntry>> entries;
+};
+
+const FolderNames& NamesOfFolder(CScanTable& table, uint64_t pid) {
+    static FolderNames cached;
+    if (cached.drive == table.Drive() && cached.pid == pid && cached.generation == CScanTable::RowsGeneration())
+        return cached;
+    cached = FolderNames();
+    CSqliteQuery query = table.Database().ExecQuery(
+        table.Sql("select fn,id,size,created,modified,isDeleted,record from [%c] where pid=?"), {SqlValue::UInt(pid)});
+    for (; !query.Eof(); query.NextRow()) {
+        const NamedEntry e{query.GetUInt64Field(1), query.GetUInt64Field(2), query.GetUInt64Field(3),
+                           query.GetUInt64Field(4), query.GetIntField(5) != 1, query.GetUInt64Field(6)};
+        std::vector<NamedEntry>& named = cached.entries[query.GetStringField(0)];
+        auto same = std::find_if(named.begin(), named.end(), [&](const NamedEntry& x) { return x.Same(e); });
+        if (same == named.end()) {
+            named.push_back(e);
+            continue;
+        }
+        same->present = same->present || e.present;
+        same->firstRecord = std::min(same->firstRecord, e.firstRecord);
+    }
+    cached.drive = table.Drive();
+    cached.pid = pid;
+    cached.generation = CScanTable::RowsGeneration();
+    return cached;
+}
+
+void AssignEntry(CScanTable& table, const CatalogueRow& row, FatEntryInfo* entry) {
+    entry->Assign(DistinctOutputName(table, row, platform::Utf8ToWide(row.fn)), static_cast<uint32_t>(row.id),
+                  static_cast<uint32_t>(row.pid), row.size, row.created, row.modified, row.accessed, row.attributes, row.isDeleted != 0,
                   row.firSector);
 }
 
@@ -27,6 +83,39 @@ std::vector<uint64_t> ChildFolderIds(CScanTable& table, uint64_t folderId) {
 }
 
 }  // namespace
+
+std::wstring DistinctOutputName(CScanTable& table, const CatalogueRow& row, const std::wstring& name) {
+    const FolderNames& folder = NamesOfFolder(table, row.pid);
+    auto sharing = folder.entries.find(row.fn);
+    if (sharing == folder.entries.end()) return name;
+    const NamedEntry own{row.id, row.size, row.created, row.modified, row.isDeleted != 1, row.record};
+    const NamedEntry* mine = &own;
+    for (const NamedEntry& e : sharing->second)
+        if (e.Same(own)) mine = &e;
+    size_t rank = 0;
+    for (const NamedEntry& e : sharing->second) {
+        if (e.Same(own)) continue;
+        if (e.present != mine->present ? e.present : e.firstRecord < mine->firstRecord) ++rank;
+    }
+    if (rank == 0) return name;
+    // The rank-th numbered name that no row of the folder goes by.
+    for (unsigned n = 2;; ++n) {
+        const std::wstring candidate = NumberedName(name, n);
+        if (folder.entries.count(platform::WideToUtf8(candidate)) == 0 && --rank == 0) return candidate;
+    }
+}
+
+std::wstring DistinctOutputName(char drive, uint64_t record, const std::wstring& name) {
+    CScanTable table(drive);
+    CatalogueRow row;
+    {
+        CSqliteQuery query =
+            table.Database().ExecQuery(table.Sql("select * from [%c] where record=?"), {SqlValue::UInt(record)});
+        if (query.Eof()) return name;
+        row = CatalogueRow::Read(query);
+    }
+    return DistinctOutputName(table, row, name);
+}
 
 int CountFilesInFolder(CScanTable& table, uint64_t folderId) {
     // Depth first with an explicit stack; the ids on the current path end cycles.
@@ -107,7 +196,7 @@ bool ForEachChildRow(char drive, uint64_t folderId, const wchar_t* destination, 
     for (const CatalogueRow& row : rows) {
         if (g_bStopRecovery) break;
         FatEntryInfo entry;
-        AssignEntry(row, &entry);
+        AssignEntry(table, row, &entry);
         if (callback) callback(&entry, destination, context);
     }
     return true;
@@ -128,6 +217,6 @@ bool QueryRowByRecord(char drive, uint64_t record, FatEntryInfo* entry) {
     CSqliteQuery query =
         table.Database().ExecQuery(table.Sql("select * from [%c] where record=?"), {SqlValue::UInt(record)});
     if (query.Eof()) return false;
-    if (entry) AssignEntry(CatalogueRow::Read(query), entry);
+    if (entry) AssignEntry(table, CatalogueRow::Read(query), entry);
     return true;
 }

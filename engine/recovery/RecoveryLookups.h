@@ -8,6 +8,7 @@
 #include "FatEntryInfo.h"
 
 class CScanTable;
+struct CatalogueRow;
 
 // Receives one child row of a folder, with the destination folder it goes to.
 typedef void (*ChildRowCallback)(const FatEntryInfo* child, const wchar_t* destination, void* context);
@@ -21,12 +22,23 @@ int CountFilesInFolder(CScanTable& table, uint64_t folderId);
 // The records of the rows whose parent is the row with this record, in table order.
 // False when there is no such row or it has no children.
 bool QueryChildRecords(char drive, uint64_t record, std::vector<uint64_t>* records);
-// Hands every row whose parent is the folder to the callback, in table order,
+// Hands every row whose parent is the folder to the callback, in table order
+// (each named as DistinctOutputName names it),
 // while g_bStopRecovery is clear (tested before each row). False when the folder
 // has no rows, true otherwise, also when the stop flag ended the loop.
 bool ForEachChildRow(char drive, uint64_t folderId, const wchar_t* destination, ChildRowCallback callback,
                      void* context);
 // True, with the folder's name, when the row with this record is the lost-files folder.
 bool IsLostFilesFolder(char drive, uint64_t record, std::wstring* name);
-// The first row with this record; false when there is none.
+// The name the row's entry is written under: `name` when no other entry of its
+// folder goes by the same name or the row's entry comes first among them (a
+// present entry before deleted ones, then in the order found); otherwise a
+// numbered form of it, "name (2).ext", "name (3).ext", ..., skipping names
+// other rows of the folder go by, so that each entry keeps its own file.
+// Copies of one entry (the same id, size and times) share their name.
+std::wstring DistinctOutputName(CScanTable& table, const CatalogueRow& row, const std::wstring& name);
+// The same for the row with this record; `name` when there is none.
+std::wstring DistinctOutputName(char drive, uint64_t record, const std::wstring& name);
+// The first row with this record (named as DistinctOutputName names it); false
+// when there is none.
 bool QueryRowByRecord(char drive, uint64_t record, FatEntryInfo* entry);

@@ -2,6 +2,7 @@
 // callbacks' contract.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,35 @@ TEST(FolderListing, RowsOfOneNameMergeButAFileAndAFolderOfOneNameBothShow) {
     EXPECT_EQ(listing.rows[2].row.isDir, 0);
     EXPECT_EQ(listing.rows[1].row.size, 222u) << "the present row stands for the merged name";
     EXPECT_EQ(listing.rows[1].row.isDeleted, 0);
+}
+
+TEST(FolderListing, EntriesWhoseNamesAreOnlyPartlyKnownAreEachListedButCopiesOfOneMerge) {
+    // Deleted 8.3 names have lost their first letter; U+FFFD stands for bytes
+    // the code page could not read. Only copies of one entry (same id, size and
+    // times, as a folder walked twice gives them) merge; names known whole
+    // merge as before.
+    Entry copy = File(L"_OPY.TXT", 44, kNtfsRoot, 400, true);
+    Scan(kDrive, {
+                     File(L"_BC.TXT", 40, kNtfsRoot, 100, true),
+                     File(L"_BC.TXT", 41, kNtfsRoot, 200, true),
+                     File(L"\uFFFD\uFFFD.TXT", 42, kNtfsRoot, 300, false),
+                     File(L"\uFFFD\uFFFD.TXT", 43, kNtfsRoot, 310, false),
+                     copy,
+                     copy,
+                     File(L"_long deleted name.txt", 45, kNtfsRoot, 500, true),
+                     File(L"_long deleted name.txt", 46, kNtfsRoot, 510, true),
+                     File(L"whole.txt", 47, kNtfsRoot, 600, true),
+                     File(L"whole.txt", 48, kNtfsRoot, 610, false),
+                 });
+    const Listing listing = List(kDrive, kNtfsRoot);
+    EXPECT_EQ(Names(listing), (std::vector<std::wstring>{L"_BC.TXT", L"_BC.TXT", L"_OPY.TXT",
+                                                         L"_long deleted name.txt", L"whole.txt",
+                                                         L"\uFFFD\uFFFD.TXT", L"\uFFFD\uFFFD.TXT"}));
+    EXPECT_EQ(listing.startCount, 7);
+    std::set<uint64_t> sizes;
+    for (const ListedRow& r : listing.rows) sizes.insert(r.row.size);
+    for (uint64_t size : {100, 200, 300, 310, 400, 610}) EXPECT_EQ(sizes.count(size), 1u) << size;
+    EXPECT_EQ(sizes.size(), 7u);
 }
 
 TEST(FolderListing, RowCarriesEveryColumn) {

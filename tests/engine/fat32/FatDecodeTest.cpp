@@ -4,6 +4,7 @@
 // damage the tools cannot make.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -305,3 +306,36 @@ TEST_F(FatImageTest, SurrogatePairsBecomeOneCharacter) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
+// Under code page 936 a deleted 8.3 name may have lost the lead byte of a
+// double-byte character: its trail byte is left and is shown as '_' too.
+TEST_F(FatImageTest, DeletedDoubleByteShortNamesInCodePage936) {
+    const char* before = std::getenv("YOL_ANSI_CODEPAGE");
+    const std::string saved = before ? before : "";
+    setenv("YOL_ANSI_CODEPAGE", "CP936", 1);
+    const std::vector<FatDirEntry> readme = Run(image_.rootCluster, L"README.TXT");
+    ASSERT_EQ(readme.size(), 1u);
+    struct Case { std::vector<uint8_t> base; const char* name; const char* what; };
+    // 中 D6 D0, 文 CE C4, 形 D0 CE.
+    const Case cases[] = {
+        {{0xE5, 0xD0, 0xCE, 0xC4}, "__\xCE\xC4.TXT", "中文: the lead byte of 中 lost"},
+        {{0xE5, 0xD0, 0xCE, 0xC4, 0xCE, 0xC4}, "__\xCE\xC4\xCE\xC4.TXT", "中文文"},
+        {{0xE5, 0xD6, 0xD0, 0xCE, 0xC4}, "_\xD6\xD0\xCE\xC4.TXT", "A中文: a single-byte letter lost"},
+        {{0xE5, 'E', 'A', 'D', 'M', 'E'}, "_EADME.TXT", "README"},
+        {{0xD6, 0xD0, 0xCE, 0xC4}, "\xD6\xD0\xCE\xC4.TXT", "live 中文"},
+    };
+    for (const Case& c : cases) {
+        std::map<uint32_t, uint8_t> patch;
+        for (uint32_t i = 0; i < 8; ++i) patch[i] = i < c.base.size() ? c.base[i] : ' ';
+        CLfnAccumulator accumulator;
+        accumulator.Add(Patched(readme[0], patch));
+        const FatEntryInfo* built = accumulator.BuildEntry(9);
+        ASSERT_NE(built, nullptr);
+        EXPECT_EQ(platform::WideToUtf8(built->name), platform::WideToUtf8(platform::AnsiToWide(c.name))) << c.what;
+    }
+    EXPECT_EQ(platform::AnsiToWide("__\xCE\xC4.TXT"), L"__\u6587.TXT");
+    if (before) setenv("YOL_ANSI_CODEPAGE", saved.c_str(), 1);
+    else unsetenv("YOL_ANSI_CODEPAGE");
+}
+#endif

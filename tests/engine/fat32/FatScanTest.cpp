@@ -1,5 +1,6 @@
 // The FAT32 quick and deep scans on volumes made by mkfs.fat and mtools (see
-// tests/fixtures/make-fatscan-volumes): U holds fatscan.img, V the damaged loop.img.
+// tests/fixtures/make-fatscan-volumes): U holds fatscan.img, V the damaged loop.img,
+// G reuse.img, H names.img.
 // The catalogue rows are checked against the builder's manifest and, natively,
 // against Sleuth Kit's fls on the same image.
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "FatImage.h"
 #include "FatQuickScanner.h"
 #include "Fixtures.h"
+#include "RecoverSupport.h"
 #include "ScanTable.h"
 #include "platform/Platform.h"
 
@@ -850,3 +852,177 @@ TEST_F(FatForeignTest, ClaimedSectorsBeyondTheDeviceBoundTheDeepScanAndTheRecove
 }
 
 }  // namespace
+
+// G holds reuse.img, H names.img (see tests/fixtures/make-fatscan-volumes).
+namespace {
+
+struct Listed {
+    std::wstring fn;
+    uint64_t id = 0, record = 0;
+};
+std::vector<Listed> ListedRows(char drive, uint64_t folder) {
+    std::vector<Listed> rows;
+    auto onRow = [](const FileRow* row, int, bool, void* user) {
+        static_cast<std::vector<Listed>*>(user)->push_back({row->fn, row->id, row->record});
+        return true;
+    };
+    ListFolder(drive, static_cast<uint32_t>(folder), static_cast<uint32_t>(folder >> 32), [](int, int, void*) {},
+               onRow, [](void*) {}, FILTER_NONE, nullptr, false, &rows);
+    return rows;
+}
+const Listed* FindListed(const std::vector<Listed>& rows, const std::wstring& fn) {
+    for (const Listed& r : rows)
+        if (r.fn == fn) return &r;
+    return nullptr;
+}
+bool ScanBy(char drive, bool deep) {
+    if (deep) {
+        ScanLog log;
+        return ScanFat32Deep(drive, OnStart, OnStep, OnDone, &log);
+    }
+    FolderLog log;
+    return ScanFat32Quick(drive, OnFolder, &log);
+}
+const char* ScanName(bool deep) { return deep ? "deep scan" : "quick scan"; }
+
+#ifndef _WIN32
+// Sleuth Kit's paths of an image, with the inode of each ("r/r * 5:\tname").
+std::map<std::string, std::string> FlsPaths(const std::string& image) {
+    std::map<std::string, std::string> paths;
+    FILE* pipe = popen(("fls -r -p '" + image + "'").c_str(), "r");
+    if (!pipe) return paths;
+    char line[4096];
+    while (fgets(line, sizeof(line), pipe)) {
+        std::string text(line);
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        const size_t tab = text.find('\t');
+        const size_t colon = text.rfind(':', tab);
+        if (tab == std::string::npos || colon == std::string::npos || text.find('$', tab) == tab + 1 ||
+            text.find("(Volume Label Entry)") != std::string::npos)
+            continue;
+        const size_t space = text.rfind(' ', colon);
+        paths[text.substr(tab + 1)] = text.substr(space + 1, colon - space - 1);
+    }
+    pclose(pipe);
+    return paths;
+}
+std::string Icat(const std::string& image, const std::string& inode) {
+    std::string bytes;
+    FILE* pipe = popen(("icat '" + image + "' " + inode).c_str(), "r");
+    if (!pipe) return bytes;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) bytes.append(buffer, n);
+    pclose(pipe);
+    return bytes;
+}
+#endif
+
+}  // namespace
+
+TEST(FatReusedFolderTest, ALiveFolderMadeInADeletedFoldersClusterKeepsItsEntries) {
+    FatImage image(fixtures::Path("reuse.img"));
+    ASSERT_TRUE(image.ok);
+    for (bool deep : {false, true}) {
+        ASSERT_TRUE(ScanBy('G', deep));
+        const auto rows = ByPath(Rows('G'), image.rootCluster);
+        const auto bbb = rows.find(L"C/BBB");
+        const auto aaa = rows.find(L"_AA");
+        ASSERT_NE(bbb, rows.end()) << ScanName(deep);
+        ASSERT_NE(aaa, rows.end()) << ScanName(deep);
+        EXPECT_EQ(aaa->second.isDeleted, 1);
+        // The live folder lists its files, each once; the deleted one none.
+        std::set<std::wstring> names;
+        for (const Listed& r : ListedRows('G', bbb->second.id)) names.insert(r.fn);
+        EXPECT_EQ(names, (std::set<std::wstring>{L"b4.bin", L"b5.bin"})) << ScanName(deep);
+        EXPECT_TRUE(ListedRows('G', aaa->second.id).empty()) << ScanName(deep);
+        EXPECT_EQ(rows.count(L"C/BBB/b4.bin"), 1u) << ScanName(deep);
+        EXPECT_EQ(rows.count(L"C/BBB/b5.bin"), 1u) << ScanName(deep);
+        EXPECT_EQ(rows.size(), 5u) << ScanName(deep);
+        // Recovered, the deleted folder is an empty folder and the live one holds its files.
+        const std::wstring out = recovertest::OutputFolder(std::string("reuse-") + ScanName(deep));
+        EXPECT_TRUE(recovertest::Recover(aaa->second.record, out, recovertest::Recording(), true, 'G').result);
+        EXPECT_TRUE(recovertest::NamesIn(recovertest::Join(out, L"_AA")).empty());
+        EXPECT_TRUE(recovertest::Recover(bbb->second.record, out, recovertest::Recording(), true, 'G').result);
+        EXPECT_EQ(recovertest::NamesIn(recovertest::Join(out, L"BBB")),
+                  (std::vector<std::wstring>{L"b4.bin", L"b5.bin"}));
+#ifndef _WIN32
+        // Sleuth Kit puts the files under C/BBB and nothing under _AA; the bytes are icat's.
+        const std::string path = fixtures::Path("reuse.img");
+        const auto fls = FlsPaths(path);
+        std::set<std::string> fromFls, fromScan;
+        for (const auto& f : fls) fromFls.insert(f.first);
+        for (const auto& r : rows) fromScan.insert(U8(r.first));
+        EXPECT_EQ(fromScan, fromFls) << ScanName(deep);
+        for (const char* name : {"b4.bin", "b5.bin"}) {
+            std::string bytes;
+            ASSERT_TRUE(recovertest::ReadOutput(recovertest::Join(out, L"BBB/" + platform::Utf8ToWide(name)), &bytes));
+            EXPECT_EQ(bytes, Icat(path, fls.at(std::string("C/BBB/") + name))) << name;
+            EXPECT_FALSE(bytes.empty());
+        }
+#endif
+    }
+}
+
+namespace {
+// names.tsv: the sha256 of each file's bytes by the path it was written at.
+std::map<std::string, std::string> NameShas() {
+    std::map<std::string, std::string> shas;
+    for (const auto& r : fixtures::ReadTable("names.tsv").rows)
+        if (r.size() >= 3) shas[r[0]] = r[2];
+    return shas;
+}
+std::string ShaOfOutput(const std::wstring& path) {
+    std::string bytes;
+    if (!recovertest::ReadOutput(path, &bytes)) return "missing";
+    return recovertest::Sha256Of(bytes);
+}
+}  // namespace
+
+TEST(FatSharedNamesTest, EntriesShownUnderOneNameAreEachListedAndWrittenToTheirOwnFile) {
+    FatImage image(fixtures::Path("names.img"));
+    ASSERT_TRUE(image.ok);
+    const auto shas = NameShas();
+    ASSERT_EQ(shas.size(), 5u) << "fixture manifest missing";
+    // The two GBK names: alike where the ANSI code page cannot read them
+    // (UTF-8, natively), apart under code page 936.
+    const std::wstring gbkName = platform::AnsiToWide("\xD6\xD0\xCE\xC4.TXT");
+    const std::wstring otherName = platform::AnsiToWide("\xCE\xC4\xD6\xD0.TXT");
+    const std::wstring secondOut =
+        gbkName == otherName ? gbkName.substr(0, gbkName.rfind(L'.')) + L" (2).TXT" : otherName;
+    for (bool deep : {false, true}) {
+        ASSERT_TRUE(ScanBy('H', deep));
+        const std::vector<Listed> root = ListedRows('H', image.rootCluster);
+        std::vector<uint64_t> shortRecords;
+        for (const Listed& r : root)
+            if (r.fn == L"_BC.TXT") shortRecords.push_back(r.record);
+        ASSERT_EQ(shortRecords.size(), 2u) << ScanName(deep);
+        const Listed* gbk = FindListed(root, L"GBK");
+        ASSERT_NE(gbk, nullptr);
+        const std::vector<Listed> inGbk = ListedRows('H', gbk->id);
+        ASSERT_EQ(inGbk.size(), 2u) << ScanName(deep);
+        EXPECT_EQ((std::set<std::wstring>{inGbk[0].fn, inGbk[1].fn}), (std::set<std::wstring>{gbkName, otherName}));
+
+        // Each listed row recovered on its own into one folder, twice over:
+        // both files are there with their own bytes, the first found under the
+        // shown name; the second round asks about the names it meets again.
+        const std::wstring out = recovertest::OutputFolder(std::string("names-") + ScanName(deep));
+        for (int round = 0; round < 2; ++round) {
+            for (uint64_t record : shortRecords) {
+                const recovertest::Recording r = recovertest::Recover(record, out, recovertest::Recording(), true, 'H');
+                EXPECT_TRUE(r.result);
+                EXPECT_EQ(std::count_if(r.events.begin(), r.events.end(),
+                                        [](const std::string& e) { return e.compare(0, 6, "exists") == 0; }),
+                          round == 0 ? 0 : 1);
+            }
+        }
+        EXPECT_EQ(ShaOfOutput(recovertest::Join(out, L"_BC.TXT")), shas.at("ABC.TXT")) << ScanName(deep);
+        EXPECT_EQ(ShaOfOutput(recovertest::Join(out, L"_BC (2).TXT")), shas.at("XBC.TXT")) << ScanName(deep);
+        // The folder of the two names that read alike.
+        EXPECT_TRUE(recovertest::Recover(gbk->record, out, recovertest::Recording(), true, 'H').result);
+        const std::wstring folder = recovertest::Join(out, L"GBK");
+        EXPECT_EQ(recovertest::NamesIn(folder).size(), 2u);
+        EXPECT_EQ(ShaOfOutput(recovertest::Join(folder, gbkName)), shas.at("GBK/ONE.TXT")) << ScanName(deep);
+        EXPECT_EQ(ShaOfOutput(recovertest::Join(folder, secondOut)), shas.at("GBK/TWO.TXT")) << ScanName(deep);
+    }
+}

@@ -146,3 +146,43 @@ TEST(RecoveryLookups, LostFilesFolderAndRowsByRecord) {
     EXPECT_EQ(entry.firSector, 1002u);
     EXPECT_FALSE(QueryRowByRecord(kDrive, 99, &entry));
 }
+
+TEST(RecoveryLookups, EntriesOfOneFolderSharingANameAreNamedApart) {
+    // Records are list positions from 1.
+    Entry copy = File(L"_BC.TXT", 44, 20, 400, true);
+    Entry present = File(L"a.txt", 51, 20, 200, false);
+    present.record = 0;
+    Scan(kDrive, {
+                     Folder(L"docs", 20, kNtfsRoot),
+                     File(L"_BC.TXT", 40, 20, 100, true),     // 2
+                     File(L"_BC (2).TXT", 41, 20, 100, true), // 3: a name of its own
+                     copy,                                     // 4
+                     copy,                                     // 5: the same entry found twice
+                     File(L"_BC.TXT", 45, 20, 500, true),     // 6
+                     File(L"a.txt", 50, 20, 100, true),       // 7
+                     present,                                  // 8
+                     File(L"b.txt", 52, 20),                  // 9
+                     File(L"_BC.TXT", 46, kNtfsRoot, 600, true),  // 10: another folder
+                 });
+    struct Case { uint64_t record; const wchar_t* name; };
+    const Case cases[] = {
+        {2, L"_BC.TXT"},      {3, L"_BC (2).TXT"}, {4, L"_BC (3).TXT"}, {5, L"_BC (3).TXT"},
+        {6, L"_BC (4).TXT"},  {7, L"a (2).txt"},   {8, L"a.txt"},       {9, L"b.txt"},
+        {10, L"_BC.TXT"},
+    };
+    for (const Case& c : cases) {
+        FatEntryInfo entry;
+        ASSERT_TRUE(QueryRowByRecord(kDrive, c.record, &entry)) << c.record;
+        EXPECT_EQ(entry.name, c.name) << c.record;
+    }
+    // The name given (the NTFS writer's, from the record) is numbered the same
+    // way, skipping the names of the folder's rows.
+    struct Given { uint64_t record; const wchar_t* name; };
+    const Given given[] = {{2, L"x.y"}, {4, L"x (2).y"}, {6, L"x (3).y"}, {7, L"x (2).y"}, {8, L"x.y"}, {99, L"x.y"}};
+    for (const Given& g : given) EXPECT_EQ(DistinctOutputName(kDrive, g.record, L"x.y"), g.name) << g.record;
+    // A folder's children come named the same way.
+    Visit visit;
+    ASSERT_TRUE(ForEachChildRow(kDrive, 20, L"out", OnChild, &visit));
+    EXPECT_EQ(visit.names, (std::vector<std::wstring>{L"_BC.TXT", L"_BC (2).TXT", L"_BC (3).TXT", L"_BC (3).TXT",
+                                                      L"_BC (4).TXT", L"a (2).txt", L"a.txt", L"b.txt"}));
+}
