@@ -183,9 +183,28 @@ void CNtfsScanner::FlushListed() {
     });
 }
 
+bool CNtfsScanner::QuickRowId(const CNtfsVolume& volume, uint64_t position, bool hasNumberField,
+                              uint32_t headerNumber, uint64_t number, uint64_t* id) {
+    *id = number;
+    if (!hasNumberField || headerNumber == uint32_t(number)) return true;
+    // The map read another record here (a run of it wrong, or a stale
+    // record): never a row under the map's number. The record is listed under
+    // its own, as the deep scan lists it, unless the map puts that number
+    // here too, where the walk reads it again under it.
+    if (volume.RecordPosition(headerNumber) == position) return false;
+    *id = headerNumber;
+    return true;
+}
+
 void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, const uint8_t* raw, uint64_t position,
                                   uint64_t id, bool deep) {
     const CNtfsBootSector& g = volume->BootSector();
+    // 0x2C: the record's number (4 bytes), in the NTFS 3.1 layout.
+    if (!deep && bytes &&
+        !QuickRowId(*volume, position, HasRecordNumberField(bytes),
+                    uint32_t(bytes[0x2C] | bytes[0x2D] << 8 | bytes[0x2E] << 16 | uint32_t(bytes[0x2F]) << 24), id,
+                    &id))
+        return;
     switch (bytes ? CFileInfoReader::Read(bytes, g.recordSize, position, g, &m_row) : CFileInfoReader::kUnsure) {
     case CFileInfoReader::kRow:
         if (deep)
@@ -214,6 +233,9 @@ void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, const uin
     }
     // The quick scan follows the attribute list to the names (and size) kept
     // in extension records.
+    if (!bytes && record &&
+        !QuickRowId(*volume, position, record->HasRecordNumberField(), record->recordNumber, id, &id))
+        return;
     if (record && record->attributes.Find(kTypeAttributeList)) record->attributes.LoadListedNames(volume);
     InsertRecord(record.get(), id);
 }

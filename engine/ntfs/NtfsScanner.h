@@ -83,6 +83,13 @@ public:
     static void DeepRowIds(const CNtfsVolume& volume, uint64_t position, bool hasNumberField,
                            uint32_t headerNumber, uint64_t parentReference, uint64_t* id, uint64_t* pid);
 
+    // The id of the quick scan's row of the record at `position`, read where
+    // the table's map puts record `number`: that number, or, when the record's
+    // header (NTFS 3.1 layout) names another, the record's own number; false
+    // (no row) when the map puts that number at `position` too.
+    static bool QuickRowId(const CNtfsVolume& volume, uint64_t position, bool hasNumberField,
+                           uint32_t headerNumber, uint64_t number, uint64_t* id);
+
 private:
     // The deep scan's walk over clusters [0, total), stepping every `every`.
     void DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every, ScanStepCallback step, void* user);

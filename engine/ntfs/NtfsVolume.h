@@ -81,9 +81,13 @@ public:
 
     // The table's own record (record 0), or the mirror's copy of it when the
     // record at the table's start fails its checks: its magic or header, a
-    // stride torn, or a $DATA whose runs do not map the table (MapsTable).
-    // Without a sound copy, record 0 as it is when it has the table's $DATA;
-    // null when neither has. The caller owns it.
+    // stride torn, a $DATA whose runs do not map the table (MapsTable), or
+    // runs that the records they place bear out less than the copy's do
+    // (ProvesBetter). Without a sound copy, record 0 as it is when it has the
+    // table's $DATA, else as it was written (torn strides restored: its runs
+    // from there on are unproven, and the quick scan checks every record they
+    // place by the number it carries); null when neither has. The caller owns
+    // it.
     CMftRecord* ReadTableRecord();
 
 private:
@@ -119,8 +123,20 @@ private:
     // Copies `length` bytes from byte `from` of a stream's value into `out`,
     // through its runs; false when a byte lies in no readable run.
     bool CopyStream(const std::vector<StreamRun>& runs, uint64_t from, uint32_t length, uint8_t* out);
-    // The record in `buffer` (its bytes from the record's first byte on).
-    CMftRecord* ParseRecord(CNtfsBuffer* buffer, uint64_t position);
+    // The record in `buffer` (its bytes from the record's first byte on);
+    // asWritten as CMftRecord::Parse.
+    CMftRecord* ParseRecord(CNtfsBuffer* buffer, uint64_t position, bool asWritten = false);
+    // The record at a table position (record 0 or its copy), read on its own
+    // past the cache; asWritten as CMftRecord::Parse.
+    CMftRecord* ReadLoneRecord(uint64_t position, bool asWritten);
+    // How far the records that `runs` place bear them out: +1 for each record
+    // read where they put record n that names n in its header, -1 for each
+    // that names another number or is no FILE record, over the records whose
+    // place `runs` and `other` give differently (at most a few of them).
+    int Bearing(const std::vector<StreamRun>& runs, const std::vector<StreamRun>& other);
+    // Whether `copy`'s $DATA runs are borne out by the records better than
+    // `record`'s are (see Bearing); false when both give the same places.
+    bool ProvesBetter(CMftRecord* copy, CMftRecord* record);
     static bool IsMftRecord(CMftRecord* record);
     // Whether a record read as record 0 (or its mirror's copy) maps the table:
     // its first $DATA piece's runs all lie on the volume, fill the piece's
