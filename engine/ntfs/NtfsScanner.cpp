@@ -199,6 +199,12 @@ bool CNtfsScanner::QuickRowId(const CNtfsVolume& volume, uint64_t position, bool
 void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, const uint8_t* raw, uint64_t position,
                                   uint64_t id, bool deep) {
     const CNtfsBootSector& g = volume->BootSector();
+    // Record 0 where it gave way to the mirror's copy (torn, or mapping the
+    // table wrong): the copy is the table's row.
+    if (deep && volume->TableRecordPosition() != CNtfsVolume::kNoPosition &&
+        volume->TableRecordPosition() != position && g.mftLcn <= (~uint64_t(0) >> 2) >> g.clusterShift &&
+        position == RecordPositionOfOffset(g.mftLcn << g.clusterShift, g.recordShift))
+        return;
     // 0x2C: the record's number (4 bytes), in the NTFS 3.1 layout.
     if (!deep && bytes &&
         !QuickRowId(*volume, position, HasRecordNumberField(bytes),
@@ -268,6 +274,7 @@ bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, Not
     // records after them keep their numbers (the children's parent
     // references name record numbers).
     const CNtfsBootSector& g = volume->BootSector();
+    CMftRecord* const table = mft.TableRecord();
     const uint32_t perChunk = kQuickChunkBytes >> g.recordShift;
     std::vector<uint8_t> chunk(kQuickChunkBytes);
     uint64_t number = 0, walked = 0;
@@ -301,6 +308,13 @@ bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, Not
                 if (!whole && span.kind == CNtfsVolume::SpanKind::kSplit) continue;
                 const uint64_t position =
                     RecordPositionOfOffset(span.offset + (uint64_t(k) << g.recordShift), g.recordShift);
+                // The table's own row from the copy the map was read from,
+                // where record 0 gave way to the mirror's: its name, size and
+                // place (where its data are recovered from) are the copy's.
+                if (id == 0 && table && table->position != position) {
+                    InsertRecord(table, 0);
+                    continue;
+                }
                 InsertRecordAt(volume, whole ? chunk.data() + (size_t(k) << g.recordShift) : nullptr, nullptr,
                                position, id, false);
             }

@@ -170,9 +170,11 @@ void CNtfsVolume::MapMft() {
     m_placed.clear();
     m_mapped = false;
     m_mftRecords = 0;
+    m_tableRecordAt = kNoPosition;
     const CNtfsBootSector& g = m_bootSector;
     std::unique_ptr<CMftRecord> mft(ReadTableRecord());
     if (!IsMftRecord(mft.get())) return;
+    m_tableRecordAt = mft->position;
     CNtfsAttribute* data = mft->attributes.Find(kTypeData);
     // Extension records of the table lie in its first runs: map those first
     // so that the attribute list can be followed through them.
@@ -187,6 +189,8 @@ void CNtfsVolume::MapMft() {
         PlaceRuns();
     }
     if (data && data->nonResident) m_mftRecords = data->realSize >> g.recordShift;
+    ProveRuns();
+    PlaceRuns();
     MapMirror();
 }
 
@@ -203,6 +207,51 @@ std::vector<CNtfsVolume::StreamRun> CNtfsVolume::Runs(CNtfsAttribute* attribute)
         vcn += run->length;
     }
     return runs;
+}
+
+void CNtfsVolume::ProveRuns() {
+    const CNtfsBootSector& g = m_bootSector;
+    const uint64_t volumeBytes = g.totalClusters > (~uint64_t(0) >> 1) >> g.clusterShift
+                                     ? ~uint64_t(0) >> 1
+                                     : g.totalClusters << g.clusterShift;
+    uint8_t header[512];
+    // The number the record at byte `at` of the volume names: false when it
+    // names none (not read, no FILE record, the NTFS 3.0 layout).
+    auto numberAt = [&](uint64_t at, uint32_t* number) {
+        uint32_t got = 0;
+        // 0x04: update-sequence array offset (2 bytes); 0x2C: record number (4 bytes).
+        if (!ReadVolume(at, header, sizeof header, &got) || got != sizeof header) return false;
+        if (std::memcmp(header, "FILE", 4) != 0 || Le16(header + 4) < CMftRecord::kRecordNumberFieldEnd)
+            return false;
+        *number = Le32(header + 0x2C);
+        return true;
+    };
+    for (StreamRun& r : m_table) {
+        if (!r.readable) continue;
+        // The first record that begins in the run.
+        const uint64_t first = (r.streamByte + g.recordMask) >> g.recordShift;
+        if (first > (~uint64_t(0) >> 1) >> g.recordShift) break;
+        const uint64_t inRun = (first << g.recordShift) - r.streamByte;
+        if (inRun >= r.bytes) continue;
+        uint32_t named = 0;
+        if (!numberAt(r.volumeByte + inRun, &named) || named == uint32_t(first)) continue;
+        // Read `off` records off: where the run lies if only its place is wrong.
+        const int64_t off = int32_t(named - uint32_t(first));
+        const uint64_t shift = uint64_t(off < 0 ? -off : off) << g.recordShift;
+        const bool fits = off > 0 ? shift <= r.volumeByte : r.volumeByte + shift <= volumeBytes - r.bytes;
+        const uint64_t moved = off > 0 ? r.volumeByte - shift : r.volumeByte + shift;
+        uint32_t there = 0;
+        if (r.bytes <= volumeBytes && fits && !(moved & g.clusterMask) && numberAt(moved + inRun, &there) &&
+            there == uint32_t(first)) {
+            platform::DebugLine(FormatStringA("[Warning]:A run of the master file table's map lies %lld "
+                                              "record(s) off; its records say where.\n",
+                                              static_cast<long long>(off))
+                                    .c_str());
+            r.volumeByte = moved;
+            continue;
+        }
+        r.contradicted = true;
+    }
 }
 
 void CNtfsVolume::MapMirror() {
@@ -232,7 +281,7 @@ void CNtfsVolume::PlaceRuns() {
     // clusters: the first by position is kept.
     std::vector<PlacedRun> table;
     for (const StreamRun& r : m_table)
-        if (r.readable && r.bytes) table.push_back({r.volumeByte, r.bytes, r.streamByte, false});
+        if (r.readable && !r.contradicted && r.bytes) table.push_back({r.volumeByte, r.bytes, r.streamByte, false});
     std::sort(table.begin(), table.end(), byPosition);
     for (const PlacedRun& r : table)
         if (m_placed.empty() || !overlaps(r, m_placed.back())) m_placed.push_back(r);
@@ -264,7 +313,7 @@ bool CNtfsVolume::CopyStream(const std::vector<StreamRun>& runs, uint64_t from, 
     uint32_t done = 0;
     for (; done < length && run != runs.end(); ++run) {
         const uint64_t at = from + done;
-        if (!run->readable || at < run->streamByte) return false;
+        if (!run->readable || run->contradicted || at < run->streamByte) return false;
         const uint64_t inRun = at - run->streamByte;
         const uint32_t take = uint32_t(run->bytes - inRun < length - done ? run->bytes - inRun : length - done);
         // Each piece straight from the volume, past the cache: a record that
@@ -310,7 +359,8 @@ bool CNtfsVolume::TableSpanAt(uint64_t number, TableSpan* span) const {
     span->records = 1;
     span->kind = SpanKind::kUnreadable;
     uint64_t needed = g.recordSize - left;
-    for (auto next = run + 1; next != m_table.end() && next->readable; ++next) {
+    if (run->contradicted) return true;
+    for (auto next = run + 1; next != m_table.end() && next->readable && !next->contradicted; ++next) {
         if (next->bytes >= needed) {
             span->kind = SpanKind::kSplit;
             break;

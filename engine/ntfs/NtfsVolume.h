@@ -75,6 +75,11 @@ public:
     // `out` (record-size bytes); false when a run it needs cannot be read.
     bool CopyTableRecord(uint64_t number, uint8_t* out);
 
+    // Where the record that maps the table was read: record 0's position, or
+    // the mirror's copy's when record 0 gave way to it; kNoPosition when
+    // nothing maps the table.
+    uint64_t TableRecordPosition() const { return m_tableRecordAt; }
+
     const CNtfsBootSector& BootSector() const { return m_bootSector; }
     // Records in the table (0 when its size is unknown).
     uint64_t MftRecordCount() const { return m_mftRecords; }
@@ -99,6 +104,10 @@ private:
         uint64_t bytes;
         uint64_t volumeByte;
         bool readable;
+        // The record that begins first in the run names another number and
+        // no place near makes it right (ProveRuns): its records are read one
+        // by one (each checked by its own number), never gathered across it.
+        bool contradicted = false;
     };
     // A readable run placed on the volume, for the lookup by position.
     struct PlacedRun {
@@ -113,6 +122,13 @@ private:
     // its starting VCN, in order; they end where a run's bytes no longer count
     // in 64 bits.
     std::vector<StreamRun> Runs(CNtfsAttribute* attribute) const;
+    // Checks each run of m_table by the first record that begins in it: a
+    // record that names its number proves the run; one that names number m
+    // instead of n shows the run read m - n records off, and the run moves
+    // back by that many records when the record read there names n; else the
+    // run is contradicted. A run whose record is no FILE record (never used)
+    // or has no number (NTFS 3.0 layout) stays as it is.
+    void ProveRuns();
     // Maps the mirror through its record ($MFTMirr).
     void MapMirror();
     // m_placed from the table's and the mirror's runs: sorted by position,
@@ -151,6 +167,7 @@ private:
     std::vector<StreamRun> m_mirror;  // the mirror's runs, cut to the records it holds
     std::vector<PlacedRun> m_placed;
     uint64_t m_mftRecords = 0;
+    uint64_t m_tableRecordAt = kNoPosition;
 };
 
 // The letter's NTFS volume, from the process's volume registry (opened on first
