@@ -1,5 +1,6 @@
 #include "NtfsScanner.h"
 
+#include <algorithm>
 #include <bitset>
 #include <cstring>
 #include <memory>
@@ -30,6 +31,13 @@ public:
 
     CScanWindow(CNtfsVolume* volume, uint64_t end)
         : m_readAhead(volume, kDepth), m_volume(volume), m_end(end) {}
+
+    // The bytes when the window read last holds them, without reading.
+    const uint8_t* Loaded(uint64_t offset, uint32_t length) const {
+        if (!m_loaded || offset < m_start || offset - m_start > m_got || length > m_got - (offset - m_start))
+            return nullptr;
+        return m_bytes.data() + (offset - m_start);
+    }
 
     const uint8_t* Bytes(uint64_t offset, uint32_t length) {
         const uint64_t start = offset & ~uint64_t(kBytes - 1);
@@ -87,6 +95,37 @@ bool HasRecordNumberField(const uint8_t* bytes) {
     return uint16_t(bytes[4] | bytes[5] << 8) >= CMftRecord::kRecordNumberFieldEnd;
 }
 constexpr uint32_t kTypeAttributeList = 0x20;
+
+uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+// FILE record header: 0x04 update-sequence array offset and 0x06 its count
+// (2 bytes each), 0x14 first attribute (2 bytes), 0x18 bytes in use and 0x1C
+// bytes allocated (4 bytes each), 0x2C the record's number (4 bytes, NTFS 3.1).
+constexpr uint32_t kStride = 512;
+
+// Whether a record's `size` bytes as read, once fixed up, have every stride
+// sound and a chain of attributes that ends (0xFFFFFFFF) within its bytes in
+// use: bytes of another record's, or of no record's, spliced after its first
+// part seldom pass both.
+bool WholeRecord(const uint8_t* bytes, uint32_t size) {
+    const uint32_t inUse = Le32(bytes + 0x18), allocated = Le32(bytes + 0x1C);
+    if (inUse < 0x18 + 8 || inUse > size || allocated < inUse) return false;
+    std::vector<uint8_t> fixed(bytes, bytes + size);
+    uint32_t torn = 0;
+    if (!ApplyUpdateSequence(fixed.data(), size, inUse, allocated, Le16(bytes + 4), Le16(bytes + 6), &torn) ||
+        torn != 0)
+        return false;
+    uint32_t at = Le16(bytes + 0x14);
+    for (uint32_t k = 0; k < size / 8 && at <= inUse - 4; ++k) {
+        if (Le32(fixed.data() + at) == 0xFFFFFFFF) return true;
+        if (at > inUse - 8) return false;
+        const uint32_t length = Le32(fixed.data() + at + 4);
+        if (length < 0x18 || (length & 7) || length > inUse - at) return false;
+        at += length;
+    }
+    return false;
+}
 }  // namespace
 
 uint64_t MftReferenceNumber(uint32_t low, uint32_t high) { return uint64_t(high & 0xFFFF) << 32 | low; }
@@ -420,9 +459,86 @@ void CNtfsScanner::DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every,
                     uint32_t got = 0;
                     if (!volume->ReadVolume(at, raw.data(), g.recordSize, &got) || got != g.recordSize) continue;
                 }
+                if (HasRecordNumberField(raw.data())) m_numbered.emplace_back(Le32(raw.data() + 0x2C), at);
+                // Where no map places the record, the clusters after its first
+                // need not be its own: a sequence number that matches proves
+                // nothing by itself.
+                uint64_t mapped = 0;
+                if (!volume->MappedRecordNumber(RecordPositionOfOffset(at, g.recordShift), &mapped) &&
+                    !SecondHalfFollows(raw.data(), g.recordSize, window.Loaded(at + g.recordSize, 0x30), at))
+                    continue;
+            } else if (HasRecordNumberField(raw.data())) {
+                m_numbered.emplace_back(Le32(raw.data() + 0x2C), at);
             }
             std::memcpy(record.data(), raw.data(), g.recordSize);
             InsertRecordAt(volume, record.data(), raw.data(), RecordPositionOfOffset(at, g.recordShift), 0, true);
         }
     }
+    PlaceSecondHalves(volume);
+}
+
+bool CNtfsScanner::SecondHalfFollows(const uint8_t* raw, uint32_t size, const uint8_t* next, uint64_t at) {
+    // A record whose bytes in use end in its first stride (its last word
+    // comes back from the array) needs nothing after it.
+    if (Le32(raw + 0x18) <= kStride - 2) return true;
+    if (next && std::memcmp(next, "FILE", 4) == 0 && HasRecordNumberField(raw) == HasRecordNumberField(next)) {
+        // The next number right after it (in the NTFS 3.0 layout, which names
+        // none, a record right after it): the table goes on there.
+        if (!HasRecordNumberField(raw) || Le32(next + 0x2C) == Le32(raw + 0x2C) + 1) return true;
+    }
+    m_unplaced.push_back({at, std::vector<uint8_t>(raw, raw + size)});
+    return false;
+}
+
+void CNtfsScanner::PlaceSecondHalves(CNtfsVolume* volume) {
+    const CNtfsBootSector& g = volume->BootSector();
+    const uint32_t size = g.recordSize, cluster = g.clusterSize;
+    std::sort(m_numbered.begin(), m_numbered.end());
+    std::vector<uint8_t> bytes(size), record(size);
+    // A record's first `first` bytes as read, then the rest from `from`.
+    auto splice = [&](const std::vector<uint8_t>& raw, uint32_t first, uint64_t from) {
+        std::memcpy(bytes.data(), raw.data(), first);
+        uint32_t got = 0;
+        return volume->ReadVolume(from, bytes.data() + first, size - first, &got) && got == size - first &&
+               std::memcmp(bytes.data() + first, "FILE", 4) != 0 && WholeRecord(bytes.data(), size);
+    };
+    // Places of a record that names the next number: few (the table, the
+    // mirror, stale copies) are tried.
+    constexpr size_t kMostPlaces = 4;
+    for (const UnplacedRecord& u : m_unplaced) {
+        bool placed = false;
+        if (HasRecordNumberField(u.raw.data())) {
+            const uint32_t next = Le32(u.raw.data() + 0x2C) + 1;
+            auto it = std::lower_bound(m_numbered.begin(), m_numbered.end(), std::make_pair(next, uint64_t(0)));
+            for (size_t tried = 0; !placed && it != m_numbered.end() && it->first == next && tried < kMostPlaces;
+                 ++it) {
+                if (it->second == u.at + size) continue;
+                ++tried;
+                // The record's first clusters where it was found, the rest
+                // right before the next record, split after any of its clusters.
+                for (uint32_t first = cluster; !placed && first < size; first += cluster)
+                    placed = it->second >= size - first && splice(u.raw, first, it->second - (size - first));
+            }
+        }
+        // Else the clusters after it, when they complete it; else the record
+        // ends with its first cluster: the strides after it are made to fail.
+        if (!placed) {
+            std::memcpy(bytes.data(), u.raw.data(), size);
+            bool follows = WholeRecord(bytes.data(), size);
+            for (uint32_t k = cluster; follows && k < size; k += cluster)
+                follows = std::memcmp(bytes.data() + k, "FILE", 4) != 0;
+            const uint32_t array = Le16(u.raw.data() + 4);
+            if (!follows && array <= size - 2) {
+                const uint16_t other = uint16_t(~Le16(u.raw.data() + array));
+                for (uint32_t k = cluster; k + 1 < size; k += 2) {
+                    bytes[k] = uint8_t(other);
+                    bytes[k + 1] = uint8_t(other >> 8);
+                }
+            }
+        }
+        std::memcpy(record.data(), bytes.data(), size);
+        InsertRecordAt(volume, record.data(), bytes.data(), RecordPositionOfOffset(u.at, g.recordShift), 0, true);
+    }
+    m_unplaced.clear();
+    m_numbered.clear();
 }
