@@ -100,7 +100,10 @@ TEST(NtfsScanMap, NoRowUnderAnotherRecordsNumber) {
     for (const Case& c : cases) {
         SCOPED_TRACE(Describe(c));
         Recorder r;
-        ASSERT_TRUE(r.Scan(c.volume->drive, c.deep));
+        if (!r.Scan(c.volume->drive, c.deep)) {
+            ADD_FAILURE() << "the scan failed";
+            continue;
+        }
         EXPECT_GT(CountRows(c.volume->drive, "1"), 1500);
         std::string examples;
         EXPECT_EQ(RowsUnderWrongNumber(c.volume->drive, c.volume->fls, &examples), 0u) << examples;
@@ -195,8 +198,9 @@ TEST(NtfsScanMap, TableRowAndDataFromTheCopyUsed) {
             std::string bytes;
             recoverTable(v->drive, deep, &size, &bytes);
             EXPECT_EQ(size, soundSize);
-            ASSERT_EQ(bytes.size(), sound.size());
-            EXPECT_TRUE(bytes.compare(1024, std::string::npos, sound, 1024, std::string::npos) == 0);
+            EXPECT_EQ(bytes.size(), sound.size());
+            EXPECT_TRUE(bytes.size() > 1024 &&
+                        bytes.compare(1024, std::string::npos, sound, 1024, std::string::npos) == 0);
         }
     }
 }
