@@ -108,6 +108,20 @@ constexpr uint32_t kStride = 512;
 // sound and a chain of attributes that ends (0xFFFFFFFF) within its bytes in
 // use: bytes of another record's, or of no record's, spliced after its first
 // part seldom pass both.
+// A record's first `first` bytes followed by strides made to fail the update
+// sequence, so that its readers end it where its own bytes end: `size` when
+// done, 0 when its update-sequence array does not lie in those bytes.
+uint32_t CutAfter(uint8_t* bytes, uint32_t first, uint32_t size) {
+    const uint32_t array = Le16(bytes + 4);
+    if (first < 8 || array > first - 2) return 0;
+    const uint16_t other = uint16_t(~Le16(bytes + array));
+    for (uint32_t k = first; k + 1 < size; k += 2) {
+        bytes[k] = uint8_t(other);
+        bytes[k + 1] = uint8_t(other >> 8);
+    }
+    return size;
+}
+
 bool WholeRecord(const uint8_t* bytes, uint32_t size) {
     const uint32_t inUse = Le32(bytes + 0x18), allocated = Le32(bytes + 0x1C);
     if (inUse < 0x18 + 8 || inUse > size || allocated < inUse) return false;
@@ -276,11 +290,11 @@ void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, const uin
         InsertRecordDeep(volume, record.get());
         return;
     }
-    // The quick scan follows the attribute list to the names (and size) kept
-    // in extension records.
     if (!bytes && record &&
         !QuickRowId(*volume, position, record->HasRecordNumberField(), record->recordNumber, id, &id))
         return;
+    // The quick scan follows the attribute list to the names (and size) kept
+    // in extension records.
     if (record && record->attributes.Find(kTypeAttributeList)) record->attributes.LoadListedNames(volume);
     InsertRecord(record.get(), id);
 }
@@ -315,7 +329,7 @@ bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, Not
     const CNtfsBootSector& g = volume->BootSector();
     CMftRecord* const table = mft.TableRecord();
     const uint32_t perChunk = kQuickChunkBytes >> g.recordShift;
-    std::vector<uint8_t> chunk(kQuickChunkBytes);
+    std::vector<uint8_t> chunk(kQuickChunkBytes), cut;
     uint64_t number = 0, walked = 0;
     bool stopped = false;
     const bool walkedAll = CScanTable::WalkUntilOutOfMemory([&] {
@@ -330,6 +344,14 @@ bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, Not
             uint32_t records = 1, got = 0;
             if (span.kind == CNtfsVolume::SpanKind::kSplit) {
                 if (volume->CopyTableRecord(number, chunk.data())) got = g.recordSize;
+            } else if (span.kind == CNtfsVolume::SpanKind::kCut) {
+                if (volume->ReadVolume(span.offset, chunk.data(), span.firstBytes, &got) && got == span.firstBytes)
+                    got = CutAfter(chunk.data(), span.firstBytes, g.recordSize);
+                else
+                    got = 0;
+                // Where the reader is unsure, the record is parsed from these
+                // bytes too, not read again whole from its place.
+                cut.assign(chunk.begin(), chunk.begin() + g.recordSize);
             } else {
                 records = uint32_t(span.records < perChunk ? span.records : perChunk);
                 if (!volume->ReadVolume(span.offset, chunk.data(), records << g.recordShift, &got)) got = 0;
@@ -344,7 +366,7 @@ bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, Not
                 const bool whole = k < (got >> g.recordShift);
                 // A record that ends in another run has no bytes to read it by
                 // but those gathered.
-                if (!whole && span.kind == CNtfsVolume::SpanKind::kSplit) continue;
+                if (!whole && span.kind != CNtfsVolume::SpanKind::kWhole) continue;
                 const uint64_t position =
                     RecordPositionOfOffset(span.offset + (uint64_t(k) << g.recordShift), g.recordShift);
                 // The table's own row from the copy the map was read from,
@@ -354,8 +376,8 @@ bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, Not
                     InsertRecord(table, 0);
                     continue;
                 }
-                InsertRecordAt(volume, whole ? chunk.data() + (size_t(k) << g.recordShift) : nullptr, nullptr,
-                               position, id, false);
+                InsertRecordAt(volume, whole ? chunk.data() + (size_t(k) << g.recordShift) : nullptr,
+                               span.kind == CNtfsVolume::SpanKind::kCut ? cut.data() : nullptr, position, id, false);
             }
         }
     });
@@ -527,14 +549,7 @@ void CNtfsScanner::PlaceSecondHalves(CNtfsVolume* volume) {
             bool follows = WholeRecord(bytes.data(), size);
             for (uint32_t k = cluster; follows && k < size; k += cluster)
                 follows = std::memcmp(bytes.data() + k, "FILE", 4) != 0;
-            const uint32_t array = Le16(u.raw.data() + 4);
-            if (!follows && array <= size - 2) {
-                const uint16_t other = uint16_t(~Le16(u.raw.data() + array));
-                for (uint32_t k = cluster; k + 1 < size; k += 2) {
-                    bytes[k] = uint8_t(other);
-                    bytes[k + 1] = uint8_t(other >> 8);
-                }
-            }
+            if (!follows) CutAfter(bytes.data(), cluster, size);
         }
         std::memcpy(record.data(), bytes.data(), size);
         InsertRecordAt(volume, record.data(), bytes.data(), RecordPositionOfOffset(u.at, g.recordShift), 0, true);

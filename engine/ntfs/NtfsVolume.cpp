@@ -360,6 +360,11 @@ bool CNtfsVolume::TableSpanAt(uint64_t number, TableSpan* span) const {
     span->kind = SpanKind::kUnreadable;
     uint64_t needed = g.recordSize - left;
     if (run->contradicted) return true;
+    if (run + 1 != m_table.end() && (run + 1)->readable && (run + 1)->contradicted) {
+        span->kind = SpanKind::kCut;
+        span->firstBytes = uint32_t(left);
+        return true;
+    }
     for (auto next = run + 1; next != m_table.end() && next->readable && !next->contradicted; ++next) {
         if (next->bytes >= needed) {
             span->kind = SpanKind::kSplit;

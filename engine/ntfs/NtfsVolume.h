@@ -63,11 +63,15 @@ public:
         kWhole,       // `records` records one after another from `offset`, each whole in one run
         kSplit,       // one record that ends in another run: CopyTableRecord gathers it
         kUnreadable,  // `records` records that begin in a hole of the table or outside the volume
+        // One record that ends in a run its records contradict: its first
+        // `firstBytes` bytes, from `offset`, are its own; the rest is unknown.
+        kCut,
     };
     struct TableSpan {
         SpanKind kind;
-        uint64_t offset;   // the first record's first byte (kWhole, kSplit)
+        uint64_t offset;   // the first record's first byte (kWhole, kSplit, kCut)
         uint64_t records;  // at least 1
+        uint32_t firstBytes;  // kCut
     };
     // False when the table's runs end before record `number` (or are unknown).
     bool TableSpanAt(uint64_t number, TableSpan* span) const;

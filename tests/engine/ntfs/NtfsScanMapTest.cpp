@@ -14,6 +14,8 @@
 //   W: ntfs-map/many-shift2.img  ... and the mirror's copy alike
 //   X: ntfs-map/odd-torn0.img    record 0's second sector zeroed, the mirror's copy sound
 //   Y: ntfs-map/odd-first.img    record 0's first run two clusters off, the mirror's copy sound
+//   Z: ntfs-map/odd-jump.img     in both copies, a run that begins mid-record
+//                                pointed at the clusters of the run two after it
 // Sleuth Kit's listing of the sound volume (fls -r -p) is the truth: every row
 // must carry a name fls lists at the row's number.
 #include <gtest/gtest.h>
@@ -44,7 +46,7 @@ const Volume kOdd{'O', "ntfs-map/odd.fls.tsv"}, kOddTorn{'P', "ntfs-map/odd.fls.
     kOddBait{'S', "ntfs-map/odd.fls.tsv"}, kMany{'T', "ntfs-map/many.fls.tsv"},
     kManyTorn{'U', "ntfs-map/many.fls.tsv"}, kManyShift{'V', "ntfs-map/many.fls.tsv"},
     kManyShift2{'W', "ntfs-map/many.fls.tsv"}, kOddTorn0{'X', "ntfs-map/odd.fls.tsv"},
-    kOddFirst{'Y', "ntfs-map/odd.fls.tsv"};
+    kOddFirst{'Y', "ntfs-map/odd.fls.tsv"}, kOddJump{'Z', "ntfs-map/odd.fls.tsv"};
 
 // Every name fls lists at each record number (deleted and orphaned ones, and
 // streams' files, included).
@@ -96,7 +98,7 @@ TEST(NtfsScanMap, NoRowUnderAnotherRecordsNumber) {
     const Case cases[] = {{&kOdd, false},       {&kOdd, true},        {&kOddTorn, false},  {&kOddTorn, true},
                           {&kOddShift, false},  {&kOddShift2, false}, {&kOddBait, true},   {&kMany, false},
                           {&kManyTorn, false},  {&kManyTorn, true},   {&kManyShift, false}, {&kManyShift2, false},
-                          {&kOddTorn0, false},  {&kOddFirst, false}};
+                          {&kOddTorn0, false},  {&kOddFirst, false},  {&kOddJump, false}, {&kOddJump, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(Describe(c));
         Recorder r;
@@ -125,6 +127,24 @@ TEST(NtfsScanMap, MovedRunListsEveryEntryAtItsPath) {
         EXPECT_EQ(seen.missing, 0u) << seen.examples;
         EXPECT_EQ(seen.wrong, 0u) << seen.examples;
     }
+}
+
+// A run that the records it holds contradict (they name numbers that another
+// run holds) is never gathered across: the record that begins before it and
+// ends in it is read to the end of its first half, and listed from that.
+TEST(NtfsScanMap, RecordEndingInAContradictedRunKeepsItsFirstHalf) {
+    std::ifstream in(fixtures::Path("ntfs-map/odd-jump.count"));
+    uint64_t number = 0;
+    ASSERT_TRUE(in >> number);
+    const auto truth = FlsNames(kOddJump.fls);
+    ASSERT_TRUE(truth.count(number));
+    Recorder r;
+    ASSERT_TRUE(r.Scan(kOddJump.drive, false));
+    CScanTable table(kOddJump.drive);
+    const std::string select = "select fn from [%c] where id=" + std::to_string(number);
+    CSqliteQuery q = table.Database().ExecQuery(table.Sql(select.c_str()));
+    ASSERT_FALSE(q.Eof());
+    EXPECT_TRUE(truth.at(number).count(q.GetStringField(0))) << q.GetStringField(0);
 }
 
 // Record 0 and the mirror's copy both torn where their runs go on: the quick
