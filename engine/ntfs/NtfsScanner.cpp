@@ -99,15 +99,12 @@ constexpr uint32_t kTypeAttributeList = 0x20;
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
-// FILE record header: 0x04 update-sequence array offset and 0x06 its count
-// (2 bytes each), 0x14 first attribute (2 bytes), 0x18 bytes in use and 0x1C
-// bytes allocated (4 bytes each), 0x2C the record's number (4 bytes, NTFS 3.1).
+// The fix-up protects each 512-byte stride of a FILE record. Its header:
+// 0x04 update-sequence array offset and 0x06 its count (2 bytes each), 0x14
+// first attribute (2 bytes), 0x18 bytes in use and 0x1C bytes allocated (4
+// bytes each), 0x2C the record's number (4 bytes, NTFS 3.1 layout).
 constexpr uint32_t kStride = 512;
 
-// Whether a record's `size` bytes as read, once fixed up, have every stride
-// sound and a chain of attributes that ends (0xFFFFFFFF) within its bytes in
-// use: bytes of another record's, or of no record's, spliced after its first
-// part seldom pass both.
 // A record's first `first` bytes followed by strides made to fail the update
 // sequence, so that its readers end it where its own bytes end: `size` when
 // done, 0 when its update-sequence array does not lie in those bytes.
@@ -122,6 +119,10 @@ uint32_t CutAfter(uint8_t* bytes, uint32_t first, uint32_t size) {
     return size;
 }
 
+// Whether a record's `size` bytes as read, once fixed up, have every stride
+// sound and a chain of attributes that ends (0xFFFFFFFF) within its bytes in
+// use: bytes of another record's, or of no record's, spliced after its first
+// part seldom pass both.
 bool WholeRecord(const uint8_t* bytes, uint32_t size) {
     const uint32_t inUse = Le32(bytes + 0x18), allocated = Le32(bytes + 0x1C);
     if (inUse < 0x18 + 8 || inUse > size || allocated < inUse) return false;
@@ -259,10 +260,7 @@ void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, const uin
         position == RecordPositionOfOffset(g.mftLcn << g.clusterShift, g.recordShift))
         return;
     // 0x2C: the record's number (4 bytes), in the NTFS 3.1 layout.
-    if (!deep && bytes &&
-        !QuickRowId(*volume, position, HasRecordNumberField(bytes),
-                    uint32_t(bytes[0x2C] | bytes[0x2D] << 8 | bytes[0x2E] << 16 | uint32_t(bytes[0x2F]) << 24), id,
-                    &id))
+    if (!deep && bytes && !QuickRowId(*volume, position, HasRecordNumberField(bytes), Le32(bytes + 0x2C), id, &id))
         return;
     switch (bytes ? CFileInfoReader::Read(bytes, g.recordSize, position, g, &m_row) : CFileInfoReader::kUnsure) {
     case CFileInfoReader::kRow:

@@ -238,11 +238,11 @@ void CNtfsVolume::ProveRuns() {
         // Read `off` records off: where the run lies if only its place is wrong.
         const int64_t off = int32_t(named - uint32_t(first));
         const uint64_t shift = uint64_t(off < 0 ? -off : off) << g.recordShift;
-        const bool fits = off > 0 ? shift <= r.volumeByte : r.volumeByte + shift <= volumeBytes - r.bytes;
+        const bool fits = off > 0 ? shift <= r.volumeByte
+                                  : r.bytes <= volumeBytes && r.volumeByte + shift <= volumeBytes - r.bytes;
         const uint64_t moved = off > 0 ? r.volumeByte - shift : r.volumeByte + shift;
         uint32_t there = 0;
-        if (r.bytes <= volumeBytes && fits && !(moved & g.clusterMask) && numberAt(moved + inRun, &there) &&
-            there == uint32_t(first)) {
+        if (fits && !(moved & g.clusterMask) && numberAt(moved + inRun, &there) && there == uint32_t(first)) {
             platform::DebugLine(FormatStringA("[Warning]:A run of the master file table's map lies %lld "
                                               "record(s) off; its records say where.\n",
                                               static_cast<long long>(off))

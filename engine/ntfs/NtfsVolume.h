@@ -151,8 +151,9 @@ private:
     CMftRecord* ReadLoneRecord(uint64_t position, bool asWritten);
     // How far the records that `runs` place bear them out: +1 for each record
     // read where they put record n that names n in its header, -1 for each
-    // that names another number or is no FILE record, over the records whose
-    // place `runs` and `other` give differently (at most a few of them).
+    // that names another number (a slot without a FILE record, or one in the
+    // NTFS 3.0 layout, tells nothing), over the records whose place `runs` and
+    // `other` give differently (at most a few of them).
     int Bearing(const std::vector<StreamRun>& runs, const std::vector<StreamRun>& other);
     // Whether `copy`'s $DATA runs are borne out by the records better than
     // `record`'s are (see Bearing); false when both give the same places.
