@@ -30,6 +30,9 @@ public:
     bool NextRange(uint64_t* firstPosition, uint64_t* count, bool* readable);
     // Records in the table; 0 when it could not be opened.
     uint64_t RecordCount() const { return m_recordCount; }
+    // The table's own record as the map was read from it (record 0, or the
+    // mirror's copy; see CNtfsVolume::ReadTableRecord); null when none.
+    CMftRecord* TableRecord() const { return m_record; }
 
 private:
     bool Report(const DataRun* run, uint64_t* firstPosition, uint64_t* count, bool* readable);

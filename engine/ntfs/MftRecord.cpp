@@ -69,7 +69,7 @@ bool CMftRecord::ApplyFixup(uint8_t* bytes, uint32_t size, uint32_t* sound) {
                                &tornStrides, sound);
 }
 
-bool CMftRecord::Parse(CNtfsBuffer* source) {
+bool CMftRecord::Parse(CNtfsBuffer* source, bool asWritten) {
     attributes.RemoveAll();
     delete recordBytes;
     recordBytes = nullptr;
@@ -101,6 +101,7 @@ bool CMftRecord::Parse(CNtfsBuffer* source) {
     std::vector<uint8_t> bytes(source->Data() + start, source->Data() + start + available);
     uint32_t sound = bytesInUse;
     if (!ApplyFixup(bytes.data(), available, &sound)) return false;
+    if (asWritten) sound = bytesInUse;
     if (tornStrides) {
         source->SetPosition(start);
         DebugLog(__FILE__, __LINE__, __func__, "NTFS: ",

@@ -78,7 +78,10 @@ public:
     // ends them (nothing from it or after it is read: an attribute reaching
     // into it is not one of the record's). False for a header that fails the
     // size checks or whose update-sequence array does not fit the record.
-    bool Parse(CNtfsBuffer* source);
+    // asWritten keeps every byte in use all the same, torn strides restored
+    // with their saved values: only for a record that has no sound copy, whose
+    // readers check what it says by other means (the table's own record).
+    bool Parse(CNtfsBuffer* source, bool asWritten = false);
     bool IsValid() const;
     // New info (the caller frees it with delete), or null for an invalid record
     // or one without $STANDARD_INFORMATION or a named $FILE_NAME.

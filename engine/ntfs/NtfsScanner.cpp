@@ -1,5 +1,6 @@
 #include "NtfsScanner.h"
 
+#include <algorithm>
 #include <bitset>
 #include <cstring>
 #include <memory>
@@ -30,6 +31,13 @@ public:
 
     CScanWindow(CNtfsVolume* volume, uint64_t end)
         : m_readAhead(volume, kDepth), m_volume(volume), m_end(end) {}
+
+    // The bytes when the window read last holds them, without reading.
+    const uint8_t* Loaded(uint64_t offset, uint32_t length) const {
+        if (!m_loaded || offset < m_start || offset - m_start > m_got || length > m_got - (offset - m_start))
+            return nullptr;
+        return m_bytes.data() + (offset - m_start);
+    }
 
     const uint8_t* Bytes(uint64_t offset, uint32_t length) {
         const uint64_t start = offset & ~uint64_t(kBytes - 1);
@@ -87,6 +95,52 @@ bool HasRecordNumberField(const uint8_t* bytes) {
     return uint16_t(bytes[4] | bytes[5] << 8) >= CMftRecord::kRecordNumberFieldEnd;
 }
 constexpr uint32_t kTypeAttributeList = 0x20;
+
+uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+// The fix-up protects each 512-byte stride of a FILE record. Its header:
+// 0x04 update-sequence array offset and 0x06 its count (2 bytes each), 0x14
+// first attribute (2 bytes), 0x18 bytes in use and 0x1C bytes allocated (4
+// bytes each), 0x2C the record's number (4 bytes, NTFS 3.1 layout).
+constexpr uint32_t kStride = 512;
+
+// A record's first `first` bytes followed by strides made to fail the update
+// sequence, so that its readers end it where its own bytes end: `size` when
+// done, 0 when its update-sequence array does not lie in those bytes.
+uint32_t CutAfter(uint8_t* bytes, uint32_t first, uint32_t size) {
+    const uint32_t array = Le16(bytes + 4);
+    if (first < 8 || array > first - 2) return 0;
+    const uint16_t other = uint16_t(~Le16(bytes + array));
+    for (uint32_t k = first; k + 1 < size; k += 2) {
+        bytes[k] = uint8_t(other);
+        bytes[k + 1] = uint8_t(other >> 8);
+    }
+    return size;
+}
+
+// Whether a record's `size` bytes as read, once fixed up, have every stride
+// sound and a chain of attributes that ends (0xFFFFFFFF) within its bytes in
+// use: bytes of another record's, or of no record's, spliced after its first
+// part seldom pass both.
+bool WholeRecord(const uint8_t* bytes, uint32_t size) {
+    const uint32_t inUse = Le32(bytes + 0x18), allocated = Le32(bytes + 0x1C);
+    if (inUse < 0x18 + 8 || inUse > size || allocated < inUse) return false;
+    std::vector<uint8_t> fixed(bytes, bytes + size);
+    uint32_t torn = 0;
+    if (!ApplyUpdateSequence(fixed.data(), size, inUse, allocated, Le16(bytes + 4), Le16(bytes + 6), &torn) ||
+        torn != 0)
+        return false;
+    uint32_t at = Le16(bytes + 0x14);
+    for (uint32_t k = 0; k < size / 8 && at <= inUse - 4; ++k) {
+        if (Le32(fixed.data() + at) == 0xFFFFFFFF) return true;
+        if (at > inUse - 8) return false;
+        const uint32_t length = Le32(fixed.data() + at + 4);
+        if (length < 0x18 || (length & 7) || length > inUse - at) return false;
+        at += length;
+    }
+    return false;
+}
 }  // namespace
 
 uint64_t MftReferenceNumber(uint32_t low, uint32_t high) { return uint64_t(high & 0xFFFF) << 32 | low; }
@@ -183,9 +237,31 @@ void CNtfsScanner::FlushListed() {
     });
 }
 
+bool CNtfsScanner::QuickRowId(const CNtfsVolume& volume, uint64_t position, bool hasNumberField,
+                              uint32_t headerNumber, uint64_t number, uint64_t* id) {
+    *id = number;
+    if (!hasNumberField || headerNumber == uint32_t(number)) return true;
+    // The map read another record here (a run of it wrong, or a stale
+    // record): never a row under the map's number. The record is listed under
+    // its own, as the deep scan lists it, unless the map puts that number
+    // here too, where the walk reads it again under it.
+    if (volume.RecordPosition(headerNumber) == position) return false;
+    *id = headerNumber;
+    return true;
+}
+
 void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, const uint8_t* raw, uint64_t position,
                                   uint64_t id, bool deep) {
     const CNtfsBootSector& g = volume->BootSector();
+    // Record 0 where it gave way to the mirror's copy (torn, or mapping the
+    // table wrong): the copy is the table's row.
+    if (deep && volume->TableRecordPosition() != CNtfsVolume::kNoPosition &&
+        volume->TableRecordPosition() != position && g.mftLcn <= (~uint64_t(0) >> 2) >> g.clusterShift &&
+        position == RecordPositionOfOffset(g.mftLcn << g.clusterShift, g.recordShift))
+        return;
+    // 0x2C: the record's number (4 bytes), in the NTFS 3.1 layout.
+    if (!deep && bytes && !QuickRowId(*volume, position, HasRecordNumberField(bytes), Le32(bytes + 0x2C), id, &id))
+        return;
     switch (bytes ? CFileInfoReader::Read(bytes, g.recordSize, position, g, &m_row) : CFileInfoReader::kUnsure) {
     case CFileInfoReader::kRow:
         if (deep)
@@ -212,6 +288,9 @@ void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, const uin
         InsertRecordDeep(volume, record.get());
         return;
     }
+    if (!bytes && record &&
+        !QuickRowId(*volume, position, record->HasRecordNumberField(), record->recordNumber, id, &id))
+        return;
     // The quick scan follows the attribute list to the names (and size) kept
     // in extension records.
     if (record && record->attributes.Find(kTypeAttributeList)) record->attributes.LoadListedNames(volume);
@@ -246,8 +325,9 @@ bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, Not
     // records after them keep their numbers (the children's parent
     // references name record numbers).
     const CNtfsBootSector& g = volume->BootSector();
+    CMftRecord* const table = mft.TableRecord();
     const uint32_t perChunk = kQuickChunkBytes >> g.recordShift;
-    std::vector<uint8_t> chunk(kQuickChunkBytes);
+    std::vector<uint8_t> chunk(kQuickChunkBytes), cut;
     uint64_t number = 0, walked = 0;
     bool stopped = false;
     const bool walkedAll = CScanTable::WalkUntilOutOfMemory([&] {
@@ -262,6 +342,14 @@ bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, Not
             uint32_t records = 1, got = 0;
             if (span.kind == CNtfsVolume::SpanKind::kSplit) {
                 if (volume->CopyTableRecord(number, chunk.data())) got = g.recordSize;
+            } else if (span.kind == CNtfsVolume::SpanKind::kCut) {
+                if (volume->ReadVolume(span.offset, chunk.data(), span.firstBytes, &got) && got == span.firstBytes)
+                    got = CutAfter(chunk.data(), span.firstBytes, g.recordSize);
+                else
+                    got = 0;
+                // Where the reader is unsure, the record is parsed from these
+                // bytes too, not read again whole from its place.
+                cut.assign(chunk.begin(), chunk.begin() + g.recordSize);
             } else {
                 records = uint32_t(span.records < perChunk ? span.records : perChunk);
                 if (!volume->ReadVolume(span.offset, chunk.data(), records << g.recordShift, &got)) got = 0;
@@ -276,11 +364,18 @@ bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, Not
                 const bool whole = k < (got >> g.recordShift);
                 // A record that ends in another run has no bytes to read it by
                 // but those gathered.
-                if (!whole && span.kind == CNtfsVolume::SpanKind::kSplit) continue;
+                if (!whole && span.kind != CNtfsVolume::SpanKind::kWhole) continue;
                 const uint64_t position =
                     RecordPositionOfOffset(span.offset + (uint64_t(k) << g.recordShift), g.recordShift);
-                InsertRecordAt(volume, whole ? chunk.data() + (size_t(k) << g.recordShift) : nullptr, nullptr,
-                               position, id, false);
+                // The table's own row from the copy the map was read from,
+                // where record 0 gave way to the mirror's: its name, size and
+                // place (where its data are recovered from) are the copy's.
+                if (id == 0 && table && table->position != position) {
+                    InsertRecord(table, 0);
+                    continue;
+                }
+                InsertRecordAt(volume, whole ? chunk.data() + (size_t(k) << g.recordShift) : nullptr,
+                               span.kind == CNtfsVolume::SpanKind::kCut ? cut.data() : nullptr, position, id, false);
             }
         }
     });
@@ -384,9 +479,79 @@ void CNtfsScanner::DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every,
                     uint32_t got = 0;
                     if (!volume->ReadVolume(at, raw.data(), g.recordSize, &got) || got != g.recordSize) continue;
                 }
+                if (HasRecordNumberField(raw.data())) m_numbered.emplace_back(Le32(raw.data() + 0x2C), at);
+                // Where no map places the record, the clusters after its first
+                // need not be its own: a sequence number that matches proves
+                // nothing by itself.
+                uint64_t mapped = 0;
+                if (!volume->MappedRecordNumber(RecordPositionOfOffset(at, g.recordShift), &mapped) &&
+                    !SecondHalfFollows(raw.data(), g.recordSize, window.Loaded(at + g.recordSize, 0x30), at))
+                    continue;
+            } else if (HasRecordNumberField(raw.data())) {
+                m_numbered.emplace_back(Le32(raw.data() + 0x2C), at);
             }
             std::memcpy(record.data(), raw.data(), g.recordSize);
             InsertRecordAt(volume, record.data(), raw.data(), RecordPositionOfOffset(at, g.recordShift), 0, true);
         }
     }
+    PlaceSecondHalves(volume);
+}
+
+bool CNtfsScanner::SecondHalfFollows(const uint8_t* raw, uint32_t size, const uint8_t* next, uint64_t at) {
+    // A record whose bytes in use end in its first stride (its last word
+    // comes back from the array) needs nothing after it.
+    if (Le32(raw + 0x18) <= kStride - 2) return true;
+    if (next && std::memcmp(next, "FILE", 4) == 0 && HasRecordNumberField(raw) == HasRecordNumberField(next)) {
+        // The next number right after it (in the NTFS 3.0 layout, which names
+        // none, a record right after it): the table goes on there.
+        if (!HasRecordNumberField(raw) || Le32(next + 0x2C) == Le32(raw + 0x2C) + 1) return true;
+    }
+    m_unplaced.push_back({at, std::vector<uint8_t>(raw, raw + size)});
+    return false;
+}
+
+void CNtfsScanner::PlaceSecondHalves(CNtfsVolume* volume) {
+    const CNtfsBootSector& g = volume->BootSector();
+    const uint32_t size = g.recordSize, cluster = g.clusterSize;
+    std::sort(m_numbered.begin(), m_numbered.end());
+    std::vector<uint8_t> bytes(size), record(size);
+    // A record's first `first` bytes as read, then the rest from `from`.
+    auto splice = [&](const std::vector<uint8_t>& raw, uint32_t first, uint64_t from) {
+        std::memcpy(bytes.data(), raw.data(), first);
+        uint32_t got = 0;
+        return volume->ReadVolume(from, bytes.data() + first, size - first, &got) && got == size - first &&
+               std::memcmp(bytes.data() + first, "FILE", 4) != 0 && WholeRecord(bytes.data(), size);
+    };
+    // Places of a record that names the next number: few (the table, the
+    // mirror, stale copies) are tried.
+    constexpr size_t kMostPlaces = 4;
+    for (const UnplacedRecord& u : m_unplaced) {
+        bool placed = false;
+        if (HasRecordNumberField(u.raw.data())) {
+            const uint32_t next = Le32(u.raw.data() + 0x2C) + 1;
+            auto it = std::lower_bound(m_numbered.begin(), m_numbered.end(), std::make_pair(next, uint64_t(0)));
+            for (size_t tried = 0; !placed && it != m_numbered.end() && it->first == next && tried < kMostPlaces;
+                 ++it) {
+                if (it->second == u.at + size) continue;
+                ++tried;
+                // The record's first clusters where it was found, the rest
+                // right before the next record, split after any of its clusters.
+                for (uint32_t first = cluster; !placed && first < size; first += cluster)
+                    placed = it->second >= size - first && splice(u.raw, first, it->second - (size - first));
+            }
+        }
+        // Else the clusters after it, when they complete it; else the record
+        // ends with its first cluster: the strides after it are made to fail.
+        if (!placed) {
+            std::memcpy(bytes.data(), u.raw.data(), size);
+            bool follows = WholeRecord(bytes.data(), size);
+            for (uint32_t k = cluster; follows && k < size; k += cluster)
+                follows = std::memcmp(bytes.data() + k, "FILE", 4) != 0;
+            if (!follows) CutAfter(bytes.data(), cluster, size);
+        }
+        std::memcpy(record.data(), bytes.data(), size);
+        InsertRecordAt(volume, record.data(), bytes.data(), RecordPositionOfOffset(u.at, g.recordShift), 0, true);
+    }
+    m_unplaced.clear();
+    m_numbered.clear();
 }

@@ -13,6 +13,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "Engine.h"
 #include "ExtensionNames.h"
@@ -83,9 +85,29 @@ public:
     static void DeepRowIds(const CNtfsVolume& volume, uint64_t position, bool hasNumberField,
                            uint32_t headerNumber, uint64_t parentReference, uint64_t* id, uint64_t* pid);
 
+    // The id of the quick scan's row of the record at `position`, read where
+    // the table's map puts record `number`: that number, or, when the record's
+    // header (NTFS 3.1 layout) names another, the record's own number; false
+    // (no row) when the map puts that number at `position` too.
+    static bool QuickRowId(const CNtfsVolume& volume, uint64_t position, bool hasNumberField,
+                           uint32_t headerNumber, uint64_t number, uint64_t* id);
+
 private:
     // The deep scan's walk over clusters [0, total), stepping every `every`.
     void DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every, ScanStepCallback step, void* user);
+    // On clusters smaller than records: a record at `at` that no map places,
+    // read as the clusters after its first (`raw`, `size` bytes), whose bytes
+    // in use reach its second half. True when the record that follows it
+    // there (`next`, its header, or null when not at hand) names the
+    // next number (the table goes on there), else the record is kept for
+    // PlaceSecondHalves and false.
+    bool SecondHalfFollows(const uint8_t* raw, uint32_t size, const uint8_t* next, uint64_t at);
+    // The deep scan's records kept by SecondHalfFollows, rows made: each
+    // with the second half that the table's numbering puts after its first
+    // (the sector before the record that names the next number), or the
+    // sector after it, whichever ends with its update-sequence number and
+    // completes its attributes; else cut at its first half.
+    void PlaceSecondHalves(CNtfsVolume* volume);
     // Counts `skipped` positions of the table that cannot be read on from
     // *walked, calling step for each that falls due; false when step stopped
     // the scan, with *walked at the position it stopped on.
@@ -117,5 +139,14 @@ private:
     CScanTable m_table;
     NtfsScanRow m_row;  // CFileInfoReader's output, kept for every record
     CExtensionNames m_listed;  // the deep scan's pairing of base and extension records
+    // On clusters smaller than records: where the deep scan found each record
+    // of the NTFS 3.1 layout (its number, its byte offset), and the records
+    // whose second half waits for them (SecondHalfFollows).
+    std::vector<std::pair<uint32_t, uint64_t>> m_numbered;
+    struct UnplacedRecord {
+        uint64_t at;
+        std::vector<uint8_t> raw;
+    };
+    std::vector<UnplacedRecord> m_unplaced;
     char m_drive;
 };

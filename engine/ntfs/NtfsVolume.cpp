@@ -15,6 +15,8 @@
 namespace {
 constexpr uint32_t kTypeData = 0x80;
 constexpr uint64_t kMirrorRecord = 1;  // $MFTMirr
+uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 }  // namespace
 
 bool CNtfsVolume::ReadBootSector(uint64_t sector) {
@@ -55,24 +57,103 @@ bool CNtfsVolume::MapsTable(CMftRecord* record) const {
     return data->lastVcn != ~uint64_t(0) && clusters == data->lastVcn + 1;
 }
 
+CMftRecord* CNtfsVolume::ReadLoneRecord(uint64_t position, bool asWritten) {
+    const uint32_t size = m_bootSector.recordSize;
+    uint64_t offset = 0;
+    if (!RecordOffsetOfPosition(position, m_bootSector.recordShift, &offset)) return nullptr;
+    std::vector<uint8_t> bytes(size);
+    uint32_t got = 0;
+    if (!ReadVolume(offset, bytes.data(), size, &got) || got != size) return nullptr;
+    CNtfsBuffer buffer;
+    buffer.CopyFrom(bytes.data(), size, offset);
+    buffer.SetGeometry(&m_bootSector);
+    return ParseRecord(&buffer, position, asWritten);
+}
+
+int CNtfsVolume::Bearing(const std::vector<StreamRun>& runs, const std::vector<StreamRun>& other) {
+    const CNtfsBootSector& g = m_bootSector;
+    // Where a map places record n's first byte on the volume; kNoPosition
+    // where it places none that can be read.
+    auto placeOf = [&g](const std::vector<StreamRun>& list, uint64_t n) {
+        const uint64_t from = n << g.recordShift;
+        auto run = std::upper_bound(list.begin(), list.end(), from,
+                                    [](uint64_t f, const StreamRun& r) { return f < r.streamByte + r.bytes; });
+        if (run == list.end() || !run->readable || from < run->streamByte) return kNoPosition;
+        return run->volumeByte + (from - run->streamByte);
+    };
+    // The records where runs begin: where two maps part, one of them is
+    // wrong from there on.
+    std::vector<uint64_t> numbers;
+    for (const std::vector<StreamRun>* list : {&runs, &other})
+        for (const StreamRun& r : *list)
+            if (r.streamByte <= (~uint64_t(0) >> 1)) numbers.push_back((r.streamByte + g.recordMask) >> g.recordShift);
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    // A few records tell: each costs a record's read.
+    constexpr int kMostChecks = 8;
+    int score = 0, checked = 0;
+    std::vector<uint8_t> bytes(g.recordSize);
+    for (uint64_t n : numbers) {
+        if (checked == kMostChecks || n > (~uint64_t(0) >> 1) >> g.recordShift) break;
+        const uint64_t at = placeOf(runs, n);
+        if (at == placeOf(other, n)) continue;
+        ++checked;
+        if (at == kNoPosition || !CopyStream(runs, n << g.recordShift, g.recordSize, bytes.data())) continue;
+        // 0x04: update-sequence array offset (2 bytes), at 0x30 or later when
+        // 0x2C holds the record's number (4 bytes). A slot without a FILE
+        // record (never used) tells nothing.
+        if (std::memcmp(bytes.data(), "FILE", 4) != 0 || Le16(bytes.data() + 4) < CMftRecord::kRecordNumberFieldEnd)
+            continue;
+        score += Le32(bytes.data() + 0x2C) == uint32_t(n) ? 1 : -1;
+    }
+    return score;
+}
+
+bool CNtfsVolume::ProvesBetter(CMftRecord* copy, CMftRecord* record) {
+    const std::vector<StreamRun> theirs = Runs(copy->attributes.Find(kTypeData));
+    const std::vector<StreamRun> ours = Runs(record->attributes.Find(kTypeData));
+    auto same = [](const StreamRun& a, const StreamRun& b) {
+        return a.streamByte == b.streamByte && a.bytes == b.bytes && a.volumeByte == b.volumeByte &&
+               a.readable == b.readable;
+    };
+    if (theirs.size() == ours.size() && std::equal(theirs.begin(), theirs.end(), ours.begin(), same)) return false;
+    return Bearing(theirs, ours) > Bearing(ours, theirs);
+}
+
 CMftRecord* CNtfsVolume::ReadTableRecord() {
     const CNtfsBootSector& g = m_bootSector;
     // The table's first cluster and the mirror's: record 0 and its copy lie
     // there whole (the first runs of both are many records long).
     const uint64_t mostLcn = (~uint64_t(0) >> 2) >> g.clusterShift;
     if (g.mftLcn > mostLcn) return nullptr;
-    std::unique_ptr<CMftRecord> mft(ReadRecord(RecordPositionOfOffset(g.mftLcn << g.clusterShift, g.recordShift)));
-    // Record 0 read whole (no stride torn) whose runs map the table.
-    if (MapsTable(mft.get()) && mft->TornStrides() == 0) return mft.release();
+    const uint64_t at = RecordPositionOfOffset(g.mftLcn << g.clusterShift, g.recordShift);
+    std::unique_ptr<CMftRecord> mft(ReadRecord(at));
     // The mirror keeps a copy of the table's first records, its own among them.
+    const bool mirrored = g.mirrorLcn != 0 && g.mirrorLcn != g.mftLcn && g.mirrorLcn <= mostLcn;
+    const uint64_t copyAt = mirrored ? RecordPositionOfOffset(g.mirrorLcn << g.clusterShift, g.recordShift) : 0;
     std::unique_ptr<CMftRecord> copy;
-    if (g.mirrorLcn != 0 && g.mirrorLcn != g.mftLcn && g.mirrorLcn <= mostLcn)
-        copy.reset(ReadRecord(RecordPositionOfOffset(g.mirrorLcn << g.clusterShift, g.recordShift)));
-    if (!MapsTable(copy.get()) || (copy->TornStrides() != 0 && MapsTable(mft.get()))) {
+    if (mirrored) copy.reset(ReadLoneRecord(copyAt, false));
+    const bool copySound = MapsTable(copy.get()) && copy->TornStrides() == 0;
+    // Record 0 read whole (no stride torn) whose runs map the table, unless
+    // the records they place bear out the copy's runs better (a run moved).
+    bool useCopy = false;
+    if (MapsTable(mft.get()) && mft->TornStrides() == 0) {
+        if (!copySound || !ProvesBetter(copy.get(), mft.get())) return mft.release();
+        useCopy = true;
+    } else {
+        useCopy = MapsTable(copy.get()) && (copySound || !MapsTable(mft.get()));
+    }
+    if (!useCopy) {
         // No sound copy: record 0 as far as its sound strides map the table,
-        // else the table's record as before, whatever it maps.
+        // else the table's record as before, whatever it maps; else, where
+        // its $DATA reaches into a torn stride, record 0 (or the copy) as it
+        // was written.
         if (MapsTable(mft.get()) || IsMftRecord(mft.get())) return mft.release();
-        return nullptr;
+        mft.reset(ReadLoneRecord(at, true));
+        if (IsMftRecord(mft.get())) return mft.release();
+        if (!mirrored) return nullptr;
+        copy.reset(ReadLoneRecord(copyAt, true));
+        if (!IsMftRecord(copy.get())) return nullptr;
     }
     // The copy is record 0, wherever the mirror lies.
     if (!copy->HasRecordNumberField()) copy->attributes.SetRecordNumber(0);
@@ -89,9 +170,11 @@ void CNtfsVolume::MapMft() {
     m_placed.clear();
     m_mapped = false;
     m_mftRecords = 0;
+    m_tableRecordAt = kNoPosition;
     const CNtfsBootSector& g = m_bootSector;
     std::unique_ptr<CMftRecord> mft(ReadTableRecord());
     if (!IsMftRecord(mft.get())) return;
+    m_tableRecordAt = mft->position;
     CNtfsAttribute* data = mft->attributes.Find(kTypeData);
     // Extension records of the table lie in its first runs: map those first
     // so that the attribute list can be followed through them.
@@ -106,6 +189,8 @@ void CNtfsVolume::MapMft() {
         PlaceRuns();
     }
     if (data && data->nonResident) m_mftRecords = data->realSize >> g.recordShift;
+    ProveRuns();
+    PlaceRuns();
     MapMirror();
 }
 
@@ -122,6 +207,51 @@ std::vector<CNtfsVolume::StreamRun> CNtfsVolume::Runs(CNtfsAttribute* attribute)
         vcn += run->length;
     }
     return runs;
+}
+
+void CNtfsVolume::ProveRuns() {
+    const CNtfsBootSector& g = m_bootSector;
+    const uint64_t volumeBytes = g.totalClusters > (~uint64_t(0) >> 1) >> g.clusterShift
+                                     ? ~uint64_t(0) >> 1
+                                     : g.totalClusters << g.clusterShift;
+    uint8_t header[512];
+    // The number the record at byte `at` of the volume names: false when it
+    // names none (not read, no FILE record, the NTFS 3.0 layout).
+    auto numberAt = [&](uint64_t at, uint32_t* number) {
+        uint32_t got = 0;
+        // 0x04: update-sequence array offset (2 bytes); 0x2C: record number (4 bytes).
+        if (!ReadVolume(at, header, sizeof header, &got) || got != sizeof header) return false;
+        if (std::memcmp(header, "FILE", 4) != 0 || Le16(header + 4) < CMftRecord::kRecordNumberFieldEnd)
+            return false;
+        *number = Le32(header + 0x2C);
+        return true;
+    };
+    for (StreamRun& r : m_table) {
+        if (!r.readable) continue;
+        // The first record that begins in the run.
+        const uint64_t first = (r.streamByte + g.recordMask) >> g.recordShift;
+        if (first > (~uint64_t(0) >> 1) >> g.recordShift) break;
+        const uint64_t inRun = (first << g.recordShift) - r.streamByte;
+        if (inRun >= r.bytes) continue;
+        uint32_t named = 0;
+        if (!numberAt(r.volumeByte + inRun, &named) || named == uint32_t(first)) continue;
+        // Read `off` records off: where the run lies if only its place is wrong.
+        const int64_t off = int32_t(named - uint32_t(first));
+        const uint64_t shift = uint64_t(off < 0 ? -off : off) << g.recordShift;
+        const bool fits = off > 0 ? shift <= r.volumeByte
+                                  : r.bytes <= volumeBytes && r.volumeByte + shift <= volumeBytes - r.bytes;
+        const uint64_t moved = off > 0 ? r.volumeByte - shift : r.volumeByte + shift;
+        uint32_t there = 0;
+        if (fits && !(moved & g.clusterMask) && numberAt(moved + inRun, &there) && there == uint32_t(first)) {
+            platform::DebugLine(FormatStringA("[Warning]:A run of the master file table's map lies %lld "
+                                              "record(s) off; its records say where.\n",
+                                              static_cast<long long>(off))
+                                    .c_str());
+            r.volumeByte = moved;
+            continue;
+        }
+        r.contradicted = true;
+    }
 }
 
 void CNtfsVolume::MapMirror() {
@@ -151,7 +281,7 @@ void CNtfsVolume::PlaceRuns() {
     // clusters: the first by position is kept.
     std::vector<PlacedRun> table;
     for (const StreamRun& r : m_table)
-        if (r.readable && r.bytes) table.push_back({r.volumeByte, r.bytes, r.streamByte, false});
+        if (r.readable && !r.contradicted && r.bytes) table.push_back({r.volumeByte, r.bytes, r.streamByte, false});
     std::sort(table.begin(), table.end(), byPosition);
     for (const PlacedRun& r : table)
         if (m_placed.empty() || !overlaps(r, m_placed.back())) m_placed.push_back(r);
@@ -183,7 +313,7 @@ bool CNtfsVolume::CopyStream(const std::vector<StreamRun>& runs, uint64_t from, 
     uint32_t done = 0;
     for (; done < length && run != runs.end(); ++run) {
         const uint64_t at = from + done;
-        if (!run->readable || at < run->streamByte) return false;
+        if (!run->readable || run->contradicted || at < run->streamByte) return false;
         const uint64_t inRun = at - run->streamByte;
         const uint32_t take = uint32_t(run->bytes - inRun < length - done ? run->bytes - inRun : length - done);
         // Each piece straight from the volume, past the cache: a record that
@@ -229,7 +359,13 @@ bool CNtfsVolume::TableSpanAt(uint64_t number, TableSpan* span) const {
     span->records = 1;
     span->kind = SpanKind::kUnreadable;
     uint64_t needed = g.recordSize - left;
-    for (auto next = run + 1; next != m_table.end() && next->readable; ++next) {
+    if (run->contradicted) return true;
+    if (run + 1 != m_table.end() && (run + 1)->readable && (run + 1)->contradicted) {
+        span->kind = SpanKind::kCut;
+        span->firstBytes = uint32_t(left);
+        return true;
+    }
+    for (auto next = run + 1; next != m_table.end() && next->readable && !next->contradicted; ++next) {
         if (next->bytes >= needed) {
             span->kind = SpanKind::kSplit;
             break;
@@ -292,11 +428,11 @@ CMftRecord* CNtfsVolume::RecordFromBytes(const uint8_t* bytes, uint64_t position
     return ParseRecord(&buffer, position);
 }
 
-CMftRecord* CNtfsVolume::ParseRecord(CNtfsBuffer* buffer, uint64_t position) {
+CMftRecord* CNtfsVolume::ParseRecord(CNtfsBuffer* buffer, uint64_t position, bool asWritten) {
     if (!HasFileMagic(buffer)) return nullptr;
     CMftRecord* record = new CMftRecord;
     buffer->SetPosition(0);
-    if (!record->Parse(buffer)) {
+    if (!record->Parse(buffer, asWritten)) {
         delete record;
         return nullptr;
     }

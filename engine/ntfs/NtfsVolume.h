@@ -63,11 +63,15 @@ public:
         kWhole,       // `records` records one after another from `offset`, each whole in one run
         kSplit,       // one record that ends in another run: CopyTableRecord gathers it
         kUnreadable,  // `records` records that begin in a hole of the table or outside the volume
+        // One record that ends in a run its records contradict: its first
+        // `firstBytes` bytes, from `offset`, are its own; the rest is unknown.
+        kCut,
     };
     struct TableSpan {
         SpanKind kind;
-        uint64_t offset;   // the first record's first byte (kWhole, kSplit)
+        uint64_t offset;   // the first record's first byte (kWhole, kSplit, kCut)
         uint64_t records;  // at least 1
+        uint32_t firstBytes;  // kCut
     };
     // False when the table's runs end before record `number` (or are unknown).
     bool TableSpanAt(uint64_t number, TableSpan* span) const;
@@ -75,15 +79,24 @@ public:
     // `out` (record-size bytes); false when a run it needs cannot be read.
     bool CopyTableRecord(uint64_t number, uint8_t* out);
 
+    // Where the record that maps the table was read: record 0's position, or
+    // the mirror's copy's when record 0 gave way to it; kNoPosition when
+    // nothing maps the table.
+    uint64_t TableRecordPosition() const { return m_tableRecordAt; }
+
     const CNtfsBootSector& BootSector() const { return m_bootSector; }
     // Records in the table (0 when its size is unknown).
     uint64_t MftRecordCount() const { return m_mftRecords; }
 
     // The table's own record (record 0), or the mirror's copy of it when the
     // record at the table's start fails its checks: its magic or header, a
-    // stride torn, or a $DATA whose runs do not map the table (MapsTable).
-    // Without a sound copy, record 0 as it is when it has the table's $DATA;
-    // null when neither has. The caller owns it.
+    // stride torn, a $DATA whose runs do not map the table (MapsTable), or
+    // runs that the records they place bear out less than the copy's do
+    // (ProvesBetter). Without a sound copy, record 0 as it is when it has the
+    // table's $DATA, else as it was written (torn strides restored: its runs
+    // from there on are unproven, and the quick scan checks every record they
+    // place by the number it carries); null when neither has. The caller owns
+    // it.
     CMftRecord* ReadTableRecord();
 
 private:
@@ -95,6 +108,10 @@ private:
         uint64_t bytes;
         uint64_t volumeByte;
         bool readable;
+        // The record that begins first in the run names another number and
+        // no place near makes it right (ProveRuns): its records are read one
+        // by one (each checked by its own number), never gathered across it.
+        bool contradicted = false;
     };
     // A readable run placed on the volume, for the lookup by position.
     struct PlacedRun {
@@ -109,6 +126,13 @@ private:
     // its starting VCN, in order; they end where a run's bytes no longer count
     // in 64 bits.
     std::vector<StreamRun> Runs(CNtfsAttribute* attribute) const;
+    // Checks each run of m_table by the first record that begins in it: a
+    // record that names its number proves the run; one that names number m
+    // instead of n shows the run read m - n records off, and the run moves
+    // back by that many records when the record read there names n; else the
+    // run is contradicted. A run whose record is no FILE record (never used)
+    // or has no number (NTFS 3.0 layout) stays as it is.
+    void ProveRuns();
     // Maps the mirror through its record ($MFTMirr).
     void MapMirror();
     // m_placed from the table's and the mirror's runs: sorted by position,
@@ -119,8 +143,21 @@ private:
     // Copies `length` bytes from byte `from` of a stream's value into `out`,
     // through its runs; false when a byte lies in no readable run.
     bool CopyStream(const std::vector<StreamRun>& runs, uint64_t from, uint32_t length, uint8_t* out);
-    // The record in `buffer` (its bytes from the record's first byte on).
-    CMftRecord* ParseRecord(CNtfsBuffer* buffer, uint64_t position);
+    // The record in `buffer` (its bytes from the record's first byte on);
+    // asWritten as CMftRecord::Parse.
+    CMftRecord* ParseRecord(CNtfsBuffer* buffer, uint64_t position, bool asWritten = false);
+    // The record at a table position (record 0 or its copy), read on its own
+    // past the cache; asWritten as CMftRecord::Parse.
+    CMftRecord* ReadLoneRecord(uint64_t position, bool asWritten);
+    // How far the records that `runs` place bear them out: +1 for each record
+    // read where they put record n that names n in its header, -1 for each
+    // that names another number (a slot without a FILE record, or one in the
+    // NTFS 3.0 layout, tells nothing), over the records whose place `runs` and
+    // `other` give differently (at most a few of them).
+    int Bearing(const std::vector<StreamRun>& runs, const std::vector<StreamRun>& other);
+    // Whether `copy`'s $DATA runs are borne out by the records better than
+    // `record`'s are (see Bearing); false when both give the same places.
+    bool ProvesBetter(CMftRecord* copy, CMftRecord* record);
     static bool IsMftRecord(CMftRecord* record);
     // Whether a record read as record 0 (or its mirror's copy) maps the table:
     // its first $DATA piece's runs all lie on the volume, fill the piece's
@@ -135,6 +172,7 @@ private:
     std::vector<StreamRun> m_mirror;  // the mirror's runs, cut to the records it holds
     std::vector<PlacedRun> m_placed;
     uint64_t m_mftRecords = 0;
+    uint64_t m_tableRecordAt = kNoPosition;
 };
 
 // The letter's NTFS volume, from the process's volume registry (opened on first

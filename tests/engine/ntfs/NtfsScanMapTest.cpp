@@ -1,0 +1,228 @@
+// Volumes whose master file table grew in many runs (record 0's runs reach past
+// its first sector), written by the ntfs-3g driver, and copies whose map of
+// the table is damaged (tests/fixtures/ntfs/mft-damage):
+//   O: ntfs-map/odd.img          512-byte clusters, runs of odd start and length
+//   P: ntfs-map/odd-torn.img     record 0's and the mirror's second sector zeroed
+//   Q: ntfs-map/odd-shift.img    record 0's third run two clusters off
+//   R: ntfs-map/odd-shift2.img   ... and the mirror's copy alike
+//   S: ntfs-map/odd-bait.img     no map; the sector after each straddling
+//                                record's first half ends with its sequence number
+//   T: ntfs-map/many.img         4 KiB clusters, runs of a few clusters
+//   U: ntfs-map/many-torn.img    record 0's and the mirror's second sector
+//                                overwritten with another record's
+//   V: ntfs-map/many-shift.img   record 0's third run two clusters off
+//   W: ntfs-map/many-shift2.img  ... and the mirror's copy alike
+//   X: ntfs-map/odd-torn0.img    record 0's second sector zeroed, the mirror's copy sound
+//   Y: ntfs-map/odd-first.img    record 0's first run two clusters off, the mirror's copy sound
+//   Z: ntfs-map/odd-jump.img     in both copies, a run that begins mid-record
+//                                pointed at the clusters of the run two after it
+// Sleuth Kit's listing of the sound volume (fls -r -p) is the truth: every row
+// must carry a name fls lists at the row's number.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+
+#include "Fixtures.h"
+#include "RecoverSupport.h"
+#include "ScanSupport.h"
+#include "ScanTable.h"
+#include "platform/Platform.h"
+
+using namespace scantest;
+
+namespace {
+
+std::string Narrow(const std::wstring& text) { return platform::WideToUtf8(text); }
+
+struct Volume {
+    char drive;
+    const char* fls;  // the sound volume's listing
+};
+const Volume kOdd{'O', "ntfs-map/odd.fls.tsv"}, kOddTorn{'P', "ntfs-map/odd.fls.tsv"},
+    kOddShift{'Q', "ntfs-map/odd.fls.tsv"}, kOddShift2{'R', "ntfs-map/odd.fls.tsv"},
+    kOddBait{'S', "ntfs-map/odd.fls.tsv"}, kMany{'T', "ntfs-map/many.fls.tsv"},
+    kManyTorn{'U', "ntfs-map/many.fls.tsv"}, kManyShift{'V', "ntfs-map/many.fls.tsv"},
+    kManyShift2{'W', "ntfs-map/many.fls.tsv"}, kOddTorn0{'X', "ntfs-map/odd.fls.tsv"},
+    kOddFirst{'Y', "ntfs-map/odd.fls.tsv"}, kOddJump{'Z', "ntfs-map/odd.fls.tsv"};
+
+// Every name fls lists at each record number (deleted and orphaned ones, and
+// streams' files, included).
+std::map<uint64_t, std::set<std::string>> FlsNames(const char* table) {
+    std::ifstream in(fixtures::Path(table));
+    std::map<uint64_t, std::set<std::string>> names;
+    std::string line;
+    std::getline(in, line);  // the header
+    while (std::getline(in, line)) {
+        // type, deleted, record, path
+        const size_t a = line.find('\t'), b = line.find('\t', a + 1), c = line.find('\t', b + 1);
+        if (c == std::string::npos) continue;
+        std::string leaf = line.substr(c + 1);
+        leaf = leaf.substr(leaf.rfind('/') == std::string::npos ? 0 : leaf.rfind('/') + 1);
+        leaf = leaf.substr(0, leaf.find(':'));
+        names[std::stoull(line.substr(b + 1, c - b - 1))].insert(leaf);
+    }
+    return names;
+}
+
+// Rows of the drive's table whose name fls does not list at the row's id (ids
+// of the deep scan's unnumbered records aside); the first few in *examples.
+size_t RowsUnderWrongNumber(char drive, const char* fls, std::string* examples) {
+    const auto truth = FlsNames(fls);
+    CScanTable table(drive);
+    size_t wrong = 0;
+    for (CSqliteQuery q = table.Database().ExecQuery(table.Sql("select fn,id from [%c]")); !q.Eof(); q.NextRow()) {
+        const std::string name = q.GetStringField(0);
+        const uint64_t id = uint64_t(q.GetInt64Field(1));
+        if (name == Narrow(kLostFolder) || id >= (uint64_t(1) << 48)) continue;
+        const auto at = truth.find(id);
+        if (at != truth.end() && at->second.count(name)) continue;
+        if (++wrong <= 3) *examples += "\n  " + std::to_string(id) + " " + name;
+    }
+    return wrong;
+}
+
+struct Case {
+    const Volume* volume;
+    bool deep;
+};
+std::string Describe(const Case& c) { return std::string(1, c.volume->drive) + (c.deep ? " deep" : " quick"); }
+
+// Whatever the map, no row carries a name under a number that is not its
+// record's: a record read where a wrong run puts another number goes under
+// its own, and a record without a sound second half is not completed with a
+// sector that only a matching sequence number vouches for.
+TEST(NtfsScanMap, NoRowUnderAnotherRecordsNumber) {
+    const Case cases[] = {{&kOdd, false},       {&kOdd, true},        {&kOddTorn, false},  {&kOddTorn, true},
+                          {&kOddShift, false},  {&kOddShift2, false}, {&kOddBait, true},   {&kMany, false},
+                          {&kManyTorn, false},  {&kManyTorn, true},   {&kManyShift, false}, {&kManyShift2, false},
+                          {&kOddTorn0, false},  {&kOddFirst, false},  {&kOddJump, false}, {&kOddJump, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Describe(c));
+        Recorder r;
+        if (!r.Scan(c.volume->drive, c.deep)) {
+            ADD_FAILURE() << "the scan failed";
+            continue;
+        }
+        EXPECT_GT(CountRows(c.volume->drive, "1"), 1500);
+        std::string examples;
+        EXPECT_EQ(RowsUnderWrongNumber(c.volume->drive, c.volume->fls, &examples), 0u) << examples;
+    }
+}
+
+// A run moved in record 0 gives way to the mirror's copy; moved in both, the
+// records say where it lies: the quick scan lists every entry at its path, as
+// on the sound volume.
+TEST(NtfsScanMap, MovedRunListsEveryEntryAtItsPath) {
+    for (const Volume* v : {&kOddShift, &kOddShift2, &kManyShift, &kManyShift2, &kOddFirst}) {
+        SCOPED_TRACE(std::string(1, v->drive));
+        const auto fls = FlsEntries(v->fls, v->drive);
+        ASSERT_GT(fls.size(), 1500u);
+        Recorder r;
+        ASSERT_TRUE(r.Scan(v->drive, false));
+        const FlsComparison seen = CompareWithFls(ListTree(v->drive), fls);
+        EXPECT_EQ(seen.checked, fls.size());
+        EXPECT_EQ(seen.missing, 0u) << seen.examples;
+        EXPECT_EQ(seen.wrong, 0u) << seen.examples;
+    }
+}
+
+// A run that the records it holds contradict (they name numbers that another
+// run holds) is never gathered across: the record that begins before it and
+// ends in it is read to the end of its first half, and listed from that.
+TEST(NtfsScanMap, RecordEndingInAContradictedRunKeepsItsFirstHalf) {
+    std::ifstream in(fixtures::Path("ntfs-map/odd-jump.count"));
+    uint64_t number = 0;
+    ASSERT_TRUE(in >> number);
+    const auto truth = FlsNames(kOddJump.fls);
+    ASSERT_TRUE(truth.count(number));
+    Recorder r;
+    ASSERT_TRUE(r.Scan(kOddJump.drive, false));
+    CScanTable table(kOddJump.drive);
+    const std::string select = "select fn from [%c] where id=" + std::to_string(number);
+    CSqliteQuery q = table.Database().ExecQuery(table.Sql(select.c_str()));
+    ASSERT_FALSE(q.Eof());
+    EXPECT_TRUE(truth.at(number).count(q.GetStringField(0))) << q.GetStringField(0);
+}
+
+// Record 0 and the mirror's copy both torn where their runs go on: the quick
+// scan still reads the table, and lists at its path every entry whose record
+// the runs in their sound first stride map.
+TEST(NtfsScanMap, BothCopiesTornListWhatTheirSoundStridesMap) {
+    for (const auto& [v, reach] : {std::make_pair(&kOddTorn, "ntfs-map/odd-torn.reach"),
+                                   std::make_pair(&kManyTorn, "ntfs-map/many-torn.reach")}) {
+        SCOPED_TRACE(std::string(1, v->drive));
+        std::ifstream in(fixtures::Path(reach));
+        uint64_t mapped = 0;
+        ASSERT_TRUE(in >> mapped);
+        ASSERT_GT(mapped, 500u);
+        std::vector<FlsEntry> fls;
+        for (const FlsEntry& e : FlsEntries(v->fls, v->drive))
+            if (e.record < mapped) fls.push_back(e);
+        ASSERT_GT(fls.size(), 400u);
+        Recorder r;
+        ASSERT_TRUE(r.Scan(v->drive, false));
+        const FlsComparison seen = CompareWithFls(ListTree(v->drive), fls);
+        EXPECT_EQ(seen.missing, 0u) << seen.examples;
+        EXPECT_EQ(seen.wrong, 0u) << seen.examples;
+    }
+}
+
+// Without a map of the table (or beyond what a torn record 0 maps), the deep
+// scan finds a straddling record's second half where the table's numbering
+// puts it: every entry at its path, no name spliced from a foreign sector.
+TEST(NtfsScanMap, DeepScanTakesSecondHalvesWhereTheNumberingPutsThem) {
+    std::ifstream in(fixtures::Path("ntfs-map/odd-bait.count"));
+    size_t baited = 0;
+    ASSERT_TRUE(in >> baited);
+    ASSERT_GE(baited, 5u);
+    for (const Volume* v : {&kOddBait, &kOddTorn}) {
+        SCOPED_TRACE(std::string(1, v->drive));
+        const auto fls = FlsEntries(v->fls, v->drive);
+        Recorder r;
+        ASSERT_TRUE(r.Scan(v->drive, true));
+        const FlsComparison seen = CompareWithFls(ListTree(v->drive), fls);
+        EXPECT_EQ(seen.checked, fls.size());
+        EXPECT_EQ(seen.missing, 0u) << seen.examples;
+        EXPECT_EQ(seen.wrong, 0u) << seen.examples;
+    }
+}
+
+// The table's own row where record 0 gave way to the mirror's copy (torn, or
+// its first run moved): the copy's size, and the copy's runs recover the
+// table as the sound volume holds it (record 0 itself aside, which the damage
+// changed on the disk).
+TEST(NtfsScanMap, TableRowAndDataFromTheCopyUsed) {
+    auto recoverTable = [](char drive, bool deep, uint64_t* size, std::string* bytes) {
+        Recorder r;
+        ASSERT_TRUE(r.Scan(drive, deep));
+        const auto tree = ListTree(drive);
+        const auto row = tree.find(std::wstring(1, wchar_t(drive)) + L":\\$MFT");
+        ASSERT_NE(row, tree.end());
+        *size = row->second.size;
+        const std::wstring out = recovertest::OutputFolder(std::string("map-mft-") + drive + (deep ? "d" : "q"));
+        ASSERT_TRUE(recovertest::Recover(row->second.record, out, recovertest::Recording(), true, drive, true).result);
+        ASSERT_TRUE(recovertest::ReadOutput(recovertest::Join(out, L"$MFT"), bytes));
+    };
+    uint64_t soundSize = 0;
+    std::string sound;
+    recoverTable(kOdd.drive, false, &soundSize, &sound);
+    ASSERT_GT(soundSize, 1u << 20);
+    ASSERT_EQ(sound.size(), soundSize);
+    for (const Volume* v : {&kOddTorn0, &kOddFirst}) {
+        for (bool deep : {false, true}) {
+            SCOPED_TRACE(std::string(1, v->drive) + (deep ? " deep" : " quick"));
+            uint64_t size = 0;
+            std::string bytes;
+            recoverTable(v->drive, deep, &size, &bytes);
+            EXPECT_EQ(size, soundSize);
+            EXPECT_EQ(bytes.size(), sound.size());
+            EXPECT_TRUE(bytes.size() > 1024 &&
+                        bytes.compare(1024, std::string::npos, sound, 1024, std::string::npos) == 0);
+        }
+    }
+}
+
+}  // namespace
