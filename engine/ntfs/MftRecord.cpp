@@ -130,6 +130,8 @@ bool CMftRecord::Parse(CNtfsBuffer* source) {
     return true;
 }
 
+bool CMftRecord::LostBytesInUse() const { return recordBytes && recordBytes->Size() < bytesInUse; }
+
 bool CMftRecord::IsValid() const {
     return magic == kFileMagic && bytesInUse >= kMinInUse && bytesInUse <= kMaxRecord &&
            bytesAllocated >= kMinAllocated && bytesAllocated <= kMaxRecord && bytesAllocated >= bytesInUse &&

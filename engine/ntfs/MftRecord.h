@@ -98,6 +98,10 @@ public:
     // number (a write torn part-way, or another record's bytes after the
     // record's own): the record's bytes end where the first of them begins.
     uint32_t TornStrides() const { return tornStrides; }
+    // Whether a torn stride held part of the bytes in use: the attributes
+    // there (and after) are lost, so what the record tells of its file may be
+    // short of what it held.
+    bool LostBytesInUse() const;
 
     uint32_t magic = 0;
     uint16_t updateSequenceOffset = 0;
