@@ -32,13 +32,12 @@ public:
     // header; the runs before it stay.
     bool Decode(CByteBuffer* buffer);
     // The first `size` bytes of the value to the callback. A run outside the
-    // volume is handed on as zeros and the runs after it follow at their
-    // places; it sets *damaged (when given) and makes the result false. False
-    // at once when a read fails or the callback stops (which also sets
-    // g_bStopRecovery); false when the runs cover less.
-    // Clusters inside the volume that cannot be read are zeros too, and set
-    // *damaged; a volume gone or changed meanwhile (see
-    // CVolumeDevice::StreamRangeSalvaged) ends the stream with *gone set.
+    // volume, and clusters inside it that cannot be read, are handed on as
+    // zeros and the rest follows at its places; that sets *damaged (when
+    // given) and makes the result false. False at once when the callback
+    // stops (which also sets g_bStopRecovery), and, with *gone set, when the
+    // volume is gone or changed meanwhile (see
+    // CVolumeDevice::StreamRangeSalvaged); false when the runs cover less.
     bool Stream(CNtfsVolume* volume, uint64_t size, DataChunkCallback callback, void* context,
                 bool* damaged = nullptr, bool* gone = nullptr);
     // The same for a compressed value: each unit of 2^unitShift clusters is
