@@ -383,7 +383,8 @@ void ExpectZerosAndDamage(char drive, uint64_t position, uint64_t size, const st
 // back and both readers end damaged; the volume's other file stays exact.
 TEST(NtfsData, TornStridesThatHeldAttributesAreDamage) {
     const std::string sound = "ntfs-data/sound.tsv";
-    for (const std::string& path : {"docs/" + std::string(131, 'a') + ".bin", "docs/" + std::string(131, 'b') + ".txt"}) {
+    const std::string paths[] = {"docs/" + std::string(131, 'a') + ".bin", "docs/" + std::string(131, 'b') + ".txt"};
+    for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         const Truth t = Catalogue('N', sound, path);
         ExpectZerosAndDamage('N', t.position, t.size, "ntfs-data-torn");
