@@ -205,3 +205,50 @@ bool CVolumeDevice::StreamRange(uint64_t offset, uint64_t length, DataChunkCallb
     }
     return true;
 }
+
+bool CVolumeDevice::ReadSalvaged(uint64_t offset, uint8_t* destination, uint32_t length, uint32_t grain,
+                                 uint32_t* firstLost) {
+    *firstLost = length;
+    uint32_t got = 0;
+    if (ReadVolume(offset, destination, length, &got) && got >= length) return true;
+    // A volume taken out or replaced fails its reads too: that ends the file,
+    // while a damaged or missing part of this one only costs its own bytes.
+    if (m_bootKept ? !StillAnswers(true) : !IsOpen()) return false;
+    if (grain < kSectorSize || grain % kSectorSize != 0) grain = kSectorSize;
+    for (uint32_t done = 0; done < length;) {
+        const uint32_t piece = length - done < grain ? length - done : grain;
+        uint32_t pieceGot = 0;
+        if (!ReadVolume(offset + done, destination + done, piece, &pieceGot)) pieceGot = 0;
+        if (pieceGot < piece) {
+            // Bytes a short read did give are the volume's; the rest are not known.
+            std::memset(destination + done + pieceGot, 0, piece - pieceGot);
+            if (*firstLost == length) *firstLost = done + pieceGot;
+        }
+        done += piece;
+    }
+    return true;
+}
+
+bool CVolumeDevice::StreamRangeSalvaged(uint64_t offset, uint64_t length, uint32_t grain, DataChunkCallback callback,
+                                        void* context, bool* damaged, bool* gone) {
+    if (!callback) return false;
+    const uint32_t first = length >= kUnitSize ? kUnitSize : static_cast<uint32_t>(length);
+    std::vector<uint8_t> chunkBuffer((first + kSectorSize - 1) & ~(kSectorSize - 1), 0);
+    while (length > 0) {
+        const uint32_t chunk = length >= kUnitSize ? kUnitSize : static_cast<uint32_t>(length);
+        const uint32_t toRead = (chunk + kSectorSize - 1) & ~(kSectorSize - 1);
+        uint32_t firstLost = toRead;
+        if (!ReadSalvaged(offset, chunkBuffer.data(), toRead, grain, &firstLost)) {
+            if (gone) *gone = true;
+            return false;
+        }
+        if (firstLost < chunk && damaged) *damaged = true;
+        if (!callback(chunkBuffer.data(), chunk, context)) {
+            g_bStopRecovery = 1;
+            return false;
+        }
+        offset += chunk;
+        length -= chunk;
+    }
+    return true;
+}

@@ -76,6 +76,21 @@ public:
     // 512 KiB, bypassing the cache. False on a read error or a short read, and
     // when the callback answers false (which also sets g_bStopRecovery).
     bool StreamRange(uint64_t offset, uint64_t length, DataChunkCallback callback, void* context);
+    // The same for file data whose unreadable parts are damage, not the end:
+    // a chunk that cannot be read whole is read again in pieces of `grain`
+    // bytes (a multiple of the sector size), and what still cannot be read
+    // (an I/O error, past the device's end) is handed on as zeros, setting
+    // *damaged; the bytes after it follow at their places. False when the
+    // callback answers false, and, with *gone set, when after a failed read
+    // the device no longer reads the volume it was opened on.
+    bool StreamRangeSalvaged(uint64_t offset, uint64_t length, uint32_t grain, DataChunkCallback callback,
+                             void* context, bool* damaged, bool* gone);
+    // `length` bytes at `offset` into destination (a multiple of the sector
+    // size), read as StreamRangeSalvaged reads a chunk: what cannot be read is
+    // zeros. *firstLost gets the offset in the range of the first byte that
+    // could not be read (`length` when none). False, with nothing promised of
+    // the bytes, when after a failed read the device no longer reads its volume.
+    bool ReadSalvaged(uint64_t offset, uint8_t* destination, uint32_t length, uint32_t grain, uint32_t* firstLost);
 
 protected:
     // Marks the device for a read-back of its boot sector at the next request

@@ -181,6 +181,11 @@ bool CAttributeCollection::ListsLaterPieces(const CNtfsAttribute& a) const {
     return false;
 }
 
+bool CAttributeCollection::ListNames(uint32_t type) const {
+    return std::any_of(m_listedPieces.begin(), m_listedPieces.end(),
+                       [type](const ListedPiece& p) { return p.type == type; });
+}
+
 std::vector<uint64_t> CAttributeCollection::ListedVcns(const CNtfsAttribute& a) const {
     std::vector<uint64_t> vcns;
     for (const ListedPiece& p : m_listedPieces)

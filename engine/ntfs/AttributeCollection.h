@@ -54,6 +54,9 @@ public:
     // Whether a list could not be read, or its walk ended at a damaged entry:
     // pieces and names it held may be lost.
     bool ListDamaged() const { return m_listUnreadable; }
+    // Whether an attribute list read by LoadAttributeList or LoadListedNames
+    // named an attribute of this type.
+    bool ListNames(uint32_t type) const;
     // Adds from the extension records only what names the file and sizes it:
     // every $FILE_NAME the attribute lists place there, and, when the record
     // holds no $DATA, the first $DATA piece that starts at VCN 0. Nothing is

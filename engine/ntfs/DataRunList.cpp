@@ -22,7 +22,9 @@ bool RunBytes(uint64_t length, uint32_t clusterShift, uint64_t* bytes) {
     return true;
 }
 
-bool SendZeros(uint64_t length, DataChunkCallback callback, void* context) {
+}  // namespace
+
+bool CDataRunList::SendZeros(uint64_t length, DataChunkCallback callback, void* context) {
     static const std::vector<uint8_t> zeros(kZeroChunk, 0);
     while (length > 0) {
         const uint32_t piece = length < kZeroChunk ? uint32_t(length) : kZeroChunk;
@@ -34,6 +36,8 @@ bool SendZeros(uint64_t length, DataChunkCallback callback, void* context) {
     }
     return true;
 }
+
+namespace {
 
 bool Send(const uint8_t* data, uint64_t length, DataChunkCallback callback, void* context) {
     while (length > 0) {
@@ -103,11 +107,11 @@ bool CDataRunList::Decode(CByteBuffer* buffer) {
 }
 
 bool CDataRunList::Stream(CNtfsVolume* volume, uint64_t size, DataChunkCallback callback, void* context,
-                          bool* damaged) {
+                          bool* damaged, bool* gone) {
     if (!volume || !callback) return false;
     const CNtfsBootSector& g = volume->BootSector();
     uint64_t done = 0;
-    bool outside = false;
+    bool outside = false, unread = false;
     for (ListNode* n = HeadNode(); n && done < size; n = n->next) {
         const DataRun& run = *static_cast<const DataRun*>(n->element);
         uint64_t runBytes;
@@ -120,20 +124,24 @@ bool CDataRunList::Stream(CNtfsVolume* volume, uint64_t size, DataChunkCallback 
         if (run.sparse || !inside) {
             if (!SendZeros(chunk, callback, context)) return false;
         } else {
-            if (!volume->StreamRange(run.lcn << g.clusterShift, chunk, callback, context)) return false;
+            // Clusters that cannot be read (a damaged medium, an image cut
+            // short) are zeros; only a volume gone or changed ends the value.
+            if (!volume->StreamRangeSalvaged(run.lcn << g.clusterShift, chunk, g.clusterSize, callback, context,
+                                             &unread, gone))
+                return false;
         }
         done += chunk;
     }
-    if (damaged) *damaged = *damaged || outside;
-    return done == size && !outside;
+    if (damaged) *damaged = *damaged || outside || unread;
+    return done == size && !outside && !unread;
 }
 
 bool CDataRunList::StreamCompressed(CNtfsVolume* volume, uint64_t size, uint32_t unitShift,
-                                    DataChunkCallback callback, void* context, bool* damaged) {
+                                    DataChunkCallback callback, void* context, bool* damaged, bool* gone) {
     if (!volume || !callback) return false;
     const CNtfsBootSector& g = volume->BootSector();
-    // Units beyond 64 KiB of 4 KiB clusters are not written by any NTFS.
-    if (unitShift == 0 || unitShift > 4 || g.clusterSize > 4096) return false;
+    // NTFS compresses in units of 16 clusters of at most 4 KiB, and only so.
+    if (!IsCompressionUnitSound(unitShift, g)) return false;
     const uint64_t unitClusters = uint64_t(1) << unitShift;
     const uint32_t unitBytes = g.clusterSize << unitShift;
 
@@ -150,8 +158,9 @@ bool CDataRunList::StreamCompressed(CNtfsVolume* volume, uint64_t size, uint32_t
         // cannot be read is unreadable: zeros stand for it, the units after it
         // keep their places.
         uint32_t storedBytes = 0;
+        uint32_t readable = 0;  // the stored bytes up to the first that could not be read
         uint64_t need = unitClusters;
-        bool hole = false, unreadable = false;
+        bool hole = false, unreadable = false, partly = false;
         while (need > 0 && runIndex < runs.size()) {
             const DataRun& run = *runs[runIndex];
             const uint64_t take = std::min(need, run.length - runUsed);
@@ -161,11 +170,14 @@ bool CDataRunList::StreamCompressed(CNtfsVolume* volume, uint64_t size, uint32_t
                 unreadable = true;
             } else if (!unreadable) {
                 const uint32_t bytes = uint32_t(take) << g.clusterShift;
-                uint32_t got = 0;
-                if (!volume->ReadVolume((run.lcn + runUsed) << g.clusterShift, stored.data() + storedBytes, bytes,
-                                        &got) ||
-                    got != bytes)
-                    unreadable = true;
+                uint32_t firstLost = bytes;
+                if (!volume->ReadSalvaged((run.lcn + runUsed) << g.clusterShift, stored.data() + storedBytes, bytes,
+                                          g.clusterSize, &firstLost)) {
+                    if (gone) *gone = true;
+                    return false;
+                }
+                if (!partly) readable = storedBytes + firstLost;
+                partly = partly || firstLost < bytes;
                 storedBytes += bytes;
             }
             need -= take;
@@ -183,19 +195,29 @@ bool CDataRunList::StreamCompressed(CNtfsVolume* volume, uint64_t size, uint32_t
             lost = true;
         } else if (storedBytes == 0) {
         } else if (!hole && need == 0) {
+            // Stored raw: the clusters that could be read at their places.
             bytes = stored.data();
+            lost = lost || partly;
         } else {
+            // Compressed: the chunks that lie whole in what could be read.
             std::fill(plain.begin(), plain.end(), 0);
-            if (Lznt1Decompress(stored.data(), storedBytes, plain.data(), plain.size()))
-                bytes = plain.data();
-            else
-                lost = true;
+            size_t consumed = 0;
+            const bool whole = Lznt1Decompress(stored.data(), readable, plain.data(), plain.size(), &consumed);
+            bytes = plain.data();
+            // NTFS allocates a unit only the clusters its stream needs: a
+            // stream that ends before the last of them begins is damaged.
+            const uint32_t lastCluster = storedBytes - g.clusterSize;
+            if (!whole || partly || consumed <= lastCluster) lost = true;
         }
         if (!(bytes ? Send(bytes, chunk, callback, context) : SendZeros(chunk, callback, context))) return false;
         done += chunk;
     }
     if (damaged) *damaged = *damaged || lost;
     return !lost;
+}
+
+bool CDataRunList::IsCompressionUnitSound(uint32_t unitShift, const CNtfsBootSector& g) {
+    return unitShift == kCompressionUnitShift && g.clusterSize <= kMaxCompressedCluster;
 }
 
 bool CDataRunList::ReadAll(CNtfsVolume* volume, CNtfsBuffer* out, uint64_t size, uint16_t /*flags*/) {

@@ -32,20 +32,36 @@ public:
     // header; the runs before it stay.
     bool Decode(CByteBuffer* buffer);
     // The first `size` bytes of the value to the callback. A run outside the
-    // volume is handed on as zeros and the runs after it follow at their
-    // places; it sets *damaged (when given) and makes the result false. False
-    // at once when a read fails or the callback stops (which also sets
-    // g_bStopRecovery); false when the runs cover less.
+    // volume, and clusters inside it that cannot be read, are handed on as
+    // zeros and the rest follows at its places; that sets *damaged (when
+    // given) and makes the result false. False at once when the callback
+    // stops (which also sets g_bStopRecovery), and, with *gone set, when the
+    // volume is gone or changed meanwhile (see
+    // CVolumeDevice::StreamRangeSalvaged); false when the runs cover less.
     bool Stream(CNtfsVolume* volume, uint64_t size, DataChunkCallback callback, void* context,
-                bool* damaged = nullptr);
+                bool* damaged = nullptr, bool* gone = nullptr);
     // The same for a compressed value: each unit of 2^unitShift clusters is
     // stored raw (all clusters present), compressed with LZNT1 (clusters
     // followed by a hole) or not at all (a hole: zeros). A unit that cannot be
-    // read (clusters outside the volume, a failed read, no runs left) or does
-    // not decompress is handed on as one unit of zeros and the next follows;
-    // it sets *damaged and makes the result false.
+    // read (clusters outside the volume, no runs left) is handed on as one
+    // unit of zeros and the next follows; it sets *damaged and makes the
+    // result false. So does a unit some of whose clusters cannot be read (a
+    // raw one keeps those that can at their places, a compressed one the
+    // chunks that lie whole in what was read), one that does not decompress,
+    // and one whose stream ends before its last allocated cluster begins. A
+    // volume gone or changed meanwhile ends the stream with *gone set.
+    // Nothing is handed on for a unit size NTFS does not write
+    // (IsCompressionUnitSound).
     bool StreamCompressed(CNtfsVolume* volume, uint64_t size, uint32_t unitShift, DataChunkCallback callback,
-                          void* context, bool* damaged = nullptr);
+                          void* context, bool* damaged = nullptr, bool* gone = nullptr);
+    // `length` zeros to the callback in pieces of at most 512 KiB; false (and
+    // g_bStopRecovery set) when it answers false.
+    static bool SendZeros(uint64_t length, DataChunkCallback callback, void* context);
+    // Whether NTFS writes compressed values in units of 2^unitShift clusters
+    // of this volume: 16 clusters of at most 4 KiB.
+    static bool IsCompressionUnitSound(uint32_t unitShift, const CNtfsBootSector& g);
+    static constexpr uint32_t kCompressionUnitShift = 4;
+    static constexpr uint32_t kMaxCompressedCluster = 4096;
     // The first `size` bytes into out: a view of the cache for a single run;
     // several runs are read past the cache into out's own memory, so that the
     // value is held once.

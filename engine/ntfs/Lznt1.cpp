@@ -39,22 +39,23 @@ bool DecompressChunk(const uint8_t* in, size_t inLength, uint8_t* out, size_t ou
 
 }  // namespace
 
-bool Lznt1Decompress(const uint8_t* in, size_t inLength, uint8_t* out, size_t outLength) {
-    size_t i = 0;
+bool Lznt1Decompress(const uint8_t* in, size_t inLength, uint8_t* out, size_t outLength, size_t* consumed) {
+    size_t ignored = 0;
+    size_t& i = consumed ? *consumed : ignored;
+    i = 0;
     for (size_t chunkStart = 0; chunkStart < outLength; chunkStart += kChunkSize) {
         if (inLength - i < 2) return true;
         const uint16_t header = uint16_t(in[i] | in[i + 1] << 8);
         if (header == 0) return true;  // end of the unit's data
-        i += 2;
         const size_t length = (header & kChunkLengthMask) + 1;
-        if (length > inLength - i) return false;
+        if (length > inLength - i - 2) return false;
         const size_t room = outLength - chunkStart < kChunkSize ? outLength - chunkStart : kChunkSize;
         if (header & kChunkCompressed) {
-            if (!DecompressChunk(in + i, length, out + chunkStart, room)) return false;
+            if (!DecompressChunk(in + i + 2, length, out + chunkStart, room)) return false;
         } else {
-            std::memcpy(out + chunkStart, in + i, length < room ? length : room);
+            std::memcpy(out + chunkStart, in + i + 2, length < room ? length : room);
         }
-        i += length;
+        i += 2 + length;
     }
     return true;
 }

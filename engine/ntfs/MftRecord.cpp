@@ -73,6 +73,7 @@ bool CMftRecord::Parse(CNtfsBuffer* source, bool asWritten) {
     attributes.RemoveAll();
     delete recordBytes;
     recordBytes = nullptr;
+    lostAttributes = false;
     const uint32_t start = source->Position();
     uint8_t h[kHeaderCopy] = {};
     if (source->Remaining() < kHeaderCopy) return false;
@@ -127,7 +128,12 @@ bool CMftRecord::Parse(CNtfsBuffer* source, bool asWritten) {
     attributes.SetRecordNumber(recordNumber);
 
     recordBytes->SetPosition(firstAttributeOffset < sound ? firstAttributeOffset : sound);
-    attributes.ParseAll(recordBytes);
+    const bool ended = attributes.ParseAll(recordBytes);
+    // The attributes ran into the torn stride, unless all it held of the
+    // bytes in use was the end marker (with its padding).
+    constexpr uint32_t kEndMarkerBytes = 8;
+    lostAttributes = sound < bytesInUse && !ended &&
+                     !(recordBytes->Position() == sound && bytesInUse - sound <= kEndMarkerBytes);
     return true;
 }
 

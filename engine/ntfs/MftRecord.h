@@ -101,6 +101,10 @@ public:
     // number (a write torn part-way, or another record's bytes after the
     // record's own): the record's bytes end where the first of them begins.
     uint32_t TornStrides() const { return tornStrides; }
+    // Whether a torn stride held attributes of the record (more than the end
+    // marker): they are lost, so what the record tells of its file may be
+    // short of what it held.
+    bool LostBytesInUse() const { return lostAttributes; }
 
     uint32_t magic = 0;
     uint16_t updateSequenceOffset = 0;
@@ -123,4 +127,5 @@ private:
 
     CNtfsBuffer* recordBytes = nullptr;
     uint32_t tornStrides = 0;
+    bool lostAttributes = false;
 };

@@ -29,6 +29,24 @@ bool Collect(const void* data, uint32_t length, void* context) {
     return true;
 }
 
+// Counts what the callback took, and whether it refused a chunk (a stop).
+struct Counter {
+    DataChunkCallback callback;
+    void* context;
+    uint64_t sent = 0;
+    bool refused = false;
+};
+
+bool Count(const void* data, uint32_t length, void* context) {
+    Counter* c = static_cast<Counter*>(context);
+    if (!c->callback(data, length, c->context)) {
+        c->refused = true;
+        return false;
+    }
+    c->sent += length;
+    return true;
+}
+
 }  // namespace
 
 CNtfsAttribute::CNtfsAttribute(const CNtfsAttribute& o)
@@ -138,18 +156,38 @@ bool CNtfsAttribute::StreamData(CNtfsVolume* volume, DataChunkCallback callback,
         return view.SendWhole(callback, context);
     }
     if (!volume) return false;
+    const CNtfsBootSector& g = volume->BootSector();
     uint64_t size = realSize;
-    const bool sound = SizesAgreeWithRuns(volume->BootSector(), &size);
+    const bool sound = SizesAgreeWithRuns(g, &size);
+    Counter counter{callback, context};
     // Encrypted data are handed on as stored: only their owner's key opens them.
-    // Runs outside the volume and units that cannot be read or decompressed
-    // are handed on as zeros, the rest at its place.
-    bool lost = false;
-    const bool streamed = IsCompressed() && !IsEncrypted()
-                              ? runs.StreamCompressed(volume, size, compressionUnit, callback, context, &lost)
-                              : runs.Stream(volume, size, callback, context, &lost);
+    // Runs outside the volume and clusters or units that cannot be read or
+    // decompressed are handed on as zeros, the rest at its place.
+    bool lost = false, gone = false, streamed = false;
+    const bool packed = IsCompressed() && !IsEncrypted();
+    if (packed && !CDataRunList::IsCompressionUnitSound(compressionUnit, g)) {
+        // Units NTFS never writes: where the stored bytes of a unit lie is unknown.
+        lost = true;
+    } else {
+        streamed = packed ? runs.StreamCompressed(volume, size, compressionUnit, Count, &counter, &lost, &gone)
+                          : runs.Stream(volume, size, Count, &counter, &lost, &gone);
+    }
+    if (gone) {
+        SetLastErrorCode(ENGINE_ERR_VOLUME_CHANGED);
+        return false;
+    }
+    // The value reaches its declared size, zeros standing for what could not
+    // be handed on; only a size beyond the volume is no size at all.
+    const uint64_t most = ~uint64_t(0) >> g.clusterShift;
+    const uint64_t volumeBytes = g.totalClusters > most ? ~uint64_t(0) : g.totalClusters << g.clusterShift;
+    const uint64_t declared = realSize <= volumeBytes ? realSize : size;
+    if (!counter.refused && counter.sent < declared) {
+        lost = true;
+        CDataRunList::SendZeros(declared - counter.sent, Count, &counter);
+    }
     // Zeros standing for clusters no piece maps are no data of the file, nor
     // are clusters whose place a damaged piece leaves in doubt.
-    if (sound && !lost && !DamageWithin(volume->BootSector(), size)) return streamed;
+    if (sound && !lost && !DamageWithin(g, size)) return streamed && !counter.refused;
     SetLastErrorCode(ENGINE_ERR_DAMAGED_DATA);
     return false;
 }

@@ -35,11 +35,15 @@ public:
     // A non-resident attribute holding its whole value becomes resident with a
     // parsed content.
     bool LoadValue(CNtfsVolume* volume);
-    // Hands the value on. Sizes the runs do not back (see SizesAgreeWithRuns)
-    // hand on only the bytes the runs map, set ENGINE_ERR_DAMAGED_DATA and fail;
-    // so does a value whose bytes reach a hole or doubtful clusters (see
-    // firstHoleVcn, firstDoubtVcn), after handing on every byte with zeros for
-    // the hole.
+    // Hands the value on, always to its real size (unless that lies beyond
+    // the volume: then as far as the runs map), zeros standing for what
+    // cannot be read or trusted. A value so made up sets
+    // ENGINE_ERR_DAMAGED_DATA and fails: sizes the runs do not back (see
+    // SizesAgreeWithRuns), bytes that reach a hole or doubtful clusters (see
+    // firstHoleVcn, firstDoubtVcn), clusters or compression units that cannot
+    // be read or decompressed, or a compression unit NTFS does not write.
+    // A volume gone or changed meanwhile ends it with
+    // ENGINE_ERR_VOLUME_CHANGED.
     bool StreamData(CNtfsVolume* volume, DataChunkCallback callback, void* context);
     // Whether the sizes agree with the run list: the real size within the
     // allocated one, the allocated size within what the runs map (plus one

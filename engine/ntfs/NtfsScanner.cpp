@@ -272,7 +272,10 @@ void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, const uin
     case CFileInfoReader::kNoRow:
         return;
     case CFileInfoReader::kExtension:
-        if (deep) AddListedExtension(*volume, m_row, position, HasRecordNumberField(bytes));
+        if (deep)
+            AddListedExtension(*volume, m_row, position, HasRecordNumberField(bytes));
+        else
+            m_listed.AddExtension(m_row, id);
         return;
     case CFileInfoReader::kListed:
         if (deep) {
@@ -288,12 +291,26 @@ void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, const uin
         InsertRecordDeep(volume, record.get());
         return;
     }
-    if (!bytes && record &&
-        !QuickRowId(*volume, position, record->HasRecordNumberField(), record->recordNumber, id, &id))
+    if (!record) return;
+    if (!bytes && !QuickRowId(*volume, position, record->HasRecordNumberField(), record->recordNumber, id, &id))
         return;
     // The quick scan follows the attribute list to the names (and size) kept
-    // in extension records.
-    if (record && record->attributes.Find(kTypeAttributeList)) record->attributes.LoadListedNames(volume);
+    // in extension records. A record whose list cannot be read, and which
+    // holds no name of its own, is paired with its extension records by their
+    // base reference, as the deep scan pairs them, once the walk has met them all.
+    if (record->baseRecordReference == 0 && record->attributes.Find(kTypeAttributeList) &&
+        (!record->attributes.LoadListedNames(volume) || record->attributes.ListDamaged())) {
+        NtfsScanRow row;
+        if (record->GetScanFacts(&row) && row.hasStandardInformation && !row.hasName) {
+            m_listed.AddBase(row, record->position, id);
+            return;
+        }
+    }
+    if (record->baseRecordReference != 0) {
+        NtfsScanRow row;
+        if (record->GetScanFacts(&row)) m_listed.AddExtension(row, id);
+        return;
+    }
     InsertRecord(record.get(), id);
 }
 
@@ -330,7 +347,7 @@ bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, Not
     std::vector<uint8_t> chunk(kQuickChunkBytes), cut;
     uint64_t number = 0, walked = 0;
     bool stopped = false;
-    const bool walkedAll = CScanTable::WalkUntilOutOfMemory([&] {
+    bool walkedAll = CScanTable::WalkUntilOutOfMemory([&] {
         CNtfsVolume::TableSpan span{};
         while (!stopped && walked < total && volume->TableSpanAt(number, &span)) {
             const uint64_t left = total - walked;
@@ -379,6 +396,8 @@ bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, Not
             }
         }
     });
+    // The records whose attribute list could not be read, also when the walk was stopped.
+    walkedAll = CScanTable::WalkUntilOutOfMemory([&] { FlushListed(); }) && walkedAll;
     return Finish(walkedAll, done, user);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "AttributeContent.h"
+#include "DataRunList.h"
 #include "MftRecord.h"
 #include "NtfsAttribute.h"
 #include "NtfsVolume.h"
@@ -24,6 +25,14 @@ std::string PositionText(uint64_t position) {
 
 // A nameless record is named by its position.
 std::wstring NameOf(const std::wstring& name, uint64_t position) { return OutputName(name, PositionText(position)); }
+
+// Whether the file has data the record cannot show: its $DATA lay in a torn
+// stride, or in an extension record that an attribute list names (or could
+// have named, when the list cannot be read).
+bool DataLost(CMftRecord& record, bool listRead) {
+    if (record.attributes.Find(kData)) return false;
+    return record.LostBytesInUse() || !listRead || record.attributes.ListNames(kData);
+}
 
 uint64_t DataSize(CMftRecord& record) {
     const CNtfsAttribute* data = record.attributes.Find(kData);
@@ -69,6 +78,11 @@ CMftRecord* CNtfsRecoverer::ReadRecord(uint64_t position, const char* lineEnd, b
     return record;
 }
 
+uint64_t CNtfsRecoverer::ListedSize(uint64_t position) const {
+    FatEntryInfo row;
+    return QueryRowByRecord(m_drive, position, &row) ? row.size : 0;
+}
+
 bool CNtfsRecoverer::RecoverRecord(uint64_t position, const wchar_t* destination) {
     std::wstring lostFiles;
     if (IsLostFilesFolder(m_drive, position, &lostFiles)) return RecoverChildren(position, destination, lostFiles);
@@ -89,18 +103,23 @@ bool CNtfsRecoverer::RecoverFileRecord(uint64_t position, const wchar_t* destina
     // Names kept in extension records that an unreadable attribute list named
     // are lost with it: the file's data are still in reach, so it is written
     // nameless (named by its position) with the times of its own record.
-    if (!info && !listRead && record->GetScanFacts(&facts) && facts.hasStandardInformation)
+    if (!info && (!listRead || record->LostBytesInUse()) && record->GetScanFacts(&facts) &&
+        facts.hasStandardInformation)
         info.reset(new NtfsFileInfo(facts.info));
     if (!info) return false;
 
+    // Data the record cannot show are zeros of the size the scan listed.
+    const bool lost = DataLost(*record, listRead);
     OutputEntry out;
     out.name = DistinctOutputName(m_drive, position, NameOf(info->name, position));
-    out.size = DataSize(*record);
+    out.size = lost ? ListedSize(position) : DataSize(*record);
     out.attributes = AttributesOf(*record, *info);
     out.created = info->created;
     out.accessed = info->accessed;
     out.modified = info->modified;
+    out.damaged = lost || record->LostBytesInUse();
     return WriteOutput(ChildPath(destination, out.name), out, [&](DataChunkCallback callback, void* context) {
+        if (lost) return CDataRunList::SendZeros(out.size, callback, context);
         return record->StreamData(m_volume, callback, context);
     });
 }
@@ -138,6 +157,7 @@ bool CNtfsRecoverer::RecoverChildren(uint64_t position, const wchar_t* destinati
 uint32_t CNtfsRecoverer::ReadToBuffer(char drive, uint32_t recordLow, uint32_t recordHigh, void** destination) {
     m_volume = GetNtfsVolume(drive, false);
     if (!m_volume) return 0;
+    m_drive = drive;
     const uint64_t position = Position(recordLow, recordHigh);
     std::unique_ptr<CMftRecord> record(m_volume->ReadRecord(position));
     if (!record) {
@@ -145,8 +165,14 @@ uint32_t CNtfsRecoverer::ReadToBuffer(char drive, uint32_t recordLow, uint32_t r
         platform::DebugLine("[Error]:Failed to read FILE");
         return 0;
     }
-    record->attributes.LoadAttributeList(m_volume);
-    return CopyToBuffer(destination, [&](DataChunkCallback callback, void* context) {
+    const bool listRead = record->attributes.LoadAttributeList(m_volume) && !record->attributes.ListDamaged();
+    const bool lost = DataLost(*record, listRead);
+    const uint64_t listed = lost ? ListedSize(position) : 0;
+    const uint32_t copied = CopyToBuffer(destination, [&](DataChunkCallback callback, void* context) {
+        if (lost) return CDataRunList::SendZeros(listed, callback, context);
         return record->StreamData(m_volume, callback, context);
     });
+    if ((lost || record->LostBytesInUse()) && GetLastErrorCode() != ENGINE_ERR_VOLUME_CHANGED)
+        SetLastErrorCode(ENGINE_ERR_DAMAGED_DATA);
+    return copied;
 }

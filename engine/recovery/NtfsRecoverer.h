@@ -35,5 +35,8 @@ private:
     // or ended at a damaged entry.
     CMftRecord* ReadRecord(uint64_t position, const char* lineEnd, bool* listRead = nullptr);
 
+    // The size the drive's catalogue lists for the record; 0 when it lists none.
+    uint64_t ListedSize(uint64_t position) const;
+
     CNtfsVolume* m_volume = nullptr;
 };

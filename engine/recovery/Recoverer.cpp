@@ -126,9 +126,17 @@ bool CRecoverer::WriteOutput(const std::wstring& path, const OutputEntry& entry,
             return false;
         }
         if (!readOk || m_bytesDone != entry.size) {
+            // A volume gone or changed meanwhile says more than damage does.
+            if (entry.damaged && GetLastErrorCode() != ENGINE_ERR_VOLUME_CHANGED)
+                SetLastErrorCode(ENGINE_ERR_DAMAGED_DATA);
             if (m_fileDoneCallback) m_fileDoneCallback(m_user);
             return false;
         }
+    }
+    if (entry.damaged) {
+        SetLastErrorCode(ENGINE_ERR_DAMAGED_DATA);
+        if (m_fileDoneCallback) m_fileDoneCallback(m_user);
+        return false;
     }
     SetOutputFileTimes(entry.created, entry.accessed, entry.modified);
     if (m_fileDoneCallback) m_fileDoneCallback(m_user);

@@ -78,6 +78,9 @@ protected:
         uint64_t created = 0;
         uint64_t accessed = 0;
         uint64_t modified = 0;
+        // The data handed on are known to be damaged, whatever the reader
+        // says: the file ends as a damaged one (ENGINE_ERR_DAMAGED_DATA).
+        bool damaged = false;
     };
 
     // False, with ENGINE_ERR_CREATE_FOLDER, when the destination folder is null

@@ -20,6 +20,7 @@
 
 #include "Fixtures.h"
 #include "NtfsVolume.h"
+#include "RecoveryLookups.h"
 #include "RecoverSupport.h"
 #include "ScanTable.h"
 #include "platform/Platform.h"
@@ -85,15 +86,19 @@ struct Damage {
     uint64_t damagedFirst = 0, damagedEnd = 0, holeFirst = 0, holeEnd = 0;
 };
 
-Damage DamageOf(const fixtures::Table& holes, const char* image, char drive,
-                std::map<std::string, std::string>* truths) {
+// The same of a row of such a table (whose truth files lie in `folder`).
+Damage DamageOfRow(const fixtures::Table& table, const std::vector<std::string>& row, const std::string& folder,
+                   char drive, std::map<std::string, std::string>* truths) {
     Damage d;
-    auto field = [&](const char* column) { return holes.Find("image", image, column); };
+    auto field = [&](const char* column) {
+        const size_t at = size_t(std::find(table.columns.begin(), table.columns.end(), column) - table.columns.begin());
+        return at < row.size() ? row[at] : std::string();
+    };
     d.manifest = field("manifest");
     d.path = field("path");
-    EXPECT_FALSE(d.path.empty()) << image;
+    EXPECT_FALSE(d.path.empty()) << field("image");
     std::string& bytes = (*truths)[field("truth")];
-    if (bytes.empty()) bytes = ReadFixture("recover/" + field("truth"));
+    if (bytes.empty()) bytes = ReadFixture(folder + field("truth"));
     d.truth = bytes;
     CNtfsVolume* volume = GetNtfsVolume(drive, false);
     EXPECT_NE(volume, nullptr);
@@ -110,6 +115,14 @@ Damage DamageOf(const fixtures::Table& holes, const char* image, char drive,
     EXPECT_LE(d.holeEnd, d.damagedEnd);
     EXPECT_LE(d.damagedFirst, d.truth.size());
     return d;
+}
+
+Damage DamageOf(const fixtures::Table& holes, const char* image, char drive,
+                std::map<std::string, std::string>* truths) {
+    for (const auto& row : holes.rows)
+        if (!row.empty() && row[0] == image) return DamageOfRow(holes, row, "recover/", drive, truths);
+    ADD_FAILURE() << image << " is not in the table";
+    return Damage();
 }
 
 // Recovers the file through RecoverEntry and ReadEntryData. Sound (no damage
@@ -247,5 +260,183 @@ TEST(NtfsListedPieces, DamagedPiecesCostOnlyTheirOwnClusters) {
             ExpectRecovered("ntfs-listed-pieces", c.drive, d.manifest, d.path, &d);
         }
         ExpectRecovered("ntfs-listed-pieces", c.drive, manifest, "multi/strided.bin", nullptr);
+    }
+}
+
+// Copies of ntfs-data/sound.img (written through the ntfs-3g driver) and of
+// ntfs-listed/holed.img whose file data the medium, the record or its
+// attribute list cannot vouch for (make-ntfs-data-volumes): an image cut
+// short inside a file and inside a compressed unit, a compressed unit whose
+// stream ends before its last cluster, a compression unit NTFS never writes,
+// the list entry of a file's only later piece dropped, and the list of that
+// file unreadable four ways. Clusters that cannot be read or trusted are
+// zeros, the rest the sound file's at its place, the declared size, and
+// ENGINE_ERR_DAMAGED_DATA through both readers; every other file of the copy
+// stays exact and recovers with success.
+TEST(NtfsData, UnreadableAndUntrustedDataCostOnlyTheirOwnClusters) {
+    const fixtures::Table table = fixtures::ReadTable("ntfs-data/ntfs-data.tsv");
+    const std::string sound = "ntfs-data/sound.tsv", holed = "ntfs-listed/holed.tsv";
+    const std::string longName = "docs/" + std::string(131, 'a') + ".bin";
+    struct Case {
+        const char* what;
+        char drive;
+        const char* image;  // none: the sound volume
+        std::string manifest;
+        std::vector<std::string> exact;  // files of the copy that stay sound
+    } cases[] = {
+        {"sound volume", 'D', nullptr, sound,
+         {"docs/plain.bin", "packed/cut.txt", "tail/cut.bin", longName}},
+        {"image cut 8 clusters into a file", 'E', "cut-plain.img", sound,
+         {"docs/plain.bin", "packed/cut.txt", longName}},
+        {"image cut inside a compressed unit", 'F', "cut-packed.img", sound, {"docs/plain.bin", longName}},
+        {"compressed unit whose stream ends early", 'G', "early-end.img", sound, {"docs/plain.bin", "tail/cut.bin"}},
+        {"compression unit of 2^12 clusters", 'H', "unit12.img", sound, {"docs/plain.bin", "tail/cut.bin"}},
+        {"list entry of the only later piece dropped", 'I', "list-dropped.img", holed, {"logs/deep/split.bin"}},
+        {"list zeroed", 'J', "list-zeroed.img", holed, {"logs/deep/split.bin"}},
+        {"list random", 'K', "list-random.img", holed, {"logs/deep/split.bin"}},
+        {"list outside the volume", 'L', "list-outside.img", holed, {"logs/deep/split.bin"}},
+        {"list size 2^40", 'M', "list-2p40.img", holed, {"logs/deep/split.bin"}},
+    };
+    std::map<std::string, std::string> truths;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int damaged = 0;
+        for (const auto& row : table.rows) {
+            if (!c.image || row.empty() || row[0] != c.image) continue;
+            const Damage d = DamageOfRow(table, row, "ntfs-data/", c.drive, &truths);
+            EXPECT_EQ(d.manifest, c.manifest);
+            ExpectRecovered("ntfs-data", c.drive, d.manifest, d.path, &d);
+            ++damaged;
+        }
+        EXPECT_EQ(damaged > 0, c.image != nullptr);
+        for (const std::string& path : c.exact) ExpectRecovered("ntfs-data", c.drive, c.manifest, path, nullptr);
+    }
+}
+
+// The image cut 4 clusters into packed/cut.txt's third unit (F): the unit's
+// chunks that lie whole in those clusters are the sound file's at their
+// places, the others zeros; nothing else stands for them.
+TEST(NtfsData, CutCompressedUnitKeepsTheChunksItHolds) {
+    const Truth t = Catalogue('F', "ntfs-data/sound.tsv", "packed/cut.txt");
+    const std::string truth = ReadFixture("ntfs-data/sound-packed_cut.txt.truth.bin");
+    ASSERT_EQ(truth.size(), t.size);
+    std::string bytes;
+    SetLastErrorCode(0);
+    const Recording r = RecoverFile('F', t, "ntfs-data-cut", &bytes);
+    EXPECT_FALSE(r.result);
+    EXPECT_EQ(GetEngineError(), ENGINE_ERR_DAMAGED_DATA);
+    ASSERT_EQ(bytes.size(), t.size);
+    const size_t unit = 16 * 4096, chunk = 4096;
+    int kept = 0;
+    for (size_t at = 2 * unit; at < 3 * unit; at += chunk) {
+        const std::string got = bytes.substr(at, chunk);
+        if (got == truth.substr(at, chunk))
+            ++kept;
+        else
+            EXPECT_EQ(got.find_first_not_of('\0'), std::string::npos) << "chunk at " << at;
+    }
+    EXPECT_GT(kept, 0);
+}
+
+namespace {
+
+void QuietStart(uint32_t, uint32_t, uint32_t, void*) {}
+bool QuietStep(uint32_t, uint32_t, void*) { return true; }
+void QuietDone(void*) {}
+
+// The drive's catalogue row of the record with this number, after a scan.
+bool ScannedRow(char drive, bool deep, uint64_t number, FatEntryInfo* row, uint64_t* position) {
+    if (!ScanNtfsVolume(drive, QuietStart, QuietStep, QuietDone, nullptr, deep)) return false;
+    CNtfsVolume* volume = GetNtfsVolume(drive, false);
+    if (!volume) return false;
+    *position = volume->RecordPosition(number);
+    return QueryRowByRecord(drive, *position, row);
+}
+
+// RecoverEntry and ReadEntryData of the row: its size, all zeros, damaged.
+void ExpectZerosAndDamage(char drive, uint64_t position, uint64_t size, const std::string& test) {
+    SetLastErrorCode(0);
+    const std::wstring out = OutputFolder(test);
+    const Recording r = Recover(position, out, Recording(), true, drive, true);
+    EXPECT_FALSE(r.result);
+    EXPECT_EQ(GetEngineError(), ENGINE_ERR_DAMAGED_DATA);
+    ASSERT_EQ(r.announced.size(), 1u);
+    std::string bytes;
+    ASSERT_TRUE(ReadOutput(r.announced[0], &bytes));
+    EXPECT_EQ(bytes.size(), size);
+    EXPECT_EQ(bytes.find_first_not_of('\0'), std::string::npos);
+
+    SetLastErrorCode(0);
+    std::vector<char> memory(size + 1, 'x');
+    void* p = memory.data();
+    EXPECT_EQ(ReadEntryData(drive, true, uint32_t(position), uint32_t(position >> 32), &p), size);
+    EXPECT_EQ(GetEngineError(), ENGINE_ERR_DAMAGED_DATA);
+    EXPECT_EQ(std::count(memory.begin(), memory.begin() + long(size), '\0'), long(size));
+}
+
+}  // namespace
+
+// Records whose second stride fails the update sequence (N): their names
+// lie in the first stride, their $DATA (64 KiB non-resident, 100 bytes
+// resident) in the torn one. Whether the catalogue holds the manifest's size
+// or a scan's (which sees no $DATA), nothing from the torn stride is handed
+// back and both readers end damaged; the volume's other file stays exact.
+TEST(NtfsData, TornStridesThatHeldAttributesAreDamage) {
+    const std::string sound = "ntfs-data/sound.tsv";
+    const std::string paths[] = {"docs/" + std::string(131, 'a') + ".bin", "docs/" + std::string(131, 'b') + ".txt"};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const Truth t = Catalogue('N', sound, path);
+        ExpectZerosAndDamage('N', t.position, t.size, "ntfs-data-torn");
+        for (bool deep : {false, true}) {
+            SCOPED_TRACE(deep ? "deep scan" : "quick scan");
+            FatEntryInfo row;
+            uint64_t position = 0;
+            ASSERT_TRUE(ScannedRow('N', deep, t.number, &row, &position));
+            ExpectZerosAndDamage('N', position, row.size, "ntfs-data-torn");
+        }
+    }
+    ExpectRecovered("ntfs-data", 'N', sound, "docs/plain.bin", nullptr);
+}
+
+// docs/split.bin of holed.img with its base record's $DATA removed, its
+// extension record's piece made the whole value and its list zeroed (O): the
+// deep scan lists the file with the size that piece declares; the list that
+// named it is lost, so both readers give that many zeros and end damaged.
+TEST(NtfsData, DataTheListNamedButCannotBeFoundAreDamage) {
+    const fixtures::Table holed = fixtures::ReadTable("ntfs-listed/holed.tsv");
+    const uint64_t number = std::strtoull(holed.Find("path", "docs/split.bin", "record").c_str(), nullptr, 10);
+    const uint64_t size = std::strtoull(ReadFixture("ntfs-data/data-away.size").c_str(), nullptr, 10);
+    ASSERT_GT(size, 0u);
+    FatEntryInfo row;
+    uint64_t position = 0;
+    ASSERT_TRUE(ScannedRow('O', true, number, &row, &position));
+    EXPECT_EQ(row.name, L"split.bin");
+    EXPECT_EQ(row.size, size);
+    ExpectZerosAndDamage('O', position, size, "ntfs-data-away");
+}
+
+// The quick scan lists a file whose attribute list cannot be read (J to M:
+// zeroed, random, outside the volume, 2^40 bytes) from its base record, with
+// the names its extension records hold, as the deep scan does; its recovery
+// is damaged at its declared size.
+TEST(NtfsData, QuickScanListsFilesWhoseListCannotBeRead) {
+    const fixtures::Table holed = fixtures::ReadTable("ntfs-listed/holed.tsv");
+    const uint64_t number = std::strtoull(holed.Find("path", "docs/split.bin", "record").c_str(), nullptr, 10);
+    const uint64_t size = std::strtoull(holed.Find("path", "docs/split.bin", "size").c_str(), nullptr, 10);
+    for (char drive : {'J', 'K', 'L', 'M'}) {
+        SCOPED_TRACE(drive);
+        for (bool deep : {false, true}) {
+            SCOPED_TRACE(deep ? "deep scan" : "quick scan");
+            FatEntryInfo row;
+            uint64_t position = 0;
+            ASSERT_TRUE(ScannedRow(drive, deep, number, &row, &position));
+            EXPECT_EQ(row.name, L"split.bin");
+            EXPECT_EQ(row.size, size);
+            SetLastErrorCode(0);
+            const Recording r = Recover(position, OutputFolder("ntfs-data-listed"), Recording(), true, drive, true);
+            EXPECT_FALSE(r.result);
+            EXPECT_EQ(GetEngineError(), ENGINE_ERR_DAMAGED_DATA);
+        }
     }
 }

@@ -405,7 +405,9 @@ TEST(NtfsPieces, DamagedPiecesEndTheMergeAndRecoverTheMappedBytes) {
         const std::wstring damaged = FindBelow(out, L"nonresident.bin");
         std::string bytes;
         ASSERT_TRUE(ReadOutput(damaged, &bytes));
-        EXPECT_EQ(bytes.size(), 0u);
+        // The declared size, zeros where the pieces map nothing (all of it here).
+        EXPECT_EQ(bytes.size(), file.size);
+        EXPECT_EQ(bytes.find_first_not_of('\0'), std::string::npos);
         if (position == file.position) continue;
         const std::wstring docs = damaged.substr(0, damaged.size() - std::wstring(L"nonresident.bin").size() - 1);
         for (const NtfsItem& it : items) {
