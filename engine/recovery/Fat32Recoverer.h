@@ -22,11 +22,23 @@ public:
     // A file, or (folder bit 0x10) a folder with everything below it.
     bool RecoverItem(const FatEntryInfo* entry, const wchar_t* destination);
     bool RecoverFolder(const FatEntryInfo* entry, const wchar_t* destination);
-    // The child callback of the folder loop: RecoverItem of the recoverer given as context.
+    // The child callback of the folder loop: RecoverItem of the recoverer given as
+    // context (a FolderLoop), after the check that the card is still the one scanned.
     static void RecoverChildThunk(const FatEntryInfo* child, const wchar_t* destination, void* context);
+
+protected:
+    CVolumeDevice* Device() const override;
+    void UseDevice(CVolumeDevice* device) override;
+    bool IsNtfs() const override { return false; }
 
 private:
     bool ReadData(const FatEntryInfo& entry, DataChunkCallback callback, void* context);
+
+    // What the folder loop hands its child callback.
+    struct FolderLoop {
+        CFat32Recoverer* recoverer;
+        int verdict;
+    };
 
     CFat32Volume* m_volume = nullptr;
 };
