@@ -363,11 +363,17 @@ TEST(VolumeIdentity, TheLettersCaseNamesOneDrive) {
         const char lower = char(k.drive - 'A' + 'a');
         for (bool scanLower : {true, false}) {
             SCOPED_TRACE(std::string(k.name) + (scanLower ? " scanned lower" : " scanned upper"));
-            PutIn(k, k.first);
             Kind scanned = k;
             scanned.drive = scanLower ? lower : k.drive;
-            ASSERT_TRUE(swaptest::Scan(scanned, false));
             const char other = scanLower ? k.drive : lower;
+            // The other card scanned first through the letter in the other case:
+            // the scan after it replaces what it remembered.
+            Kind inOtherCase = k;
+            inOtherCase.drive = other;
+            PutIn(k, k.other);
+            ASSERT_TRUE(swaptest::Scan(inOtherCase, false));
+            PutIn(k, k.first);
+            ASSERT_TRUE(swaptest::Scan(scanned, false));
             const swaptest::Listing l = swaptest::ListAll(scanned, swaptest::RootId(k, k.first));
             ASSERT_GT(l.biggestSize, 0u);
             EXPECT_TRUE(CheckScannedVolume(other, k.ntfs));
