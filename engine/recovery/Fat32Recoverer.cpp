@@ -21,7 +21,8 @@ bool CFat32Recoverer::Recover(char drive, uint32_t recordLow, uint32_t recordHig
                               RecoverFileCallback file, RecoverProgressCallback progress, NotifyCallback fileDone,
                               FileExistsCallback exists, void* user) {
     if (!exists || !CheckDestination(destination)) return false;
-    m_volume = GetFat32Volume(drive, true);
+    m_volume = static_cast<CFat32Volume*>(TakeCheckedDevice());
+    if (!m_volume) m_volume = GetFat32Volume(drive, true);
     if (!m_volume) return false;
     KeepCallbacks(drive, file, progress, fileDone, exists, user);
     FatEntryInfo entry;

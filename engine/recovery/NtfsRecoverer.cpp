@@ -71,7 +71,8 @@ bool CNtfsRecoverer::Recover(char drive, uint32_t recordLow, uint32_t recordHigh
                              RecoverFileCallback file, RecoverProgressCallback progress, NotifyCallback fileDone,
                              FileExistsCallback exists, void* user) {
     if (!exists || !CheckDestination(destination)) return false;
-    m_volume = GetNtfsVolume(drive, true);
+    m_volume = static_cast<CNtfsVolume*>(TakeCheckedDevice());
+    if (!m_volume) m_volume = GetNtfsVolume(drive, true);
     if (!m_volume) return false;
     KeepCallbacks(drive, file, progress, fileDone, exists, user);
     return RecoverRecord(Position(recordLow, recordHigh), destination);

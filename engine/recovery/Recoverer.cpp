@@ -169,6 +169,13 @@ bool CRecoverer::WriteOutput(const std::wstring& path, const OutputEntry& entry,
     return true;
 }
 
+CVolumeDevice* CRecoverer::TakeCheckedDevice() {
+    CVolumeDevice* device = m_checkedDevice;
+    m_checkedDevice = nullptr;
+    if (device) device->TrimCache(0);
+    return device;
+}
+
 bool CRecoverer::StillScannedVolume() {
     CVolumeDevice* now = nullptr;
     if (IsScannedVolumeThere(m_drive, IsNtfs(), &now)) {

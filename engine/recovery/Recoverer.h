@@ -43,6 +43,10 @@ public:
 
     // The size of the caller's memory for ReadToBuffer; bytes beyond it are refused.
     void SetCopyLimit(uint64_t limit) { m_copyLimit = limit; }
+    // The device the entry point's volume check found the scanned volume on,
+    // just now: Recover takes it (its cache emptied) instead of asking the
+    // registry, which would read its boot sector back once more.
+    void SetCheckedDevice(CVolumeDevice* device) { m_checkedDevice = device; }
 
     // Creates (or, after the exists question, replaces) the output file; the
     // previous one is closed. Only the read-only, hidden, system and archive
@@ -102,6 +106,8 @@ protected:
     virtual CVolumeDevice* Device() const = 0;
     virtual void UseDevice(CVolumeDevice* device) = 0;
     virtual bool IsNtfs() const = 0;
+    // The device SetCheckedDevice gave, with its cache emptied, once; else null.
+    CVolumeDevice* TakeCheckedDevice();
 
     // Made before each file and folder of a folder, as the entry points make
     // it before each entry: whether the letter still holds the volume the
@@ -137,6 +143,7 @@ private:
     bool AnswerReplace(const wchar_t* path);
 
     void** m_destination = nullptr;
+    CVolumeDevice* m_checkedDevice = nullptr;
     platform::Handle m_outputFile = nullptr;
     RecoverFileCallback m_fileCallback = nullptr;
     RecoverProgressCallback m_progressCallback = nullptr;

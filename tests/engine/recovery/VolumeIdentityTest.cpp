@@ -438,7 +438,8 @@ TEST(VolumeIdentity, ACloneWithTheSameBootSectorHasItsOtherFilesRefused) {
         }
         // Written only under the name listed.
         for (const std::wstring& name : names)
-            EXPECT_NE(f.text.find("|" + recovertest::Narrow(name) + "|"), std::string::npos) << recovertest::Narrow(name);
+            EXPECT_NE(f.text.find("|" + recovertest::Narrow(name) + "|"), std::string::npos)
+                << recovertest::Narrow(name);
     }
     EXPECT_GT(refused, 0u);
 }
