@@ -136,6 +136,10 @@ void CMainFrame::StartScan(bool bDeep)
         // moves no selection (and starts no listing); its record lives as long as
         // the item, which outlives the scan.
         m_pDriveTree->SelectItem(hVolumeItem);
+        // What the letter holds now, read before the scan: a card put in
+        // since the item was made (another file system, a new label) is
+        // scanned as what it is.
+        m_pDriveTree->RefreshVolume(pVolumeData->volume->driveLetter);
         VolumeRecord* pVolume = pVolumeData->volume;
         m_bDriveSelected = FALSE;
         if (pView) pView->GetList().DeleteAllRows();

@@ -157,8 +157,15 @@ CString FormatVolumeChangedText(char chDrive, LPCWSTR lpszDoing)
     return text;
 }
 
+bool ScannedAsNtfs(char chDrive, bool bIsNTFS)
+{
+    bool bScannedNtfs = bIsNTFS;
+    return GetScannedVolumeKind(chDrive, &bScannedNtfs) ? bScannedNtfs : bIsNTFS;
+}
+
 bool ConfirmScannedVolume(char chDrive, bool bIsNTFS, LPCWSTR lpszDoing)
 {
+    bIsNTFS = ScannedAsNtfs(chDrive, bIsNTFS);
     bool bSame = true;
     try {
         bSame = CheckScannedVolume(chDrive, bIsNTFS);
@@ -181,6 +188,9 @@ bool RunRecovery(char chDrive, bool bIsNTFS, const std::vector<uint64_t>& record
     } runningReset;
     s_outcome = RecoveryOutcome();
     s_file = CurrentFile();
+    // The rows are of the volume the scan read, whatever the drive's item
+    // shows since (a failed scan of another card brings it up to that card).
+    bIsNTFS = ScannedAsNtfs(chDrive, bIsNTFS);
 
     // Asked before the destination: the destination dialog opens the folder it
     // accepts, and rows of another volume would write nothing into it.
@@ -231,7 +241,8 @@ bool RunRecovery(char chDrive, bool bIsNTFS, const std::vector<uint64_t>& record
     CString text;
     if (s_outcome.bVolumeChanged) {
         text = FormatVolumeChangedText(chDrive, L"恢复");
-        if (s_outcome.nWritten > 0) text.AppendFormat(L"\n在此之前已恢复 %d 个文件。", s_outcome.nWritten);
+        // The files written whole before the change; a file cut by it is gone.
+        text.AppendFormat(L"\n在此之前已恢复 %d 个文件。", s_outcome.nWritten);
     } else if (s_outcome.bBroken) {
         text.Format(L"恢复文件时出错：%s。恢复已停止。", strError.GetString());
         if (s_outcome.nFailed > 0) text.AppendFormat(L"\n有 %d 个文件或文件夹未能恢复。", s_outcome.nFailed);

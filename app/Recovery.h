@@ -48,8 +48,12 @@ bool IsRecoveryRunning();
 // What the window says when the drive no longer holds the volume its rows were
 // scanned from; `lpszDoing` names what the user tried ("恢复", "预览").
 CString FormatVolumeChangedText(char chDrive, LPCWSTR lpszDoing);
+// The file system of the drive's rows: the one the scan remembered, or (none
+// remembered) the one given.
+bool ScannedAsNtfs(char chDrive, bool bIsNTFS);
 // True when the drive still holds the volume its rows were scanned from (as the
-// kind named); otherwise that one message, owned by the main window, and false.
+// kind the scan remembered); otherwise that one message, owned by the main
+// window, and false.
 bool ConfirmScannedVolume(char chDrive, bool bIsNTFS, LPCWSTR lpszDoing);
 
 // Asks for the destination, then hands each record (catalogue positions, copied

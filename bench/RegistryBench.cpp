@@ -3,8 +3,8 @@
 // does: without dropCache (the letter still names the device, no read) and with
 // it (sector 0 read back past the cache, and the cache emptied); then, after a
 // quick scan of the letter, the check every RecoverEntry and ReadEntryData
-// makes first (CheckScannedVolume: the catalogue's remembered boot sector
-// looked up, sector 0 read back through the registry, the two compared).
+// makes first (CheckScannedVolume: the boot sector the scan remembered, kept
+// in memory, compared with sector 0 read back through the registry).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -148,6 +148,11 @@ bool SearchFiles(char drive, NotifyCallback begin, SearchFolderCallback folder, 
 // where to write, say): false, with ENGINE_ERR_VOLUME_CHANGED, when the letter
 // holds another volume or none.
 bool CheckScannedVolume(char drive, bool isNTFS);
+// The file system of the volume the drive's catalogue was read from, as the
+// scan remembered it: true with *isNTFS set; false when the drive was not
+// scanned since the catalogue was made. The rows are read as that kind,
+// whatever the letter holds now.
+bool GetScannedVolumeKind(char drive, bool* isNTFS);
 // Writes the entry with that record position (a file, a folder with everything
 // below it, or the lost-files folder) into the destination folder: start(count)
 // once, then per file file(path, name, size), exists(path) when the path exists

@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <array>
+#include <cstring>
+#include <map>
+
 #include "Engine.h"
 #include "SqliteException.h"
 
@@ -20,11 +24,15 @@ const char kCreateTableSql[] =
 const char kCreateIndexesSql[] =
     "CREATE INDEX IF NOT EXISTS [IDX_%c_PID] ON [%c]([id] ASC,[pid] ASC);"
     "CREATE INDEX IF NOT EXISTS [IDX_%c_Path] ON [%c]([depth] ASC,[path] ASC);";
-// The boot sector of the volume each drive's table was read from, as 1024
-// hexadecimal digits.
-const char kScannedVolumesSql[] =
-    "CREATE TABLE IF NOT EXISTS [scanned_volumes] ([drive] TEXT PRIMARY KEY, [boot] TEXT NOT NULL);";
 const char kDropIndexesSql[] = "DROP INDEX IF EXISTS [IDX_%c_PID];DROP INDEX IF EXISTS [IDX_%c_Path];";
+
+// Each drive's remembered boot sector, by its letter in upper case.
+std::map<char, std::array<uint8_t, kBootSectorBytes>>& ScannedVolumes() {
+    static std::map<char, std::array<uint8_t, kBootSectorBytes>> volumes;
+    return volumes;
+}
+
+char DriveKey(char drive) { return drive >= 'a' && drive <= 'z' ? static_cast<char>(drive - 'a' + 'A') : drive; }
 
 }  // namespace
 
@@ -54,6 +62,8 @@ void EnsureScanDatabaseOpen() {
     CSqliteDatabase& db = GetScanDatabase();
     if (db.IsOpen()) return;
     db.Open(g_strScanDbPath);
+    // The tables of the connection before are gone, and with them their volumes.
+    ScannedVolumes().clear();
     // Building an index sorts its keys in memory up to the cache size and writes
     // sorted runs to temporary files beyond it (2 MB by default): 64 MiB sorts
     // the keys of a few hundred thousand rows at once.
@@ -72,7 +82,19 @@ bool CreateScanTable(char drive) {
     }
 }
 
-void CreateScannedVolumesTable() { GetScanDatabase().ExecDml(kScannedVolumesSql); }
+void RememberScannedVolume(char drive, const uint8_t* bootSector) {
+    if (!bootSector) {
+        ScannedVolumes().erase(DriveKey(drive));
+        return;
+    }
+    std::array<uint8_t, kBootSectorBytes>& kept = ScannedVolumes()[DriveKey(drive)];
+    std::memcpy(kept.data(), bootSector, kept.size());
+}
+
+const uint8_t* ScannedVolumeOf(char drive) {
+    const auto found = ScannedVolumes().find(DriveKey(drive));
+    return found == ScannedVolumes().end() ? nullptr : found->second.data();
+}
 
 void DropScanIndexes(char drive) { GetScanDatabase().ExecDml(TableSql(kDropIndexesSql, drive)); }
 

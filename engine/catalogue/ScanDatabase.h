@@ -2,6 +2,7 @@
 // with one table per drive letter (see CScanTable).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,9 +21,15 @@ bool OpenScanDatabase();
 void DisableSyncWrites();
 // Opens the catalogue (when it is not open) with the settings it is used with.
 void EnsureScanDatabaseOpen();
-// Creates, when it does not exist, the table of the volumes the drives' tables
-// were read from (one boot sector per drive letter, see CScanTable::RememberVolume).
-void CreateScannedVolumesTable();
+// The volume a drive's table was read from: its boot sector (kBootSectorBytes)
+// as the scan read it, which holds the volume's geometry and serial number.
+// Kept in memory beside the catalogue, for as long as its connection: a
+// catalogue opened anew remembers no volume. A letter in either case names one
+// drive, as it names one table. Null forgets the drive's volume.
+constexpr size_t kBootSectorBytes = 512;
+void RememberScannedVolume(char drive, const uint8_t* bootSector);
+// The boot sector RememberScannedVolume kept for the drive; null when none.
+const uint8_t* ScannedVolumeOf(char drive);
 // Runs the table creation script; false when it fails (for instance, the table exists).
 bool CreateScanTable(char drive);
 // The table's two own indexes, on (id, pid) and (depth, path). A scan drops

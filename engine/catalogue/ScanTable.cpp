@@ -57,35 +57,9 @@ void CScanTable::DropTable() {
     RememberVolume(nullptr);
 }
 
-void CScanTable::RememberVolume(const uint8_t* bootSector) {
-    EnsureScanDatabaseOpen();
-    CreateScannedVolumesTable();
-    const SqlParams drive{SqlValue::Str(std::string(1, m_drive))};
-    m_db.ExecDml("DELETE FROM [scanned_volumes] WHERE drive=?", drive);
-    if (!bootSector) return;
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    hex.reserve(2 * kBootSectorBytes);
-    for (size_t i = 0; i < kBootSectorBytes; ++i) {
-        hex += kDigits[bootSector[i] >> 4];
-        hex += kDigits[bootSector[i] & 15];
-    }
-    m_db.ExecDml("INSERT INTO [scanned_volumes] (drive,boot) VALUES(?,?)",
-                 SqlParams{SqlValue::Str(std::string(1, m_drive)), SqlValue::Str(hex)});
-}
+void CScanTable::RememberVolume(const uint8_t* bootSector) { RememberScannedVolume(m_drive, bootSector); }
 
-bool CScanTable::ScannedVolume(uint8_t* bootSector) {
-    EnsureScanDatabaseOpen();
-    CreateScannedVolumesTable();
-    CSqliteQuery query = m_db.ExecQuery("SELECT boot FROM [scanned_volumes] WHERE drive=?",
-                                        SqlParams{SqlValue::Str(std::string(1, m_drive))});
-    if (query.Eof()) return false;
-    const std::string hex = query.GetStringField(0);
-    if (hex.size() != 2 * kBootSectorBytes) return false;
-    for (size_t i = 0; i < kBootSectorBytes; ++i)
-        bootSector[i] = static_cast<uint8_t>(HexDigitValue(hex[2 * i]) << 4 | HexDigitValue(hex[2 * i + 1]));
-    return true;
-}
+const uint8_t* CScanTable::ScannedVolume() const { return ScannedVolumeOf(m_drive); }
 
 void CScanTable::BeginInsert() {
     ++s_rowsGeneration;

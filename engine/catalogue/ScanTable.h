@@ -41,8 +41,6 @@ public:
     // The rows of a scan are committed in batches of this many: SQLite's own
     // out-of-memory error may cancel the transaction it strikes in.
     static constexpr uint32_t kRowsPerCommit = 16384;
-    // A remembered boot sector's length.
-    static constexpr size_t kBootSectorBytes = 512;
 
     CScanTable();  // no drive yet; the table is not touched
     explicit CScanTable(char drive);
@@ -60,15 +58,13 @@ public:
     bool TableExists();
     // Drops the table and forgets the volume it was read from.
     void DropTable();
-    // The volume the table's rows are read from: its boot sector (512 bytes)
-    // as the scan read it, which holds the volume's geometry and serial number.
-    // The reads of a row's data check that the letter still holds that volume.
-    // Null forgets it. Kept in the catalogue itself, so that a catalogue made
-    // anew remembers no volume.
+    // The volume the table's rows are read from (see RememberScannedVolume):
+    // the reads of a row's data check that the letter still holds it. Null
+    // forgets it.
     void RememberVolume(const uint8_t* bootSector);
-    // The boot sector RememberVolume kept, into 512 bytes; false when none is
+    // The boot sector RememberVolume kept (kBootSectorBytes); null when none is
     // remembered (the drive was not scanned since the catalogue was made).
-    bool ScannedVolume(uint8_t* bootSector);
+    const uint8_t* ScannedVolume() const;
 
     void BeginInsert();
     // name: the entry's name (null counts as empty). fn_ext is derived from it.

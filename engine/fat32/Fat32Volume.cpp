@@ -72,10 +72,9 @@ CFatBuffer* CFat32Volume::NewBuffer(uint64_t offset, uint32_t length) {
     return buffer;
 }
 
-namespace {
 CVolumeDevice* NewFat32Volume() { return new CFat32Volume; }
-}  // namespace
 
 CFat32Volume* GetFat32Volume(char letter, bool dropCache) {
-    return static_cast<CFat32Volume*>(GetVolumeRegistry().Get(letter, VolumeKind::Fat32, dropCache, NewFat32Volume));
+    return static_cast<CFat32Volume*>(GetVolumeRegistry().Get(
+        letter, VolumeKind::Fat32, dropCache ? VolumeRequest::kDropCache : VolumeRequest::kKeep, NewFat32Volume));
 }

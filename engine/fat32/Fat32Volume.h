@@ -40,3 +40,5 @@ protected:
 // opened or holds a volume still answering that was opened as NTFS). dropCache
 // reads its boot sector back and empties its block cache first.
 CFat32Volume* GetFat32Volume(char letter, bool dropCache);
+// A new, unopened FAT32 volume: the registry's factory for the kind.
+CVolumeDevice* NewFat32Volume();

@@ -40,6 +40,8 @@ public:
     // KeepBootSector kept it (one read past the cache). A medium taken out
     // fails here, and so does another one put in its place.
     bool StillAnswers(bool readBack);
+    // Whether a read has failed since the device was last found answering.
+    bool ReadFailed() const { return m_readFailed; }
     // Tells the system that this range will be read soon (a hint; nothing where unsupported).
     void AdviseRead(uint64_t offset, uint64_t length) { platform::AdviseVolumeRead(m_handle, offset, length); }
 

@@ -1,6 +1,7 @@
 // EnumerateVolumes: one record per NTFS or FAT32 volume among the letters C to Z.
 #include "Engine.h"
 #include "VolumeEnumeration.h"
+#include "VolumeIdentity.h"
 
 #include <cstring>
 
@@ -8,8 +9,6 @@
 
 namespace {
 
-constexpr size_t kOemNameOffset = 0x03;      // 8 bytes: "NTFS    " on NTFS
-constexpr size_t kFat32TypeOffset = 0x52;    // 8 bytes: "FAT32   " on FAT32
 constexpr size_t kFat32RootClusterOffset = 0x2C;  // uint32: root directory's first cluster
 constexpr uint32_t kNtfsRootId = 5;          // record number of the NTFS root folder
 
@@ -26,18 +25,14 @@ void BuildVolumeRecord(const uint8_t bootSector[512], char letter, VolumeRecord*
     std::memcpy(record->bootSector, bootSector, sizeof(record->bootSector));
     record->driveLetter = letter;
     record->itemSlot = 0;
-    record->valid = 1;
-    if (std::memcmp(bootSector + kOemNameOffset, "NTFS    ", 8) == 0) {
-        record->isNTFS = 1;
-        record->rootId = kNtfsRootId;
-    } else if (std::memcmp(bootSector + kFat32TypeOffset, "FAT32   ", 8) == 0) {
-        record->isNTFS = 0;
-        record->rootId = ReadLe32(bootSector + kFat32RootClusterOffset);
-    } else {
-        record->isNTFS = 0;
+    VolumeKind kind = VolumeKind::Ntfs;
+    const bool known = BootSectorKind(bootSector, &kind);
+    record->valid = known ? 1 : 0;
+    record->isNTFS = known && kind == VolumeKind::Ntfs ? 1 : 0;
+    if (!known)
         record->rootId = 0;
-        record->valid = 0;
-    }
+    else
+        record->rootId = kind == VolumeKind::Ntfs ? kNtfsRootId : ReadLe32(bootSector + kFat32RootClusterOffset);
     std::memset(record->label, 0, sizeof(record->label));
     platform::GetVolumeLabel(letter, record->label, sizeof(record->label));
 }

@@ -8,9 +8,9 @@
 
 #include "VolumeRegistry.h"
 
-// The file system a boot sector (512 bytes) announces, tested as the volume
-// enumeration tests it: "NTFS    " at 0x03 first, then "FAT32   " at 0x52.
-// False when it announces neither.
+// The file system a boot sector (512 bytes) announces: "NTFS    " at 0x03
+// first, then "FAT32   " at 0x52. False when it announces neither. The one
+// test of a boot sector's kind: the volume enumeration classifies by it too.
 bool BootSectorKind(const uint8_t* bootSector, VolumeKind* kind);
 
 // Whether two boot sectors (512 bytes each, either may be null) are those of

@@ -28,15 +28,13 @@ public:
     // Closes and destroys every volume, in letter order.
     ~CVolumeRegistry();
 
-    // The letter's volume when it was opened as `kind` (its cache emptied when
-    // dropCache is set). Not yet opened, or the kept one no longer answers (see
-    // CVolumeDevice::StillAnswers; with dropCache, or asked with kReadBack, its
-    // boot sector is read back): a new object from `make` is opened with its boot sector read and
-    // kept; null (nothing kept) when it cannot be opened. Null when the letter
-    // holds a volume still answering that was opened as the other kind.
-    CVolumeDevice* Get(char letter, VolumeKind kind, bool dropCache, Factory make) {
-        return Get(letter, kind, dropCache ? VolumeRequest::kDropCache : VolumeRequest::kKeep, make);
-    }
+    // The letter's volume when it was opened as `kind`, its cache emptied for
+    // kDropCache. Not yet opened, or the kept one no longer answers (see
+    // CVolumeDevice::StillAnswers; for kReadBack and kDropCache its boot sector
+    // is read back): a new object from `make` is opened with its boot sector
+    // read and kept; null (nothing kept) when it cannot be opened. Null when
+    // the letter holds a volume still answering that was opened as the other
+    // kind. Letters in either case name one volume.
     CVolumeDevice* Get(char letter, VolumeKind kind, VolumeRequest request, Factory make);
 
 private:
@@ -50,5 +48,6 @@ private:
 // The process's registry, made on first use and torn down at exit.
 CVolumeRegistry& GetVolumeRegistry();
 
-// GetFat32Volume and GetNtfsVolume, declared with their volume classes, ask this
-// registry for a letter as their kind.
+// GetFat32Volume and GetNtfsVolume, declared with their volume classes beside
+// the factories NewFat32Volume and NewNtfsVolume, ask this registry for a
+// letter as their kind.

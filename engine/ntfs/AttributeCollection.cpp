@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cwchar>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "NtfsBootSector.h"
 #include "NtfsBuffer.h"
 #include "NtfsVolume.h"
+#include "PlacedRuns.h"
 
 namespace {
 
@@ -194,70 +194,6 @@ std::vector<uint64_t> CAttributeCollection::ListedVcns(const CNtfsAttribute& a) 
     vcns.erase(std::unique(vcns.begin(), vcns.end()), vcns.end());
     return vcns;
 }
-
-namespace {
-
-// The clusters of a value as the pieces place them: runs keyed by their first
-// VCN, none overlapping another. A piece takes only what no piece took before.
-class CPlacedRuns {
-public:
-    explicit CPlacedRuns(uint64_t clusters) : m_clusters(clusters) {}
-
-    // The run's clusters from `vcn` on, within the value and where nothing
-    // is placed yet; the parts of the run that land are cut to fit.
-    void Place(const DataRun& run, uint64_t vcn) {
-        if (vcn >= m_clusters) return;
-        const uint64_t end = vcn + std::min(run.length, m_clusters - vcn);
-        uint64_t at = vcn;
-        auto next = m_runs.upper_bound(at);
-        if (next != m_runs.begin()) at = std::max(at, EndOf(*std::prev(next)));
-        while (at < end) {
-            if (next != m_runs.end() && next->first <= at) {
-                at = std::max(at, EndOf(*next));
-                ++next;
-                continue;
-            }
-            const uint64_t stop = next != m_runs.end() ? std::min(end, next->first) : end;
-            DataRun part = run;
-            part.vcn = at;
-            part.length = stop - at;
-            if (!run.sparse) {
-                // An LCN that would wrap lies outside every volume: it reads as lost.
-                const uint64_t offset = at - vcn;
-                part.lcn = run.lcn > ~uint64_t(0) - offset ? ~uint64_t(0) : run.lcn + offset;
-            }
-            m_runs.emplace(at, part);
-            at = stop;
-        }
-    }
-
-    // The runs in VCN order, clusters nothing placed as sparse runs; the
-    // first of those is the value's first hole.
-    void Into(CDataRunList* list, uint64_t* firstHole) const {
-        uint64_t at = 0;
-        for (const auto& placed : m_runs) {
-            if (placed.first > at) {
-                list->Add(at, placed.first - at);
-                *firstHole = std::min(*firstHole, at);
-            }
-            list->AddTail(new DataRun(placed.second));
-            at = EndOf(placed);
-        }
-        if (at < m_clusters) {
-            list->Add(at, m_clusters - at);
-            *firstHole = std::min(*firstHole, at);
-        }
-    }
-
-private:
-    static uint64_t EndOf(const std::pair<const uint64_t, DataRun>& placed) {
-        return placed.first + placed.second.length;
-    }
-    uint64_t m_clusters;
-    std::map<uint64_t, DataRun> m_runs;
-};
-
-}  // namespace
 
 void CAttributeCollection::JoinPieces(CNtfsAttribute* head, const std::vector<CNtfsAttribute*>& later,
                                       const std::vector<uint64_t>& listed, const CNtfsBootSector& g) {

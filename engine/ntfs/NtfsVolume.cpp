@@ -485,10 +485,9 @@ CMftRecord* CNtfsVolume::ReadRecordByNumber(uint64_t fileReference) {
     return position == kNoPosition ? nullptr : ReadRecord(position);
 }
 
-namespace {
 CVolumeDevice* NewNtfsVolume() { return new CNtfsVolume; }
-}  // namespace
 
 CNtfsVolume* GetNtfsVolume(char letter, bool dropCache) {
-    return static_cast<CNtfsVolume*>(GetVolumeRegistry().Get(letter, VolumeKind::Ntfs, dropCache, NewNtfsVolume));
+    return static_cast<CNtfsVolume*>(GetVolumeRegistry().Get(
+        letter, VolumeKind::Ntfs, dropCache ? VolumeRequest::kDropCache : VolumeRequest::kKeep, NewNtfsVolume));
 }

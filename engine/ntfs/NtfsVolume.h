@@ -180,3 +180,5 @@ private:
 // opened or holds a volume still answering that was opened as FAT32). dropCache
 // reads its boot sector back and empties its block cache first.
 CNtfsVolume* GetNtfsVolume(char letter, bool dropCache);
+// A new, unopened NTFS volume: the registry's factory for the kind.
+CVolumeDevice* NewNtfsVolume();

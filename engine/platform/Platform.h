@@ -37,6 +37,8 @@ bool WriteOutputFile(Handle file, const void* data, uint32_t length, uint32_t* w
 // FILETIME values (100 ns since 1601, UTC); 0 leaves that time alone.
 bool SetOutputFileTimes(Handle file, uint64_t created, uint64_t accessed, uint64_t modified);
 void CloseOutputFile(Handle file);
+// Removes a closed output file, read-only or not; false when it stays.
+bool RemoveOutputFile(const std::wstring& path);
 bool CreateFolder(const std::wstring& path);
 // True when the path exists; *isFolder tells whether it is a folder.
 bool PathExists(const std::wstring& path, bool* isFolder);

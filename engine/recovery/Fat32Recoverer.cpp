@@ -22,7 +22,8 @@ bool CFat32Recoverer::Recover(char drive, uint32_t recordLow, uint32_t recordHig
                               RecoverFileCallback file, RecoverProgressCallback progress, NotifyCallback fileDone,
                               FileExistsCallback exists, void* user) {
     if (!exists || !CheckDestination(destination)) return false;
-    m_volume = GetFat32Volume(drive, true);
+    m_volume = static_cast<CFat32Volume*>(TakeCheckedDevice());
+    if (!m_volume) m_volume = GetFat32Volume(drive, true);
     if (!m_volume) return false;
     KeepCallbacks(drive, file, progress, fileDone, exists, user);
     FatEntryInfo entry;
@@ -74,16 +75,25 @@ bool CFat32Recoverer::RecoverFolder(const FatEntryInfo* entry, const wchar_t* de
     if (!EnterFolder(entry->id)) return false;
     const std::wstring path = ChildPath(destination, NameOf(*entry));
     const bool created = CreateOutputFolder(path.c_str());
-    // The children's own results do not matter here: a failed child never stops
-    // its siblings; only g_bStopRecovery ends the loop.
-    if (created) ForEachChildRow(m_drive, entry->id, path.c_str(), RecoverChildThunk, this);
+    // A failed child never stops its siblings (only g_bStopRecovery ends the
+    // loop); the worst of their results is the folder's.
+    FolderLoop loop{this, 0};
+    if (created) ForEachChildRow(m_drive, entry->id, path.c_str(), RecoverChildThunk, &loop);
     LeaveFolder();
-    return created;
+    return FolderResult(created, loop.verdict);
 }
 
 void CFat32Recoverer::RecoverChildThunk(const FatEntryInfo* child, const wchar_t* destination, void* context) {
-    static_cast<CFat32Recoverer*>(context)->RecoverItem(child, destination);
+    FolderLoop* loop = static_cast<FolderLoop*>(context);
+    CFat32Recoverer* self = loop->recoverer;
+    self->BeginChild();
+    const bool ok = self->StillScannedVolume() && self->RecoverItem(child, destination);
+    self->EndChild(ok, &loop->verdict);
 }
+
+CVolumeDevice* CFat32Recoverer::Device() const { return m_volume; }
+
+void CFat32Recoverer::UseDevice(CVolumeDevice* device) { m_volume = static_cast<CFat32Volume*>(device); }
 
 uint32_t CFat32Recoverer::ReadToBuffer(char drive, uint32_t recordLow, uint32_t recordHigh, void** destination) {
     m_volume = GetFat32Volume(drive, false);

@@ -22,8 +22,14 @@ public:
     // A file, or (folder bit 0x10) a folder with everything below it.
     bool RecoverItem(const FatEntryInfo* entry, const wchar_t* destination);
     bool RecoverFolder(const FatEntryInfo* entry, const wchar_t* destination);
-    // The child callback of the folder loop: RecoverItem of the recoverer given as context.
+    // The child callback of the folder loop: RecoverItem of the recoverer given as
+    // context (a FolderLoop), after the check that the card is still the one scanned.
     static void RecoverChildThunk(const FatEntryInfo* child, const wchar_t* destination, void* context);
+
+protected:
+    CVolumeDevice* Device() const override;
+    void UseDevice(CVolumeDevice* device) override;
+    bool IsNtfs() const override { return false; }
 
 private:
     // The entry's data to the callback. False, with ENGINE_ERR_DAMAGED_DATA,
@@ -33,6 +39,12 @@ private:
     // have; with ENGINE_ERR_VOLUME_CHANGED when the volume went away during the
     // read; without an error for a refused chunk.
     bool ReadData(const FatEntryInfo& entry, DataChunkCallback callback, void* context);
+
+    // What the folder loop hands its child callback.
+    struct FolderLoop {
+        CFat32Recoverer* recoverer;
+        int verdict;
+    };
 
     CFat32Volume* m_volume = nullptr;
 };

@@ -1,9 +1,11 @@
 #include "NtfsRecoverer.h"
 
+#include <cwchar>
 #include <memory>
 #include <vector>
 
 #include "AttributeContent.h"
+#include "CatalogueText.h"
 #include "DataRunList.h"
 #include "MftRecord.h"
 #include "NtfsAttribute.h"
@@ -15,6 +17,7 @@
 namespace {
 
 constexpr uint32_t kStandardInformation = 0x10;
+constexpr uint32_t kFileName = 0x30;  // $FILE_NAME
 constexpr uint32_t kData = 0x80;  // $DATA
 
 uint64_t Position(uint32_t low, uint32_t high) { return (static_cast<uint64_t>(high) << 32) | low; }
@@ -52,13 +55,33 @@ uint32_t AttributesOf(CMftRecord& record, const NtfsFileInfo& info) {
     return content ? content->fileAttributes : info.flags;
 }
 
+// Whether the record still holds the file the catalogue lists at its place:
+// the listed name (UTF-8, as the catalogue keeps it) is one of its names. A
+// record with no name to compare (none decoded, or some lost with an
+// unreadable attribute list) proves nothing, nor does a row listed nameless.
+bool HoldsListedName(CMftRecord& record, const std::string& listed, bool listRead) {
+    if (listed.empty() || !listRead) return true;
+    bool named = false;
+    std::string name;
+    for (ListNode* n = record.attributes.HeadNode(); n; n = n->next) {
+        const CNtfsAttribute* a = static_cast<const CNtfsAttribute*>(n->element);
+        if (a->type != kFileName || !a->Content()) continue;
+        const wchar_t* text = static_cast<const CFileNameContent*>(a->Content())->name;
+        platform::WideToUtf8(text, std::wcslen(text), &name);
+        if (name == listed) return true;
+        named = true;
+    }
+    return !named;
+}
+
 }  // namespace
 
 bool CNtfsRecoverer::Recover(char drive, uint32_t recordLow, uint32_t recordHigh, const wchar_t* destination,
                              RecoverFileCallback file, RecoverProgressCallback progress, NotifyCallback fileDone,
                              FileExistsCallback exists, void* user) {
     if (!exists || !CheckDestination(destination)) return false;
-    m_volume = GetNtfsVolume(drive, true);
+    m_volume = static_cast<CNtfsVolume*>(TakeCheckedDevice());
+    if (!m_volume) m_volume = GetNtfsVolume(drive, true);
     if (!m_volume) return false;
     KeepCallbacks(drive, file, progress, fileDone, exists, user);
     return RecoverRecord(Position(recordLow, recordHigh), destination);
@@ -84,16 +107,27 @@ uint64_t CNtfsRecoverer::ListedSize(uint64_t position) const {
 }
 
 bool CNtfsRecoverer::RecoverRecord(uint64_t position, const wchar_t* destination) {
-    std::wstring lostFiles;
-    if (IsLostFilesFolder(m_drive, position, &lostFiles)) return RecoverChildren(position, destination, lostFiles);
+    std::string listed;
+    QueryRowName(m_drive, position, &listed);
+    if (listed == platform::WideToUtf8(kLostFilesFolderName))
+        return RecoverChildren(position, destination, kLostFilesFolderName);
+    m_listedName = listed;
     return RecoverFileRecord(position, destination);
 }
 
 bool CNtfsRecoverer::RecoverFileRecord(uint64_t position, const wchar_t* destination) {
     if (static_cast<int64_t>(position) < 0) return false;
     bool listRead = true;
+    const std::string listed = std::move(m_listedName);
+    m_listedName.clear();
     std::unique_ptr<CMftRecord> record(ReadRecord(position, "\n", &listRead));
     if (!record) return false;
+    // A card with the same boot sector (a clone of the one scanned) holds
+    // other files at the same places: refused as another card is.
+    if (!HoldsListedName(*record, listed, listRead)) {
+        SetLastErrorCode(ENGINE_ERR_VOLUME_CHANGED);
+        return false;
+    }
     if (record->flags & CMftRecord::kFlagDirectory) {
         record.reset();
         return RecoverDirectoryRecord(position, destination);
@@ -139,20 +173,37 @@ bool CNtfsRecoverer::RecoverChildren(uint64_t position, const wchar_t* destinati
     if (!EnterFolder(position)) return false;
     const std::wstring path = ChildPath(destination, DistinctOutputName(m_drive, position, NameOf(name, position)));
     const bool created = CreateOutputFolder(path.c_str());
+    int verdict = 0;
     if (created) {
         std::vector<uint64_t> children;
-        QueryChildRecords(m_drive, position, &children);
-        for (uint64_t child : children) {
+        std::vector<std::string> names;
+        QueryChildRecords(m_drive, position, &children, &names);
+        for (size_t i = 0; i < children.size(); ++i) {
             if (g_bStopRecovery) break;
-            if (RecoverFileRecord(child, path.c_str())) continue;
-            platform::DebugLine(FormatStringA("[Error]:Recovery of file record %s (within \"%s\") failed.",
-                                              PositionText(child).c_str(), WideToAnsi(path).c_str())
-                                    .c_str());
+            m_listedName = names[i];
+            RecoverChild(children[i], path.c_str(), &verdict);
         }
     }
     LeaveFolder();
-    return created;
+    return FolderResult(created, verdict);
 }
+
+void CNtfsRecoverer::RecoverChild(uint64_t position, const wchar_t* destination, int* verdict) {
+    BeginChild();
+    // The records of another card must not even be read: their names would
+    // name the files written.
+    const bool ok = StillScannedVolume() && RecoverFileRecord(position, destination);
+    m_listedName.clear();
+    EndChild(ok, verdict);
+    if (ok || GetLastErrorCode() == ENGINE_ERR_VOLUME_CHANGED) return;
+    platform::DebugLine(FormatStringA("[Error]:Recovery of file record %s (within \"%s\") failed.",
+                                      PositionText(position).c_str(), WideToAnsi(destination).c_str())
+                            .c_str());
+}
+
+CVolumeDevice* CNtfsRecoverer::Device() const { return m_volume; }
+
+void CNtfsRecoverer::UseDevice(CVolumeDevice* device) { m_volume = static_cast<CNtfsVolume*>(device); }
 
 uint32_t CNtfsRecoverer::ReadToBuffer(char drive, uint32_t recordLow, uint32_t recordHigh, void** destination) {
     m_volume = GetNtfsVolume(drive, false);
@@ -166,6 +217,12 @@ uint32_t CNtfsRecoverer::ReadToBuffer(char drive, uint32_t recordLow, uint32_t r
         return 0;
     }
     const bool listRead = record->attributes.LoadAttributeList(m_volume) && !record->attributes.ListDamaged();
+    std::string listedName;
+    QueryRowName(drive, position, &listedName);
+    if (!HoldsListedName(*record, listedName, listRead)) {
+        SetLastErrorCode(ENGINE_ERR_VOLUME_CHANGED);
+        return 0;
+    }
     const bool lost = DataLost(*record, listRead);
     const uint64_t listed = lost ? ListedSize(position) : 0;
     const uint32_t copied = CopyToBuffer(destination, [&](DataChunkCallback callback, void* context) {

@@ -28,7 +28,16 @@ public:
     // child is logged and the next one follows, until g_bStopRecovery.
     bool RecoverChildren(uint64_t position, const wchar_t* destination, const std::wstring& name);
 
+protected:
+    CVolumeDevice* Device() const override;
+    void UseDevice(CVolumeDevice* device) override;
+    bool IsNtfs() const override { return true; }
+
 private:
+    // One child of a folder, after the check that the card is still the one
+    // scanned, folded into the folder's verdict.
+    void RecoverChild(uint64_t position, const wchar_t* destination, int* verdict);
+
     // The record at the position with its attribute list merged; null (with
     // ENGINE_ERR_READ_RECORD and the debug line) when it cannot be read.
     // *listRead (when given): false when an attribute list could not be read
@@ -39,4 +48,7 @@ private:
     uint64_t ListedSize(uint64_t position) const;
 
     CNtfsVolume* m_volume = nullptr;
+    // The name the catalogue lists the next record read by RecoverFileRecord
+    // under (UTF-8; empty: nothing to compare), taken by that read.
+    std::string m_listedName;
 };

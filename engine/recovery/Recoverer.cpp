@@ -3,6 +3,21 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ScannedVolume.h"
+#include "VolumeDevice.h"
+
+namespace {
+
+// How bad a result is: the card changed, then damaged data, then any other
+// failure; 0 for none.
+int Severity(int error) {
+    if (error == ENGINE_ERR_VOLUME_CHANGED) return 3;
+    if (error == ENGINE_ERR_DAMAGED_DATA) return 2;
+    return error != 0 ? 1 : 0;
+}
+
+}  // namespace
+
 bool FileExists(const wchar_t* path) { return path && platform::PathExists(path, nullptr); }
 
 CRecoverer::~CRecoverer() { CloseOutputFile(); }
@@ -30,6 +45,7 @@ bool CRecoverer::CheckDestination(const wchar_t* destination) {
 bool CRecoverer::AnswerReplace(const wchar_t* path) {
     int answer = 0;
     if (m_existsCallback) m_existsCallback(path, 0, &answer, m_user);
+    if (answer == 1) m_userSkipped = true;
     return answer != 1;
 }
 
@@ -87,7 +103,10 @@ bool CRecoverer::WriteChunk(const void* data, uint32_t length) {
         return false;
     }
     if (!m_progressCallback) return true;
-    return m_progressCallback(static_cast<uint32_t>(m_bytesDone), static_cast<uint32_t>(m_bytesDone >> 32), m_user);
+    if (m_progressCallback(static_cast<uint32_t>(m_bytesDone), static_cast<uint32_t>(m_bytesDone >> 32), m_user))
+        return true;
+    m_chunkRefused = true;
+    return false;
 }
 
 bool CRecoverer::CopyChunk(const void* data, uint32_t length) {
@@ -110,12 +129,15 @@ bool CRecoverer::CopyChunkThunk(const void* data, uint32_t length, void* context
 bool CRecoverer::WriteOutput(const std::wstring& path, const OutputEntry& entry, const DataReader& read) {
     if (path.empty()) return CheckDestination(nullptr);
     if (m_fileCallback && !m_fileCallback(path.c_str(), entry.name.c_str(), static_cast<uint32_t>(entry.size),
-                                          static_cast<uint32_t>(entry.size >> 32), m_user))
+                                          static_cast<uint32_t>(entry.size >> 32), m_user)) {
+        m_userSkipped = true;
         return false;
+    }
     if (!CreateOutputFile(path.c_str(), entry.attributes)) return false;
 
     m_bytesDone = 0;
     m_writeFailed = false;
+    m_chunkRefused = false;
     if (entry.size != 0) {
         const uint8_t stopBefore = g_bStopRecovery;
         const bool readOk = read(WriteChunkThunk, this);
@@ -125,7 +147,19 @@ bool CRecoverer::WriteOutput(const std::wstring& path, const OutputEntry& entry,
             g_bStopRecovery = stopBefore;
             return false;
         }
-        if (!readOk || m_bytesDone != entry.size) {
+        const bool whole = readOk && m_bytesDone == entry.size;
+        // A read that failed, or any read of the device that failed on the
+        // way, may be the card going: a file cut by a change of card is no
+        // file of the volume scanned, and must not stay looking recovered.
+        const CVolumeDevice* device = Device();
+        if (!m_chunkRefused && (!whole || (device && device->ReadFailed())) && !StillScannedVolume()) {
+            CloseOutputFile();
+            platform::RemoveOutputFile(path);
+            if (m_fileDoneCallback) m_fileDoneCallback(m_user);
+            return false;
+        }
+        if (!whole) {
+            if (!m_chunkRefused) m_lastFileShort = true;
             // A volume gone or changed meanwhile says more than damage does.
             if (entry.damaged && GetLastErrorCode() != ENGINE_ERR_VOLUME_CHANGED)
                 SetLastErrorCode(ENGINE_ERR_DAMAGED_DATA);
@@ -143,13 +177,63 @@ bool CRecoverer::WriteOutput(const std::wstring& path, const OutputEntry& entry,
     return true;
 }
 
+CVolumeDevice* CRecoverer::TakeCheckedDevice() {
+    CVolumeDevice* device = m_checkedDevice;
+    m_checkedDevice = nullptr;
+    if (device) device->TrimCache(0);
+    return device;
+}
+
+bool CRecoverer::StillScannedVolume() {
+    CVolumeDevice* now = nullptr;
+    if (IsScannedVolumeThere(m_drive, IsNtfs(), &now)) {
+        // The same volume back in a new device: the dead one is gone.
+        if (now) UseDevice(now);
+        return true;
+    }
+    UseDevice(nullptr);
+    SetLastErrorCode(ENGINE_ERR_VOLUME_CHANGED);
+    g_bStopRecovery = 1;
+    return false;
+}
+
+void CRecoverer::BeginChild() {
+    m_userSkipped = false;
+    m_lastFileShort = false;
+    SetLastErrorCode(0);
+}
+
+void CRecoverer::EndChild(bool ok, int* verdict) {
+    int error = GetLastErrorCode();
+    // A file written short of its size without a word is damaged data.
+    if (error == 0 && m_lastFileShort) error = ENGINE_ERR_DAMAGED_DATA;
+    // A skip or a stop the user chose, or a child that failed without an
+    // error number of its own (nothing to tell), leaves the verdict.
+    if (ok && error != ENGINE_ERR_DAMAGED_DATA) error = 0;
+    if (!ok && m_userSkipped && error == 0) return;
+    if (Severity(error) > Severity(*verdict)) *verdict = error;
+}
+
+bool CRecoverer::FolderResult(bool created, int verdict) {
+    if (!created) return false;
+    if (verdict == 0) return true;
+    SetLastErrorCode(verdict);
+    return false;
+}
+
 uint32_t CRecoverer::CopyToBuffer(void** destination, const DataReader& read) {
     m_bytesDone = 0;
     m_destination = destination;
     if (!destination || !*destination || m_copyLimit == 0) return 0;
     const uint8_t stopBefore = g_bStopRecovery;
-    read(CopyChunkThunk, this);
+    const bool readOk = read(CopyChunkThunk, this);
     g_bStopRecovery = stopBefore;
+    // Bytes cut off by a change of card are none of the volume scanned.
+    const CVolumeDevice* device = Device();
+    if ((!readOk || (device && device->ReadFailed())) && !StillScannedVolume()) {
+        g_bStopRecovery = stopBefore;
+        return 0;
+    }
     return static_cast<uint32_t>(m_bytesDone);
 }
 

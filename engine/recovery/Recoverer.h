@@ -19,6 +19,8 @@
 #include "platform/Platform.h"
 #include "DataChunk.h"
 
+class CVolumeDevice;
+
 // True when something exists at the path.
 bool FileExists(const wchar_t* path);
 
@@ -41,6 +43,10 @@ public:
 
     // The size of the caller's memory for ReadToBuffer; bytes beyond it are refused.
     void SetCopyLimit(uint64_t limit) { m_copyLimit = limit; }
+    // The device the entry point's volume check found the scanned volume on,
+    // just now: Recover takes it (its cache emptied) instead of asking the
+    // registry, which would read its boot sector back once more.
+    void SetCheckedDevice(CVolumeDevice* device) { m_checkedDevice = device; }
 
     // Creates (or, after the exists question, replaces) the output file; the
     // previous one is closed. Only the read-only, hidden, system and archive
@@ -96,6 +102,35 @@ protected:
     // the copy limit; g_bStopRecovery keeps the value it had.
     uint32_t CopyToBuffer(void** destination, const DataReader& read);
 
+    // The device the recoverer reads (null before Recover or ReadToBuffer took
+    // one), the kind it reads it as, and the device that takes its place when
+    // a check found the kept one dead and the same volume back (see
+    // StillScannedVolume).
+    virtual CVolumeDevice* Device() const = 0;
+    virtual void UseDevice(CVolumeDevice* device) = 0;
+    virtual bool IsNtfs() const = 0;
+    // The device SetCheckedDevice gave, with its cache emptied, once; else null.
+    CVolumeDevice* TakeCheckedDevice();
+
+    // Made before each file and folder of a folder, as the entry points make
+    // it before each entry: whether the letter still holds the volume the
+    // catalogue was read from. False refuses: ENGINE_ERR_VOLUME_CHANGED,
+    // g_bStopRecovery set, and the recoverer holds no device any more, so
+    // nothing more is read.
+    bool StillScannedVolume();
+
+    // A folder's result carries the worst verdict of what it holds: the card
+    // changed (ENGINE_ERR_VOLUME_CHANGED) before a damaged or short file
+    // (ENGINE_ERR_DAMAGED_DATA) before any other failure with its error
+    // number. Skips the user chose and a stop the user asked for are no
+    // failure. Each child goes between BeginChild and EndChild, which folds its
+    // result into *verdict (0 while everything is sound).
+    void BeginChild();
+    void EndChild(bool ok, int* verdict);
+    // The folder's own result: false when it was not created; false, with its
+    // verdict as the last error, when something under it failed; else true.
+    static bool FolderResult(bool created, int verdict);
+
     // The folders being recovered, from the top one down: a folder that is
     // already on the path is refused, so links that lead back up end.
     bool EnterFolder(uint64_t id);
@@ -111,6 +146,7 @@ private:
     bool AnswerReplace(const wchar_t* path);
 
     void** m_destination = nullptr;
+    CVolumeDevice* m_checkedDevice = nullptr;
     platform::Handle m_outputFile = nullptr;
     RecoverFileCallback m_fileCallback = nullptr;
     RecoverProgressCallback m_progressCallback = nullptr;
@@ -120,5 +156,8 @@ private:
     uint64_t m_bytesDone = 0;
     uint64_t m_copyLimit = 0;
     bool m_writeFailed = false;
+    bool m_chunkRefused = false;  // the progress callback stopped the file
+    bool m_userSkipped = false;   // since BeginChild: a file or folder the user declined
+    bool m_lastFileShort = false; // since BeginChild: a file that ended short of its size
     std::vector<uint64_t> m_folderPath;
 };

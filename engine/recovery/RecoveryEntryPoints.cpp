@@ -5,7 +5,9 @@
 #include "Fat32Recoverer.h"
 #include "NtfsRecoverer.h"
 #include "RecoveryLookups.h"
+#include "ScanDatabase.h"
 #include "ScannedVolume.h"
+#include "VolumeIdentity.h"
 
 namespace {
 
@@ -23,9 +25,14 @@ bool RecoverEntry(char drive, bool isNTFS, uint32_t recordLow, uint32_t recordHi
                   NotifyCallback fileDone, FileExistsCallback exists, void* user) {
     g_bStopRecovery = 0;
     // Nothing is announced, read or written for a row of another volume.
-    if (!CheckScannedVolume(drive, isNTFS)) return false;
+    CVolumeDevice* checked = nullptr;
+    if (!IsScannedVolumeThere(drive, isNTFS, &checked)) {
+        SetLastErrorCode(ENGINE_ERR_VOLUME_CHANGED);
+        return false;
+    }
     std::unique_ptr<CRecoverer> recoverer = NewRecoverer(isNTFS);
     if (!recoverer) return false;
+    recoverer->SetCheckedDevice(checked);
     if (start) start(CountFilesToRecover(drive, Record(recordLow, recordHigh)), user);
     return recoverer->Recover(drive, recordLow, recordHigh, destination, file, progress, fileDone, exists, user);
 }
@@ -46,4 +53,11 @@ bool CheckScannedVolume(char drive, bool isNTFS) {
     if (IsScannedVolumeThere(drive, isNTFS)) return true;
     SetLastErrorCode(ENGINE_ERR_VOLUME_CHANGED);
     return false;
+}
+
+bool GetScannedVolumeKind(char drive, bool* isNTFS) {
+    VolumeKind kind = VolumeKind::Ntfs;
+    if (!BootSectorKind(ScannedVolumeOf(drive), &kind)) return false;
+    if (isNTFS) *isNTFS = kind == VolumeKind::Ntfs;
+    return true;
 }

@@ -166,9 +166,11 @@ int CountFilesToRecover(char drive, uint64_t record) {
     return isFolder ? CountFilesInFolder(table, id) : 1;
 }
 
-bool QueryChildRecords(char drive, uint64_t record, std::vector<uint64_t>* records) {
+bool QueryChildRecords(char drive, uint64_t record, std::vector<uint64_t>* records,
+                       std::vector<std::string>* names) {
     if (!records) return false;
     records->clear();
+    if (names) names->clear();
     CScanTable table(drive);
     uint64_t id = 0;
     {
@@ -178,9 +180,21 @@ bool QueryChildRecords(char drive, uint64_t record, std::vector<uint64_t>* recor
         id = query.GetUInt64Field(0);
     }
     CSqliteQuery children =
-        table.Database().ExecQuery(table.Sql("select record from [%c] where pid=?"), {SqlValue::UInt(id)});
-    for (; !children.Eof(); children.NextRow()) records->push_back(children.GetUInt64Field(0));
+        table.Database().ExecQuery(table.Sql("select record,fn from [%c] where pid=?"), {SqlValue::UInt(id)});
+    for (; !children.Eof(); children.NextRow()) {
+        records->push_back(children.GetUInt64Field(0));
+        if (names) names->push_back(children.GetStringField(1));
+    }
     return !records->empty();
+}
+
+bool QueryRowName(char drive, uint64_t record, std::string* name) {
+    CScanTable table(drive);
+    CSqliteQuery query =
+        table.Database().ExecQuery(table.Sql("select fn from [%c] where record=?"), {SqlValue::UInt(record)});
+    if (query.Eof()) return false;
+    if (name) *name = query.GetStringField(0);
+    return true;
 }
 
 bool ForEachChildRow(char drive, uint64_t folderId, const wchar_t* destination, ChildRowCallback callback,

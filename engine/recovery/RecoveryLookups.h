@@ -19,9 +19,13 @@ int CountFilesToRecover(char drive, uint64_t record);
 // Files at any depth below a folder (folders are not counted). A folder id already
 // on the current path is not counted again, so cycles of folder links end.
 int CountFilesInFolder(CScanTable& table, uint64_t folderId);
-// The records of the rows whose parent is the row with this record, in table order.
+// The records of the rows whose parent is the row with this record, in table order,
+// and (when `names` is given) their names as the catalogue keeps them (UTF-8).
 // False when there is no such row or it has no children.
-bool QueryChildRecords(char drive, uint64_t record, std::vector<uint64_t>* records);
+bool QueryChildRecords(char drive, uint64_t record, std::vector<uint64_t>* records,
+                       std::vector<std::string>* names = nullptr);
+// The name (UTF-8) of the first row with this record; false when there is none.
+bool QueryRowName(char drive, uint64_t record, std::string* name);
 // Hands every row whose parent is the folder to the callback, in table order
 // (each named as DistinctOutputName names it),
 // while g_bStopRecovery is clear (tested before each row). False when the folder

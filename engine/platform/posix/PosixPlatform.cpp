@@ -236,6 +236,8 @@ void CloseOutputFile(Handle file) {
     delete out;
 }
 
+bool RemoveOutputFile(const std::wstring& path) { return unlink(NativePath(path).c_str()) == 0; }
+
 bool CreateFolder(const std::wstring& path) {
     return mkdir(NativePath(path).c_str(), 0777) == 0;
 }

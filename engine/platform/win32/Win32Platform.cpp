@@ -93,6 +93,12 @@ void CloseOutputFile(Handle file) {
     if (file) CloseHandle(AsHandle(file));
 }
 
+bool RemoveOutputFile(const std::wstring& path) {
+    // A read-only file refuses to go until it is writable again.
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return DeleteFileW(path.c_str()) != 0;
+}
+
 bool CreateFolder(const std::wstring& path) {
     return CreateDirectoryW(path.c_str(), nullptr) != 0;
 }

@@ -27,9 +27,9 @@ TEST(VolumeRegistry, KeepsOneVolumePerLetterAndDropsItsCacheOnRequest) {
 TEST(VolumeRegistry, ALetterOpenedAsOneKindIsNotHandedOutAsTheOther) {
     ASSERT_NE(GetFat32Volume('M', false), nullptr);
     g_made = 0;
-    EXPECT_EQ(GetVolumeRegistry().Get('M', VolumeKind::Ntfs, false, MakeFat32), nullptr);
+    EXPECT_EQ(GetVolumeRegistry().Get('M', VolumeKind::Ntfs, VolumeRequest::kKeep, MakeFat32), nullptr);
     EXPECT_EQ(g_made, 0);
-    EXPECT_NE(GetVolumeRegistry().Get('M', VolumeKind::Fat32, false, MakeFat32), nullptr);
+    EXPECT_NE(GetVolumeRegistry().Get('M', VolumeKind::Fat32, VolumeRequest::kKeep, MakeFat32), nullptr);
     EXPECT_EQ(g_made, 0);
 }
 
@@ -41,8 +41,10 @@ TEST(VolumeRegistry, AVolumeThatCannotBeOpenedIsTriedAgainEachTime) {
     const Case cases[] = {{'P', "no device"}, {'O', "boot sector refused"}};
     for (const Case& c : cases) {
         g_made = 0;
-        EXPECT_EQ(GetVolumeRegistry().Get(c.letter, VolumeKind::Fat32, true, MakeFat32), nullptr) << c.what;
-        EXPECT_EQ(GetVolumeRegistry().Get(c.letter, VolumeKind::Fat32, true, MakeFat32), nullptr) << c.what;
+        for (int ask = 0; ask < 2; ++ask)
+            EXPECT_EQ(GetVolumeRegistry().Get(c.letter, VolumeKind::Fat32, VolumeRequest::kDropCache, MakeFat32),
+                      nullptr)
+                << c.what;
         EXPECT_EQ(g_made, 2) << c.what;
         EXPECT_EQ(GetFat32Volume(c.letter, false), nullptr) << c.what;
     }
@@ -93,7 +95,8 @@ TEST(VolumeRegistry, ADeviceIsKeptWhileItAnswersAndReplacedWhenItDoesNot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto* device = static_cast<CFlakyFat32*>(GetVolumeRegistry().Get('N', VolumeKind::Fat32, true, MakeFlaky));
+        auto* device = static_cast<CFlakyFat32*>(
+            GetVolumeRegistry().Get('N', VolumeKind::Fat32, VolumeRequest::kDropCache, MakeFlaky));
         ASSERT_NE(device, nullptr);
         if (c.failOnce) {
             device->failOnce = c.failOnce;
@@ -104,7 +107,8 @@ TEST(VolumeRegistry, ADeviceIsKeptWhileItAnswersAndReplacedWhenItDoesNot) {
         device->failing = c.failing;
         device->bootReads = 0;
         g_made = 0;
-        CVolumeDevice* again = GetVolumeRegistry().Get('N', VolumeKind::Fat32, c.dropCache, MakeFlaky);
+        CVolumeDevice* again = GetVolumeRegistry().Get(
+            'N', VolumeKind::Fat32, c.dropCache ? VolumeRequest::kDropCache : VolumeRequest::kKeep, MakeFlaky);
         ASSERT_NE(again, nullptr);
         if (c.kept) {
             EXPECT_EQ(again, device);
@@ -119,7 +123,7 @@ TEST(VolumeRegistry, ADeviceIsKeptWhileItAnswersAndReplacedWhenItDoesNot) {
         // A further plain request finds nothing to check.
         auto* kept = static_cast<CFlakyFat32*>(again);
         kept->bootReads = 0;
-        EXPECT_EQ(GetVolumeRegistry().Get('N', VolumeKind::Fat32, false, MakeFlaky), again);
+        EXPECT_EQ(GetVolumeRegistry().Get('N', VolumeKind::Fat32, VolumeRequest::kKeep, MakeFlaky), again);
         EXPECT_EQ(kept->bootReads, 0);
     }
 }

@@ -254,7 +254,8 @@ TEST(NtfsPatched, UnreadableChildLeavesItsSiblings) {
     const std::wstring out = OutputFolder("ntfs-patched");
     SetLastErrorCode(0);
     Recording r;
-    EXPECT_TRUE(RecoverNtfs(FindNtfs(items, L"docs").position, out, &r));
+    // The folder's result carries its child's failure.
+    EXPECT_FALSE(RecoverNtfs(FindNtfs(items, L"docs").position, out, &r));
     EXPECT_EQ(GetEngineError(), ENGINE_ERR_READ_RECORD);
     const std::wstring docs = Join(out, L"docs");
     for (const NtfsItem& it : items) {

@@ -11,11 +11,16 @@
 //   Y: identity/fat32.img  copies of recover/fat32.img, then of fat32/fragmented.img
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Engine.h"
+#include "Fixtures.h"
 #include "MediaSwap.h"
 #include "RecoverSupport.h"
 
@@ -127,6 +132,316 @@ TEST(VolumeIdentity, RowsOfASwappedCardNeverReadAndTheFirstCardPutBackReadsAsBef
             }
         }
     }
+}
+
+// A folder of the listing with its files (not those of its sub-folders).
+struct FolderOfFiles {
+    uint64_t record = 0;
+    std::wstring name;
+    std::vector<swaptest::FileRowRef> files;
+    std::vector<uint64_t> firstSectors;  // of each file
+};
+
+// The folder rows below the root (any depth) that hold `least` files or more,
+// with their files; the one with most files first.
+std::vector<FolderOfFiles> FoldersOfFiles(const Kind& k, size_t least = 3) {
+    struct Row {
+        uint64_t id, record, size, firSector;
+        bool isDir;
+        std::wstring name;
+    };
+    auto children = [&](uint64_t folder) {
+        std::vector<Row> rows;
+        ListFolder(
+            k.drive, uint32_t(folder), uint32_t(folder >> 32), [](int, int, void*) {},
+            [](const FileRow* r, int, bool, void* user) {
+                static_cast<std::vector<Row>*>(user)->push_back(
+                    Row{r->id, r->record, r->size, r->firSector, r->isDir != 0, r->fn});
+                return true;
+            },
+            [](void*) {}, 0, nullptr, false, &rows);
+        return rows;
+    };
+    std::vector<FolderOfFiles> found;
+    std::vector<Row> pending = children(swaptest::RootId(k, k.first));
+    for (size_t n = 0; n < pending.size() && n < 2000; ++n) {
+        const Row folder = pending[n];
+        if (!folder.isDir || folder.id == 0) continue;
+        FolderOfFiles f{folder.record, folder.name, {}, {}};
+        for (const Row& c : children(folder.id)) {
+            if (c.isDir) {
+                pending.push_back(c);
+            } else {
+                f.files.push_back(swaptest::FileRowRef{c.record, c.size, recovertest::Narrow(c.name)});
+                f.firstSectors.push_back(c.firSector);
+            }
+        }
+        if (f.files.size() >= least) found.push_back(f);
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const FolderOfFiles& a, const FolderOfFiles& b) { return a.files.size() > b.files.size(); });
+    return found;
+}
+
+// Every file below the folder (recursively), as "path:bytes".
+std::map<std::string, std::string> FilesBelow(const std::wstring& folder, const std::string& prefix = "") {
+    std::map<std::string, std::string> files;
+    for (const std::wstring& name : recovertest::NamesIn(folder)) {
+        const std::wstring path = recovertest::Join(folder, name);
+        const std::string shown = prefix + recovertest::Narrow(name);
+        if (recovertest::IsFolder(path)) {
+            for (const auto& f : FilesBelow(path, shown + "/")) files.insert(f);
+            continue;
+        }
+        std::string bytes;
+        EXPECT_TRUE(recovertest::ReadOutput(path, &bytes)) << shown;
+        files[shown] = bytes;
+    }
+    return files;
+}
+
+// What the test's own callbacks do during one folder's recovery: after the
+// `swapAfter`-th file is done, or at the first chunk of a file of more than
+// `cutAbove` bytes, put the other card in (or empty the image).
+struct Swap {
+    const Kind* k = nullptr;
+    int swapAfter = 0;       // 0: never
+    uint64_t cutAbove = 0;   // 0: never
+    bool empty = false;      // the card taken out rather than another put in
+    bool done = false;
+    int filesDone = 0;
+    uint64_t size = 0;
+    std::vector<std::wstring> announced;
+    void Act() {
+        if (done) return;
+        done = true;
+        if (empty)
+            swaptest::EmptyIt(*k);
+        else
+            PutIn(*k, k->other);
+    }
+};
+
+bool SwapOnFile(const wchar_t*, const wchar_t* name, uint32_t low, uint32_t high, void* user) {
+    Swap& s = *static_cast<Swap*>(user);
+    s.announced.push_back(name);
+    s.size = uint64_t(high) << 32 | low;
+    return true;
+}
+bool SwapOnProgress(uint32_t low, uint32_t high, void* user) {
+    Swap& s = *static_cast<Swap*>(user);
+    const uint64_t written = uint64_t(high) << 32 | low;
+    if (s.cutAbove && s.size > s.cutAbove && written < s.size) s.Act();
+    return true;
+}
+void SwapOnFileDone(void* user) {
+    Swap& s = *static_cast<Swap*>(user);
+    if (++s.filesDone == s.swapAfter) s.Act();
+}
+void SwapOnExists(const wchar_t*, int, int* answer, void*) { *answer = 0; }
+
+bool RecoverWithSwap(const Kind& k, uint64_t record, const std::wstring& out, Swap* swap) {
+    return RecoverEntry(k.drive, k.ntfs, uint32_t(record), uint32_t(record >> 32), out.c_str(), nullptr, SwapOnFile,
+                        SwapOnProgress, SwapOnFileDone, SwapOnExists, swap);
+}
+
+// A card swapped while a folder is recovered: no file of the other card is
+// written under the first card's names. The check runs before each file of
+// the folder as before each entry; a file cut by the change is removed; the
+// folder's recovery ends refused, with ENGINE_ERR_VOLUME_CHANGED.
+TEST(VolumeIdentity, ACardSwappedDuringAFoldersRecoveryEndsItRefusedWithTheFilesWrittenBeforeExact) {
+    for (const Kind& k : kKinds) {
+        SCOPED_TRACE(k.name);
+        PutIn(k, k.first);
+        ASSERT_TRUE(swaptest::Scan(k, false));
+        const std::vector<FolderOfFiles> folders = FoldersOfFiles(k);
+        ASSERT_FALSE(folders.empty());
+        const FolderOfFiles& folder = folders.front();
+        SCOPED_TRACE(recovertest::Narrow(folder.name));
+        // The folder as the first card gives it.
+        const std::wstring whole = recovertest::OutputFolder("identity-whole");
+        Swap none;
+        none.k = &k;
+        SetLastErrorCode(0);
+        ASSERT_TRUE(RecoverWithSwap(k, folder.record, whole, &none));
+        const std::map<std::string, std::string> truth = FilesBelow(whole);
+        ASSERT_GE(truth.size(), 3u);
+
+        for (int after : {1, 2}) {
+            SCOPED_TRACE("swapped after file " + std::to_string(after));
+            PutIn(k, k.first);
+            const std::wstring out = recovertest::OutputFolder("identity-swapped");
+            Swap swap;
+            swap.k = &k;
+            swap.swapAfter = after;
+            SetLastErrorCode(0);
+            EXPECT_FALSE(RecoverWithSwap(k, folder.record, out, &swap));
+            EXPECT_EQ(GetEngineError(), ENGINE_ERR_VOLUME_CHANGED);
+            EXPECT_EQ(swap.announced.size(), size_t(after));
+            const std::map<std::string, std::string> written = FilesBelow(out);
+            EXPECT_EQ(written.size(), size_t(after));
+            for (const auto& f : written) {
+                SCOPED_TRACE(f.first);
+                ASSERT_TRUE(truth.count(f.first));
+                EXPECT_EQ(f.second, truth.at(f.first));
+            }
+        }
+    }
+}
+
+// A file being written when the card goes (its image emptied under the open
+// handle) is removed, not left short or empty; the recovery is refused.
+TEST(VolumeIdentity, AFileCutByTheCardGoingIsRemoved) {
+    for (const Kind& k : kKinds) {
+        SCOPED_TRACE(k.name);
+        PutIn(k, k.first);
+        ASSERT_TRUE(swaptest::Scan(k, false));
+        const swaptest::Listing l = swaptest::ListAll(k, swaptest::RootId(k, k.first));
+        // More than a block of the cache, so that reads follow the first chunk.
+        ASSERT_GT(l.biggestSize, 1u << 20);
+        const std::wstring out = recovertest::OutputFolder("identity-cut");
+        Swap swap;
+        swap.k = &k;
+        swap.cutAbove = 1;
+        swap.empty = true;
+        SetLastErrorCode(0);
+        EXPECT_FALSE(RecoverWithSwap(k, l.biggestRecord, out, &swap));
+        EXPECT_TRUE(swap.done);
+        EXPECT_EQ(GetEngineError(), ENGINE_ERR_VOLUME_CHANGED);
+        EXPECT_TRUE(recovertest::NamesIn(out).empty());
+    }
+}
+
+// The card's files cut short (an image cut inside a file, the boot sector
+// whole): the folder holding the file reports its worst file, damaged data,
+// and not success; the files before the cut stay exact.
+TEST(VolumeIdentity, AFoldersResultCarriesItsFilesWorstVerdict) {
+    for (const Kind& k : kKinds) {
+        SCOPED_TRACE(k.name);
+        PutIn(k, k.first);
+        ASSERT_TRUE(swaptest::Scan(k, false));
+        const std::vector<FolderOfFiles> folders = FoldersOfFiles(k, 2);
+        ASSERT_FALSE(folders.empty());
+        // The folder whose file lies last on the volume.
+        const FolderOfFiles* folder = nullptr;
+        uint64_t cutAt = 0;
+        for (const FolderOfFiles& f : folders) {
+            if (f.name[0] == L'$') continue;  // the system's own
+            for (size_t i = 0; i < f.files.size(); ++i) {
+                // Non-resident data, in sectors of their own.
+                if (f.files[i].size < 2048) continue;
+                const uint64_t sector = f.firstSectors[i];
+                if (sector * 512 + 1024 > cutAt) {
+                    cutAt = sector * 512 + 1024;
+                    folder = &f;
+                }
+            }
+        }
+        ASSERT_NE(folder, nullptr);
+        const std::wstring whole = recovertest::OutputFolder("identity-verdict-whole");
+        Swap none;
+        none.k = &k;
+        ASSERT_TRUE(RecoverWithSwap(k, folder->record, whole, &none));
+        const std::map<std::string, std::string> truth = FilesBelow(whole);
+
+        // The image cut in place: the same volume, its end gone.
+        std::filesystem::resize_file(fixtures::Path(k.image), cutAt);
+        const std::wstring out = recovertest::OutputFolder("identity-verdict");
+        SetLastErrorCode(0);
+        EXPECT_FALSE(RecoverWithSwap(k, folder->record, out, &none));
+        EXPECT_EQ(GetEngineError(), ENGINE_ERR_DAMAGED_DATA);
+        size_t exact = 0;
+        for (const auto& f : FilesBelow(out)) exact += truth.count(f.first) && truth.at(f.first) == f.second;
+        EXPECT_LT(exact, truth.size());
+    }
+}
+
+// A drive letter names one drive whatever its case: the volume scanned as
+// 'x' is checked as 'X', and the other way round.
+TEST(VolumeIdentity, TheLettersCaseNamesOneDrive) {
+    for (const Kind& k : kKinds) {
+        const char lower = char(k.drive - 'A' + 'a');
+        for (bool scanLower : {true, false}) {
+            SCOPED_TRACE(std::string(k.name) + (scanLower ? " scanned lower" : " scanned upper"));
+            Kind scanned = k;
+            scanned.drive = scanLower ? lower : k.drive;
+            const char other = scanLower ? k.drive : lower;
+            // The other card scanned first through the letter in the other case:
+            // the scan after it replaces what it remembered.
+            Kind inOtherCase = k;
+            inOtherCase.drive = other;
+            PutIn(k, k.other);
+            ASSERT_TRUE(swaptest::Scan(inOtherCase, false));
+            PutIn(k, k.first);
+            ASSERT_TRUE(swaptest::Scan(scanned, false));
+            const swaptest::Listing l = swaptest::ListAll(scanned, swaptest::RootId(k, k.first));
+            ASSERT_GT(l.biggestSize, 0u);
+            EXPECT_TRUE(CheckScannedVolume(other, k.ntfs));
+            PutIn(k, k.other);
+            SetLastErrorCode(0);
+            EXPECT_FALSE(CheckScannedVolume(other, k.ntfs));
+            EXPECT_EQ(GetEngineError(), ENGINE_ERR_VOLUME_CHANGED);
+            const std::wstring out = recovertest::OutputFolder("identity-case");
+            Swap none;
+            none.k = &k;
+            Kind asOther = k;
+            asOther.drive = other;
+            SetLastErrorCode(0);
+            EXPECT_FALSE(RecoverWithSwap(asOther, l.biggestRecord, out, &none));
+            EXPECT_EQ(GetEngineError(), ENGINE_ERR_VOLUME_CHANGED);
+            EXPECT_TRUE(recovertest::NamesIn(out).empty());
+        }
+    }
+}
+
+// A clone of the NTFS card (another volume made with the same boot sector):
+// the check of the boot sector passes, but a row whose record on the clone no
+// longer bears the listed name is refused as another card's, and nothing is
+// written under a name the listing does not show.
+TEST(VolumeIdentity, ACloneWithTheSameBootSectorHasItsOtherFilesRefused) {
+    const Kind& k = kKinds[0];
+    // The other volume with the first one's serial number: mkntfs made both
+    // with the same size and options, so their boot sectors are now alike.
+    const std::string clone = fixtures::Path("identity/ntfs-clone.img");
+    ASSERT_TRUE(swaptest::CopyBytes(fixtures::Path(k.other), clone));
+    {
+        char serial[8];
+        std::ifstream(fixtures::Path(k.first), std::ios::binary).seekg(0x48).read(serial, sizeof serial);
+        std::fstream f(clone, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(0x48);
+        f.write(serial, sizeof serial);
+    }
+    PutIn(k, k.first);
+    ASSERT_TRUE(swaptest::Scan(k, false));
+    std::vector<swaptest::FileRowRef> files;
+    for (const swaptest::FileRowRef& f : swaptest::ListAll(k, 5).files)
+        if (f.size <= kLargestRead && f.text.find("|$") == std::string::npos) files.push_back(f);
+    ASSERT_GT(files.size(), 3u);
+    PutIn(k, "identity/ntfs-clone.img");
+    ASSERT_TRUE(CheckScannedVolume(k.drive, k.ntfs));
+    size_t refused = 0;
+    for (const swaptest::FileRowRef& f : files) {
+        SCOPED_TRACE(f.text);
+        const std::wstring out = recovertest::OutputFolder("identity-clone");
+        SetLastErrorCode(0);
+        Swap none;
+        none.k = &k;
+        const bool result = RecoverWithSwap(k, f.record, out, &none);
+        const std::vector<std::wstring> names = recovertest::NamesIn(out);
+        if (!result && GetEngineError() == ENGINE_ERR_VOLUME_CHANGED) {
+            ++refused;
+            EXPECT_TRUE(names.empty());
+            SetLastErrorCode(0);
+            EXPECT_EQ(ReadIn(k, f).size(), 0u);
+            EXPECT_EQ(GetEngineError(), ENGINE_ERR_VOLUME_CHANGED);
+            continue;
+        }
+        // Written only under the name listed.
+        for (const std::wstring& name : names)
+            EXPECT_NE(f.text.find("|" + recovertest::Narrow(name) + "|"), std::string::npos)
+                << recovertest::Narrow(name);
+    }
+    EXPECT_GT(refused, 0u);
 }
 
 }  // namespace
