@@ -46,7 +46,7 @@ const Volume kOdd{'O', "ntfs-map/odd.fls.tsv"}, kOddTorn{'P', "ntfs-map/odd.fls.
     kOddBait{'S', "ntfs-map/odd.fls.tsv"}, kMany{'T', "ntfs-map/many.fls.tsv"},
     kManyTorn{'U', "ntfs-map/many.fls.tsv"}, kManyShift{'V', "ntfs-map/many.fls.tsv"},
     kManyShift2{'W', "ntfs-map/many.fls.tsv"}, kOddTorn0{'X', "ntfs-map/odd.fls.tsv"},
-    kOddFirst{'Y', "ntfs-map/odd.fls.tsv"}, kOddJump{'Z', "ntfs-map/odd.fls.tsv"};
+    kOddFirst{'Y', "ntfs-map/odd.fls.tsv"}, kOddJump{'N', "ntfs-map/odd.fls.tsv"};
 
 // Every name fls lists at each record number (deleted and orphaned ones, and
 // streams' files, included).
