@@ -50,7 +50,12 @@ enum {
     ENGINE_ERR_CREATE_FOLDER = 3,
     ENGINE_ERR_NO_FILE_NAME = 4,
     ENGINE_ERR_READ_RECORD = 5,
-    ENGINE_ERR_DAMAGED_DATA = 6,  // sizes the data runs do not back: only the mapped bytes were recovered
+    // The volume cannot vouch for all of the entry's data (clusters that cannot
+    // be read or lie outside the volume, a torn record, a broken chain, a unit
+    // that cannot be decompressed): what it holds was written at its place,
+    // zeros for the rest, to the declared size (never beyond what the volume
+    // holds after the entry's first cluster on FAT32).
+    ENGINE_ERR_DAMAGED_DATA = 6,
     // A scan ran out of memory: it ended early and returned false; the rows it
     // found before are in the catalogue and list as usual.
     ENGINE_ERR_OUT_OF_MEMORY = 7,
@@ -162,15 +167,19 @@ bool GetScannedVolumeKind(char drive, bool* isNTFS);
 // the letter holds another volume than the one scanned; false at once when
 // exists is null or the volume cannot be opened, and, with
 // ENGINE_ERR_CREATE_FOLDER, when the destination is null or empty; otherwise
-// the result of the entry itself. start, file, progress and fileDone
-// may be null.
+// the result of the entry itself: false with ENGINE_ERR_DAMAGED_DATA for a
+// file written with damage, and for a folder the worst result of the files
+// below it (ENGINE_ERR_VOLUME_CHANGED when the card changed on the way: the file
+// it cut is removed and nothing after it is written). start, file, progress
+// and fileDone may be null.
 bool RecoverEntry(char drive, bool isNTFS, uint32_t recordLow, uint32_t recordHigh, const wchar_t* destination,
                   RecoverStartCallback start, RecoverFileCallback file, RecoverProgressCallback progress,
                   NotifyCallback fileDone, FileExistsCallback exists, void* user);
 // Copies the entry's data to the memory *destination points at, which holds the
 // entry's catalogue size; returns the bytes copied. 0 when the record is not in
 // the catalogue, its size exceeds 32 bits, the letter holds another volume
-// (ENGINE_ERR_VOLUME_CHANGED) or its data cannot be read.
+// (ENGINE_ERR_VOLUME_CHANGED) or its data cannot be read. Damaged data are
+// copied as RecoverEntry writes them, with ENGINE_ERR_DAMAGED_DATA set.
 uint32_t ReadEntryData(char drive, bool isNTFS, uint32_t recordLow, uint32_t recordHigh, void** destination);
 
 // Heap copies of a row for callers that keep it.
