@@ -123,33 +123,15 @@ bool CClusterChain::ReadCluster(uint32_t cluster, uint32_t length, DataChunkCall
 }
 
 void CClusterChain::Salvage(uint64_t offset, uint8_t* out, uint32_t length) {
-    const uint32_t sector = m_volume->BootSector().bytesPerSector;
-    bool missing = false;
-    for (uint32_t done = 0; done < length;) {
-        const uint32_t step = length - done < m_bytesPerCluster ? length - done : m_bytesPerCluster;
-        uint32_t got = 0;
-        if (m_volume->ReadVolume(offset + done, out + done, step, &got)) {
-            if (got < step) {
-                // The device ends here: nothing after this point can be read.
-                std::memset(out + done + got, 0, length - done - got);
-                missing = true;
-                break;
-            }
-        } else {
-            // A bad spot: keep every sector around it that still reads.
-            for (uint32_t at = 0; at < step; at += sector) {
-                const uint32_t part = step - at < sector ? step - at : sector;
-                uint32_t read = 0;
-                if (!m_volume->ReadVolume(offset + done + at, out + done + at, part, &read)) read = 0;
-                if (read < part) {
-                    std::memset(out + done + at + read, 0, part - read);
-                    missing = true;
-                }
-            }
-        }
-        done += step;
+    // A bad spot or the device's end: every sector around it that still reads
+    // is kept, the rest are zeros.
+    uint32_t firstLost = length;
+    if (!m_volume->ReadSalvaged(offset, out, length, m_volume->BootSector().bytesPerSector, &firstLost)) {
+        std::memset(out, 0, length);
+        m_state = FileDataState::kVolumeGone;
+        return;
     }
-    if (missing) m_state = FileDataState::kDamaged;
+    if (firstLost < length) m_state = FileDataState::kDamaged;
 }
 
 bool CClusterChain::ReadRun(uint32_t first, uint32_t count, uint32_t length, DataChunkCallback callback,

@@ -72,8 +72,8 @@ private:
     // clusters first .. first + count - 1 to the callback in one call; what
     // cannot be read goes out as zeros. False for a refusal or a volume gone.
     bool ReadRun(uint32_t first, uint32_t count, uint32_t length, DataChunkCallback callback, void* context);
-    // Reads [offset, offset + length) cluster by cluster and, where a cluster
-    // fails, sector by sector; what the device does not give is zeros.
+    // Reads [offset, offset + length) sector by sector where a whole read
+    // fails; what the device does not give is zeros.
     void Salvage(uint64_t offset, uint8_t* out, uint32_t length);
     bool Hand(const uint8_t* data, uint32_t length, DataChunkCallback callback, void* context);
     // Whether the chain stops at the current cluster: its entry is an end mark.
