@@ -139,6 +139,8 @@ struct Behaviour {
     std::atomic<bool>* started = nullptr;  // set as this one starts
 };
 const UINT_PTR kCloseTimer = 1, kEndTimer = 2, kInnerTimer = 3;
+// Posted as a dialog starts: handled once its own modal loop runs.
+const UINT kStartedInLoop = WM_APP + 1;
 INT_PTR ShowDialog(HWND hOwner, const wchar_t* caption, const Behaviour& how = Behaviour());
 
 INT_PTR CALLBACK DialogProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
@@ -151,6 +153,11 @@ INT_PTR CALLBACK DialogProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lPara
         if (how && how->closeAfterMs) ::SetTimer(hDlg, kCloseTimer, how->closeAfterMs, nullptr);
         if (how && how->innerAfterMs) ::SetTimer(hDlg, kInnerTimer, how->innerAfterMs, nullptr);
         if (how && how->okAtStart) ::PostMessageW(how->okAtStart, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        // Marked started from inside its own loop: a dialog whose window exists
+        // but whose loop has not begun yet is not yet nested in the loop before it.
+        if (how && how->started) ::PostMessageW(hDlg, kStartedInLoop, 0, 0);
+        return TRUE;
+    case kStartedInLoop:
         if (how && how->started) *how->started = true;
         return TRUE;
     case WM_TIMER:
