@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "Engine.h"
 #include "SqliteException.h"
@@ -30,6 +31,12 @@ const char kDropIndexesSql[] = "DROP INDEX IF EXISTS [IDX_%c_PID];DROP INDEX IF 
 std::map<char, std::array<uint8_t, kBootSectorBytes>>& ScannedVolumes() {
     static std::map<char, std::array<uint8_t, kBootSectorBytes>> volumes;
     return volumes;
+}
+
+// Each drive's remembered directory entries, by record (records count from 1).
+std::map<char, std::vector<ScannedDirEntry>>& ScannedDirEntries() {
+    static std::map<char, std::vector<ScannedDirEntry>> entries;
+    return entries;
 }
 
 char DriveKey(char drive) { return drive >= 'a' && drive <= 'z' ? static_cast<char>(drive - 'a' + 'A') : drive; }
@@ -64,6 +71,7 @@ void EnsureScanDatabaseOpen() {
     db.Open(g_strScanDbPath);
     // The tables of the connection before are gone, and with them their volumes.
     ScannedVolumes().clear();
+    ScannedDirEntries().clear();
     // Building an index sorts its keys in memory up to the cache size and writes
     // sorted runs to temporary files beyond it (2 MB by default): 64 MiB sorts
     // the keys of a few hundred thousand rows at once.
@@ -83,6 +91,8 @@ bool CreateScanTable(char drive) {
 }
 
 void RememberScannedVolume(char drive, const uint8_t* bootSector) {
+    // What was remembered of the rows belongs to the volume before.
+    ScannedDirEntries().erase(DriveKey(drive));
     if (!bootSector) {
         ScannedVolumes().erase(DriveKey(drive));
         return;
@@ -94,6 +104,21 @@ void RememberScannedVolume(char drive, const uint8_t* bootSector) {
 const uint8_t* ScannedVolumeOf(char drive) {
     const auto found = ScannedVolumes().find(DriveKey(drive));
     return found == ScannedVolumes().end() ? nullptr : found->second.data();
+}
+
+void RememberScannedDirEntry(char drive, uint64_t record, const ScannedDirEntry& entry) {
+    if (record == 0) return;
+    std::vector<ScannedDirEntry>& entries = ScannedDirEntries()[DriveKey(drive)];
+    if (record > entries.size()) entries.resize(static_cast<size_t>(record));
+    entries[static_cast<size_t>(record - 1)] = entry;
+    entries[static_cast<size_t>(record - 1)].known = true;
+}
+
+const ScannedDirEntry* ScannedDirEntryOf(char drive, uint64_t record) {
+    const auto found = ScannedDirEntries().find(DriveKey(drive));
+    if (found == ScannedDirEntries().end() || record == 0 || record > found->second.size()) return nullptr;
+    const ScannedDirEntry& entry = found->second[static_cast<size_t>(record - 1)];
+    return entry.known ? &entry : nullptr;
 }
 
 void DropScanIndexes(char drive) { GetScanDatabase().ExecDml(TableSql(kDropIndexesSql, drive)); }

@@ -61,6 +61,10 @@ void CScanTable::RememberVolume(const uint8_t* bootSector) { RememberScannedVolu
 
 const uint8_t* CScanTable::ScannedVolume() const { return ScannedVolumeOf(m_drive); }
 
+void CScanTable::RememberDirEntry(uint64_t record, const ScannedDirEntry& entry) {
+    RememberScannedDirEntry(m_drive, record, entry);
+}
+
 void CScanTable::BeginInsert() {
     ++s_rowsGeneration;
     EnsureTable();

@@ -444,4 +444,58 @@ TEST(VolumeIdentity, ACloneWithTheSameBootSectorHasItsOtherFilesRefused) {
     EXPECT_GT(refused, 0u);
 }
 
+// A clone of the FAT32 card: mkfs.fat made both volumes with the same geometry
+// and the same serial number (--invariant), mtools put other files on each.
+// Every row of the first, quick and deep, is refused on the clone by both
+// roads, with nothing written; the first card put back reads every row as
+// before.
+TEST(VolumeIdentity, AFat32CloneWithTheSameBootSectorHasEveryRowRefused) {
+    const Kind& k = kKinds[1];
+    const char* first = "fat32/fragmented.img";
+    const char* clone = "fat32/geometry-512-1.img";
+    for (bool deep : {false, true}) {
+        SCOPED_TRACE(deep ? "deep" : "quick");
+        PutIn(k, first);
+        ASSERT_TRUE(swaptest::Scan(k, deep));
+        std::vector<swaptest::FileRowRef> files = swaptest::ListAll(k, swaptest::RootId(k, first)).files;
+        ASSERT_GT(files.size(), 20u);
+        std::vector<std::string> read, written;
+        for (const swaptest::FileRowRef& f : files) {
+            read.push_back(ReadIn(k, f));
+            bool result = false;
+            written.push_back(Recovered(k, f, &result));
+            EXPECT_TRUE(result) << f.text;
+        }
+        PutIn(k, clone);
+        // The boot sectors cannot tell the two apart.
+        ASSERT_TRUE(CheckScannedVolume(k.drive, k.ntfs));
+        for (const swaptest::FileRowRef& f : files) {
+            SCOPED_TRACE(f.text);
+            SetLastErrorCode(0);
+            EXPECT_EQ(ReadIn(k, f).size(), 0u);
+            EXPECT_EQ(GetEngineError(), ENGINE_ERR_VOLUME_CHANGED);
+            SetLastErrorCode(0);
+            const std::wstring out = recovertest::OutputFolder("identity-fat-clone");
+            const recovertest::Recording r =
+                recovertest::Recover(f.record, out, recovertest::Recording(), true, k.drive, k.ntfs);
+            EXPECT_FALSE(r.result);
+            EXPECT_EQ(GetEngineError(), ENGINE_ERR_VOLUME_CHANGED);
+            // The recovery starts (the boot sector is the one scanned), but no
+            // file is announced.
+            for (const std::string& e : r.events) EXPECT_EQ(e.rfind("file ", 0), std::string::npos) << e;
+            EXPECT_TRUE(recovertest::NamesIn(out).empty());
+        }
+        PutIn(k, first);
+        for (size_t i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(files[i].text);
+            SetLastErrorCode(0);
+            EXPECT_EQ(ReadIn(k, files[i]), read[i]);
+            bool result = false;
+            EXPECT_EQ(Recovered(k, files[i], &result), written[i]);
+            EXPECT_TRUE(result);
+            EXPECT_EQ(GetEngineError(), 0);
+        }
+    }
+}
+
 }  // namespace
