@@ -445,20 +445,34 @@ TEST(VolumeIdentity, ACloneWithTheSameBootSectorHasItsOtherFilesRefused) {
 }
 
 // A clone of the FAT32 card: mkfs.fat made both volumes with the same geometry
-// and the same serial number (--invariant), mtools put other files on each.
-// Every row of the first, quick and deep, is refused on the clone by both
-// roads, with nothing written; the first card put back reads every row as
-// before.
+// and the same serial number, mtools a folder first on each (the same entry at
+// the same place) and other files in and beside it. Every file row of the
+// first, quick and deep, is refused on the clone by both roads with nothing
+// written, and so is each file of the folder, whose own entry the clone shares;
+// the first card put back reads every row as before.
 TEST(VolumeIdentity, AFat32CloneWithTheSameBootSectorHasEveryRowRefused) {
     const Kind& k = kKinds[1];
-    const char* first = "fat32/fragmented.img";
-    const char* clone = "fat32/geometry-512-1.img";
+    const char* first = "fat32/clone-a.img";
+    const char* clone = "fat32/clone-b.img";
     for (bool deep : {false, true}) {
         SCOPED_TRACE(deep ? "deep" : "quick");
         PutIn(k, first);
         ASSERT_TRUE(swaptest::Scan(k, deep));
-        std::vector<swaptest::FileRowRef> files = swaptest::ListAll(k, swaptest::RootId(k, first)).files;
-        ASSERT_GT(files.size(), 20u);
+        const swaptest::Listing listing = swaptest::ListAll(k, swaptest::RootId(k, first));
+        const std::vector<swaptest::FileRowRef>& files = listing.files;
+        ASSERT_GE(files.size(), 5u);
+        // The folder rows: "path|name|size|deleted|isDir|id|record|...".
+        std::vector<uint64_t> folders;
+        for (const std::string& row : listing.rows) {
+            std::vector<std::string> field;
+            for (size_t at = 0, bar; at <= row.size(); at = bar + 1) {
+                bar = row.find('|', at);
+                if (bar == std::string::npos) bar = row.size();
+                field.push_back(row.substr(at, bar - at));
+            }
+            if (field.size() > 6 && field[4] == "1") folders.push_back(std::stoull(field[6]));
+        }
+        ASSERT_EQ(folders.size(), 1u);
         std::vector<std::string> read, written;
         for (const swaptest::FileRowRef& f : files) {
             read.push_back(ReadIn(k, f));
@@ -466,6 +480,11 @@ TEST(VolumeIdentity, AFat32CloneWithTheSameBootSectorHasEveryRowRefused) {
             written.push_back(Recovered(k, f, &result));
             EXPECT_TRUE(result) << f.text;
         }
+        const std::wstring folderOut = recovertest::OutputFolder("identity-fat-clone-folder");
+        ASSERT_TRUE(recovertest::Recover(folders[0], folderOut, recovertest::Recording(), true, k.drive, k.ntfs).result);
+        const std::map<std::string, std::string> folderFiles = FilesBelow(folderOut);
+        ASSERT_EQ(folderFiles.size(), 4u);
+
         PutIn(k, clone);
         // The boot sectors cannot tell the two apart.
         ASSERT_TRUE(CheckScannedVolume(k.drive, k.ntfs));
@@ -485,6 +504,18 @@ TEST(VolumeIdentity, AFat32CloneWithTheSameBootSectorHasEveryRowRefused) {
             for (const std::string& e : r.events) EXPECT_EQ(e.rfind("file ", 0), std::string::npos) << e;
             EXPECT_TRUE(recovertest::NamesIn(out).empty());
         }
+        {
+            SCOPED_TRACE("the folder");
+            SetLastErrorCode(0);
+            const std::wstring out = recovertest::OutputFolder("identity-fat-clone-folder");
+            const recovertest::Recording r =
+                recovertest::Recover(folders[0], out, recovertest::Recording(), true, k.drive, k.ntfs);
+            EXPECT_FALSE(r.result);
+            EXPECT_EQ(GetEngineError(), ENGINE_ERR_VOLUME_CHANGED);
+            for (const std::string& e : r.events) EXPECT_EQ(e.rfind("file ", 0), std::string::npos) << e;
+            EXPECT_TRUE(FilesBelow(out).empty());
+        }
+
         PutIn(k, first);
         for (size_t i = 0; i < files.size(); ++i) {
             SCOPED_TRACE(files[i].text);
@@ -495,6 +526,9 @@ TEST(VolumeIdentity, AFat32CloneWithTheSameBootSectorHasEveryRowRefused) {
             EXPECT_TRUE(result);
             EXPECT_EQ(GetEngineError(), 0);
         }
+        SetLastErrorCode(0);
+        EXPECT_TRUE(recovertest::Recover(folders[0], folderOut, recovertest::Recording(), true, k.drive, k.ntfs).result);
+        EXPECT_EQ(FilesBelow(folderOut), folderFiles);
     }
 }
 
