@@ -47,6 +47,13 @@ struct ScannedDirEntry {
 void RememberScannedDirEntry(char drive, uint64_t record, const ScannedDirEntry& entry);
 // The entry remembered for the row with this record; null when none is.
 const ScannedDirEntry* ScannedDirEntryOf(char drive, uint64_t record);
+// The sequence number an NTFS row's FILE record bore when the scan listed it,
+// by the record's position (the row's record), kept and forgotten likewise:
+// a clone's record at the same place that was freed and used again since
+// bears another.
+void RememberScannedSequence(char drive, uint64_t position, uint16_t sequence);
+// False when none is remembered for the position.
+bool ScannedSequenceOf(char drive, uint64_t position, uint16_t* sequence);
 // Runs the table creation script; false when it fails (for instance, the table exists).
 bool CreateScanTable(char drive);
 // The table's two own indexes, on (id, pid) and (depth, path). A scan drops

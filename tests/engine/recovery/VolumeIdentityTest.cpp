@@ -532,4 +532,67 @@ TEST(VolumeIdentity, AFat32CloneWithTheSameBootSectorHasEveryRowRefused) {
     }
 }
 
+// A record at the listed place that was freed and used again since bears
+// another sequence number, though it may bear the listed name: a copy of the
+// NTFS card (the same boot sector) with the sequence number of every other
+// file row's record changed. Those rows are refused by both roads with
+// nothing written, quick and deep; the others read as on the first card.
+TEST(VolumeIdentity, ARecordBearingAnotherSequenceNumberIsRefused) {
+    const Kind& k = kKinds[0];
+    const std::string copy = fixtures::Path("identity/ntfs-sequence.img");
+    for (bool deep : {false, true}) {
+        SCOPED_TRACE(deep ? "deep" : "quick");
+        PutIn(k, k.first);
+        ASSERT_TRUE(swaptest::Scan(k, deep));
+        std::vector<swaptest::FileRowRef> files;
+        for (const swaptest::FileRowRef& f : swaptest::ListAll(k, 5).files)
+            if (f.size <= kLargestRead && f.text.find("|$") == std::string::npos) files.push_back(f);
+        ASSERT_GT(files.size(), 3u);
+        std::vector<std::string> read, written;
+        std::vector<bool> recovered;
+        for (const swaptest::FileRowRef& f : files) {
+            read.push_back(ReadIn(k, f));
+            bool result = false;
+            written.push_back(Recovered(k, f, &result));
+            recovered.push_back(result);
+        }
+        // 0x10: the record's sequence number; the records are 1024 bytes
+        // (mkntfs's default), so a row's record position is its offset / 1024.
+        ASSERT_TRUE(swaptest::CopyBytes(fixtures::Path(k.first), copy));
+        {
+            std::fstream image(copy, std::ios::binary | std::ios::in | std::ios::out);
+            for (size_t i = 0; i < files.size(); i += 2) {
+                const uint64_t at = (files[i].record << 10) + 0x10;
+                unsigned char sequence[2] = {};
+                image.seekg(std::streamoff(at));
+                image.read(reinterpret_cast<char*>(sequence), 2);
+                ASSERT_TRUE(image.good());
+                sequence[0] = static_cast<unsigned char>(sequence[0] + 7);
+                image.seekp(std::streamoff(at));
+                image.write(reinterpret_cast<const char*>(sequence), 2);
+            }
+        }
+        PutIn(k, "identity/ntfs-sequence.img");
+        ASSERT_TRUE(CheckScannedVolume(k.drive, k.ntfs));
+        for (size_t i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(files[i].text);
+            if (i % 2 != 0) {
+                EXPECT_EQ(ReadIn(k, files[i]), read[i]);
+                bool result = false;
+                EXPECT_EQ(Recovered(k, files[i], &result), written[i]);
+                EXPECT_EQ(result, recovered[i]);
+                continue;
+            }
+            SetLastErrorCode(0);
+            EXPECT_EQ(ReadIn(k, files[i]).size(), 0u);
+            EXPECT_EQ(GetEngineError(), ENGINE_ERR_VOLUME_CHANGED);
+            SetLastErrorCode(0);
+            bool result = true;
+            EXPECT_EQ(Recovered(k, files[i], &result), "");
+            EXPECT_FALSE(result);
+            EXPECT_EQ(GetEngineError(), ENGINE_ERR_VOLUME_CHANGED);
+        }
+    }
+}
+
 }  // namespace
