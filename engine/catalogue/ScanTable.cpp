@@ -61,6 +61,14 @@ void CScanTable::RememberVolume(const uint8_t* bootSector) { RememberScannedVolu
 
 const uint8_t* CScanTable::ScannedVolume() const { return ScannedVolumeOf(m_drive); }
 
+void CScanTable::RememberDirEntry(uint64_t record, const ScannedDirEntry& entry) {
+    RememberScannedDirEntry(m_drive, record, entry);
+}
+
+void CScanTable::RememberSequence(uint64_t position, uint16_t sequence) {
+    RememberScannedSequence(m_drive, position, sequence);
+}
+
 void CScanTable::BeginInsert() {
     ++s_rowsGeneration;
     EnsureTable();

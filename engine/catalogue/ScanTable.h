@@ -65,6 +65,10 @@ public:
     // The boot sector RememberVolume kept (kBootSectorBytes); null when none is
     // remembered (the drive was not scanned since the catalogue was made).
     const uint8_t* ScannedVolume() const;
+    // Where the row with this record was read from (see RememberScannedDirEntry).
+    void RememberDirEntry(uint64_t record, const ScannedDirEntry& entry);
+    // The sequence number of the FILE record listed at the position (see RememberScannedSequence).
+    void RememberSequence(uint64_t position, uint16_t sequence);
 
     void BeginInsert();
     // name: the entry's name (null counts as empty). fn_ext is derived from it.

@@ -101,7 +101,7 @@ void CFatDeepScanner::ParseCluster(uint32_t cluster) {
         m_ownedClusters.emplace_back(cluster, cluster);
         ClaimChain(cluster);
     }
-    if (ParseEntries(bytes, size, accumulator, parentId) != ClusterEnd::Exhausted || accumulator.Count() == 0) return;
+    if (ParseEntries(bytes, size, cluster, accumulator, parentId) != ClusterEnd::Exhausted || accumulator.Count() == 0) return;
     const uint32_t next = LinkedCluster(cluster);
     // Back to a cluster already read: only along a directory's chain (at most
     // one per directory cluster), not for every fragment of file data.
@@ -167,7 +167,7 @@ bool CFatDeepScanner::FirstEntry(const uint8_t* bytes, uint32_t size, const std:
     FatEntryInfo found;
     found.attributes = UINT32_MAX;  // none built yet
     m_capture = &found;
-    ParseEntries(bytes, size, accumulator, parentId);
+    ParseEntries(bytes, size, 0, accumulator, parentId);
     m_capture = nullptr;
     if (found.attributes == UINT32_MAX) return false;
     *entry = found;

@@ -22,6 +22,7 @@ struct FatEntryInfo {
     uint32_t attributes = 0;  // the attribute byte
     bool isDeleted = false;
     uint64_t firSector = 0;  // first sector of the data on the volume
+    uint64_t record = 0;     // the catalogue row's record; 0 for an entry not read from one
 
     // Fills every field from a short entry; the name is decoded by the caller.
     void FromDirEntry(const std::wstring& entryName, const FatDirEntry& entry, uint32_t parentCluster);

@@ -36,7 +36,7 @@ CFatScanner::ClusterEnd CFatQuickScanner::ParseDirectoryCluster(uint32_t cluster
     std::set<uint32_t> entered;
     std::set<uint32_t>* outer = m_enteredHere;
     m_enteredHere = &entered;
-    const ClusterEnd end = ParseEntries(bytes, accumulator, directoryCluster);
+    const ClusterEnd end = ParseEntries(bytes, cluster, accumulator, directoryCluster);
     m_enteredHere = outer;
     if (end == ClusterEnd::Stopped) accumulator.Clear();
     return end;

@@ -4,6 +4,8 @@
 #include <emmintrin.h>
 #endif
 
+#include <cstring>
+
 #include "Fat32Volume.h"
 #include "FatBuffer.h"
 #include "FatDateTime.h"
@@ -119,6 +121,15 @@ void CFatScanner::InsertEntryAs(const FatEntryInfo& entry, uint32_t id) {
                       entry.attributes, id, entry.pid, entry.isDeleted,
                       (entry.attributes & FatDirEntry::kAttrDirectory) != 0, m_entryCounter,
                       sector < 0 ? 0 : static_cast<uint64_t>(sector));
+    if (m_shortEntryPlaced) {
+        const FatDirEntry& shortEntry = m_shortEntry;
+        ScannedDirEntry place;
+        place.offset = m_shortEntryOffset;
+        place.firstCluster = shortEntry.FirstCluster();
+        place.size = shortEntry.FileSize();
+        std::memcpy(place.name, shortEntry.Bytes() + FatDirEntry::kNameOffset, sizeof place.name);
+        m_table.RememberDirEntry(m_entryCounter, place);
+    }
 }
 
 bool CFatScanner::InsertEntryOrDisplaced(const FatEntryInfo& entry) {
@@ -173,9 +184,9 @@ bool CFatScanner::EndTableAfterWalk(bool walkedAll) {
     return complete;
 }
 
-CFatScanner::ClusterEnd CFatScanner::ParseEntries(const CFatBuffer& cluster, CLfnAccumulator& accumulator,
-                                                  uint32_t parentId) {
-    return ParseEntries(cluster.Data(), cluster.Size(), accumulator, parentId);
+CFatScanner::ClusterEnd CFatScanner::ParseEntries(const CFatBuffer& bytes, uint32_t cluster,
+                                                  CLfnAccumulator& accumulator, uint32_t parentId) {
+    return ParseEntries(bytes.Data(), bytes.Size(), cluster, accumulator, parentId);
 }
 
 void CFatScanner::PrepareSlotFilter() {
@@ -278,8 +289,8 @@ uint32_t CFatScanner::NextSlotThatMayMatter(const uint8_t* bytes, uint32_t i, ui
     return entries;
 }
 
-CFatScanner::ClusterEnd CFatScanner::ParseEntries(const uint8_t* bytes, uint32_t size, CLfnAccumulator& accumulator,
-                                                  uint32_t parentId) {
+CFatScanner::ClusterEnd CFatScanner::ParseEntries(const uint8_t* bytes, uint32_t size, uint32_t cluster,
+                                                  CLfnAccumulator& accumulator, uint32_t parentId) {
     const uint32_t available = bytes ? size / FatDirEntry::kSize : 0;
     // An unreadable cluster reads as zeros: it ends at once.
     if (available == 0) {
@@ -287,6 +298,8 @@ CFatScanner::ClusterEnd CFatScanner::ParseEntries(const uint8_t* bytes, uint32_t
         return ClusterEnd::EndMark;
     }
     const uint32_t entries = m_entriesPerCluster < available ? m_entriesPerCluster : available;
+    uint64_t clusterOffset = 0;
+    const bool placed = ClusterOffset(cluster, &clusterOffset);
     // Where dates are checked, clusters are read blindly and nearly every slot
     // is file data: slots that can only end a long-name run are passed over
     // together, before any entry is copied.
@@ -323,7 +336,13 @@ CFatScanner::ClusterEnd CFatScanner::ParseEntries(const uint8_t* bytes, uint32_t
         }
         const FatEntryInfo* built = accumulator.BuildEntry(parentId);
         accumulator.Clear();
-        if (built && !HandleEntry(*built, entry)) return ClusterEnd::Stopped;
+        if (!built) continue;
+        m_shortEntry = entry;
+        m_shortEntryPlaced = placed;
+        m_shortEntryOffset = clusterOffset + static_cast<uint64_t>(i) * FatDirEntry::kSize;
+        const bool goOn = HandleEntry(*built, entry);
+        m_shortEntryPlaced = false;
+        if (!goOn) return ClusterEnd::Stopped;
     }
     // A long name may go on in the next cluster, but no name needs more entries
     // than this: more are not a name, and are not carried.

@@ -78,12 +78,16 @@ protected:
     bool ClusterOffset(uint32_t cluster, uint64_t* offset) const;
 
     enum class ClusterEnd { EndMark, Stopped, Exhausted };
-    // Parses the entries of one directory cluster into the accumulator, which may
-    // hold the start of a long-name run from the cluster before; each entry that
-    // passes goes to HandleEntry with `parentId`.
-    ClusterEnd ParseEntries(const CFatBuffer& cluster, CLfnAccumulator& accumulator, uint32_t parentId);
+    // Parses the entries of one directory cluster (the bytes of cluster number
+    // `cluster`) into the accumulator, which may hold the start of a long-name
+    // run from the cluster before; each entry that passes goes to HandleEntry
+    // with `parentId`, and the row it inserts remembers where its short entry
+    // lies on the volume.
+    ClusterEnd ParseEntries(const CFatBuffer& bytes, uint32_t cluster, CLfnAccumulator& accumulator,
+                            uint32_t parentId);
     // The same over `size` bytes of a cluster (null or 0: an unreadable cluster).
-    ClusterEnd ParseEntries(const uint8_t* bytes, uint32_t size, CLfnAccumulator& accumulator, uint32_t parentId);
+    ClusterEnd ParseEntries(const uint8_t* bytes, uint32_t size, uint32_t cluster, CLfnAccumulator& accumulator,
+                            uint32_t parentId);
     // A built entry of a parsed cluster; false stops parsing the cluster.
     virtual bool HandleEntry(const FatEntryInfo& entry, const FatDirEntry& shortEntry) = 0;
 
@@ -117,8 +121,16 @@ private:
     std::vector<uint8_t> m_slotDates;
     int m_slotDatesYear = 0;  // the newest year m_slotDates accepts
 
-    // The row of an entry under the given id, its first sector still that of its first cluster.
+    // The row of an entry under the given id, its first sector still that of its
+    // first cluster; with the place and bytes of its short entry when the
+    // parsing of a cluster hands it on (see m_shortEntry).
     void InsertEntryAs(const FatEntryInfo& entry, uint32_t id);
+    // While HandleEntry runs: the short entry the built entry ends with and
+    // its offset on the volume; not placed outside, or where the cluster's
+    // place is not known.
+    FatDirEntry m_shortEntry;
+    bool m_shortEntryPlaced = false;
+    uint64_t m_shortEntryOffset = 0;
     // StartsLiveFolder's answers of this scan.
     std::unordered_map<uint32_t, bool> m_liveFolderStarts;
     uint32_t m_displacedFolders = 0;

@@ -192,7 +192,9 @@ void CNtfsScanner::InsertInfoDeep(const CNtfsVolume& volume, const NtfsFileInfo&
 void CNtfsScanner::InsertRecord(CMftRecord* record, uint64_t id) {
     if (!record || record->baseRecordReference != 0) return;
     std::unique_ptr<NtfsFileInfo> info(record->GetFileInfo());
-    if (info) InsertInfo(*info, record->flags, record->position, id);
+    if (!info) return;
+    m_table.RememberSequence(record->position, record->sequenceNumber);
+    InsertInfo(*info, record->flags, record->position, id);
 }
 
 void CNtfsScanner::InsertRecordDeep(CNtfsVolume* volume, CMftRecord* record) {
@@ -207,7 +209,9 @@ void CNtfsScanner::InsertRecordDeep(CNtfsVolume* volume, CMftRecord* record) {
         return;
     }
     std::unique_ptr<NtfsFileInfo> info(record->GetFileInfo());
-    if (info) InsertInfoDeep(*volume, *info, record->flags, record->position, record->HasRecordNumberField());
+    if (!info) return;
+    m_table.RememberSequence(record->position, record->sequenceNumber);
+    InsertInfoDeep(*volume, *info, record->flags, record->position, record->HasRecordNumberField());
 }
 
 void CNtfsScanner::AddListedBase(const CNtfsVolume& volume, const NtfsScanRow& row, uint64_t position,
@@ -216,6 +220,7 @@ void CNtfsScanner::AddListedBase(const CNtfsVolume& volume, const NtfsScanRow& r
     // name it by: in the 3.0 layout that number comes from the record's place.
     uint64_t id = 0, pid = 0;
     DeepRowIds(volume, position, hasNumberField, row.info.recordNumber, row.info.parentReference, &id, &pid);
+    m_table.RememberSequence(position, row.sequenceNumber);
     m_listed.AddBase(row, position, id);
 }
 
@@ -264,6 +269,9 @@ void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, const uin
         return;
     switch (bytes ? CFileInfoReader::Read(bytes, g.recordSize, position, g, &m_row) : CFileInfoReader::kUnsure) {
     case CFileInfoReader::kRow:
+        // The sequence number of the bytes listed at this place, whatever
+        // number the row goes by.
+        m_table.RememberSequence(position, m_row.sequenceNumber);
         if (deep)
             InsertInfoDeep(*volume, m_row.info, m_row.recordFlags, position, HasRecordNumberField(bytes));
         else
@@ -302,6 +310,7 @@ void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, const uin
         (!record->attributes.LoadListedNames(volume) || record->attributes.ListDamaged())) {
         NtfsScanRow row;
         if (record->GetScanFacts(&row) && row.hasStandardInformation && !row.hasName) {
+            m_table.RememberSequence(record->position, row.sequenceNumber);
             m_listed.AddBase(row, record->position, id);
             return;
         }

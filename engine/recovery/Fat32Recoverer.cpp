@@ -1,6 +1,10 @@
 #include "Fat32Recoverer.h"
 
+#include <cstring>
+
 #include "ClusterChain.h"
+#include "FatBuffer.h"
+#include "ScanDatabase.h"
 #include "OutputName.h"
 #include "RecoveryLookups.h"
 #include "TextHelpers.h"
@@ -55,8 +59,29 @@ bool CFat32Recoverer::ReadData(const FatEntryInfo& entry, DataChunkCallback call
     return read;
 }
 
+bool CFat32Recoverer::StillListedEntry(const FatEntryInfo& entry) {
+    const ScannedDirEntry* scanned = ScannedDirEntryOf(m_drive, entry.record);
+    if (!scanned || !m_volume) return true;
+    // The one sector that holds the 32 bytes (entries never straddle one),
+    // read past the cache: a clone answers with its own bytes.
+    const uint32_t sectorBytes = m_volume->BootSector().bytesPerSector;
+    if (sectorBytes < FatDirEntry::kSize) return true;
+    const uint64_t within = scanned->offset % sectorBytes;
+    CFatBuffer sector;
+    if (!m_volume->ReadUncached(&sector, scanned->offset - within, sectorBytes) || sector.Size() != sectorBytes ||
+        within + FatDirEntry::kSize > sectorBytes)
+        return true;
+    const FatDirEntry now(sector.Data() + within);
+    if (std::memcmp(now.Bytes() + FatDirEntry::kNameOffset, scanned->name, sizeof scanned->name) == 0 &&
+        now.FirstCluster() == scanned->firstCluster && now.FileSize() == scanned->size)
+        return true;
+    SetLastErrorCode(ENGINE_ERR_VOLUME_CHANGED);
+    return false;
+}
+
 bool CFat32Recoverer::RecoverItem(const FatEntryInfo* entry, const wchar_t* destination) {
     if (!entry) return false;
+    if (!StillListedEntry(*entry)) return false;
     if (entry->attributes & kFolderBit) return RecoverFolder(entry, destination);
     OutputEntry out;
     out.name = NameOf(*entry);
@@ -100,6 +125,8 @@ uint32_t CFat32Recoverer::ReadToBuffer(char drive, uint32_t recordLow, uint32_t 
     if (!m_volume) return 0;
     FatEntryInfo entry;
     if (!QueryRowByRecord(drive, Record(recordLow, recordHigh), &entry)) return 0;
+    m_drive = drive;
+    if (!StillListedEntry(entry)) return 0;
     return CopyToBuffer(destination, [&](DataChunkCallback callback, void* context) {
         return ReadData(entry, callback, context);
     });

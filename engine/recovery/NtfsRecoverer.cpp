@@ -12,6 +12,7 @@
 #include "NtfsVolume.h"
 #include "OutputName.h"
 #include "RecoveryLookups.h"
+#include "ScanDatabase.h"
 #include "TextHelpers.h"
 
 namespace {
@@ -53,6 +54,14 @@ uint32_t AttributesOf(CMftRecord& record, const NtfsFileInfo& info) {
                               ? static_cast<const CStandardInformationContent*>(si->Content())
                               : nullptr;
     return content ? content->fileAttributes : info.flags;
+}
+
+// Whether the record bears the sequence number it bore when the scan listed
+// it (true when none was remembered): a record freed and used again since, or
+// a clone's record at the same place, bears another.
+bool SameSequence(char drive, const CMftRecord& record) {
+    uint16_t scanned = 0;
+    return !ScannedSequenceOf(drive, record.position, &scanned) || scanned == record.sequenceNumber;
 }
 
 // Whether the record still holds the file the catalogue lists at its place:
@@ -124,7 +133,7 @@ bool CNtfsRecoverer::RecoverFileRecord(uint64_t position, const wchar_t* destina
     if (!record) return false;
     // A card with the same boot sector (a clone of the one scanned) holds
     // other files at the same places: refused as another card is.
-    if (!HoldsListedName(*record, listed, listRead)) {
+    if (!SameSequence(m_drive, *record) || !HoldsListedName(*record, listed, listRead)) {
         SetLastErrorCode(ENGINE_ERR_VOLUME_CHANGED);
         return false;
     }
@@ -219,7 +228,7 @@ uint32_t CNtfsRecoverer::ReadToBuffer(char drive, uint32_t recordLow, uint32_t r
     const bool listRead = record->attributes.LoadAttributeList(m_volume) && !record->attributes.ListDamaged();
     std::string listedName;
     QueryRowName(drive, position, &listedName);
-    if (!HoldsListedName(*record, listedName, listRead)) {
+    if (!SameSequence(drive, *record) || !HoldsListedName(*record, listedName, listRead)) {
         SetLastErrorCode(ENGINE_ERR_VOLUME_CHANGED);
         return 0;
     }

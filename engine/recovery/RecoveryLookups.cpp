@@ -72,6 +72,7 @@ void AssignEntry(CScanTable& table, const CatalogueRow& row, FatEntryInfo* entry
     entry->Assign(DistinctOutputName(table, row, platform::Utf8ToWide(row.fn)), static_cast<uint32_t>(row.id),
                   static_cast<uint32_t>(row.pid), row.size, row.created, row.modified, row.accessed, row.attributes, row.isDeleted != 0,
                   row.firSector);
+    entry->record = row.record;
 }
 
 std::vector<uint64_t> ChildFolderIds(CScanTable& table, uint64_t folderId) {

@@ -26,7 +26,7 @@ public:
         CLfnAccumulator accumulator;
         for (uint32_t at = 0; at < size; at += 512) {
             const uint32_t n = size - at < 512 ? size - at : 512;
-            if (ParseEntries(bytes + at, n, accumulator, 2) != ClusterEnd::Exhausted) accumulator.Clear();
+            if (ParseEntries(bytes + at, n, 0, accumulator, 2) != ClusterEnd::Exhausted) accumulator.Clear();
         }
     }
     void CheckDates(bool check) { m_checkDates = check; }

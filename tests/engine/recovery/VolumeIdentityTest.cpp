@@ -444,4 +444,155 @@ TEST(VolumeIdentity, ACloneWithTheSameBootSectorHasItsOtherFilesRefused) {
     EXPECT_GT(refused, 0u);
 }
 
+// A clone of the FAT32 card: mkfs.fat made both volumes with the same geometry
+// and the same serial number, mtools a folder first on each (the same entry at
+// the same place) and other files in and beside it. Every file row of the
+// first, quick and deep, is refused on the clone by both roads with nothing
+// written, and so is each file of the folder, whose own entry the clone shares;
+// the first card put back reads every row as before.
+TEST(VolumeIdentity, AFat32CloneWithTheSameBootSectorHasEveryRowRefused) {
+    const Kind& k = kKinds[1];
+    const char* first = "fat32/clone-a.img";
+    const char* clone = "fat32/clone-b.img";
+    for (bool deep : {false, true}) {
+        SCOPED_TRACE(deep ? "deep" : "quick");
+        PutIn(k, first);
+        ASSERT_TRUE(swaptest::Scan(k, deep));
+        const swaptest::Listing listing = swaptest::ListAll(k, swaptest::RootId(k, first));
+        const std::vector<swaptest::FileRowRef>& files = listing.files;
+        ASSERT_GE(files.size(), 5u);
+        // The folder rows: "path|name|size|deleted|isDir|id|record|...".
+        std::vector<uint64_t> folders;
+        for (const std::string& row : listing.rows) {
+            std::vector<std::string> field;
+            for (size_t at = 0, bar; at <= row.size(); at = bar + 1) {
+                bar = row.find('|', at);
+                if (bar == std::string::npos) bar = row.size();
+                field.push_back(row.substr(at, bar - at));
+            }
+            if (field.size() > 6 && field[4] == "1") folders.push_back(std::stoull(field[6]));
+        }
+        ASSERT_EQ(folders.size(), 1u);
+        std::vector<std::string> read, written;
+        for (const swaptest::FileRowRef& f : files) {
+            read.push_back(ReadIn(k, f));
+            bool result = false;
+            written.push_back(Recovered(k, f, &result));
+            EXPECT_TRUE(result) << f.text;
+        }
+        const std::wstring folderOut = recovertest::OutputFolder("identity-fat-clone-folder");
+        ASSERT_TRUE(recovertest::Recover(folders[0], folderOut, recovertest::Recording(), true, k.drive, k.ntfs).result);
+        const std::map<std::string, std::string> folderFiles = FilesBelow(folderOut);
+        ASSERT_EQ(folderFiles.size(), 4u);
+
+        PutIn(k, clone);
+        // The boot sectors cannot tell the two apart.
+        ASSERT_TRUE(CheckScannedVolume(k.drive, k.ntfs));
+        for (const swaptest::FileRowRef& f : files) {
+            SCOPED_TRACE(f.text);
+            SetLastErrorCode(0);
+            EXPECT_EQ(ReadIn(k, f).size(), 0u);
+            EXPECT_EQ(GetEngineError(), ENGINE_ERR_VOLUME_CHANGED);
+            SetLastErrorCode(0);
+            const std::wstring out = recovertest::OutputFolder("identity-fat-clone");
+            const recovertest::Recording r =
+                recovertest::Recover(f.record, out, recovertest::Recording(), true, k.drive, k.ntfs);
+            EXPECT_FALSE(r.result);
+            EXPECT_EQ(GetEngineError(), ENGINE_ERR_VOLUME_CHANGED);
+            // The recovery starts (the boot sector is the one scanned), but no
+            // file is announced.
+            for (const std::string& e : r.events) EXPECT_EQ(e.rfind("file ", 0), std::string::npos) << e;
+            EXPECT_TRUE(recovertest::NamesIn(out).empty());
+        }
+        {
+            SCOPED_TRACE("the folder");
+            SetLastErrorCode(0);
+            const std::wstring out = recovertest::OutputFolder("identity-fat-clone-folder");
+            const recovertest::Recording r =
+                recovertest::Recover(folders[0], out, recovertest::Recording(), true, k.drive, k.ntfs);
+            EXPECT_FALSE(r.result);
+            EXPECT_EQ(GetEngineError(), ENGINE_ERR_VOLUME_CHANGED);
+            for (const std::string& e : r.events) EXPECT_EQ(e.rfind("file ", 0), std::string::npos) << e;
+            EXPECT_TRUE(FilesBelow(out).empty());
+        }
+
+        PutIn(k, first);
+        for (size_t i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(files[i].text);
+            SetLastErrorCode(0);
+            EXPECT_EQ(ReadIn(k, files[i]), read[i]);
+            bool result = false;
+            EXPECT_EQ(Recovered(k, files[i], &result), written[i]);
+            EXPECT_TRUE(result);
+            EXPECT_EQ(GetEngineError(), 0);
+        }
+        SetLastErrorCode(0);
+        EXPECT_TRUE(recovertest::Recover(folders[0], folderOut, recovertest::Recording(), true, k.drive, k.ntfs).result);
+        EXPECT_EQ(FilesBelow(folderOut), folderFiles);
+    }
+}
+
+// A record at the listed place that was freed and used again since bears
+// another sequence number, though it may bear the listed name: a copy of the
+// NTFS card (the same boot sector) with the sequence number of every other
+// file row's record changed. Those rows are refused by both roads with
+// nothing written, quick and deep; the others read as on the first card.
+TEST(VolumeIdentity, ARecordBearingAnotherSequenceNumberIsRefused) {
+    const Kind& k = kKinds[0];
+    const std::string copy = fixtures::Path("identity/ntfs-sequence.img");
+    for (bool deep : {false, true}) {
+        SCOPED_TRACE(deep ? "deep" : "quick");
+        PutIn(k, k.first);
+        ASSERT_TRUE(swaptest::Scan(k, deep));
+        std::vector<swaptest::FileRowRef> files;
+        for (const swaptest::FileRowRef& f : swaptest::ListAll(k, 5).files)
+            if (f.size <= kLargestRead && f.text.find("|$") == std::string::npos) files.push_back(f);
+        ASSERT_GT(files.size(), 3u);
+        std::vector<std::string> read, written;
+        std::vector<bool> recovered;
+        for (const swaptest::FileRowRef& f : files) {
+            read.push_back(ReadIn(k, f));
+            bool result = false;
+            written.push_back(Recovered(k, f, &result));
+            recovered.push_back(result);
+        }
+        // 0x10: the record's sequence number; the records are 1024 bytes
+        // (mkntfs's default), so a row's record position is its offset / 1024.
+        ASSERT_TRUE(swaptest::CopyBytes(fixtures::Path(k.first), copy));
+        {
+            std::fstream image(copy, std::ios::binary | std::ios::in | std::ios::out);
+            for (size_t i = 0; i < files.size(); i += 2) {
+                const uint64_t at = (files[i].record << 10) + 0x10;
+                unsigned char sequence[2] = {};
+                image.seekg(std::streamoff(at));
+                image.read(reinterpret_cast<char*>(sequence), 2);
+                ASSERT_TRUE(image.good());
+                sequence[0] = static_cast<unsigned char>(sequence[0] + 7);
+                image.seekp(std::streamoff(at));
+                image.write(reinterpret_cast<const char*>(sequence), 2);
+            }
+        }
+        PutIn(k, "identity/ntfs-sequence.img");
+        ASSERT_TRUE(CheckScannedVolume(k.drive, k.ntfs));
+        for (size_t i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(files[i].text);
+            if (i % 2 != 0) {
+                EXPECT_EQ(ReadIn(k, files[i]), read[i]);
+                bool result = false;
+                EXPECT_EQ(Recovered(k, files[i], &result), written[i]);
+                EXPECT_EQ(result, recovered[i]);
+                continue;
+            }
+            SetLastErrorCode(0);
+            EXPECT_EQ(ReadIn(k, files[i]).size(), 0u);
+            EXPECT_EQ(GetEngineError(), ENGINE_ERR_VOLUME_CHANGED);
+            SetLastErrorCode(0);
+            bool result = true;
+            EXPECT_EQ(Recovered(k, files[i], &result), "");
+            EXPECT_FALSE(result);
+            EXPECT_EQ(GetEngineError(), ENGINE_ERR_VOLUME_CHANGED);
+        }
+    }
+}
+
 }  // namespace
