@@ -33,27 +33,28 @@ struct NamedEntry {
         return id == other.id && size == other.size && created == other.created && modified == other.modified;
     }
 };
-// The entries of one folder by name, read at once: a folder's files are
-// named one after another, and reading the folder for each would cost its
-// size every time.
-struct FolderNames {
+// The entries that share their name with another row of their folder, by
+// folder and name, read once per catalogue state: most names are the only
+// ones of their folder, and reading a folder for each of its files would
+// cost its size every time (the lost-files folder holds thousands).
+using NamedEntries = std::unordered_map<std::string, std::vector<NamedEntry>>;
+struct SharedNames {
     char drive = 0;
-    uint64_t pid = 0;
     uint64_t generation = UINT64_MAX;
-    std::unordered_map<std::string, std::vector<NamedEntry>> entries;
+    std::unordered_map<uint64_t, NamedEntries> folders;
 };
 
-const FolderNames& NamesOfFolder(CScanTable& table, uint64_t pid) {
-    static FolderNames cached;
-    if (cached.drive == table.Drive() && cached.pid == pid && cached.generation == CScanTable::RowsGeneration())
-        return cached;
-    cached = FolderNames();
+const SharedNames& SharedNamesOf(CScanTable& table) {
+    static SharedNames cached;
+    if (cached.drive == table.Drive() && cached.generation == CScanTable::RowsGeneration()) return cached;
+    cached = SharedNames();
     CSqliteQuery query = table.Database().ExecQuery(
-        table.Sql("select fn,id,size,created,modified,isDeleted,record from [%c] where pid=?"), {SqlValue::UInt(pid)});
+        table.Sql("select t.pid,t.fn,t.id,t.size,t.created,t.modified,t.isDeleted,t.record from [%c] t join "
+                  "(select pid,fn from [%c] group by pid,fn having count(*)>1) s on t.pid=s.pid and t.fn=s.fn"));
     for (; !query.Eof(); query.NextRow()) {
-        const NamedEntry e{query.GetUInt64Field(1), query.GetUInt64Field(2), query.GetUInt64Field(3),
-                           query.GetUInt64Field(4), query.GetIntField(5) != 1, query.GetUInt64Field(6)};
-        std::vector<NamedEntry>& named = cached.entries[query.GetStringField(0)];
+        const NamedEntry e{query.GetUInt64Field(2), query.GetUInt64Field(3), query.GetUInt64Field(4),
+                           query.GetUInt64Field(5), query.GetIntField(6) != 1, query.GetUInt64Field(7)};
+        std::vector<NamedEntry>& named = cached.folders[query.GetUInt64Field(0)][query.GetStringField(1)];
         auto same = std::find_if(named.begin(), named.end(), [&](const NamedEntry& x) { return x.Same(e); });
         if (same == named.end()) {
             named.push_back(e);
@@ -63,9 +64,14 @@ const FolderNames& NamesOfFolder(CScanTable& table, uint64_t pid) {
         same->firstRecord = std::min(same->firstRecord, e.firstRecord);
     }
     cached.drive = table.Drive();
-    cached.pid = pid;
     cached.generation = CScanTable::RowsGeneration();
     return cached;
+}
+
+bool FolderHasName(CScanTable& table, uint64_t pid, const std::string& name) {
+    CSqliteQuery query = table.Database().ExecQuery(table.Sql("select 1 from [%c] where pid=? and fn=? limit 1"),
+                                                    {SqlValue::UInt(pid), SqlValue::Str(name)});
+    return !query.Eof();
 }
 
 void AssignEntry(CScanTable& table, const CatalogueRow& row, FatEntryInfo* entry) {
@@ -86,9 +92,11 @@ std::vector<uint64_t> ChildFolderIds(CScanTable& table, uint64_t folderId) {
 }  // namespace
 
 std::wstring DistinctOutputName(CScanTable& table, const CatalogueRow& row, const std::wstring& name) {
-    const FolderNames& folder = NamesOfFolder(table, row.pid);
-    auto sharing = folder.entries.find(row.fn);
-    if (sharing == folder.entries.end()) return name;
+    const SharedNames& shared = SharedNamesOf(table);
+    auto folder = shared.folders.find(row.pid);
+    if (folder == shared.folders.end()) return name;
+    auto sharing = folder->second.find(row.fn);
+    if (sharing == folder->second.end()) return name;
     const NamedEntry own{row.id, row.size, row.created, row.modified, row.isDeleted != 1, row.record};
     const NamedEntry* mine = &own;
     for (const NamedEntry& e : sharing->second)
@@ -102,7 +110,7 @@ std::wstring DistinctOutputName(CScanTable& table, const CatalogueRow& row, cons
     // The rank-th numbered name that no row of the folder goes by.
     for (unsigned n = 2;; ++n) {
         const std::wstring candidate = NumberedName(name, n);
-        if (folder.entries.count(platform::WideToUtf8(candidate)) == 0 && --rank == 0) return candidate;
+        if (!FolderHasName(table, row.pid, platform::WideToUtf8(candidate)) && --rank == 0) return candidate;
     }
 }
 
