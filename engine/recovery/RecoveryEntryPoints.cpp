@@ -7,6 +7,7 @@
 #include "RecoveryLookups.h"
 #include "ScanDatabase.h"
 #include "ScannedVolume.h"
+#include "VolumeDevice.h"
 #include "VolumeIdentity.h"
 
 namespace {
@@ -42,7 +43,14 @@ uint32_t ReadEntryData(char drive, bool isNTFS, uint32_t recordLow, uint32_t rec
     // it, and an entry whose size the result cannot count is refused.
     FatEntryInfo row;
     if (!QueryRowByRecord(drive, Record(recordLow, recordHigh), &row) || row.size > 0xFFFFFFFFull) return 0;
-    if (!CheckScannedVolume(drive, isNTFS)) return 0;
+    CVolumeDevice* checked = nullptr;
+    if (!IsScannedVolumeThere(drive, isNTFS, &checked)) {
+        SetLastErrorCode(ENGINE_ERR_VOLUME_CHANGED);
+        return 0;
+    }
+    // The row's own metadata are read back from the medium, not from blocks
+    // cached before a card with the same boot sector went in.
+    if (checked) checked->TrimCache(0);
     std::unique_ptr<CRecoverer> recoverer = NewRecoverer(isNTFS);
     if (!recoverer) return 0;
     recoverer->SetCopyLimit(row.size);
