@@ -182,7 +182,9 @@ bool CVolumeDevice::DetachBuffer(CByteBuffer* buffer) {
     return false;
 }
 
-bool CVolumeDevice::StreamRange(uint64_t offset, uint64_t length, DataChunkCallback callback, void* context) {
+template <typename ReadChunk>
+bool CVolumeDevice::StreamChunks(uint64_t offset, uint64_t length, DataChunkCallback callback, void* context,
+                                 ReadChunk readChunk) {
     if (!callback) return false;
     // Sized for the range, at most one unit: a file of one-cluster runs streams
     // each run through a buffer of its own size, not a fresh 512 KiB one.
@@ -192,10 +194,7 @@ bool CVolumeDevice::StreamRange(uint64_t offset, uint64_t length, DataChunkCallb
         const uint32_t chunk = length >= kUnitSize ? kUnitSize : static_cast<uint32_t>(length);
         // Raw volumes are read in whole sectors.
         const uint32_t toRead = (chunk + kSectorSize - 1) & ~(kSectorSize - 1);
-        uint32_t got = 0;
-        // A chunk the volume cannot give whole is a failure: stale or zero bytes
-        // must never pass as file data.
-        if (!ReadVolume(offset, chunkBuffer.data(), toRead, &got) || got < chunk) return false;
+        if (!readChunk(offset, chunkBuffer.data(), toRead, chunk)) return false;
         if (!callback(chunkBuffer.data(), chunk, context)) {
             g_bStopRecovery = 1;
             return false;
@@ -204,6 +203,16 @@ bool CVolumeDevice::StreamRange(uint64_t offset, uint64_t length, DataChunkCallb
         length -= chunk;
     }
     return true;
+}
+
+bool CVolumeDevice::StreamRange(uint64_t offset, uint64_t length, DataChunkCallback callback, void* context) {
+    return StreamChunks(offset, length, callback, context,
+                        [this](uint64_t at, uint8_t* out, uint32_t toRead, uint32_t chunk) {
+                            uint32_t got = 0;
+                            // A chunk the volume cannot give whole is a failure: stale or
+                            // zero bytes must never pass as file data.
+                            return ReadVolume(at, out, toRead, &got) && got >= chunk;
+                        });
 }
 
 bool CVolumeDevice::ReadSalvaged(uint64_t offset, uint8_t* destination, uint32_t length, uint32_t grain,
@@ -231,24 +240,14 @@ bool CVolumeDevice::ReadSalvaged(uint64_t offset, uint8_t* destination, uint32_t
 
 bool CVolumeDevice::StreamRangeSalvaged(uint64_t offset, uint64_t length, uint32_t grain, DataChunkCallback callback,
                                         void* context, bool* damaged, bool* gone) {
-    if (!callback) return false;
-    const uint32_t first = length >= kUnitSize ? kUnitSize : static_cast<uint32_t>(length);
-    std::vector<uint8_t> chunkBuffer((first + kSectorSize - 1) & ~(kSectorSize - 1), 0);
-    while (length > 0) {
-        const uint32_t chunk = length >= kUnitSize ? kUnitSize : static_cast<uint32_t>(length);
-        const uint32_t toRead = (chunk + kSectorSize - 1) & ~(kSectorSize - 1);
-        uint32_t firstLost = toRead;
-        if (!ReadSalvaged(offset, chunkBuffer.data(), toRead, grain, &firstLost)) {
-            if (gone) *gone = true;
-            return false;
-        }
-        if (firstLost < chunk && damaged) *damaged = true;
-        if (!callback(chunkBuffer.data(), chunk, context)) {
-            g_bStopRecovery = 1;
-            return false;
-        }
-        offset += chunk;
-        length -= chunk;
-    }
-    return true;
+    return StreamChunks(offset, length, callback, context,
+                        [&](uint64_t at, uint8_t* out, uint32_t toRead, uint32_t chunk) {
+                            uint32_t firstLost = toRead;
+                            if (!ReadSalvaged(at, out, toRead, grain, &firstLost)) {
+                                if (gone) *gone = true;
+                                return false;
+                            }
+                            if (firstLost < chunk && damaged) *damaged = true;
+                            return true;
+                        });
 }

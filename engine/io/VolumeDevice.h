@@ -94,6 +94,13 @@ public:
     // the bytes, when after a failed read the device no longer reads its volume.
     bool ReadSalvaged(uint64_t offset, uint8_t* destination, uint32_t length, uint32_t grain, uint32_t* firstLost);
 
+private:
+    // The chunk loop of both streams: readChunk(offset, buffer, bytes to read,
+    // chunk length) fills the buffer or answers false to end the stream.
+    template <typename ReadChunk>
+    bool StreamChunks(uint64_t offset, uint64_t length, DataChunkCallback callback, void* context,
+                      ReadChunk readChunk);
+
 protected:
     // Marks the device for a read-back of its boot sector at the next request
     // (StillAnswers): ReadVolume does it when the system fails a read, and so
