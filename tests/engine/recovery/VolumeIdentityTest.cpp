@@ -59,6 +59,23 @@ std::string Recovered(const Kind& k, const swaptest::FileRowRef& f, bool* result
     return all;
 }
 
+// One file row refused through both roads with ENGINE_ERR_VOLUME_CHANGED:
+// nothing copied, nothing written into `folder`; the recovery's callbacks are
+// handed back for what the caller expects of them.
+recovertest::Recording ExpectRowRefused(const Kind& k, const swaptest::FileRowRef& f, const char* folder) {
+    SetLastErrorCode(0);
+    EXPECT_EQ(ReadIn(k, f).size(), 0u);
+    EXPECT_EQ(GetEngineError(), ENGINE_ERR_VOLUME_CHANGED);
+    SetLastErrorCode(0);
+    const std::wstring out = recovertest::OutputFolder(folder);
+    const recovertest::Recording r =
+        recovertest::Recover(f.record, out, recovertest::Recording(), true, k.drive, k.ntfs);
+    EXPECT_FALSE(r.result);
+    EXPECT_EQ(GetEngineError(), ENGINE_ERR_VOLUME_CHANGED);
+    EXPECT_TRUE(recovertest::NamesIn(out).empty());
+    return r;
+}
+
 // No row of the listing reads while the letter holds another volume: both
 // roads refuse with the error of their own, and nothing is announced or written.
 void ExpectNoRowReads(const Kind& k, const std::vector<swaptest::FileRowRef>& files) {
@@ -67,17 +84,8 @@ void ExpectNoRowReads(const Kind& k, const std::vector<swaptest::FileRowRef>& fi
     EXPECT_EQ(GetEngineError(), ENGINE_ERR_VOLUME_CHANGED);
     for (const swaptest::FileRowRef& f : files) {
         SCOPED_TRACE(f.text);
-        SetLastErrorCode(0);
-        EXPECT_EQ(ReadIn(k, f).size(), 0u);
-        EXPECT_EQ(GetEngineError(), ENGINE_ERR_VOLUME_CHANGED);
-        SetLastErrorCode(0);
-        const std::wstring out = recovertest::OutputFolder("identity-refused");
-        const recovertest::Recording r =
-            recovertest::Recover(f.record, out, recovertest::Recording(), true, k.drive, k.ntfs);
-        EXPECT_FALSE(r.result);
-        EXPECT_EQ(GetEngineError(), ENGINE_ERR_VOLUME_CHANGED);
+        const recovertest::Recording r = ExpectRowRefused(k, f, "identity-refused");
         EXPECT_TRUE(r.events.empty()) << r.events.front();
-        EXPECT_TRUE(recovertest::NamesIn(out).empty());
     }
 }
 
@@ -490,19 +498,10 @@ TEST(VolumeIdentity, AFat32CloneWithTheSameBootSectorHasEveryRowRefused) {
         ASSERT_TRUE(CheckScannedVolume(k.drive, k.ntfs));
         for (const swaptest::FileRowRef& f : files) {
             SCOPED_TRACE(f.text);
-            SetLastErrorCode(0);
-            EXPECT_EQ(ReadIn(k, f).size(), 0u);
-            EXPECT_EQ(GetEngineError(), ENGINE_ERR_VOLUME_CHANGED);
-            SetLastErrorCode(0);
-            const std::wstring out = recovertest::OutputFolder("identity-fat-clone");
-            const recovertest::Recording r =
-                recovertest::Recover(f.record, out, recovertest::Recording(), true, k.drive, k.ntfs);
-            EXPECT_FALSE(r.result);
-            EXPECT_EQ(GetEngineError(), ENGINE_ERR_VOLUME_CHANGED);
+            const recovertest::Recording r = ExpectRowRefused(k, f, "identity-fat-clone");
             // The recovery starts (the boot sector is the one scanned), but no
             // file is announced.
             for (const std::string& e : r.events) EXPECT_EQ(e.rfind("file ", 0), std::string::npos) << e;
-            EXPECT_TRUE(recovertest::NamesIn(out).empty());
         }
         {
             SCOPED_TRACE("the folder");
@@ -583,14 +582,7 @@ TEST(VolumeIdentity, ARecordBearingAnotherSequenceNumberIsRefused) {
                 EXPECT_EQ(result, recovered[i]);
                 continue;
             }
-            SetLastErrorCode(0);
-            EXPECT_EQ(ReadIn(k, files[i]).size(), 0u);
-            EXPECT_EQ(GetEngineError(), ENGINE_ERR_VOLUME_CHANGED);
-            SetLastErrorCode(0);
-            bool result = true;
-            EXPECT_EQ(Recovered(k, files[i], &result), "");
-            EXPECT_FALSE(result);
-            EXPECT_EQ(GetEngineError(), ENGINE_ERR_VOLUME_CHANGED);
+            ExpectRowRefused(k, files[i], "identity-sequence");
         }
     }
 }
