@@ -62,7 +62,13 @@ enum {
     // The drive letter no longer holds the volume its catalogue was read from
     // (another card in its place, or none): nothing was read or written; a
     // new scan lists what the letter holds now.
-    ENGINE_ERR_VOLUME_CHANGED = 8
+    ENGINE_ERR_VOLUME_CHANGED = 8,
+    // The row's own entry on the volume no longer says what the scan listed
+    // (freed, reused or renamed since): that file was refused, nothing of it
+    // written; a new scan lists what the entry holds now.
+    ENGINE_ERR_ENTRY_CHANGED = 9,
+    // An output file could not be written whole (the destination full or gone).
+    ENGINE_ERR_WRITE_FILE = 10
 };
 
 // Extension filter of ListFolder.
