@@ -4,6 +4,7 @@
 
 #include "Fat32Volume.h"
 #include "FatBuffer.h"
+#include "LiveClusterMap.h"
 #include "VolumeDevice.h"
 
 namespace {
@@ -106,6 +107,22 @@ bool CClusterChain::EndsHere() {
     return !Next(value) && (value & kLinkMask) >= kEndMarks;
 }
 
+bool CClusterChain::InUse(uint32_t cluster) {
+    if (!WindowHolds(cluster)) LoadFatWindow(cluster);
+    uint32_t value = 0;
+    return WindowHolds(cluster) && m_fatWindow->ReadU32At((cluster - m_windowStart) * 4, &value) &&
+           (value & kLinkMask) != 0;
+}
+
+void CClusterChain::WeighOwner(uint32_t cluster, bool live) {
+    if (m_state != FileDataState::kSound) return;
+    // A live file's own entries are in use by right; what counts against it is
+    // a second live chain through the cluster. A deleted file owns nothing: a
+    // cluster the FAT gives to anyone holds another file's bytes.
+    const bool taken = live ? m_liveChains && m_liveChains->Shared(cluster) : InUse(cluster);
+    if (taken) m_state = FileDataState::kDamaged;
+}
+
 bool CClusterChain::Hand(const uint8_t* data, uint32_t length, DataChunkCallback callback, void* context) {
     if (callback(data, length, context)) return true;
     g_bStopRecovery = 1;
@@ -180,14 +197,11 @@ bool CClusterChain::ReadFileData(CFat32Volume* volume, uint64_t firstSector, uin
     m_checkMirror = live && boot.fatCount >= 2 && boot.fatsMirrored;
     Begin(volume, first, end);
 
-    // No more than the volume holds from the first cluster on.
-    uint32_t length = size;
-    const uint64_t room = static_cast<uint64_t>(end - first) * m_bytesPerCluster;
-    if (room < length) {
-        length = static_cast<uint32_t>(room);
-        m_state = FileDataState::kDamaged;
-    }
-    const uint32_t chunks = static_cast<uint32_t>((static_cast<uint64_t>(length) + m_bytesPerCluster - 1) /
+    // The chain may go on at any cluster of the volume (a writer that reached
+    // the volume's end goes on at its start): each cluster is checked against
+    // the volume's end as it is reached, along the chain and after it, never
+    // the room between the first cluster and the end.
+    const uint32_t chunks = static_cast<uint32_t>((static_cast<uint64_t>(size) + m_bytesPerCluster - 1) /
                                                   m_bytesPerCluster);
     // Clusters that follow each other on the disk go out together, up to a
     // read unit: a 512-byte-cluster volume costs its reader and the progress
@@ -196,7 +210,7 @@ bool CClusterChain::ReadFileData(CFat32Volume* volume, uint64_t firstSector, uin
         m_bytesPerCluster >= CVolumeDevice::kUnitSize ? 1 : CVolumeDevice::kUnitSize / m_bytesPerCluster;
     uint32_t runFirst = first;
     uint32_t runCount = 1;
-    uint32_t left = length;  // bytes not yet handed on
+    uint32_t left = size;  // bytes not yet handed on
     auto flush = [&]() {
         const uint64_t whole = static_cast<uint64_t>(runCount) * m_bytesPerCluster;
         const uint32_t part = whole < left ? static_cast<uint32_t>(whole) : left;
@@ -215,9 +229,13 @@ bool CClusterChain::ReadFileData(CFat32Volume* volume, uint64_t firstSector, uin
         return true;
     };
 
+    const bool weighOwners = m_weighOwners;
+    m_weighOwners = false;
+    if (weighOwners) WeighOwner(first, live);
     uint32_t done = 1;
     uint32_t cluster = first;
     while (done < chunks && Next(cluster)) {
+        if (weighOwners) WeighOwner(cluster, live);
         if (!add(cluster)) return false;
         ++done;
     }
@@ -232,6 +250,7 @@ bool CClusterChain::ReadFileData(CFat32Volume* volume, uint64_t firstSector, uin
             break;
         }
         ++next;
+        if (weighOwners) WeighOwner(next, live);
         if (!add(next)) return false;
     }
     if (!flush()) return false;

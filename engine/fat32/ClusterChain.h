@@ -1,4 +1,4 @@
-// A walk along one FAT32 cluster chain through the first FAT, and the reading of
+// A walk along one FAT32 cluster chain through the FAT in use, and the reading of
 // a file's data cluster by cluster. Once a chain ends before the file does (a
 // deleted file's entries are cleared), the clusters that follow on the disk are
 // read instead.
@@ -13,6 +13,7 @@
 
 class CFat32Volume;
 class CFatBuffer;
+class CLiveClusterMap;
 
 // Whether a FAT value links to a further cluster: not below 2, not the end marks
 // 0x0FFFFFF8 and 0x0FFFFFFF, not 0xFFFFFFF0 or above.
@@ -46,13 +47,14 @@ public:
     bool Next(uint32_t& cluster);
     // Hands the `size` bytes of the file whose data begin at `firstSector` to
     // the callback, one run of clusters that follow each other on the disk per
-    // call (at most 512 KiB): along the chain in the first FAT, then on along
+    // call (at most 512 KiB): along the chain in the FAT in use, then on along
     // the clusters that follow the last one reached (a deleted file's chain is
     // cleared). Clusters (or sectors) that cannot be read go out as zeros and
     // the file goes on; no byte comes from beyond the volume's last cluster, so
-    // a size the volume cannot hold after the first cluster gives less. For a
+    // a size the chain and the clusters after it cannot hold gives less. For a
     // live file the chain must be whole: as long as the size, ended by an end
-    // mark, and the same in the second FAT. State() tells what was found.
+    // mark, and the same in the second FAT when the FATs are mirrored. State()
+    // tells what was found.
     // True only when every byte went out and the state is sound. False for no
     // data (size 0; no first cluster on the volume, which is damage), damage,
     // a volume gone (the read stops there), or a refusal (which also sets
@@ -60,6 +62,16 @@ public:
     bool ReadFileData(CFat32Volume* volume, uint64_t firstSector, uint32_t size, DataChunkCallback callback,
                       void* context, bool live = false);
     FileDataState State() const { return m_state; }
+    // Makes the next ReadFileData weigh who holds the clusters it reads: a
+    // deleted file's data are damaged where the FAT in use gives one of its
+    // clusters to a file (a non-zero entry: the cluster was taken again); a
+    // live file's where its chain passes a cluster that another live chain of
+    // the map leads through too (null: none is known). The bytes are handed
+    // on all the same.
+    void WeighOwners(const CLiveClusterMap* liveChains) {
+        m_weighOwners = true;
+        m_liveChains = liveChains;
+    }
     // Hands the first `length` bytes (at most a cluster) of a cluster to the callback.
     bool ReadCluster(uint32_t cluster, uint32_t length, DataChunkCallback callback, void* context);
 
@@ -80,6 +92,12 @@ private:
     bool EndsHere();
     // Notes whether the second FAT's entry of the current cluster says what the first's does.
     void CompareMirror(uint32_t value);
+    // Whether the FAT in use gives the cluster to a file (a non-zero entry);
+    // false where its entry cannot be read.
+    bool InUse(uint32_t cluster);
+    // Marks the data damaged when the cluster, read for the file, is held by
+    // another file (see WeighOwners).
+    void WeighOwner(uint32_t cluster, bool live);
     void LoadFatWindow(uint32_t cluster);
     void FreeFatWindow();
     bool WindowHolds(uint32_t cluster) const;
@@ -93,6 +111,8 @@ private:
     uint32_t m_bytesPerCluster = 0;
     bool m_checkMirror = false;
     bool m_mirrorDiffers = false;
+    bool m_weighOwners = false;
+    const CLiveClusterMap* m_liveChains = nullptr;
     FileDataState m_state = FileDataState::kSound;
     CClusterSet m_visited;
     std::vector<uint8_t> m_runBuffer;

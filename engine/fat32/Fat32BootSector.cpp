@@ -13,6 +13,7 @@ constexpr size_t kTotalSectors = 0x20;       // uint32
 constexpr size_t kSectorsPerFat = 0x24;      // uint32
 constexpr size_t kExtendedFlags = 0x28;      // uint16: bit 7 set, only the FAT in bits 0-3 is active
 constexpr uint16_t kMirroringOff = 0x80;
+constexpr uint16_t kActiveFatBits = 0x0F;    // with mirroring off: the number of the FAT in use
 constexpr size_t kRootCluster = 0x2C;        // uint32
 constexpr size_t kFileSystemType = 0x52;     // 8 bytes, "FAT32   "
 
@@ -42,7 +43,12 @@ bool CFat32BootSector::Parse(const uint8_t* sector) {
     sectorsPerFat = Le32(sector + kSectorsPerFat);
     rootCluster = Le32(sector + kRootCluster);
     fatCount = sector[kFatCount];
-    fatsMirrored = (Le16(sector + kExtendedFlags) & kMirroringOff) == 0;
+    const uint16_t extendedFlags = Le16(sector + kExtendedFlags);
+    fatsMirrored = (extendedFlags & kMirroringOff) == 0;
+    // A number beyond the FATs the volume has names none of them: the first
+    // one, which every writer keeps, is read then.
+    activeFat = fatsMirrored ? 0 : extendedFlags & kActiveFatBits;
+    if (activeFat >= fatCount) activeFat = 0;
     // In 64 bits: a damaged sector must not wrap the data area round to the start.
     firstDataSector = static_cast<uint64_t>(sector[kFatCount]) * sectorsPerFat + reservedSectors;
     bytesPerCluster = static_cast<uint32_t>(sectorsPerCluster) * bytesPerSector;
@@ -72,5 +78,6 @@ uint32_t CFat32BootSector::SectorToCluster(uint64_t sector) const {
 }
 
 uint64_t CFat32BootSector::FatEntryOffset(uint32_t cluster) const {
-    return (static_cast<uint64_t>(reservedSectors) << sectorShift) + static_cast<uint64_t>(cluster) * 4;
+    const uint64_t fatStart = static_cast<uint64_t>(reservedSectors) + static_cast<uint64_t>(activeFat) * sectorsPerFat;
+    return (fatStart << sectorShift) + static_cast<uint64_t>(cluster) * 4;
 }

@@ -21,7 +21,8 @@ public:
     int64_t ClusterToOffset(uint32_t cluster) const;
     // The inverse of ClusterToSector, cut to 32 bits.
     uint32_t SectorToCluster(uint64_t sector) const;
-    // Byte offset of a cluster's entry in the first FAT.
+    // Byte offset of a cluster's entry in the FAT in use: the first one, or
+    // the one the extended flags name when mirroring is off.
     uint64_t FatEntryOffset(uint32_t cluster) const;
 
     uint16_t bytesPerSector = 512;
@@ -34,6 +35,9 @@ public:
     // Whether every FAT holds the same entries: false when the boot sector
     // makes one FAT the only active one (the others may be stale).
     bool fatsMirrored = true;
+    // The FAT every chain is read from (0 = the first): with mirroring off the
+    // one the extended flags name, the others being stale copies.
+    uint32_t activeFat = 0;
     uint32_t rootCluster = 0;
     uint32_t bytesPerCluster = 0;
     uint32_t sectorShift = 0;

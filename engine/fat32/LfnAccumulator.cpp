@@ -91,18 +91,45 @@ std::wstring CLfnAccumulator::ShortName(const FatDirEntry& entry) const {
 }
 
 // In a double-byte code page the lost first byte may have been the lead byte of
-// a character whose trail byte is left: read as a character of its own, that
-// byte takes the next one as its trail and the rest of the name falls out of
-// step. When the name does not read as text from its second byte on but does
-// from its third, the left-over byte belongs to the lost character and is shown
-// as an underscore too.
+// a character whose trail byte is left. Read as text of its own, that byte
+// either takes the next one as its trail (the rest of the name falls out of
+// step, or pairs into a character nobody typed) or, being a trail byte in the
+// ASCII range, shows as a letter that was never there. The name is read both
+// ways, from its second byte and with the left byte as an underscore, and the
+// reading the bytes bear out better is shown:
+// - only one of them is whole text: that one;
+// - the second byte is a high byte: the left trail byte, unless reading it as
+//   a lead gives fewer pairs with an ASCII trail (such pairs are rare
+//   characters; A中A keeps its 中, 中A loses the trail of its 中);
+// - the second byte is ASCII: the left trail byte only where that byte is a
+//   trail byte no short name shows in second place, a punctuation mark of the
+//   trail range ('@', '[' to '`', '{' to '}'); a letter or digit stays.
 std::wstring CLfnAccumulator::DeletedShortName(const std::string& name) {
     const std::wstring wide = platform::AnsiToWide(name);
-    if (name.size() < 2 || static_cast<uint8_t>(name[1]) < 0x80 || IsWholeText(name, wide)) return wide;
+    if (name.size() < 2) return wide;
     std::string realigned = name;
     realigned[1] = static_cast<char>(kUnderscore);
     const std::wstring shifted = platform::AnsiToWide(realigned);
-    return IsWholeText(realigned, shifted) ? shifted : wide;
+    if (!IsWholeText(realigned, shifted)) return wide;
+    const uint8_t second = static_cast<uint8_t>(name[1]);
+    if (second >= 0x80) {
+        if (!IsWholeText(name, wide)) return shifted;
+        return AsciiTrailPairs(realigned) <= AsciiTrailPairs(name) ? shifted : wide;
+    }
+    const bool trailMark = second == 0x40 || (second >= 0x5B && second <= 0x60) || (second >= 0x7B && second <= 0x7D);
+    return trailMark && second != kUnderscore ? shifted : wide;
+}
+
+// Pairs of a high byte and an ASCII byte, reading each byte from 0x81 on as a
+// lead byte with the byte after it as its trail.
+int CLfnAccumulator::AsciiTrailPairs(const std::string& ansi) {
+    int pairs = 0;
+    for (size_t i = 0; i + 1 < ansi.size(); ++i) {
+        if (static_cast<uint8_t>(ansi[i]) < 0x81) continue;
+        if (static_cast<uint8_t>(ansi[i + 1]) < 0x80) ++pairs;
+        ++i;
+    }
+    return pairs;
 }
 
 // Whether every byte of the ANSI text became a character: only then does the

@@ -30,6 +30,7 @@ private:
     // The 8.3 name of a deleted entry (its first byte already an underscore) as text.
     static std::wstring DeletedShortName(const std::string& name);
     static bool IsWholeText(const std::string& ansi, const std::wstring& wide);
+    static int AsciiTrailPairs(const std::string& ansi);
     size_t FirstNameEntry() const;
     std::wstring LongName(size_t first) const;
 

@@ -4,6 +4,7 @@
 
 #include "ClusterChain.h"
 #include "FatBuffer.h"
+#include "LiveChains.h"
 #include "ScanDatabase.h"
 #include "OutputName.h"
 #include "RecoveryLookups.h"
@@ -44,6 +45,9 @@ bool CFat32Recoverer::ReadData(const FatEntryInfo& entry, DataChunkCallback call
         return false;
     }
     CClusterChain chain;
+    // A deleted file whose clusters were taken again, or a live one whose
+    // chain another live chain runs into, is read as it lies and flagged.
+    chain.WeighOwners(entry.isDeleted ? nullptr : LiveChainsOf(m_drive, m_volume));
     const bool read = chain.ReadFileData(m_volume, entry.firSector, static_cast<uint32_t>(entry.size), callback,
                                          context, !entry.isDeleted);
     switch (chain.State()) {

@@ -9,6 +9,7 @@
 #include "DataRunList.h"
 #include "MftRecord.h"
 #include "NtfsAttribute.h"
+#include "NtfsClusterBitmap.h"
 #include "NtfsVolume.h"
 #include "OutputName.h"
 #include "RecoveryLookups.h"
@@ -81,6 +82,12 @@ bool HoldsListedName(CMftRecord& record, const std::string& listed, bool listRea
         named = true;
     }
     return !named;
+}
+
+// Whether a deleted file's clusters went to another file since: its bytes
+// there are that file's.
+bool ClustersTakenAgain(CNtfsVolume* volume, CMftRecord& record) {
+    return !(record.flags & CMftRecord::kFlagInUse) && DataClustersMarkedInUse(volume, record);
 }
 
 }  // namespace
@@ -160,7 +167,7 @@ bool CNtfsRecoverer::RecoverFileRecord(uint64_t position, const wchar_t* destina
     out.created = info->created;
     out.accessed = info->accessed;
     out.modified = info->modified;
-    out.damaged = lost || record->LostBytesInUse();
+    out.damaged = lost || record->LostBytesInUse() || ClustersTakenAgain(m_volume, *record);
     return WriteOutput(ChildPath(destination, out.name), out, [&](DataChunkCallback callback, void* context) {
         if (lost) return CDataRunList::SendZeros(out.size, callback, context);
         return record->StreamData(m_volume, callback, context);
@@ -238,7 +245,8 @@ uint32_t CNtfsRecoverer::ReadToBuffer(char drive, uint32_t recordLow, uint32_t r
         if (lost) return CDataRunList::SendZeros(listed, callback, context);
         return record->StreamData(m_volume, callback, context);
     });
-    if ((lost || record->LostBytesInUse()) && GetLastErrorCode() != ENGINE_ERR_VOLUME_CHANGED)
+    if ((lost || record->LostBytesInUse() || ClustersTakenAgain(m_volume, *record)) &&
+        GetLastErrorCode() != ENGINE_ERR_VOLUME_CHANGED)
         SetLastErrorCode(ENGINE_ERR_DAMAGED_DATA);
     return copied;
 }

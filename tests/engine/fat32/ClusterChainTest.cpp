@@ -6,6 +6,7 @@
 
 #include "ClusterChain.h"
 #include "Fat32Fixture.h"
+#include "LiveClusterMap.h"
 
 using namespace fat32test;
 
@@ -441,6 +442,99 @@ TEST(ClusterChain, NoByteComesFromBeyondTheVolumesLastCluster) {
         if (k.handed)
             EXPECT_TRUE(r.chunks.bytes == ImageBytes("files.img", g.ClusterOffset(k.first),
                                                      static_cast<uint32_t>(r.chunks.bytes.size())));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A live chain that takes the volume's last three clusters and goes on at
+// chain.bin's eight (a writer whose next-free hint lay near the end): every
+// cluster is on the volume, so the file reads whole and sound, the
+// last clusters first.
+TEST(ClusterChain, ALiveChainThatWrapsToTheVolumesStartReadsWhole) {
+    const std::string image = "files.img";
+    const Geometry geo = ImageGeometry(image);
+    const Entry file = Find(image, "/chain.bin");
+    ASSERT_EQ(file.chain.size(), 8u);
+    PatchedVolume volume;
+    ASSERT_TRUE(volume.Open(kFilesDrive, true));
+    const uint32_t end = volume.DataClusterEnd();
+    const std::vector<uint32_t> clusters = {end - 3, end - 2, end - 1};
+    const uint64_t fat1 = uint64_t(geo.reservedSectors) * geo.bytesPerSector;
+    const uint64_t fat2 = fat1 + uint64_t(geo.fatSectors) * geo.bytesPerSector;
+    for (uint64_t fat : {fat1, fat2}) {
+        volume.Patch32(fat + (end - 3) * 4ull, end - 2);
+        volume.Patch32(fat + (end - 2) * 4ull, end - 1);
+        volume.Patch32(fat + (end - 1) * 4ull, file.firstCluster);
+    }
+    volume.TrimCache(0);
+    const uint32_t size = 3 * geo.ClusterSize() + file.size;
+    ReadResult r = ReadFile(volume, geo.ClusterSector(end - 3), size, true, true);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.state, FileDataState::kSound);
+    std::vector<uint8_t> expected = ImageBytes(image, geo.ClusterOffset(end - 3), 3 * geo.ClusterSize());
+    const std::vector<uint8_t> rest = ImageBytes(image, geo.ClusterOffset(file.firstCluster), file.size);
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_TRUE(r.chunks.bytes == expected);
+}
+
+// Weighed by who holds the clusters read: a deleted file's clusters must be
+// free in the FAT, a live file's chain must cross no other live chain. The
+// bytes are those read either way.
+TEST(ClusterChain, ClustersAnotherFileHoldsMakeTheDataDamaged) {
+    const std::string image = "files.img";
+    const Geometry geo = ImageGeometry(image);
+    const Entry chainFile = Find(image, "/chain.bin");
+    const Entry deleted = Find(image, "/deleted.bin");
+    const Entry before = Find(image, "/big-before.bin");
+    ASSERT_TRUE(deleted.deleted);
+    ASSERT_FALSE(deleted.overwritten);
+    const uint32_t f = chainFile.firstCluster;
+    const uint64_t fat1 = uint64_t(geo.reservedSectors) * geo.bytesPerSector;
+    const uint64_t fat2 = fat1 + uint64_t(geo.fatSectors) * geo.bytesPerSector;
+    struct Case {
+        const char* what;
+        Entry file;
+        bool live;
+        std::vector<uint32_t> liveStarts;      // the live chains the map is built from
+        std::map<uint32_t, uint32_t> entries;  // cluster -> value, in both FATs
+        bool sound;
+    };
+    const std::vector<Case> cases = {
+        {"deleted, its clusters free", deleted, false, {}, {}, true},
+        {"deleted, a later cluster taken", deleted, false, {}, {{deleted.firstCluster + 2, 0x0FFFFFFF}}, false},
+        {"deleted, its first cluster taken", deleted, false, {}, {{deleted.firstCluster, 0x0FFFFFFF}}, false},
+        {"deleted, the clusters a live file's", chainFile, false, {}, {}, false},
+        {"live, alone", chainFile, true, {f, before.firstCluster}, {}, true},
+        {"live, no map", chainFile, true, {}, {}, true},
+        {"live, the same first cluster listed twice", chainFile, true, {f, f}, {}, true},
+        {"live, another chain runs into it", chainFile, true, {f, before.firstCluster},
+         {{before.chain[3], f + 5}}, false},
+        {"live, another entry starts inside it", chainFile, true, {f, f + 4}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PatchedVolume volume;
+        ASSERT_TRUE(volume.Open(kFilesDrive, true));
+        for (const auto& p : c.entries)
+            for (uint64_t fat : {fat1, fat2}) volume.Patch32(fat + uint64_t(p.first) * 4, p.second);
+        volume.TrimCache(0);
+        CLiveClusterMap map;
+        if (!c.liveStarts.empty()) map.Build(&volume, c.liveStarts);
+        Chunks chunks;
+        CClusterChain chain;
+        g_bStopRecovery = 0;
+        chain.WeighOwners(c.liveStarts.empty() ? nullptr : &map);
+        const bool ok = chain.ReadFileData(&volume, geo.ClusterSector(c.file.firstCluster), c.file.size, Chunks::Take,
+                                           &chunks, c.live);
+        EXPECT_EQ(ok, c.sound);
+        EXPECT_EQ(chain.State(), c.sound ? FileDataState::kSound : FileDataState::kDamaged);
+        EXPECT_EQ(chunks.bytes.size(), c.file.size);
+        if (c.entries.empty()) {
+            EXPECT_EQ(chunks.sha.HexDigest(), c.file.sha256);
+        }
     }
 }
 

@@ -323,6 +323,11 @@ TEST_F(FatImageTest, DeletedDoubleByteShortNamesInCodePage936) {
         {{0xE5, 0xD0, 0xCE, 0xC4, 0xCE, 0xC4}, "__\xCE\xC4\xCE\xC4.TXT", "中文文"},
         {{0xE5, 0xD6, 0xD0, 0xCE, 0xC4}, "_\xD6\xD0\xCE\xC4.TXT", "A中文: a single-byte letter lost"},
         {{0xE5, 'E', 'A', 'D', 'M', 'E'}, "_EADME.TXT", "README"},
+        // The trail byte left pairs with the letter after it, or is itself in the ASCII range.
+        {{0xE5, 0xD0, 'A'}, "__A.TXT", "中A: D0 41 would read as one character"},
+        {{0xE5, 0x40, 'A', 'B'}, "__AB.TXT", "丂AB (81 40): the trail byte is '@'"},
+        {{0xE5, 0xD6, 0xD0, 'A'}, "_\xD6\xD0" "A.TXT", "A中A: a single-byte letter lost before 中"},
+        {{0xE5, '1', 'A', 'B'}, "_1AB.TXT", "a digit stays"},
         {{0xD6, 0xD0, 0xCE, 0xC4}, "\xD6\xD0\xCE\xC4.TXT", "live 中文"},
     };
     for (const Case& c : cases) {

@@ -21,15 +21,24 @@ using namespace recovertest;
 
 namespace {
 
-// The volumes and the letters they are mapped to.
+// The volumes, the letters they are mapped to, and the fixture folder that
+// holds them with their manifest.
 struct Image {
     const char* name;
     char drive;
+    const char* folder = "fatdata";
 };
 constexpr Image kImages[] = {
     {"c512.img", 'D'},      {"c512-damaged.img", 'E'}, {"c512-cut.img", 'F'},
     {"c1k.img", 'G'},       {"c1k-damaged.img", 'H'},  {"c1k-cut.img", 'I'},
     {"c4k.img", 'J'},       {"c4k-damaged.img", 'K'},  {"c4k-cut.img", 'L'},
+};
+// Chains that ask who holds a cluster (see tests/fixtures/make-fatchain-volumes).
+constexpr Image kChainImages[] = {
+    {"wrap.img", 'N', "fatchain"},
+    {"reuse.img", 'O', "fatchain"},
+    {"cross.img", 'P', "fatchain"},
+    {"active.img", 'Q', "fatchain"},
 };
 
 // One manifest line: a file and what its recovery must give.
@@ -41,15 +50,15 @@ struct Expected {
     uint64_t length = 0;
 };
 
-std::vector<Expected> Manifest(const std::string& image) {
-    const fixtures::Table t = fixtures::ReadTable("fatdata/manifest.tsv");
+std::vector<Expected> Manifest(const Image& image) {
+    const fixtures::Table t = fixtures::ReadTable(std::string(image.folder) + "/manifest.tsv");
     std::map<std::string, size_t> at;
     for (size_t i = 0; i < t.columns.size(); ++i) at[t.columns[i]] = i;
     std::vector<Expected> out;
     for (const auto& row : t.rows) {
-        if (row.size() < t.columns.size() || row[at["image"]] != image) continue;
+        if (row.size() < t.columns.size() || row[at["image"]] != image.name) continue;
         Expected e;
-        e.image = image;
+        e.image = image.name;
         e.path = row[at["path"]];
         e.name = row[at["name"]];
         e.deleted = row[at["deleted"]] == "1";
@@ -136,12 +145,12 @@ Outcome ThroughReadEntryData(char drive, const ScannedRow& row, uint64_t expecte
 }
 
 // Every file of one volume through both entry points, against the manifest.
-void ExpectEveryFile(const Image& image) {
+void ExpectEveryFile(const Image& image, size_t fewestFiles = 24) {
     SCOPED_TRACE(image.name);
-    const std::vector<Expected> files = Manifest(image.name);
-    ASSERT_GE(files.size(), 24u);
+    const std::vector<Expected> files = Manifest(image);
+    ASSERT_GE(files.size(), fewestFiles);
     const std::map<std::string, ScannedRow> rows = QuickScan(image.drive);
-    const std::wstring out = OutputFolder(std::string("fatdata-") + image.name);
+    const std::wstring out = OutputFolder(std::string(image.folder) + "-" + image.name);
     int damaged = 0;
     for (const Expected& e : files) {
         SCOPED_TRACE(e.path);
@@ -161,7 +170,9 @@ void ExpectEveryFile(const Image& image) {
         damaged += e.verdict != 0;
     }
     // The damaged copies damage a file of every kind; the sound ones none.
-    if (std::string(image.name).find('-') == std::string::npos) EXPECT_EQ(damaged, 0);
+    if (std::string(image.folder) == "fatdata" && std::string(image.name).find('-') == std::string::npos) {
+        EXPECT_EQ(damaged, 0);
+    }
 }
 
 }  // namespace
@@ -169,7 +180,7 @@ void ExpectEveryFile(const Image& image) {
 TEST(Fat32DamagedData, SoundVolumesGiveEveryFileExactlyAsWrittenAndAsSleuthKitReadsIt) {
     for (const Image& image : kImages) {
         if (std::string(image.name).find('-') != std::string::npos) continue;
-        for (const Expected& e : Manifest(image.name)) {
+        for (const Expected& e : Manifest(image)) {
             EXPECT_EQ(e.sha256, e.written) << image.name << e.path;
             if (!e.tsk.empty())
                 EXPECT_EQ(e.tsk, e.written) << image.name << e.path << ": Sleuth Kit reads other bytes";
@@ -193,6 +204,30 @@ TEST(Fat32DamagedData, PatchedChainsAndEntriesAreFlaggedWithTheBytesTheVolumeHol
 TEST(Fat32DamagedData, ACutImageGivesZerosWhereItEndsAndEveryFileItsSize) {
     for (const Image& image : kImages)
         if (std::string(image.name).find("-cut") != std::string::npos) ExpectEveryFile(image);
+}
+
+// Who holds a cluster, on volumes of mkfs.fat and mtools: a live chain that
+// takes the volume's last clusters and goes on at its first ones is exact
+// (fsck.fat and Sleuth Kit agree); deleted files whose clusters later files
+// took, wholly or from their second cluster on, are flagged with the bytes
+// found (another deleted file whose clusters are free stays exact); two live
+// files whose chains meet are both flagged; with mirroring off and FAT2 in
+// use, fragmented files are read through FAT2, not the stale FAT1.
+TEST(Fat32DamagedData, ClustersAreJudgedByWhoHoldsThem) {
+    for (const Image& image : kChainImages) {
+        for (const Expected& e : Manifest(image)) {
+            if (e.verdict != 0) continue;
+            EXPECT_EQ(e.sha256, e.written) << image.name << e.path;
+            if (!e.tsk.empty()) {
+                EXPECT_EQ(e.tsk, e.written) << image.name << e.path;
+            }
+        }
+        ExpectEveryFile(image, 3);
+    }
+    int flagged = 0;
+    for (const Image& image : kChainImages)
+        for (const Expected& e : Manifest(image)) flagged += e.verdict != 0;
+    EXPECT_EQ(flagged, 4);  // OLDFILE.BIN and PARTLY.BIN; LEFT.BIN and RIGHT.BIN
 }
 
 namespace {
