@@ -273,21 +273,37 @@ TEST(Fat32Recovery, FolderCyclesEnd) {
     EXPECT_EQ(NamesIn(Join(Join(out, L"A"), L"B")), std::vector<std::wstring>{L"inB.bin"});
 }
 
+// An orphan gathered in the lost-files folder, its data on the clusters of a
+// deleted file that no later file took: written whole. On the clusters of a
+// live file (the FAT gives them to it) the same orphan is written with the
+// bytes found there and flagged as damaged.
 TEST(Fat32Recovery, LostFilesFolder) {
-    std::vector<ExtraRow> rows = {{L"orphan.bin", 9000, 8888, 100, 0x20}};
-    std::vector<Item> items = Catalogue(&rows);
-    rows[0].dataCluster = Find(items, L"/docs/a.txt").firstCluster;
-    items = Catalogue(&rows);
-    CScanTable table(kDrive);
-    const int64_t record = table.Database().ExecScalar(
-        table.Sql("select record from [%c] where fn=?"), {SqlValue::Str(platform::WideToUtf8(kLostFilesFolderName))});
-    ASSERT_GT(record, 0);
-    const std::wstring out = OutputFolder("lost");
-    const Recording r = Recover(static_cast<uint64_t>(record), out);
-    EXPECT_TRUE(r.result);
-    EXPECT_EQ(r.events.front(), "start 1");
-    EXPECT_EQ(NamesIn(Join(out, kLostFilesFolderName)), std::vector<std::wstring>{L"orphan.bin"});
-    EXPECT_EQ(FileSha(Join(Join(out, kLostFilesFolderName), L"orphan.bin")), Find(items, L"/docs/a.txt").sha256);
+    struct Case {
+        const wchar_t* dataOf;
+        int error;
+    };
+    for (const Case& c : {Case{L"/deleted.bin", 0}, Case{L"/docs/a.txt", ENGINE_ERR_DAMAGED_DATA}}) {
+        SCOPED_TRACE(Narrow(c.dataOf));
+        std::vector<ExtraRow> rows = {{L"orphan.bin", 9000, 8888, 100, 0x20}};
+        std::vector<Item> items = Catalogue(&rows);
+        const Item& data = Find(items, c.dataOf);
+        rows[0].dataCluster = data.firstCluster;
+        rows[0].size = data.size;
+        items = Catalogue(&rows);
+        CScanTable table(kDrive);
+        const int64_t record =
+            table.Database().ExecScalar(table.Sql("select record from [%c] where fn=?"),
+                                        {SqlValue::Str(platform::WideToUtf8(kLostFilesFolderName))});
+        ASSERT_GT(record, 0);
+        const std::wstring out = OutputFolder("lost");
+        SetLastErrorCode(0);
+        const Recording r = Recover(static_cast<uint64_t>(record), out);
+        EXPECT_EQ(r.result, c.error == 0);
+        EXPECT_EQ(GetEngineError(), c.error);
+        EXPECT_EQ(r.events.front(), "start 1");
+        EXPECT_EQ(NamesIn(Join(out, kLostFilesFolderName)), std::vector<std::wstring>{L"orphan.bin"});
+        EXPECT_EQ(FileSha(Join(Join(out, kLostFilesFolderName), L"orphan.bin")), Find(items, c.dataOf).sha256);
+    }
 }
 
 #ifndef _WIN32
