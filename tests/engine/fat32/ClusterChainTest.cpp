@@ -149,87 +149,94 @@ TEST(ClusterChain, ARefusedChunkStopsTheRead) {
     g_bStopRecovery = 0;
 }
 
-// big-after.bin: more than 1,200 contiguous clusters of 4 KiB, read in runs of
-// 512 KiB. Where the device ends inside the file (an image cut short), every
-// byte before that point is handed on, zeros after it, to the file's size; the
-// file is damaged, and the volume, whose sector 0 still reads back, still there.
-TEST(ClusterChain, ADeviceEndingInsideAFileGivesZerosFromThereToTheSize) {
+// What a device loses of big-after.bin: it ends at `deviceEnd`, or the bytes
+// [failFrom, failTo) of the volume fail to read. The file's bytes
+// [zeroFrom, zeroTo) must come out as zeros, every other byte at its place,
+// to the file's size; the file is damaged, and the volume, whose sector 0
+// still reads back, still there.
+struct Loss {
+    std::string what;
+    uint64_t deviceEnd = ~uint64_t(0);
+    uint64_t failFrom = 0, failTo = 0;
+    uint64_t zeroFrom = 0, zeroTo = 0;
+};
+
+void ExpectZerosWhereLost(const Loss& k, bool live) {
     const std::string image = "files.img";
     const Geometry geo = ImageGeometry(image);
     const Entry file = Find(image, "/big-after.bin");
+    const uint64_t start = geo.ClusterOffset(file.firstCluster);
+    SCOPED_TRACE(k.what + (live ? ", live" : ", deleted"));
+    PatchedVolume volume;
+    ASSERT_TRUE(volume.Open(kFilesDrive, true));
+    ASSERT_TRUE(volume.KeepBootSector());
+    volume.TrimCache(0);
+    volume.deviceEnd = k.deviceEnd;
+    volume.failFrom = k.failFrom;
+    volume.failTo = k.failTo;
+    ReadResult r = ReadFile(volume, geo.ClusterSector(file.firstCluster), file.size, true, live);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.state, FileDataState::kDamaged);
+    EXPECT_EQ(g_bStopRecovery, 0);
+    std::vector<uint8_t> expected = ImageBytes(image, start, static_cast<uint32_t>(file.size));
+    std::fill(expected.begin() + k.zeroFrom, expected.begin() + std::min<uint64_t>(k.zeroTo, file.size), 0);
+    ASSERT_EQ(r.chunks.bytes.size(), file.size);
+    EXPECT_TRUE(r.chunks.bytes == expected);
+}
+
+// big-after.bin: more than 1,200 contiguous clusters of 4 KiB, read in runs of
+// 512 KiB. Where the device ends inside the file (an image cut short), every
+// byte before that point is handed on, zeros after it.
+TEST(ClusterChain, ADeviceEndingInsideAFileGivesZerosFromThereToTheSize) {
+    const Geometry geo = ImageGeometry("files.img");
+    const Entry file = Find("files.img", "/big-after.bin");
     ASSERT_GT(file.chain.size(), 1200u);
     ASSERT_EQ(file.chain.back(), file.firstCluster + file.chain.size() - 1) << "the file must be contiguous";
     const uint64_t start = geo.ClusterOffset(file.firstCluster);
     const uint64_t c = geo.ClusterSize();
-    struct Case {
-        const char* what;
-        uint64_t deviceEnd;
-        uint64_t bytesRead;  // of the file, before the device ends
+    // The device ends `read` bytes into the file.
+    auto endsAfter = [&](const char* what, int64_t read) {
+        Loss k;
+        k.what = what;
+        k.deviceEnd = start + read;
+        k.zeroFrom = read < 0 ? 0 : static_cast<uint64_t>(read);
+        k.zeroTo = file.size;
+        return k;
     };
-    const Case cases[] = {
-        {"device ends inside cluster 300", start + 300 * c + 1000, 300 * c + 1000},
-        {"device ends at cluster 129", start + 129 * c, 129 * c},
-        {"device ends inside the first run's last cluster", start + 127 * c + 1, 127 * c + 1},
-        {"device ends inside the file's last cluster", start + (file.chain.size() - 1) * c + 10,
-         (file.chain.size() - 1) * c + 10},
-        {"device ends before the file", start - 3 * c, 0},
+    const Loss cases[] = {
+        endsAfter("device ends inside cluster 300", 300 * c + 1000),
+        endsAfter("device ends at cluster 129", 129 * c),
+        endsAfter("device ends inside the first run's last cluster", 127 * c + 1),
+        endsAfter("device ends inside the file's last cluster", (file.chain.size() - 1) * c + 10),
+        endsAfter("device ends before the file", -3 * static_cast<int64_t>(c)),
     };
-    const std::vector<uint8_t> whole = ImageBytes(image, start, static_cast<uint32_t>(file.size));
-    for (const Case& k : cases) {
-        for (bool live : {false, true}) {
-            SCOPED_TRACE(std::string(k.what) + (live ? ", live" : ", deleted"));
-            PatchedVolume volume;
-            ASSERT_TRUE(volume.Open(kFilesDrive, true));
-            ASSERT_TRUE(volume.KeepBootSector());
-            volume.TrimCache(0);
-            volume.deviceEnd = k.deviceEnd;
-            ReadResult r = ReadFile(volume, geo.ClusterSector(file.firstCluster), file.size, true, live);
-            EXPECT_FALSE(r.ok);
-            EXPECT_EQ(r.state, FileDataState::kDamaged);
-            EXPECT_EQ(g_bStopRecovery, 0);
-            std::vector<uint8_t> expected(whole.begin(), whole.begin() + k.bytesRead);
-            expected.resize(file.size, 0);
-            ASSERT_EQ(r.chunks.bytes.size(), file.size);
-            EXPECT_TRUE(r.chunks.bytes == expected);
-        }
-    }
+    for (const Loss& k : cases)
+        for (bool live : {false, true}) ExpectZerosWhereLost(k, live);
 }
 
 // Sectors that fail to read inside a file (a bad spot on the card): zeros for
 // exactly those sectors, every other byte at its place, to the file's size.
 TEST(ClusterChain, UnreadableSectorsAreZerosAndTheRestIsRead) {
-    const std::string image = "files.img";
-    const Geometry geo = ImageGeometry(image);
-    const Entry file = Find(image, "/big-after.bin");
+    const Geometry geo = ImageGeometry("files.img");
+    const Entry file = Find("files.img", "/big-after.bin");
     const uint64_t start = geo.ClusterOffset(file.firstCluster);
     const uint64_t c = geo.ClusterSize(), s = geo.bytesPerSector;
-    struct Case {
-        const char* what;
-        uint64_t from, to;  // failing bytes, from the file's start
+    // The bytes [from, to) of the file fail, in whole sectors.
+    auto fails = [&](const char* what, uint64_t from, uint64_t to) {
+        Loss k;
+        k.what = what;
+        k.zeroFrom = from / s * s;
+        k.zeroTo = (to + s - 1) / s * s;
+        k.failFrom = start + k.zeroFrom;
+        k.failTo = start + k.zeroTo;
+        return k;
     };
-    const Case cases[] = {
-        {"one sector in the first run", 5 * c + 2 * s, 5 * c + 3 * s},
-        {"a cluster and a half across two runs", 127 * c + 4 * s, 129 * c},
-        {"the file's last sector", file.size - 1, file.size},
+    const Loss cases[] = {
+        fails("one sector in the first run", 5 * c + 2 * s, 5 * c + 3 * s),
+        fails("a cluster and a half across two runs", 127 * c + 4 * s, 129 * c),
+        fails("the file's last sector", file.size - 1, file.size),
     };
-    const std::vector<uint8_t> whole = ImageBytes(image, start, static_cast<uint32_t>(file.size));
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.what);
-        PatchedVolume volume;
-        ASSERT_TRUE(volume.Open(kFilesDrive, true));
-        ASSERT_TRUE(volume.KeepBootSector());
-        volume.TrimCache(0);
-        const uint64_t from = k.from / s * s, to = (k.to + s - 1) / s * s;
-        volume.failFrom = start + from;
-        volume.failTo = start + to;
-        ReadResult r = ReadFile(volume, geo.ClusterSector(file.firstCluster), file.size, true, true);
-        EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.state, FileDataState::kDamaged);
-        std::vector<uint8_t> expected = whole;
-        std::fill(expected.begin() + from, expected.begin() + std::min<uint64_t>(to, file.size), 0);
-        ASSERT_EQ(r.chunks.bytes.size(), file.size);
-        EXPECT_TRUE(r.chunks.bytes == expected);
-    }
+    for (const Loss& k : cases) ExpectZerosWhereLost(k, true);
 }
 
 // Another medium put in during a file: its reads fail where the first
