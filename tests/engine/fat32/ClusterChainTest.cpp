@@ -469,9 +469,7 @@ TEST(ClusterChain, ALiveChainThatWrapsToTheVolumesStartReadsWhole) {
     ASSERT_TRUE(volume.Open(kFilesDrive, true));
     const uint32_t end = volume.DataClusterEnd();
     const std::vector<uint32_t> clusters = {end - 3, end - 2, end - 1};
-    const uint64_t fat1 = uint64_t(geo.reservedSectors) * geo.bytesPerSector;
-    const uint64_t fat2 = fat1 + uint64_t(geo.fatSectors) * geo.bytesPerSector;
-    for (uint64_t fat : {fat1, fat2}) {
+    for (uint64_t fat : {geo.FatOffset(0), geo.FatOffset(1)}) {
         volume.Patch32(fat + (end - 3) * 4ull, end - 2);
         volume.Patch32(fat + (end - 2) * 4ull, end - 1);
         volume.Patch32(fat + (end - 1) * 4ull, file.firstCluster);
@@ -499,8 +497,6 @@ TEST(ClusterChain, ClustersAnotherFileHoldsMakeTheDataDamaged) {
     ASSERT_TRUE(deleted.deleted);
     ASSERT_FALSE(deleted.overwritten);
     const uint32_t f = chainFile.firstCluster;
-    const uint64_t fat1 = uint64_t(geo.reservedSectors) * geo.bytesPerSector;
-    const uint64_t fat2 = fat1 + uint64_t(geo.fatSectors) * geo.bytesPerSector;
     struct Case {
         const char* what;
         Entry file;
@@ -526,7 +522,8 @@ TEST(ClusterChain, ClustersAnotherFileHoldsMakeTheDataDamaged) {
         PatchedVolume volume;
         ASSERT_TRUE(volume.Open(kFilesDrive, true));
         for (const auto& p : c.entries)
-            for (uint64_t fat : {fat1, fat2}) volume.Patch32(fat + uint64_t(p.first) * 4, p.second);
+            for (uint64_t fat : {geo.FatOffset(0), geo.FatOffset(1)})
+                volume.Patch32(fat + uint64_t(p.first) * 4, p.second);
         volume.TrimCache(0);
         CLiveClusterMap map;
         if (!c.liveStarts.empty()) map.Build(&volume, c.liveStarts);

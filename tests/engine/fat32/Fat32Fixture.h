@@ -24,6 +24,10 @@ struct Geometry {
     uint32_t ClusterSize() const { return bytesPerSector * sectorsPerCluster; }
     uint64_t ClusterSector(uint32_t cluster) const { return (cluster - 2ull) * sectorsPerCluster + FirstDataSector(); }
     uint64_t ClusterOffset(uint32_t cluster) const { return ClusterSector(cluster) * bytesPerSector; }
+    // Byte offset of FAT `index` (0: the first).
+    uint64_t FatOffset(uint32_t index) const {
+        return (reservedSectors + uint64_t(index) * fatSectors) * bytesPerSector;
+    }
 };
 
 inline uint32_t U32(const std::string& s) { return static_cast<uint32_t>(std::strtoul(s.c_str(), nullptr, 10)); }
