@@ -19,18 +19,39 @@ struct StreamRun {
     bool sparse;
 };
 
+// The runs of the volume's $Bitmap, read from record 6 once per volume: a
+// recovery of thousands of deleted files, one entry point call each, reads
+// the record once instead of once a file. Its bits are read afresh each time.
+struct BitmapRuns {
+    const CNtfsVolume* volume = nullptr;
+    uint64_t serialNumber = 0;
+    bool found = false;
+    std::vector<StreamRun> runs;
+};
+
+const BitmapRuns& BitmapRunsOf(CNtfsVolume* volume) {
+    static BitmapRuns kept;
+    if (kept.volume == volume && kept.serialNumber == volume->BootSector().serialNumber) return kept;
+    kept = BitmapRuns();
+    kept.volume = volume;
+    kept.serialNumber = volume->BootSector().serialNumber;
+    std::unique_ptr<CMftRecord> record(volume->ReadRecordByNumber(kBitmapRecord));
+    CNtfsAttribute* bitmap = record ? record->attributes.Find(kData) : nullptr;
+    if (!bitmap || !bitmap->nonResident) return kept;
+    uint64_t vcn = 0;
+    for (ListNode* n = bitmap->runs.HeadNode(); n; n = n->next) {
+        const DataRun* run = static_cast<const DataRun*>(n->element);
+        kept.runs.push_back({vcn, run->lcn, run->length, run->sparse});
+        vcn += run->length;
+    }
+    kept.found = true;
+    return kept;
+}
+
 class BitmapReader {
 public:
-    BitmapReader(CNtfsVolume* volume, const CDataRunList& runs) : m_volume(volume) {
-        const CNtfsBootSector& g = volume->BootSector();
-        m_clusterSize = g.clusterSize;
-        uint64_t vcn = 0;
-        for (ListNode* n = runs.HeadNode(); n; n = n->next) {
-            const DataRun* run = static_cast<const DataRun*>(n->element);
-            m_runs.push_back({vcn, run->lcn, run->length, run->sparse});
-            vcn += run->length;
-        }
-    }
+    BitmapReader(CNtfsVolume* volume, const std::vector<StreamRun>& runs)
+        : m_volume(volume), m_clusterSize(volume->BootSector().clusterSize), m_runs(runs) {}
 
     // Whether a bit of clusters [first, first + count) is set; bytes of the
     // bitmap that cannot be read say nothing.
@@ -55,22 +76,34 @@ public:
     }
 
 private:
-    // The bitmap cluster that holds byte `byte` of the stream, from the cache.
+    // The bitmap cluster that holds byte `byte` of the stream; null when it
+    // cannot be read. One cluster is read, not the cache's 512 KiB unit: a
+    // recovery of one file at a time (the cache emptied before each, as the
+    // entry points do) would otherwise read a unit per file for a few bytes.
     const uint8_t* Map(uint64_t byte) {
         const uint64_t vcn = byte / m_clusterSize;
+        if (m_heldVcn == vcn) return m_held.data();
         for (const StreamRun& r : m_runs) {
             if (vcn < r.vcn || vcn - r.vcn >= r.length) continue;
             if (r.sparse) return nullptr;
             const uint64_t lcn = r.lcn + (vcn - r.vcn);
             if (lcn >= m_volume->BootSector().totalClusters) return nullptr;
-            return m_volume->MapRange(lcn * m_clusterSize, m_clusterSize);
+            m_held.resize(m_clusterSize);
+            uint32_t got = 0;
+            if (!m_volume->ReadVolume(lcn * m_clusterSize, m_held.data(), static_cast<uint32_t>(m_clusterSize), &got) ||
+                got != m_clusterSize)
+                return nullptr;
+            m_heldVcn = vcn;
+            return m_held.data();
         }
         return nullptr;
     }
 
     CNtfsVolume* m_volume;
-    uint64_t m_clusterSize = 0;
-    std::vector<StreamRun> m_runs;
+    uint64_t m_clusterSize;
+    const std::vector<StreamRun>& m_runs;
+    std::vector<uint8_t> m_held;  // the bitmap cluster last read
+    uint64_t m_heldVcn = ~uint64_t(0);
 };
 
 }  // namespace
@@ -79,11 +112,9 @@ bool DataClustersMarkedInUse(CNtfsVolume* volume, CMftRecord& record) {
     if (!volume || volume->BootSector().clusterSize == 0) return false;
     const CNtfsAttribute* data = record.attributes.Find(kData);
     if (!data || !data->nonResident || !data->runs.HeadNode()) return false;
-    std::unique_ptr<CMftRecord> bitmapRecord(volume->ReadRecordByNumber(kBitmapRecord));
-    if (!bitmapRecord) return false;
-    CNtfsAttribute* bitmap = bitmapRecord->attributes.Find(kData);
-    if (!bitmap || !bitmap->nonResident) return false;
-    BitmapReader reader(volume, bitmap->runs);
+    const BitmapRuns& bitmap = BitmapRunsOf(volume);
+    if (!bitmap.found) return false;
+    BitmapReader reader(volume, bitmap.runs);
     const uint64_t total = volume->BootSector().totalClusters;
     for (ListNode* n = data->runs.HeadNode(); n; n = n->next) {
         const DataRun* run = static_cast<const DataRun*>(n->element);
