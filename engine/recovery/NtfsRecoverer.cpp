@@ -38,6 +38,10 @@ bool DataLost(CMftRecord& record, bool listRead) {
     return record.LostBytesInUse() || !listRead || record.attributes.ListNames(kData);
 }
 
+// Whether what the record says of its file may be short or stale: attributes
+// lost with a torn stride, or a first sector kept although torn.
+bool RecordDoubtful(const CMftRecord& record) { return record.LostBytesInUse() || record.FirstSectorTorn(); }
+
 uint64_t DataSize(CMftRecord& record) {
     const CNtfsAttribute* data = record.attributes.Find(kData);
     if (!data) return 0;
@@ -160,7 +164,7 @@ bool CNtfsRecoverer::RecoverFileRecord(uint64_t position, const wchar_t* destina
     out.created = info->created;
     out.accessed = info->accessed;
     out.modified = info->modified;
-    out.damaged = lost || record->LostBytesInUse();
+    out.damaged = lost || RecordDoubtful(*record);
     return WriteOutput(ChildPath(destination, out.name), out, [&](DataChunkCallback callback, void* context) {
         if (lost) return CDataRunList::SendZeros(out.size, callback, context);
         return record->StreamData(m_volume, callback, context);
@@ -238,7 +242,7 @@ uint32_t CNtfsRecoverer::ReadToBuffer(char drive, uint32_t recordLow, uint32_t r
         if (lost) return CDataRunList::SendZeros(listed, callback, context);
         return record->StreamData(m_volume, callback, context);
     });
-    if ((lost || record->LostBytesInUse()) && GetLastErrorCode() != ENGINE_ERR_VOLUME_CHANGED)
+    if ((lost || RecordDoubtful(*record)) && GetLastErrorCode() != ENGINE_ERR_VOLUME_CHANGED)
         SetLastErrorCode(ENGINE_ERR_DAMAGED_DATA);
     return copied;
 }
