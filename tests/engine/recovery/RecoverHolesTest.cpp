@@ -445,16 +445,17 @@ TEST(NtfsData, QuickScanListsFilesWhoseListCannotBeRead) {
 }
 
 // ntfs-writer/sound.img (D), written through the ntfs-3g driver: its habits
-// are no damage. packed/big.bin was written a compression unit at a time with
-// one-cluster files between, so that units end in a zeroed cluster after
-// their stream and the last one has a cluster more than its stream needs;
+// are no damage. packed/habit.bin and packed/big.bin were written a
+// compression unit at a time with one-cluster files between, so that some
+// units whose stream fills 5 clusters (or all but a byte) end in a zeroed
+// sixth, which the driver allocates for the stream's end mark;
 // sparse/*.bin are larger than the volume, their runs (holes and data on the
 // volume) covering their sizes. Each recovers byte for byte with success;
 // through the quick scan's row as well.
 TEST(NtfsWriter, WhatTheDriverWritesIsNoDamage) {
     const std::string sound = "ntfs-writer/sound.tsv";
-    for (const char* path : {"packed/big.bin", "packed/small.txt", "docs/plain.bin", "docs/small.txt",
-                             "sparse/beyond.bin"})
+    for (const char* path : {"packed/habit.bin", "packed/big.bin", "packed/small.txt", "docs/plain.bin",
+                             "docs/small.txt", "sparse/beyond.bin"})
         ExpectRecovered("ntfs-writer", 'D', sound, path, nullptr);
     const fixtures::Table manifest = fixtures::ReadTable(sound);
     for (const char* path : {"packed/big.bin", "sparse/beyond.bin"}) {
