@@ -81,8 +81,8 @@ public:
     // asWritten keeps every byte in use all the same, torn strides restored
     // with their saved values: only for a record that has no sound copy, whose
     // readers check what it says by other means (the table's own record).
-    // keepTornFirst keeps the bytes in use of a record whose first stride
-    // alone is torn while they all lie before its last two bytes (see
+    // keepTornFirst keeps the bytes in use of a record whose first stride is
+    // torn while they all lie before its last two bytes (see
     // FirstSectorTorn): for a caller that then checks the header's number
     // against the record's place.
     bool Parse(CNtfsBuffer* source, bool asWritten = false, bool keepTornFirst = false);
