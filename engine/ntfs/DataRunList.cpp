@@ -201,13 +201,18 @@ bool CDataRunList::StreamCompressed(CNtfsVolume* volume, uint64_t size, uint32_t
         } else {
             // Compressed: the chunks that lie whole in what could be read.
             std::fill(plain.begin(), plain.end(), 0);
-            size_t consumed = 0;
-            const bool whole = Lznt1Decompress(stored.data(), readable, plain.data(), plain.size(), &consumed);
+            Lznt1Stream stream;
+            const bool whole = Lznt1Decompress(stored.data(), readable, plain.data(), plain.size(), &stream);
             bytes = plain.data();
-            // NTFS allocates a unit only the clusters its stream needs: a
-            // stream that ends before the last of them begins is damaged.
-            const uint32_t lastCluster = storedBytes - g.clusterSize;
-            if (!whole || partly || consumed <= lastCluster) lost = true;
+            // Writers leave zeros after a unit's stream (ntfs-3g a whole zeroed
+            // cluster, or one more cluster than the last unit needs); anything
+            // else there is a stream cut short. So is a stream whose chunks
+            // stop before the file's bytes in the unit do, and a chunk stored
+            // uncompressed but short of its 4096 bytes.
+            const auto end = stored.begin() + storedBytes;
+            const bool tailClean = std::find_if(stored.begin() + long(stream.consumed), end,
+                                                [](uint8_t b) { return b != 0; }) == end;
+            if (!whole || partly || !tailClean || stream.covered < chunk || stream.shortRawEnd < chunk) lost = true;
         }
         if (!(bytes ? Send(bytes, chunk, callback, context) : SendZeros(chunk, callback, context))) return false;
         done += chunk;

@@ -40,9 +40,17 @@ bool DecompressChunk(const uint8_t* in, size_t inLength, uint8_t* out, size_t ou
 }  // namespace
 
 bool Lznt1Decompress(const uint8_t* in, size_t inLength, uint8_t* out, size_t outLength, size_t* consumed) {
-    size_t ignored = 0;
-    size_t& i = consumed ? *consumed : ignored;
+    Lznt1Stream stream;
+    const bool whole = Lznt1Decompress(in, inLength, out, outLength, &stream);
+    if (consumed) *consumed = stream.consumed;
+    return whole;
+}
+
+bool Lznt1Decompress(const uint8_t* in, size_t inLength, uint8_t* out, size_t outLength, Lznt1Stream* stream) {
+    size_t& i = stream->consumed;
     i = 0;
+    stream->covered = 0;
+    stream->shortRawEnd = outLength;
     for (size_t chunkStart = 0; chunkStart < outLength; chunkStart += kChunkSize) {
         if (inLength - i < 2) return true;
         const uint16_t header = uint16_t(in[i] | in[i + 1] << 8);
@@ -54,8 +62,10 @@ bool Lznt1Decompress(const uint8_t* in, size_t inLength, uint8_t* out, size_t ou
             if (!DecompressChunk(in + i + 2, length, out + chunkStart, room)) return false;
         } else {
             std::memcpy(out + chunkStart, in + i + 2, length < room ? length : room);
+            if (length < room && stream->shortRawEnd == outLength) stream->shortRawEnd = chunkStart + length;
         }
         i += 2 + length;
+        stream->covered = chunkStart + room;
     }
     return true;
 }

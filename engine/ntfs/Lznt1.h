@@ -14,3 +14,14 @@
 // malformed chunk).
 bool Lznt1Decompress(const uint8_t* in, size_t inLength, uint8_t* out, size_t outLength,
                      size_t* consumed = nullptr);
+
+// What a unit's stream held, for telling a writer's habits from damage.
+struct Lznt1Stream {
+    size_t consumed = 0;  // input bytes the chunks took, as above
+    size_t covered = 0;   // output bytes the chunks stand for: 4096 a chunk, to outLength
+    // The end (in the output) of the first chunk stored uncompressed with fewer
+    // than 4096 bytes, outLength when there is none: a writer stores a chunk
+    // uncompressed whole, so the bytes after it up to the chunk's end are lost.
+    size_t shortRawEnd = 0;
+};
+bool Lznt1Decompress(const uint8_t* in, size_t inLength, uint8_t* out, size_t outLength, Lznt1Stream* stream);

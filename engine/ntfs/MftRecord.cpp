@@ -69,11 +69,12 @@ bool CMftRecord::ApplyFixup(uint8_t* bytes, uint32_t size, uint32_t* sound) {
                                &tornStrides, sound);
 }
 
-bool CMftRecord::Parse(CNtfsBuffer* source, bool asWritten) {
+bool CMftRecord::Parse(CNtfsBuffer* source, bool asWritten, bool keepTornFirst) {
     attributes.RemoveAll();
     delete recordBytes;
     recordBytes = nullptr;
     lostAttributes = false;
+    firstSectorTorn = false;
     const uint32_t start = source->Position();
     uint8_t h[kHeaderCopy] = {};
     if (source->Remaining() < kHeaderCopy) return false;
@@ -102,7 +103,13 @@ bool CMftRecord::Parse(CNtfsBuffer* source, bool asWritten) {
     std::vector<uint8_t> bytes(source->Data() + start, source->Data() + start + available);
     uint32_t sound = bytesInUse;
     if (!ApplyFixup(bytes.data(), available, &sound)) return false;
-    if (asWritten) sound = bytesInUse;
+    // A first sector whose last two bytes lost the sequence number while every
+    // byte in use lies before them: the sector is whole but for those two
+    // bytes, which hold nothing of the record. Whether it is this record's
+    // sector and not a stale or stray one, only its place can tell (the
+    // caller's keepTornFirst); kept, the record stays doubtful.
+    firstSectorTorn = tornStrides && sound == 0 && bytesInUse <= kStride - 2;
+    if (asWritten || (firstSectorTorn && keepTornFirst)) sound = bytesInUse;
     if (tornStrides) {
         source->SetPosition(start);
         DebugLog(__FILE__, __LINE__, __func__, "NTFS: ",

@@ -81,7 +81,11 @@ public:
     // asWritten keeps every byte in use all the same, torn strides restored
     // with their saved values: only for a record that has no sound copy, whose
     // readers check what it says by other means (the table's own record).
-    bool Parse(CNtfsBuffer* source, bool asWritten = false);
+    // keepTornFirst keeps the bytes in use of a record whose first stride is
+    // torn while they all lie before its last two bytes (see
+    // FirstSectorTorn): for a caller that then checks the header's number
+    // against the record's place.
+    bool Parse(CNtfsBuffer* source, bool asWritten = false, bool keepTornFirst = false);
     bool IsValid() const;
     // New info (the caller frees it with delete), or null for an invalid record
     // or one without $STANDARD_INFORMATION or a named $FILE_NAME.
@@ -105,6 +109,11 @@ public:
     // marker): they are lost, so what the record tells of its file may be
     // short of what it held.
     bool LostBytesInUse() const { return lostAttributes; }
+    // The first stride is torn while every byte in use lies before its last
+    // two bytes: the record's bytes are kept only when Parse was told to
+    // (keepTornFirst); kept, they are the record as far as it can be told,
+    // but nothing vouches that they were written with the record's last write.
+    bool FirstSectorTorn() const { return firstSectorTorn; }
 
     uint32_t magic = 0;
     uint16_t updateSequenceOffset = 0;
@@ -128,4 +137,5 @@ private:
     CNtfsBuffer* recordBytes = nullptr;
     uint32_t tornStrides = 0;
     bool lostAttributes = false;
+    bool firstSectorTorn = false;
 };

@@ -204,8 +204,10 @@ bool CNtfsAttribute::SizesAgreeWithRuns(const CNtfsBootSector& g, uint64_t* mapp
     const uint64_t volume = g.totalClusters > most ? ~uint64_t(0) : g.totalClusters << g.clusterShift;
     // A compressed value's last unit may be allocated whole beyond its runs.
     const uint64_t unit = compressionUnit != 0 && compressionUnit < 16 ? uint64_t(g.clusterSize) << compressionUnit : 0;
-    const bool sound = realSize <= allocatedSize && allocatedSize - std::min(allocatedSize, mapped) <= unit &&
-                       realSize <= volume;
+    // A size the runs cover (holes count: a sparse file may be far larger
+    // than its volume) is the value's size; runs off the volume are damage of
+    // their own clusters, which the stream tells.
+    const bool sound = realSize <= allocatedSize && allocatedSize - std::min(allocatedSize, mapped) <= unit;
     if (mappedSize) *mappedSize = sound ? realSize : std::min({realSize, allocatedSize, mapped, volume});
     return sound;
 }

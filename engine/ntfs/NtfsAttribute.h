@@ -35,9 +35,9 @@ public:
     // A non-resident attribute holding its whole value becomes resident with a
     // parsed content.
     bool LoadValue(CNtfsVolume* volume);
-    // Hands the value on, always to its real size (unless that lies beyond
-    // the volume: then as far as the runs map), zeros standing for what
-    // cannot be read or trusted. A value so made up sets
+    // Hands the value on, always to its real size (unless the runs do not
+    // back it and it lies beyond the volume: then as far as they map), zeros
+    // standing for what cannot be read or trusted. A value so made up sets
     // ENGINE_ERR_DAMAGED_DATA and fails: sizes the runs do not back (see
     // SizesAgreeWithRuns), bytes that reach a hole or doubtful clusters (see
     // firstHoleVcn, firstDoubtVcn), clusters or compression units that cannot
@@ -46,8 +46,8 @@ public:
     // ENGINE_ERR_VOLUME_CHANGED.
     bool StreamData(CNtfsVolume* volume, DataChunkCallback callback, void* context);
     // Whether the sizes agree with the run list: the real size within the
-    // allocated one, the allocated size within what the runs map (plus one
-    // compression unit), and no more than the volume holds. *mappedSize (when
+    // allocated one, the allocated size within what the runs (holes too) map,
+    // plus one compression unit, however large. *mappedSize (when
     // given) gets the bytes to read: the real size, or for damaged sizes only
     // what the runs map.
     bool SizesAgreeWithRuns(const CNtfsBootSector& g, uint64_t* mappedSize) const;

@@ -432,9 +432,17 @@ CMftRecord* CNtfsVolume::ParseRecord(CNtfsBuffer* buffer, uint64_t position, boo
     if (!HasFileMagic(buffer)) return nullptr;
     CMftRecord* record = new CMftRecord;
     buffer->SetPosition(0);
-    if (!record->Parse(buffer, asWritten)) {
+    if (!record->Parse(buffer, asWritten, true)) {
         delete record;
         return nullptr;
+    }
+    // A record whose torn first sector was kept must be the one the table
+    // places here: its header names the number of its place. Else the sector
+    // is not shown to be this record's, and nothing of it is read.
+    if (record->FirstSectorTorn() && !asWritten &&
+        (!record->HasRecordNumberField() || record->recordNumber != RecordNumberAt(position))) {
+        buffer->SetPosition(0);
+        record->Parse(buffer, false, false);
     }
     // A record in the NTFS 3.0 layout has no record number in its header (the
     // update-sequence array lies there): its number is where it was read.

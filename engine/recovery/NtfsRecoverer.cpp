@@ -39,6 +39,10 @@ bool DataLost(CMftRecord& record, bool listRead) {
     return record.LostBytesInUse() || !listRead || record.attributes.ListNames(kData);
 }
 
+// Whether what the record says of its file may be short or stale: attributes
+// lost with a torn stride, or a first sector kept although torn.
+bool RecordDoubtful(const CMftRecord& record) { return record.LostBytesInUse() || record.FirstSectorTorn(); }
+
 uint64_t DataSize(CMftRecord& record) {
     const CNtfsAttribute* data = record.attributes.Find(kData);
     if (!data) return 0;
@@ -167,7 +171,7 @@ bool CNtfsRecoverer::RecoverFileRecord(uint64_t position, const wchar_t* destina
     out.created = info->created;
     out.accessed = info->accessed;
     out.modified = info->modified;
-    out.damaged = lost || record->LostBytesInUse() || ClustersTakenAgain(m_volume, *record);
+    out.damaged = lost || RecordDoubtful(*record) || ClustersTakenAgain(m_volume, *record);
     return WriteOutput(ChildPath(destination, out.name), out, [&](DataChunkCallback callback, void* context) {
         if (lost) return CDataRunList::SendZeros(out.size, callback, context);
         return record->StreamData(m_volume, callback, context);
@@ -245,7 +249,7 @@ uint32_t CNtfsRecoverer::ReadToBuffer(char drive, uint32_t recordLow, uint32_t r
         if (lost) return CDataRunList::SendZeros(listed, callback, context);
         return record->StreamData(m_volume, callback, context);
     });
-    if ((lost || record->LostBytesInUse() || ClustersTakenAgain(m_volume, *record)) &&
+    if ((lost || RecordDoubtful(*record) || ClustersTakenAgain(m_volume, *record)) &&
         GetLastErrorCode() != ENGINE_ERR_VOLUME_CHANGED)
         SetLastErrorCode(ENGINE_ERR_DAMAGED_DATA);
     return copied;

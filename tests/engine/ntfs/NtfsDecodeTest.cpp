@@ -285,6 +285,44 @@ TEST(Lznt1, Chunks) {
     EXPECT_FALSE(Lznt1Decompress(cut.data(), cut.size(), out.data(), out.size()));
 }
 
+// What a unit's stream tells besides its bytes: the input its chunks took,
+// the output they stand for (4096 bytes a chunk, up to the unit's end) and
+// where the first raw chunk short of 4096 bytes ends.
+TEST(Lznt1, StreamExtent) {
+    const std::vector<uint8_t> compressed = {0x05, 0xB0, 0x08, 'a', 'b', 'c', 0x03, 0x20};  // "abcabcabc"
+    std::vector<uint8_t> fullRaw = {0xFF, 0x3F};
+    fullRaw.resize(2 + 4096, 'r');
+    auto join = [](std::initializer_list<std::vector<uint8_t>> parts) {
+        std::vector<uint8_t> all;
+        for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const std::vector<uint8_t> zeros(6, 0);
+    const std::vector<uint8_t> shortRaw = {0x03, 0x30, 'x', 'y', 'z', 'w'};
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> stored;
+        size_t unit;
+        size_t consumed, covered, shortRawEnd;
+    } cases[] = {
+        {"one compressed chunk, end mark, zeros", join({compressed, zeros}), 16384, 8, 4096, 16384},
+        {"whole raw chunk then a compressed one", join({fullRaw, compressed}), 16384, 4098 + 8, 8192, 16384},
+        {"short raw chunk first", join({shortRaw, compressed}), 16384, 6 + 8, 8192, 4},
+        {"short raw chunk second", join({compressed, shortRaw}), 16384, 8 + 6, 8192, 4096 + 4},
+        {"short raw chunk at the end of a short unit", shortRaw, 4, 6, 4, 4},
+        {"nothing", zeros, 16384, 0, 0, 16384},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> out(c.unit, 0);
+        Lznt1Stream stream;
+        EXPECT_TRUE(Lznt1Decompress(c.stored.data(), c.stored.size(), out.data(), out.size(), &stream));
+        EXPECT_EQ(stream.consumed, c.consumed);
+        EXPECT_EQ(stream.covered, c.covered);
+        EXPECT_EQ(stream.shortRawEnd, c.shortRawEnd);
+    }
+}
+
 // Non-resident pieces of one value for MergeSplit, 4096-byte clusters; the
 // runs map `mapped` clusters, as many as the VCNs claim unless given; `listed`
 // is the starting VCN an attribute list gives the piece (the first piece, at

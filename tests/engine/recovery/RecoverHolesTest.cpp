@@ -12,13 +12,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Fixtures.h"
+#include "MftRecord.h"
 #include "NtfsVolume.h"
 #include "RecoveryLookups.h"
 #include "RecoverSupport.h"
@@ -437,6 +440,192 @@ TEST(NtfsData, QuickScanListsFilesWhoseListCannotBeRead) {
             const Recording r = Recover(position, OutputFolder("ntfs-data-listed"), Recording(), true, drive, true);
             EXPECT_FALSE(r.result);
             EXPECT_EQ(GetEngineError(), ENGINE_ERR_DAMAGED_DATA);
+        }
+    }
+}
+
+// ntfs-writer/sound.img (D), written through the ntfs-3g driver: its habits
+// are no damage. packed/habit.bin and packed/big.bin were written a
+// compression unit at a time with one-cluster files between, so that some
+// units whose stream fills 5 clusters (or all but a byte) end in a zeroed
+// sixth, which the driver allocates for the stream's end mark;
+// sparse/*.bin are larger than the volume, their runs (holes and data on the
+// volume) covering their sizes. Each recovers byte for byte with success;
+// through the quick scan's row as well.
+TEST(NtfsWriter, WhatTheDriverWritesIsNoDamage) {
+    const std::string sound = "ntfs-writer/sound.tsv";
+    for (const char* path : {"packed/habit.bin", "packed/big.bin", "packed/small.txt", "docs/plain.bin",
+                             "docs/small.txt", "sparse/beyond.bin"})
+        ExpectRecovered("ntfs-writer", 'D', sound, path, nullptr);
+    const fixtures::Table manifest = fixtures::ReadTable(sound);
+    for (const char* path : {"packed/big.bin", "sparse/beyond.bin"}) {
+        SCOPED_TRACE(path);
+        const uint64_t number = std::strtoull(manifest.Find("path", path, "record").c_str(), nullptr, 10);
+        FatEntryInfo row;
+        uint64_t position = 0;
+        ASSERT_TRUE(ScannedRow('D', false, number, &row, &position));
+        EXPECT_EQ(std::to_string(row.size), manifest.Find("path", path, "size"));
+        SetLastErrorCode(0);
+        std::string bytes;
+        const Recording r = Recover(position, OutputFolder("ntfs-writer-row"), Recording(), true, 'D', true);
+        EXPECT_TRUE(r.result);
+        EXPECT_EQ(GetEngineError(), 0);
+        ASSERT_EQ(r.announced.size(), 1u);
+        ASSERT_TRUE(ReadOutput(r.announced[0], &bytes));
+        EXPECT_EQ(Sha256Of(bytes), manifest.Find("path", path, "sha256"));
+    }
+}
+
+namespace {
+
+// Checks a value streamed in pieces against the regions written into it
+// (sound.regions): their bytes, and zeros everywhere else.
+struct RegionCheck {
+    std::vector<std::pair<uint64_t, std::string>> regions;  // offset, sha256
+    std::vector<std::string> got;                          // the bytes of each region as streamed
+    uint64_t at = 0;
+    uint64_t strayBytes = 0;  // non-zero bytes outside the regions
+
+    static bool Take(const void* data, uint32_t length, void* context) {
+        auto* self = static_cast<RegionCheck*>(context);
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        static const std::vector<uint8_t> zeros(1 << 20, 0);
+        uint32_t done = 0;
+        while (done < length) {
+            const uint64_t here = self->at + done;
+            uint32_t piece = length - done;
+            bool inside = false;
+            for (size_t k = 0; k < self->regions.size(); ++k) {
+                const uint64_t from = self->regions[k].first, to = from + kRegion;
+                if (here >= from && here < to) {
+                    piece = uint32_t(std::min<uint64_t>(piece, to - here));
+                    self->got[k].append(reinterpret_cast<const char*>(bytes + done), piece);
+                    inside = true;
+                } else if (here < from) {
+                    piece = uint32_t(std::min<uint64_t>(piece, from - here));
+                }
+            }
+            if (!inside) {
+                piece = std::min<uint32_t>(piece, uint32_t(zeros.size()));
+                if (std::memcmp(bytes + done, zeros.data(), piece) != 0)
+                    self->strayBytes += piece - uint64_t(std::count(bytes + done, bytes + done + piece, 0));
+            }
+            done += piece;
+        }
+        self->at += length;
+        return true;
+    }
+    static constexpr uint64_t kRegion = 65536;
+};
+
+}  // namespace
+
+// sparse/past4g.bin (D): 64 KiB at 0 and at 4,600 MiB of a 64 MiB volume. Its
+// value streams to its declared 4.8 GB with both regions' bytes (as the driver
+// wrote them) at their places and zeros between, with success; the quick scan
+// lists its size.
+TEST(NtfsWriter, SparseFileLargerThanTheVolumeStreamsWhole) {
+    const fixtures::Table manifest = fixtures::ReadTable("ntfs-writer/sound.tsv");
+    const fixtures::Table regions = fixtures::ReadTable("ntfs-writer/sound.regions");
+    const std::string path = "sparse/past4g.bin";
+    const uint64_t number = std::strtoull(manifest.Find("path", path, "record").c_str(), nullptr, 10);
+    const uint64_t size = std::strtoull(manifest.Find("path", path, "size").c_str(), nullptr, 10);
+    ASSERT_GT(size, uint64_t(4) << 30);
+    RegionCheck check;
+    for (const auto& row : regions.rows)
+        if (row.size() == 4 && row[0] == path) check.regions.push_back({std::strtoull(row[1].c_str(), nullptr, 10), row[3]});
+    ASSERT_EQ(check.regions.size(), 2u);
+    check.got.resize(check.regions.size());
+
+    FatEntryInfo row;
+    uint64_t position = 0;
+    ASSERT_TRUE(ScannedRow('D', false, number, &row, &position));
+    EXPECT_EQ(row.size, size);
+    CNtfsVolume* volume = GetNtfsVolume('D', false);
+    ASSERT_NE(volume, nullptr);
+    std::unique_ptr<CMftRecord> record(volume->ReadRecord(position));
+    ASSERT_NE(record, nullptr);
+    SetLastErrorCode(0);
+    EXPECT_TRUE(record->StreamData(volume, RegionCheck::Take, &check));
+    EXPECT_EQ(GetEngineError(), 0);
+    EXPECT_EQ(check.at, size);
+    EXPECT_EQ(check.strayBytes, 0u);
+    for (size_t k = 0; k < check.regions.size(); ++k) {
+        SCOPED_TRACE(check.regions[k].first);
+        EXPECT_EQ(Sha256Of(check.got[k]), check.regions[k].second);
+    }
+}
+
+// short-raw.img (F): packed/small.txt's first chunk says it is stored
+// uncompressed with fewer than 4096 bytes (its compressed bytes taken as
+// plain): damage, at the declared size; the volume's other files stay exact.
+TEST(NtfsWriter, ShortUncompressedChunkIsDamage) {
+    const std::string sound = "ntfs-writer/sound.tsv";
+    const Truth t = Catalogue('F', sound, "packed/small.txt");
+    SetLastErrorCode(0);
+    std::string bytes;
+    const Recording r = RecoverFile('F', t, "ntfs-writer-short", &bytes);
+    EXPECT_FALSE(r.result);
+    EXPECT_EQ(GetEngineError(), ENGINE_ERR_DAMAGED_DATA);
+    EXPECT_EQ(bytes.size(), t.size);
+    EXPECT_NE(Sha256Of(bytes), t.sha256);
+    for (const char* path : {"packed/big.bin", "docs/plain.bin"}) ExpectRecovered("ntfs-writer", 'F', sound, path, nullptr);
+}
+
+// torn.img (E): records whose first sector lost its update-sequence number
+// in its last two bytes while every byte in use lies before them (torn.records:
+// a plain, a resident, a compressed and a deleted file, and a base record
+// whose names and data runs' list lie in sound extension records). Each is
+// listed by both scans under its number and name, with its size and deleted
+// mark, and recovers with its bytes at its size as damaged; its folder
+// recovered whole holds it.
+TEST(NtfsWriter, RecordWithTornFirstSectorIsListedAndRecoveredAsDamaged) {
+    const fixtures::Table manifest = fixtures::ReadTable("ntfs-writer/sound.tsv");
+    const std::string torn = ReadFixture("ntfs-writer/torn.records");
+    std::vector<uint64_t> numbers;
+    for (size_t at = 0; at < torn.size();) {
+        const size_t end = torn.find('\n', at);
+        numbers.push_back(std::strtoull(torn.substr(at, end - at).c_str(), nullptr, 10));
+        at = end == std::string::npos ? torn.size() : end + 1;
+    }
+    ASSERT_EQ(numbers.size(), 5u);
+    for (uint64_t number : numbers) {
+        SCOPED_TRACE(number);
+        const auto truth = std::find_if(manifest.rows.begin(), manifest.rows.end(), [&](const auto& row) {
+            return row.size() == 6 && row[1] == std::to_string(number);
+        });
+        ASSERT_NE(truth, manifest.rows.end());
+        const std::string& path = (*truth)[0];
+        for (bool deep : {false, true}) {
+            SCOPED_TRACE(deep ? "deep scan" : "quick scan");
+            FatEntryInfo row;
+            uint64_t position = 0;
+            ASSERT_TRUE(ScannedRow('E', deep, number, &row, &position));
+            // A hard-linked file is listed under one of its names.
+            const bool named = std::any_of(manifest.rows.begin(), manifest.rows.end(), [&](const auto& r) {
+                return r.size() == 6 && r[1] == (*truth)[1] &&
+                       platform::Utf8ToWide(r[0].substr(r[0].rfind('/') + 1)) == row.name;
+            });
+            EXPECT_TRUE(named) << Narrow(row.name) << " for " << path;
+            EXPECT_EQ(std::to_string(row.size), (*truth)[3]);
+            EXPECT_EQ(row.isDeleted, (*truth)[5] == "1");
+            SetLastErrorCode(0);
+            std::string bytes;
+            const Recording r = Recover(position, OutputFolder("ntfs-writer-torn"), Recording(), true, 'E', true);
+            EXPECT_FALSE(r.result);
+            EXPECT_EQ(GetEngineError(), ENGINE_ERR_DAMAGED_DATA);
+            ASSERT_EQ(r.announced.size(), 1u);
+            ASSERT_TRUE(ReadOutput(r.announced[0], &bytes));
+            EXPECT_EQ(Sha256Of(bytes), (*truth)[4]);
+            if ((*truth)[5] == "1") continue;
+            // The live file's folder, recovered whole, holds it.
+            const uint64_t folder = std::strtoull(
+                manifest.Find("path", path.substr(0, path.rfind('/')), "record").c_str(), nullptr, 10);
+            const std::wstring out = OutputFolder("ntfs-writer-torn-folder");
+            SetLastErrorCode(0);
+            Recover(GetNtfsVolume('E', false)->RecordPosition(folder), out, Recording(), true, 'E', true);
+            const std::vector<std::wstring> names = NamesIn(Join(out, platform::Utf8ToWide(path.substr(0, path.rfind('/')))));
+            EXPECT_NE(std::find(names.begin(), names.end(), row.name), names.end()) << path;
         }
     }
 }
