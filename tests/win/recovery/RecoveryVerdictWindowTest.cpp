@@ -2,7 +2,7 @@
 // rows whose entries changed on the same card since the scan are refused
 // alone while the rest of the selection is written, and the closing message
 // counts damaged files, files not recovered and changed rows apart, naming
-// the first few of each. X maps verdict/window-ntfs.img, which the test fills
+// the first few of each. W maps verdict/window-ntfs.img, which the test fills
 // itself (see MediaSwap.h): first a copy of verdict/ntfs.img, then of
 // verdict/ntfs-changed.img, the same card with DIR/B.TXT deleted and
 // DIR/C.TXT renamed (tests/fixtures/make-verdict-volumes).
@@ -20,7 +20,7 @@ using namespace rectest;
 
 namespace {
 
-const swaptest::Kind kCard = {"NTFS", 'X', true, "verdict/window-ntfs.img", "verdict/ntfs.img", nullptr};
+const swaptest::Kind kCard = {"NTFS", 'W', true, "verdict/window-ntfs.img", "verdict/ntfs.img", nullptr};
 const char kChanged[] = "verdict/ntfs-changed.img";
 
 class RecoveryVerdictWindow : public RecoveryFixture {
