@@ -18,6 +18,7 @@ RecoveryOutcome s_outcome;
 // word (it could not be created, the disk refused bytes), after its entry.
 struct CurrentFile {
     bool bOpen = false;
+    CString strName;
     uint64_t nSize = 0;
     uint64_t nWritten = 0;
     int nShift = 0;  // the bar counts bytes >> nShift
@@ -41,16 +42,59 @@ HWND MainWindow()
     return pMain ? pMain->m_hWnd : nullptr;
 }
 
+// Counts one more file under a heading, keeping its name among the first few.
+void CountNamed(int& nCount, std::vector<CString>& names, const CString& strName)
+{
+    ++nCount;
+    if (names.size() < kRecoveryNamesShown && !strName.IsEmpty()) names.push_back(strName);
+}
+
 void SettleOpenFile()
 {
     if (!s_file.bOpen) return;
     s_file.bOpen = false;
-    // A file of full length may still hold zeros for data the volume lost: the
-    // engine tells so only through its last error, cleared when the file began.
-    if (s_file.nWritten == s_file.nSize && GetEngineError() != ENGINE_ERR_DAMAGED_DATA)
-        ++s_outcome.nWritten;
+    // A file of full length may still hold zeros for data the volume lost, and
+    // a file announced may have been refused because its entry changed since
+    // the scan: the engine tells both only through its last error, cleared
+    // when the file began.
+    const int nError = GetEngineError();
+    if (nError == ENGINE_ERR_ENTRY_CHANGED)
+        CountNamed(s_outcome.nChanged, s_outcome.changedNames, s_file.strName);
+    else if (s_file.nWritten != s_file.nSize)
+        CountNamed(s_outcome.nFailed, s_outcome.failedNames, s_file.strName);
+    else if (nError == ENGINE_ERR_DAMAGED_DATA)
+        CountNamed(s_outcome.nDamaged, s_outcome.damagedNames, s_file.strName);
     else
-        ++s_outcome.nFailed;
+        ++s_outcome.nWritten;
+}
+
+// "a、b、c" and, past the names kept, "，另有 N 个".
+CString NamesText(int nCount, const std::vector<CString>& names)
+{
+    CString text;
+    for (const CString& name : names) {
+        if (!text.IsEmpty()) text += L"、";
+        text += name;
+    }
+    const int nRest = nCount - static_cast<int>(names.size());
+    if (nRest > 0) text.AppendFormat(L"，另有 %d 个", nRest);
+    return text;
+}
+
+// One paragraph of the closing message: the heading with the count, then the
+// names after a colon (a full stop alone when none is known).
+void AppendParagraph(CString& text, LPCWSTR lpszHeading, int nCount, const std::vector<CString>& names)
+{
+    if (nCount <= 0) return;
+    if (!text.IsEmpty()) text += L"\n";
+    text.AppendFormat(lpszHeading, nCount);
+    if (names.empty()) {
+        text += L"。";
+        return;
+    }
+    text += L"：";
+    text += NamesText(nCount, names);
+    text += L"。";
 }
 
 // A confirmed Cancel: the engine's writer stops at its next check as well.
@@ -113,6 +157,7 @@ bool OnRecoverFileBegin(const wchar_t*, const wchar_t* lpszName, uint32_t nSizeL
     ProgressBegin(0, nUpper, 1);
     ProgressSetCurrentItem(FormatCurrentFileText(lpszName));
     s_file.bOpen = true;
+    s_file.strName = lpszName ? lpszName : L"";
     s_file.nSize = nSize;
     s_file.nWritten = 0;
     return true;
@@ -154,6 +199,17 @@ CString FormatVolumeChangedText(char chDrive, LPCWSTR lpszDoing)
     CString text;
     text.Format(L"驱动器 %c: 已不是扫描时的卷，请重新扫描后再%s。", (wchar_t)(unsigned char)chDrive,
                 lpszDoing ? lpszDoing : L"");
+    return text;
+}
+
+CString FormatRecoveryReport(const RecoveryOutcome& outcome)
+{
+    CString text;
+    AppendParagraph(text, L"有 %d 个文件已按原大小恢复，但其中卷上读不出的部分以零代替", outcome.nDamaged,
+                    outcome.damagedNames);
+    AppendParagraph(text, L"有 %d 个文件或文件夹未能恢复", outcome.nFailed, outcome.failedNames);
+    AppendParagraph(text, L"有 %d 个文件或文件夹自扫描以来已在卷上改变，未恢复，请重新扫描后再恢复",
+                    outcome.nChanged, outcome.changedNames);
     return text;
 }
 
@@ -213,6 +269,7 @@ bool RunRecovery(char chDrive, bool bIsNTFS, const std::vector<uint64_t>& record
         for (uint64_t nRecord : records) {
             s_bEntryAnswered = false;
             const int nFailedBefore = s_outcome.nFailed;
+            const int nChangedBefore = s_outcome.nChanged;
             SetLastErrorCode(0);
             const bool bDone = RecoverEntry(chDrive, bIsNTFS, static_cast<uint32_t>(nRecord),
                                             static_cast<uint32_t>(nRecord >> 32), strPath.GetString(), OnRecoverBegin,
@@ -227,7 +284,14 @@ bool RunRecovery(char chDrive, bool bIsNTFS, const std::vector<uint64_t>& record
                 s_outcome.bVolumeChanged = true;
                 break;
             }
-            if (!bDone && !s_bEntryAnswered && s_outcome.nFailed == nFailedBefore) ++s_outcome.nFailed;
+            // A row changed since the scan is refused alone: the others go on.
+            // One refused without a file announced (a folder's own entry) is
+            // counted here, by the entry's result.
+            if (!bDone && GetEngineError() == ENGINE_ERR_ENTRY_CHANGED) {
+                if (s_outcome.nChanged == nChangedBefore) ++s_outcome.nChanged;
+            } else if (!bDone && !s_bEntryAnswered && s_outcome.nFailed == nFailedBefore) {
+                ++s_outcome.nFailed;
+            }
         }
     } catch (...) {
         // The catalogue could not be read (or memory ran out): the file being
@@ -245,9 +309,10 @@ bool RunRecovery(char chDrive, bool bIsNTFS, const std::vector<uint64_t>& record
         text.AppendFormat(L"\n在此之前已恢复 %d 个文件。", s_outcome.nWritten);
     } else if (s_outcome.bBroken) {
         text.Format(L"恢复文件时出错：%s。恢复已停止。", strError.GetString());
-        if (s_outcome.nFailed > 0) text.AppendFormat(L"\n有 %d 个文件或文件夹未能恢复。", s_outcome.nFailed);
-    } else if (s_outcome.nFailed > 0) {
-        text.Format(L"有 %d 个文件或文件夹未能恢复。", s_outcome.nFailed);
+        const CString report = FormatRecoveryReport(s_outcome);
+        if (!report.IsEmpty()) text += L"\n" + report;
+    } else {
+        text = FormatRecoveryReport(s_outcome);
     }
     if (!text.IsEmpty()) ::MessageBoxW(MainWindow(), text, AppTitle(), MB_OK | MB_ICONWARNING);
     return true;

@@ -29,18 +29,33 @@ bool OnRecoverProgress(uint32_t nWrittenLow, uint32_t nWrittenHigh, void* pUser)
 void OnRecoverFileEnd(void* pUser);
 void OnRecoverFileExists(const wchar_t* lpszPath, int nUnused, int* pAnswer, void* pUser);
 
+// How many files the closing message names in each of its counts; the rest
+// are told as a number.
+constexpr size_t kRecoveryNamesShown = 3;
+
 // What the last recovery did.
 struct RecoveryOutcome {
     bool bRan = false;        // a destination was chosen and the entries were handed on
     bool bCancelled = false;  // a confirmed Cancel ended it
     int nWritten = 0;         // files written whole
     int nSkipped = 0;         // existing files and folders the user kept
+    int nDamaged = 0;         // files written at full size with zeros where the volume could not be read
     int nFailed = 0;          // files cut short or not created, entries that could not be read
+    int nChanged = 0;         // rows whose entry changed on the volume since the scan: refused
     bool bBroken = false;     // an error of the catalogue (or memory) ended it early
     bool bVolumeChanged = false;  // the drive no longer holds the volume scanned: nothing (more) was read
+    // The first names of each count (at most kRecoveryNamesShown; an entry
+    // that failed before it announced a file has none).
+    std::vector<CString> damagedNames, failedNames, changedNames;
     CString strDestination;
 };
 const RecoveryOutcome& GetLastRecoveryOutcome();
+
+// The closing message of a recovery that was not ended by a change of
+// volume: one paragraph per count that is not 0 (damaged files, files not
+// recovered, rows changed since the scan), each naming its first files and
+// the rest as a number; empty when there is nothing to tell.
+CString FormatRecoveryReport(const RecoveryOutcome& outcome);
 
 // TRUE from the destination question to the end of the saving loop.
 bool IsRecoveryRunning();
@@ -58,8 +73,10 @@ bool ConfirmScannedVolume(char chDrive, bool bIsNTFS, LPCWSTR lpszDoing);
 
 // Asks for the destination, then hands each record (catalogue positions, copied
 // by the caller so that no relisting can free them) to the engine in order under
-// the saving progress. At the end, when some entries could not be recovered,
-// one message says how many. An exception of the engine (a catalogue query that
+// the saving progress. An entry refused because its row changed on the volume
+// since the scan does not stop the others. At the end, when some files were
+// written with damage, could not be recovered or had changed, one message
+// says so (FormatRecoveryReport). An exception of the engine (a catalogue query that
 // fails, memory that runs out) ends the loop: the progress is hidden, the main
 // window enabled again, and the same one message names the error. False when
 // nothing was run (nothing to recover, a recovery already running, the

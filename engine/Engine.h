@@ -64,10 +64,12 @@ enum {
     // new scan lists what the letter holds now.
     ENGINE_ERR_VOLUME_CHANGED = 8,
     // The row's own entry on the volume no longer says what the scan listed
-    // (freed, reused or renamed since): that file was refused, nothing of it
-    // written; a new scan lists what the entry holds now.
+    // (freed, reused or renamed since; the boot sector is still the one
+    // scanned): that file was refused, nothing of it written, and the files
+    // after it are recovered; a new scan lists what the entry holds now.
     ENGINE_ERR_ENTRY_CHANGED = 9,
-    // An output file could not be written whole (the destination full or gone).
+    // An output file could not be written whole (the destination full or
+    // gone): the bytes it took stay; the files after it are tried.
     ENGINE_ERR_WRITE_FILE = 10
 };
 
@@ -154,7 +156,10 @@ bool SearchFiles(char drive, NotifyCallback begin, SearchFolderCallback folder, 
 // sector as the scan read it: geometry and serial number), as the kind the
 // caller names; when it does not, the call reads and writes nothing and fails
 // with ENGINE_ERR_VOLUME_CHANGED. The same volume put back reads as before. A
-// drive not scanned since the catalogue was made has nothing to check.
+// drive not scanned since the catalogue was made has nothing to check. Then
+// the row's own entry (NTFS: its record's sequence number and listed name;
+// FAT32: its directory entry) is read back: one that changed since the scan
+// is refused with ENGINE_ERR_ENTRY_CHANGED.
 // That check alone, for callers that ask before they start (before asking
 // where to write, say): false, with ENGINE_ERR_VOLUME_CHANGED, when the letter
 // holds another volume or none.
@@ -174,17 +179,24 @@ bool GetScannedVolumeKind(char drive, bool* isNTFS);
 // exists is null or the volume cannot be opened, and, with
 // ENGINE_ERR_CREATE_FOLDER, when the destination is null or empty; otherwise
 // the result of the entry itself: false with ENGINE_ERR_DAMAGED_DATA for a
-// file written with damage, and for a folder the worst result of the files
-// below it (ENGINE_ERR_VOLUME_CHANGED when the card changed on the way: the file
-// it cut is removed and nothing after it is written). start, file, progress
-// and fileDone may be null.
+// file written with damage, ENGINE_ERR_WRITE_FILE for one the destination did
+// not take whole (full or gone; what it took stays), ENGINE_ERR_ENTRY_CHANGED
+// for one whose own entry no longer says what the scan listed (announced by
+// file(path, listed name, listed size) and fileDone, nothing created). A
+// folder goes on past every failed file and ends with the worst result of
+// what lies below it, in this order: ENGINE_ERR_VOLUME_CHANGED (the card
+// changed or went on the way: the file it cut is removed and nothing after it
+// is read or written), then ENGINE_ERR_DAMAGED_DATA, then
+// ENGINE_ERR_ENTRY_CHANGED, then any other error number. start, file,
+// progress and fileDone may be null.
 bool RecoverEntry(char drive, bool isNTFS, uint32_t recordLow, uint32_t recordHigh, const wchar_t* destination,
                   RecoverStartCallback start, RecoverFileCallback file, RecoverProgressCallback progress,
                   NotifyCallback fileDone, FileExistsCallback exists, void* user);
 // Copies the entry's data to the memory *destination points at, which holds the
 // entry's catalogue size; returns the bytes copied. 0 when the record is not in
 // the catalogue, its size exceeds 32 bits, the letter holds another volume
-// (ENGINE_ERR_VOLUME_CHANGED) or its data cannot be read. Damaged data are
+// (ENGINE_ERR_VOLUME_CHANGED), the entry changed since the scan
+// (ENGINE_ERR_ENTRY_CHANGED) or its data cannot be read. Damaged data are
 // copied as RecoverEntry writes them, with ENGINE_ERR_DAMAGED_DATA set.
 uint32_t ReadEntryData(char drive, bool isNTFS, uint32_t recordLow, uint32_t recordHigh, void** destination);
 

@@ -79,14 +79,21 @@ bool CFat32Recoverer::StillListedEntry(const FatEntryInfo& entry) {
     if (std::memcmp(now.Bytes() + FatDirEntry::kNameOffset, scanned->name, sizeof scanned->name) == 0 &&
         now.FirstCluster() == scanned->firstCluster && now.FileSize() == scanned->size)
         return true;
-    SetLastErrorCode(ENGINE_ERR_VOLUME_CHANGED);
+    // One entry freed, reused or renamed since is no other card: that entry
+    // is refused, its siblings are read on (the boot sector says which card).
+    SetLastErrorCode(ENGINE_ERR_ENTRY_CHANGED);
     return false;
 }
 
 bool CFat32Recoverer::RecoverItem(const FatEntryInfo* entry, const wchar_t* destination) {
     if (!entry) return false;
-    if (!StillListedEntry(*entry)) return false;
-    if (entry->attributes & kFolderBit) return RecoverFolder(entry, destination);
+    const bool folder = (entry->attributes & kFolderBit) != 0;
+    if (!StillListedEntry(*entry)) {
+        if (folder) return false;
+        const std::wstring name = NameOf(*entry);
+        return RefuseChangedFile(ChildPath(destination, name), name, entry->size);
+    }
+    if (folder) return RecoverFolder(entry, destination);
     OutputEntry out;
     out.name = NameOf(*entry);
     out.size = entry->size;

@@ -44,8 +44,9 @@ private:
 
     // Whether the entry's short directory entry still holds, at the place the
     // scan read it from, the 11 name bytes, first cluster and size it held then
-    // (see ScannedDirEntry): a card with the same boot sector but other files
-    // (a clone) fails it, and the entry is refused with ENGINE_ERR_VOLUME_CHANGED.
+    // (see ScannedDirEntry): an entry freed, reused or renamed since (or a
+    // clone's other entry at that place) fails it, and that entry alone is
+    // refused with ENGINE_ERR_ENTRY_CHANGED.
     // True for an entry the scan remembered nothing of (a row not read from a
     // directory entry) and where the entry's sector cannot be read (what the
     // reading of its data then meets is its own answer).

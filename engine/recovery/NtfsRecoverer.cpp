@@ -142,11 +142,20 @@ bool CNtfsRecoverer::RecoverFileRecord(uint64_t position, const wchar_t* destina
     m_listedName.clear();
     std::unique_ptr<CMftRecord> record(ReadRecord(position, "\n", &listRead));
     if (!record) return false;
-    // A card with the same boot sector (a clone of the one scanned) holds
-    // other files at the same places: refused as another card is.
+    // A record freed, reused or renamed since the scan (on a live volume
+    // that happens all the time; a clone of the card shows it too) no longer
+    // holds the listed file: that file alone is refused, under its listed
+    // name, and its siblings are read on.
     if (!SameSequence(m_drive, *record) || !HoldsListedName(*record, listed, listRead)) {
-        SetLastErrorCode(ENGINE_ERR_VOLUME_CHANGED);
-        return false;
+        record.reset();
+        std::wstring listedName;
+        uint64_t listedSize = 0;
+        if (!QueryListedFile(m_drive, position, &listedName, &listedSize)) {
+            SetLastErrorCode(ENGINE_ERR_ENTRY_CHANGED);
+            return false;
+        }
+        const std::wstring name = DistinctOutputName(m_drive, position, NameOf(listedName, position));
+        return RefuseChangedFile(ChildPath(destination, name), name, listedSize);
     }
     if (record->flags & CMftRecord::kFlagDirectory) {
         record.reset();
@@ -240,7 +249,7 @@ uint32_t CNtfsRecoverer::ReadToBuffer(char drive, uint32_t recordLow, uint32_t r
     std::string listedName;
     QueryRowName(drive, position, &listedName);
     if (!SameSequence(drive, *record) || !HoldsListedName(*record, listedName, listRead)) {
-        SetLastErrorCode(ENGINE_ERR_VOLUME_CHANGED);
+        SetLastErrorCode(ENGINE_ERR_ENTRY_CHANGED);
         return 0;
     }
     const bool lost = DataLost(*record, listRead);

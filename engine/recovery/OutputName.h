@@ -11,3 +11,9 @@
 // ("." and ".." among them), is replaced by `hexName`. A name a Windows device
 // answers to (CON, NUL, COM1, LPT1.txt, ...) gets a leading '_'.
 std::wstring OutputName(const std::wstring& name, const std::string& hexName);
+
+// The name as a destination that ignores case compares it (Windows' file
+// systems do): upper-cased letter by letter for ASCII, Latin-1, Latin
+// Extended-A, Greek, Cyrillic and the full-width Latin letters; other
+// characters as they are. Two names with one folded form land on one file.
+std::wstring CaseFolded(const std::wstring& name);

@@ -8,11 +8,13 @@
 
 namespace {
 
-// How bad a result is: the card changed, then damaged data, then any other
-// failure; 0 for none.
+// How bad a result is (see the order in Engine.h): the card changed, then
+// damaged data, then an entry changed since the scan, then any other failure;
+// 0 for none.
 int Severity(int error) {
-    if (error == ENGINE_ERR_VOLUME_CHANGED) return 3;
-    if (error == ENGINE_ERR_DAMAGED_DATA) return 2;
+    if (error == ENGINE_ERR_VOLUME_CHANGED) return 4;
+    if (error == ENGINE_ERR_DAMAGED_DATA) return 3;
+    if (error == ENGINE_ERR_ENTRY_CHANGED) return 2;
     return error != 0 ? 1 : 0;
 }
 
@@ -145,6 +147,7 @@ bool CRecoverer::WriteOutput(const std::wstring& path, const OutputEntry& entry,
             // The system refused the bytes (a full disk): the file has failed, not
             // the recovery, so the readers' stop mark is taken back.
             g_bStopRecovery = stopBefore;
+            SetLastErrorCode(ENGINE_ERR_WRITE_FILE);
             return false;
         }
         const bool whole = readOk && m_bytesDone == entry.size;
@@ -160,8 +163,11 @@ bool CRecoverer::WriteOutput(const std::wstring& path, const OutputEntry& entry,
         }
         if (!whole) {
             if (!m_chunkRefused) m_lastFileShort = true;
-            // A volume gone or changed meanwhile says more than damage does.
-            if (entry.damaged && GetLastErrorCode() != ENGINE_ERR_VOLUME_CHANGED)
+            // A volume gone or changed meanwhile says more than damage does; a
+            // file that ended short of its size without a word of the reader's
+            // is damaged data, never a silent failure.
+            const int error = GetLastErrorCode();
+            if ((entry.damaged && error != ENGINE_ERR_VOLUME_CHANGED) || (!m_chunkRefused && error == 0))
                 SetLastErrorCode(ENGINE_ERR_DAMAGED_DATA);
             if (m_fileDoneCallback) m_fileDoneCallback(m_user);
             return false;
@@ -175,6 +181,18 @@ bool CRecoverer::WriteOutput(const std::wstring& path, const OutputEntry& entry,
     SetOutputFileTimes(entry.created, entry.accessed, entry.modified);
     if (m_fileDoneCallback) m_fileDoneCallback(m_user);
     return true;
+}
+
+bool CRecoverer::RefuseChangedFile(const std::wstring& path, const std::wstring& name, uint64_t size) {
+    if (m_fileCallback &&
+        !m_fileCallback(path.c_str(), name.c_str(), static_cast<uint32_t>(size), static_cast<uint32_t>(size >> 32),
+                        m_user)) {
+        m_userSkipped = true;
+        return false;
+    }
+    SetLastErrorCode(ENGINE_ERR_ENTRY_CHANGED);
+    if (m_fileDoneCallback) m_fileDoneCallback(m_user);
+    return false;
 }
 
 CVolumeDevice* CRecoverer::TakeCheckedDevice() {

@@ -7,7 +7,10 @@
 // For one file the caller sees, in this order: the file callback, the exists
 // callback (only when the path exists), one progress callback per chunk
 // written, and the file-done callback (not after a skip, a refused file
-// callback, a failed creation or a failed write).
+// callback, a failed creation or a failed write). A file whose entry changed
+// since the scan is announced by the file callback under its listed name and
+// size, then refused (ENGINE_ERR_ENTRY_CHANGED) with only the file-done
+// callback after it: the caller can name it, and nothing of it is written.
 #pragma once
 
 #include <cstdint>
@@ -119,10 +122,17 @@ protected:
     // nothing more is read.
     bool StillScannedVolume();
 
+    // A file whose own entry no longer says what the scan listed: announced
+    // (path, listed name and size) and refused with ENGINE_ERR_ENTRY_CHANGED,
+    // nothing created; false always. The recovery goes on with the next file.
+    bool RefuseChangedFile(const std::wstring& path, const std::wstring& name, uint64_t size);
+
     // A folder's result carries the worst verdict of what it holds: the card
     // changed (ENGINE_ERR_VOLUME_CHANGED) before a damaged or short file
-    // (ENGINE_ERR_DAMAGED_DATA) before any other failure with its error
-    // number. Skips the user chose and a stop the user asked for are no
+    // (ENGINE_ERR_DAMAGED_DATA) before an entry changed since the scan
+    // (ENGINE_ERR_ENTRY_CHANGED) before any other failure with its error
+    // number (ENGINE_ERR_WRITE_FILE for a file the destination did not take
+    // whole). Skips the user chose and a stop the user asked for are no
     // failure. Each child goes between BeginChild and EndChild, which folds its
     // result into *verdict (0 while everything is sound).
     void BeginChild();

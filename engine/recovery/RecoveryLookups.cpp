@@ -8,7 +8,10 @@
 
 #include "CatalogueRow.h"
 #include "CatalogueText.h"
+#include <sqlite3.h>
+
 #include "Engine.h"
+#include "OutputName.h"
 #include "ScanTable.h"
 #include "platform/Platform.h"
 
@@ -22,6 +25,34 @@ std::wstring NumberedName(const std::wstring& name, unsigned n) {
     return name.substr(0, dot) + number + name.substr(dot);
 }
 
+// A name (UTF-8) as the destination compares it: see CaseFolded.
+std::string FoldedName(const std::string& name) {
+    bool ascii = true;
+    for (char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (!ascii) return platform::WideToUtf8(CaseFolded(platform::Utf8ToWide(name)));
+    std::string folded = name;
+    for (char& c : folded)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return folded;
+}
+
+// yol_fold(fn): FoldedName in SQL, so that the names a folder shares are
+// found the way the destination would confuse them.
+void FoldFunction(sqlite3_context* context, int, sqlite3_value** values) {
+    const unsigned char* text = sqlite3_value_text(values[0]);
+    if (!text) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const std::string folded = FoldedName(reinterpret_cast<const char*>(text));
+    sqlite3_result_text(context, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
+}
+
+void RegisterFoldFunction(CScanTable& table) {
+    sqlite3_create_function(table.Database().Handle(), "yol_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                            FoldFunction, nullptr, nullptr);
+}
+
 // One entry of a folder among those that go by one name; the rows of one
 // entry (the same id, size and times, found more than once) count once: it is
 // present when one of them is, and found where the first of them was.
@@ -33,8 +64,8 @@ struct NamedEntry {
         return id == other.id && size == other.size && created == other.created && modified == other.modified;
     }
 };
-// The entries that share their name with another row of their folder, by
-// folder and name, read once per catalogue state: most names are the only
+// The entries that share their name (without case) with another row of
+// their folder, by folder and folded name, read once per catalogue state: most names are the only
 // ones of their folder, and reading a folder for each of its files would
 // cost its size every time (the lost-files folder holds thousands).
 using NamedEntries = std::unordered_map<std::string, std::vector<NamedEntry>>;
@@ -48,9 +79,11 @@ const SharedNames& SharedNamesOf(CScanTable& table) {
     static SharedNames cached;
     if (cached.drive == table.Drive() && cached.generation == CScanTable::RowsGeneration()) return cached;
     cached = SharedNames();
-    CSqliteQuery query = table.Database().ExecQuery(
-        table.Sql("select t.pid,t.fn,t.id,t.size,t.created,t.modified,t.isDeleted,t.record from [%c] t join "
-                  "(select pid,fn from [%c] group by pid,fn having count(*)>1) s on t.pid=s.pid and t.fn=s.fn"));
+    RegisterFoldFunction(table);
+    CSqliteQuery query = table.Database().ExecQuery(table.Sql(
+        "select t.pid,yol_fold(t.fn),t.id,t.size,t.created,t.modified,t.isDeleted,t.record from [%c] t join "
+        "(select pid,yol_fold(fn) k from [%c] group by pid,k having count(*)>1) s on t.pid=s.pid and "
+        "yol_fold(t.fn)=s.k"));
     for (; !query.Eof(); query.NextRow()) {
         const NamedEntry e{query.GetUInt64Field(2), query.GetUInt64Field(3), query.GetUInt64Field(4),
                            query.GetUInt64Field(5), query.GetIntField(6) != 1, query.GetUInt64Field(7)};
@@ -68,9 +101,12 @@ const SharedNames& SharedNamesOf(CScanTable& table) {
     return cached;
 }
 
+// Whether a row of the folder goes by the name, case aside.
 bool FolderHasName(CScanTable& table, uint64_t pid, const std::string& name) {
-    CSqliteQuery query = table.Database().ExecQuery(table.Sql("select 1 from [%c] where pid=? and fn=? limit 1"),
-                                                    {SqlValue::UInt(pid), SqlValue::Str(name)});
+    RegisterFoldFunction(table);
+    CSqliteQuery query =
+        table.Database().ExecQuery(table.Sql("select 1 from [%c] where pid=? and yol_fold(fn)=? limit 1"),
+                                   {SqlValue::UInt(pid), SqlValue::Str(FoldedName(name))});
     return !query.Eof();
 }
 
@@ -95,7 +131,7 @@ std::wstring DistinctOutputName(CScanTable& table, const CatalogueRow& row, cons
     const SharedNames& shared = SharedNamesOf(table);
     auto folder = shared.folders.find(row.pid);
     if (folder == shared.folders.end()) return name;
-    auto sharing = folder->second.find(row.fn);
+    auto sharing = folder->second.find(FoldedName(row.fn));
     if (sharing == folder->second.end()) return name;
     const NamedEntry own{row.id, row.size, row.created, row.modified, row.isDeleted != 1, row.record};
     const NamedEntry* mine = &own;
@@ -203,6 +239,16 @@ bool QueryRowName(char drive, uint64_t record, std::string* name) {
         table.Database().ExecQuery(table.Sql("select fn from [%c] where record=?"), {SqlValue::UInt(record)});
     if (query.Eof()) return false;
     if (name) *name = query.GetStringField(0);
+    return true;
+}
+
+bool QueryListedFile(char drive, uint64_t record, std::wstring* name, uint64_t* size) {
+    CScanTable table(drive);
+    CSqliteQuery query = table.Database().ExecQuery(table.Sql("select fn,size,isDir from [%c] where record=?"),
+                                                    {SqlValue::UInt(record)});
+    if (query.Eof() || query.GetIntField(2) != 0) return false;
+    if (name) *name = platform::Utf8ToWide(query.GetStringField(0));
+    if (size) *size = query.GetUInt64Field(1);
     return true;
 }
 

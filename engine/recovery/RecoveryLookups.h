@@ -26,6 +26,9 @@ bool QueryChildRecords(char drive, uint64_t record, std::vector<uint64_t>* recor
                        std::vector<std::string>* names = nullptr);
 // The name (UTF-8) of the first row with this record; false when there is none.
 bool QueryRowName(char drive, uint64_t record, std::string* name);
+// True, with its name (as the catalogue keeps it) and size, when the first row
+// with this record is a file; false for a folder or no row.
+bool QueryListedFile(char drive, uint64_t record, std::wstring* name, uint64_t* size);
 // Hands every row whose parent is the folder to the callback, in table order
 // (each named as DistinctOutputName names it),
 // while g_bStopRecovery is clear (tested before each row). False when the folder
@@ -35,10 +38,11 @@ bool ForEachChildRow(char drive, uint64_t folderId, const wchar_t* destination, 
 // True, with the folder's name, when the row with this record is the lost-files folder.
 bool IsLostFilesFolder(char drive, uint64_t record, std::wstring* name);
 // The name the row's entry is written under: `name` when no other entry of its
-// folder goes by the same name or the row's entry comes first among them (a
+// folder goes by the same name (compared without case, as the destination
+// compares them: see CaseFolded) or the row's entry comes first among them (a
 // present entry before deleted ones, then in the order found); otherwise a
 // numbered form of it, "name (2).ext", "name (3).ext", ..., skipping names
-// other rows of the folder go by, so that each entry keeps its own file.
+// other rows of the folder go by (case aside), so that each entry keeps its own file.
 // Copies of one entry (the same id, size and times) share their name.
 std::wstring DistinctOutputName(CScanTable& table, const CatalogueRow& row, const std::wstring& name);
 // The same for the row with this record; `name` when there is none.

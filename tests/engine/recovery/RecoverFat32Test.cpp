@@ -402,15 +402,19 @@ TEST(Fat32Recovery, NullOrEmptyDestinationWritesNothing) {
 }
 
 #ifndef _WIN32
-// A disk that is full: the output name leads to /dev/full, where every write fails.
+// A disk that is full: the output name leads to /dev/full, where every write
+// fails. That file fails (ENGINE_ERR_WRITE_FILE, which the folder's verdict
+// carries); its siblings are written.
 TEST(Fat32Recovery, FailedWriteFailsThatFileOnly) {
     const std::vector<Item> items = Catalogue();
     const std::wstring out = OutputFolder("full");
     const std::wstring sub = Join(out, L"docs");
     ASSERT_TRUE(platform::CreateFolder(sub));
     ASSERT_EQ(symlink("/dev/full", (platform::WideToUtf8(out) + "/docs/b.bin").c_str()), 0);
+    SetLastErrorCode(0);
     const Recording r = Recover(Find(items, L"/docs").record, out);
-    EXPECT_TRUE(r.result);
+    EXPECT_FALSE(r.result);
+    EXPECT_EQ(GetEngineError(), ENGINE_ERR_WRITE_FILE);
     EXPECT_EQ(g_bStopRecovery, 0);
     const std::vector<std::string> head(r.events.begin(), r.events.begin() + 7);
     EXPECT_EQ(head, (std::vector<std::string>{"start 6", "exists docs 0 0", "file a.txt", "progress 100", "done",

@@ -59,19 +59,21 @@ std::string Recovered(const Kind& k, const swaptest::FileRowRef& f, bool* result
     return all;
 }
 
-// One file row refused through both roads with ENGINE_ERR_VOLUME_CHANGED:
-// nothing copied, nothing written into `folder`; the recovery's callbacks are
-// handed back for what the caller expects of them.
-recovertest::Recording ExpectRowRefused(const Kind& k, const swaptest::FileRowRef& f, const char* folder) {
+// One file row refused through both roads with the error (the card changed,
+// or, on a card with the scanned boot sector, the row's own entry): nothing
+// copied, nothing written into `folder`; the recovery's callbacks are handed
+// back for what the caller expects of them.
+recovertest::Recording ExpectRowRefused(const Kind& k, const swaptest::FileRowRef& f, const char* folder,
+                                        int error = ENGINE_ERR_VOLUME_CHANGED) {
     SetLastErrorCode(0);
     EXPECT_EQ(ReadIn(k, f).size(), 0u);
-    EXPECT_EQ(GetEngineError(), ENGINE_ERR_VOLUME_CHANGED);
+    EXPECT_EQ(GetEngineError(), error);
     SetLastErrorCode(0);
     const std::wstring out = recovertest::OutputFolder(folder);
     const recovertest::Recording r =
         recovertest::Recover(f.record, out, recovertest::Recording(), true, k.drive, k.ntfs);
     EXPECT_FALSE(r.result);
-    EXPECT_EQ(GetEngineError(), ENGINE_ERR_VOLUME_CHANGED);
+    EXPECT_EQ(GetEngineError(), error);
     EXPECT_TRUE(recovertest::NamesIn(out).empty());
     return r;
 }
@@ -404,8 +406,8 @@ TEST(VolumeIdentity, TheLettersCaseNamesOneDrive) {
 
 // A clone of the NTFS card (another volume made with the same boot sector):
 // the check of the boot sector passes, but a row whose record on the clone no
-// longer bears the listed name is refused as another card's, and nothing is
-// written under a name the listing does not show.
+// longer bears the listed name is refused as an entry changed since the scan,
+// and nothing is written under a name the listing does not show.
 TEST(VolumeIdentity, ACloneWithTheSameBootSectorHasItsOtherFilesRefused) {
     const Kind& k = kKinds[0];
     // The other volume with the first one's serial number: mkntfs made both
@@ -436,12 +438,13 @@ TEST(VolumeIdentity, ACloneWithTheSameBootSectorHasItsOtherFilesRefused) {
         none.k = &k;
         const bool result = RecoverWithSwap(k, f.record, out, &none);
         const std::vector<std::wstring> names = recovertest::NamesIn(out);
-        if (!result && GetEngineError() == ENGINE_ERR_VOLUME_CHANGED) {
+        EXPECT_NE(GetEngineError(), ENGINE_ERR_VOLUME_CHANGED);
+        if (!result && GetEngineError() == ENGINE_ERR_ENTRY_CHANGED) {
             ++refused;
             EXPECT_TRUE(names.empty());
             SetLastErrorCode(0);
             EXPECT_EQ(ReadIn(k, f).size(), 0u);
-            EXPECT_EQ(GetEngineError(), ENGINE_ERR_VOLUME_CHANGED);
+            EXPECT_EQ(GetEngineError(), ENGINE_ERR_ENTRY_CHANGED);
             continue;
         }
         // Written only under the name listed.
@@ -455,9 +458,10 @@ TEST(VolumeIdentity, ACloneWithTheSameBootSectorHasItsOtherFilesRefused) {
 // A clone of the FAT32 card: mkfs.fat made both volumes with the same geometry
 // and the same serial number, mtools a folder first on each (the same entry at
 // the same place) and other files in and beside it. Every file row of the
-// first, quick and deep, is refused on the clone by both roads with nothing
-// written, and so is each file of the folder, whose own entry the clone shares;
-// the first card put back reads every row as before.
+// first, quick and deep, is refused on the clone by both roads as an entry
+// changed since the scan, announced under its listed name with nothing
+// written, and so is each file of the folder, whose own entry the clone
+// shares; the first card put back reads every row as before.
 TEST(VolumeIdentity, AFat32CloneWithTheSameBootSectorHasEveryRowRefused) {
     const Kind& k = kKinds[1];
     const char* first = "fat32/clone-a.img";
@@ -498,10 +502,15 @@ TEST(VolumeIdentity, AFat32CloneWithTheSameBootSectorHasEveryRowRefused) {
         ASSERT_TRUE(CheckScannedVolume(k.drive, k.ntfs));
         for (const swaptest::FileRowRef& f : files) {
             SCOPED_TRACE(f.text);
-            const recovertest::Recording r = ExpectRowRefused(k, f, "identity-fat-clone");
-            // The recovery starts (the boot sector is the one scanned), but no
-            // file is announced.
-            for (const std::string& e : r.events) EXPECT_EQ(e.rfind("file ", 0), std::string::npos) << e;
+            const recovertest::Recording r =
+                ExpectRowRefused(k, f, "identity-fat-clone", ENGINE_ERR_ENTRY_CHANGED);
+            // The recovery starts (the boot sector is the one scanned); the
+            // file is announced under its listed name and refused unwritten.
+            ASSERT_EQ(r.events.size(), 3u);
+            EXPECT_EQ(r.events[0], "start 1");
+            EXPECT_EQ(r.events[1].rfind("file ", 0), 0u);
+            EXPECT_NE(f.text.find("|" + r.events[1].substr(5) + "|"), std::string::npos) << r.events[1];
+            EXPECT_EQ(r.events[2], "done");
         }
         {
             SCOPED_TRACE("the folder");
@@ -510,8 +519,10 @@ TEST(VolumeIdentity, AFat32CloneWithTheSameBootSectorHasEveryRowRefused) {
             const recovertest::Recording r =
                 recovertest::Recover(folders[0], out, recovertest::Recording(), true, k.drive, k.ntfs);
             EXPECT_FALSE(r.result);
-            EXPECT_EQ(GetEngineError(), ENGINE_ERR_VOLUME_CHANGED);
-            for (const std::string& e : r.events) EXPECT_EQ(e.rfind("file ", 0), std::string::npos) << e;
+            EXPECT_EQ(GetEngineError(), ENGINE_ERR_ENTRY_CHANGED);
+            for (const std::string& e : r.events)
+                EXPECT_TRUE(e.rfind("progress ", 0) == std::string::npos && e.rfind("exists ", 0) == std::string::npos)
+                    << e;
             EXPECT_TRUE(FilesBelow(out).empty());
         }
 
@@ -534,8 +545,9 @@ TEST(VolumeIdentity, AFat32CloneWithTheSameBootSectorHasEveryRowRefused) {
 // A record at the listed place that was freed and used again since bears
 // another sequence number, though it may bear the listed name: a copy of the
 // NTFS card (the same boot sector) with the sequence number of every other
-// file row's record changed. Those rows are refused by both roads with
-// nothing written, quick and deep; the others read as on the first card.
+// file row's record changed. Those rows are refused by both roads as entries
+// changed since the scan, with nothing written, quick and deep; the others
+// read as on the first card.
 TEST(VolumeIdentity, ARecordBearingAnotherSequenceNumberIsRefused) {
     const Kind& k = kKinds[0];
     const std::string copy = fixtures::Path("identity/ntfs-sequence.img");
@@ -582,7 +594,7 @@ TEST(VolumeIdentity, ARecordBearingAnotherSequenceNumberIsRefused) {
                 EXPECT_EQ(result, recovered[i]);
                 continue;
             }
-            ExpectRowRefused(k, files[i], "identity-sequence");
+            ExpectRowRefused(k, files[i], "identity-sequence", ENGINE_ERR_ENTRY_CHANGED);
         }
     }
 }

@@ -2,7 +2,8 @@
 // lookups fail because the volume's table lost a column they read): the
 // progress is hidden, the main window comes back, one message names the error,
 // and the next recovery runs. A file written at full length with zeros for
-// clusters the volume lost is counted among those not recovered.
+// clusters the volume lost is counted and named apart, as recovered with
+// damage.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -63,7 +64,7 @@ TEST_F(RecoveryError, ACatalogueErrorIsToldOnceAndTheWindowsComeBack)
 // U: ntfs/fragmented.img as the tools wrote it; T: its copy whose
 // frag/fragmented.bin lost the middle piece of its split $DATA (the piece's
 // extension record was patched unreadable), so zeros stand for its clusters.
-TEST_F(RecoveryError, AFileWithZerosForLostClustersIsCountedAsNotRecovered)
+TEST_F(RecoveryError, AFileWithZerosForLostClustersIsNamedAsRecoveredWithDamage)
 {
     const fixtures::Table table = fixtures::ReadTable("ntfs/fragmented.tsv");
     const uint64_t number = std::strtoull(table.Find("path", "frag/fragmented.bin", "record").c_str(), nullptr, 10);
@@ -98,8 +99,10 @@ TEST_F(RecoveryError, AFileWithZerosForLostClustersIsCountedAsNotRecovered)
         }
         const RecoveryOutcome& outcome = GetLastRecoveryOutcome();
         EXPECT_EQ(outcome.nWritten, c.damaged ? 0 : 1);
-        EXPECT_EQ(outcome.nFailed, c.damaged ? 1 : 0);
-        EXPECT_EQ(messages, c.damaged ? std::vector<std::wstring>{L"有 1 个文件或文件夹未能恢复。"}
+        EXPECT_EQ(outcome.nDamaged, c.damaged ? 1 : 0);
+        EXPECT_EQ(outcome.nFailed, 0);
+        EXPECT_EQ(messages, c.damaged ? std::vector<std::wstring>{L"有 1 个文件已按原大小恢复，但其中卷上读不出的部分"
+                                                                  L"以零代替：fragmented.bin。"}
                                       : std::vector<std::wstring>{});
         EXPECT_EQ(ReadAll(Join(g_destination, L"fragmented.bin")).size(), size);
         EXPECT_TRUE(m_pFrame->IsWindowEnabled());

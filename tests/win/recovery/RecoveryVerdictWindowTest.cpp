@@ -1,0 +1,110 @@
+// How the window tells a recovery's verdicts apart, in the started program:
+// rows whose entries changed on the same card since the scan are refused
+// alone while the rest of the selection is written, and the closing message
+// counts damaged files, files not recovered and changed rows apart, naming
+// the first few of each. W maps verdict/window-ntfs.img, which the test fills
+// itself (see MediaSwap.h): first a copy of verdict/ntfs.img, then of
+// verdict/ntfs-changed.img, the same card with DIR/B.TXT deleted and
+// DIR/C.TXT renamed (tests/fixtures/make-verdict-volumes).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Fixtures.h"
+#include "MediaSwap.h"
+#include "Recovery.h"
+#include "RecoveryTestSupport.h"
+#include "resource.h"
+
+using namespace rectest;
+
+namespace {
+
+const swaptest::Kind kCard = {"NTFS", 'W', true, "verdict/window-ntfs.img", "verdict/ntfs.img", nullptr};
+const char kChanged[] = "verdict/ntfs-changed.img";
+
+class RecoveryVerdictWindow : public RecoveryFixture {
+protected:
+    // The card is in the letter when the program starts and reads its drives.
+    void SetUp() override
+    {
+        swaptest::PutIn(kCard, kCard.first);
+        RecoveryFixture::SetUp();
+    }
+};
+
+std::string TruthOf(const wchar_t* name)
+{
+    const std::string folder = fixtures::Path("verdict/truth/DIR");
+    return ReadAll(Join(std::wstring(folder.begin(), folder.end()), name));
+}
+
+// The four files of DIR ticked, then B.TXT deleted and C.TXT renamed on the
+// same card: A.TXT and D.TXT are written, the selection is not stopped, and
+// the one message says that two rows changed since the scan, names them and
+// asks for a new scan.
+TEST_F(RecoveryVerdictWindow, RowsChangedSinceTheScanAreToldAndTheRestOfTheSelectionIsWritten)
+{
+    ScanAndShow(kCard.drive, ID_QUICK_SCAN);
+    SelectTreeItem(FolderItem(kCard.drive, L"DIR"));
+    for (const wchar_t* name : {L"A.TXT", L"B.TXT", L"C.TXT", L"D.TXT"}) Tick(RowNamed(name));
+    swaptest::PutIn(kCard, kChanged);
+    g_destination = FreshFolder(L"verdict-changed");
+    std::vector<std::wstring> messages;
+    {
+        BoxAnswerer boxes([&](const BoxAnswerer::Box& box, HWND) {
+            messages.push_back(box.text);
+            return IDOK;
+        });
+        Command(ID_RECOVER);
+    }
+    EXPECT_EQ(messages, std::vector<std::wstring>{L"有 2 个文件或文件夹自扫描以来已在卷上改变，未恢复，"
+                                                  L"请重新扫描后再恢复：B.TXT、C.TXT。"});
+    const RecoveryOutcome& outcome = GetLastRecoveryOutcome();
+    EXPECT_FALSE(outcome.bVolumeChanged);
+    EXPECT_EQ(outcome.nChanged, 2);
+    EXPECT_EQ(outcome.nWritten, 2);
+    EXPECT_EQ(outcome.nFailed, 0);
+    std::vector<std::wstring> files = FilesUnder(g_destination);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::wstring>{L"A.TXT", L"D.TXT"}));
+    for (const wchar_t* name : {L"A.TXT", L"D.TXT"}) EXPECT_EQ(ReadAll(Join(g_destination, name)), TruthOf(name));
+    EXPECT_TRUE(m_pFrame->IsWindowEnabled());
+}
+
+// The closing message: one paragraph per count, the first three names of
+// each and the rest as a number; a count with no name known says the number
+// alone; nothing at all for a sound recovery.
+TEST(RecoveryReport, CountsDamageFailuresAndChangesApartAndNamesTheFirstFew)
+{
+    struct Case {
+        const char* what;
+        int damaged, failed, changed;
+        std::vector<CString> damagedNames, failedNames, changedNames;
+        const wchar_t* text;
+    } cases[] = {
+        {"sound", 0, 0, 0, {}, {}, {}, L""},
+        {"one damaged", 1, 0, 0, {L"a.bin"}, {}, {},
+         L"有 1 个文件已按原大小恢复，但其中卷上读不出的部分以零代替：a.bin。"},
+        {"five failed, three named", 0, 5, 0, {}, {L"a", L"b", L"c"}, {},
+         L"有 5 个文件或文件夹未能恢复：a、b、c，另有 2 个。"},
+        {"a failure with no name", 0, 1, 0, {}, {}, {}, L"有 1 个文件或文件夹未能恢复。"},
+        {"all three", 2, 1, 4, {L"d1", L"d2"}, {L"f"}, {L"c1", L"c2", L"c3"},
+         L"有 2 个文件已按原大小恢复，但其中卷上读不出的部分以零代替：d1、d2。\n"
+         L"有 1 个文件或文件夹未能恢复：f。\n"
+         L"有 4 个文件或文件夹自扫描以来已在卷上改变，未恢复，请重新扫描后再恢复：c1、c2、c3，另有 1 个。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecoveryOutcome outcome;
+        outcome.nDamaged = c.damaged;
+        outcome.nFailed = c.failed;
+        outcome.nChanged = c.changed;
+        outcome.damagedNames = c.damagedNames;
+        outcome.failedNames = c.failedNames;
+        outcome.changedNames = c.changedNames;
+        EXPECT_EQ(std::wstring(FormatRecoveryReport(outcome).GetString()), std::wstring(c.text));
+    }
+}
+
+}  // namespace
