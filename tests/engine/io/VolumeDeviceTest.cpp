@@ -26,6 +26,15 @@ protected:
     bool Holds(const uint8_t* p, uint64_t offset, uint32_t length) {
         return p && std::memcmp(p, Expected(offset, length).data(), length) == 0;
     }
+    // The range maps to the image's bytes, or (maps false) to nothing.
+    void ExpectMaps(CountingDevice& d, uint64_t offset, uint32_t length, bool maps) {
+        const uint8_t* p = d.MapRange(offset, length);
+        if (maps) {
+            EXPECT_TRUE(Holds(p, offset, length)) << "range at " << offset;
+        } else {
+            EXPECT_EQ(p, nullptr) << "range at " << offset;
+        }
+    }
     CountingDevice device;
     uint64_t size = 0;
 };
@@ -77,14 +86,7 @@ TEST_F(VolumeDevice, TheLastShortUnitMapsAndNothingPastTheEndDoes) {
         {size + 4096, 8, false},
         {~0ull - 4, 16, false},  // would wrap
     };
-    for (const Case& c : cases) {
-        const uint8_t* p = device.MapRange(c.offset, c.length);
-        if (c.maps) {
-            EXPECT_TRUE(Holds(p, c.offset, c.length)) << "range at " << c.offset;
-        } else {
-            EXPECT_EQ(p, nullptr) << "range at " << c.offset;
-        }
-    }
+    for (const Case& c : cases) ExpectMaps(device, c.offset, c.length, c.maps);
     // The block holding the end keeps zeros, never stale memory, after the end:
     // a view of its last bytes reads them back exactly.
     CNtfsBuffer tail;
@@ -130,14 +132,7 @@ TEST_F(VolumeDevice, AnUnreadableSectorCostsOnlyTheRangesThatMeetIt) {
             {3 * kUnit, static_cast<uint32_t>(bad - 3 * kUnit), true},  // the unit up to it
             {4 * kUnit - 8, 8, true},                // the unit's last word
         };
-        for (const Case& c : cases) {
-            const uint8_t* p = d.MapRange(c.offset, c.length);
-            if (c.maps) {
-                EXPECT_TRUE(Holds(p, c.offset, c.length)) << "range at " << c.offset;
-            } else {
-                EXPECT_EQ(p, nullptr) << "range at " << c.offset;
-            }
-        }
+        for (const Case& c : cases) ExpectMaps(d, c.offset, c.length, c.maps);
         // One whole read that failed, then one read per sector; every later
         // range was answered by the block.
         ASSERT_EQ(d.reads.size(), 1u + kUnit / sector.size);
