@@ -26,19 +26,23 @@ void CClusterChain::FreeFatWindow() {
     m_fatWindow = nullptr;
     delete m_mirrorWindow;
     m_mirrorWindow = nullptr;
+    m_fatLost.clear();
+    m_mirrorLost.clear();
 }
 
 void CClusterChain::LoadFatWindow(uint32_t cluster) {
     FreeFatWindow();
     m_fatWindow = new CFatBuffer;
     const CFat32BootSector& boot = m_volume->BootSector();
-    // A window that cannot be read stays empty; Next then ends the chain.
-    m_volume->ReadBytes(m_fatWindow, boot.FatEntryOffset(cluster), m_bytesPerCluster);
+    // A window that cannot be read stays empty; Next then ends the chain. A
+    // bad sector in it costs only the entries it holds.
+    m_volume->ReadBytes(m_fatWindow, boot.FatEntryOffset(cluster), m_bytesPerCluster, &m_fatLost);
     if (m_checkMirror) {
         // A second FAT that cannot be read says nothing against the first.
         const uint64_t fatBytes = static_cast<uint64_t>(boot.sectorsPerFat) << boot.sectorShift;
         m_mirrorWindow = new CFatBuffer;
-        m_volume->ReadBytes(m_mirrorWindow, boot.FatEntryOffset(cluster) + fatBytes, m_bytesPerCluster);
+        m_volume->ReadBytes(m_mirrorWindow, boot.FatEntryOffset(cluster) + fatBytes, m_bytesPerCluster,
+                            &m_mirrorLost);
     }
     m_windowStart = cluster;
     m_currentCluster = cluster;
@@ -72,7 +76,8 @@ bool CClusterChain::StartAtRoot(CFat32Volume* volume) {
 void CClusterChain::CompareMirror(uint32_t value) {
     if (!m_mirrorWindow || m_mirrorWindow->Size() != m_fatWindow->Size()) return;
     uint32_t mirror = 0;
-    if (!m_mirrorWindow->ReadU32At((m_currentCluster - m_windowStart) * 4, &mirror)) return;
+    const uint32_t at = (m_currentCluster - m_windowStart) * 4;
+    if (RangesMeet(m_mirrorLost, at, 4) || !m_mirrorWindow->ReadU32At(at, &mirror)) return;
     const uint32_t a = value & kLinkMask, b = mirror & kLinkMask;
     // Writers differ in the end mark they use, never between their two FATs;
     // any two end marks still say the same.
@@ -87,7 +92,8 @@ bool CClusterChain::Next(uint32_t& cluster) {
         if (!WindowHolds(current)) return false;
     }
     uint32_t value = 0;
-    if (!m_fatWindow->ReadU32At((m_currentCluster - m_windowStart) * 4, &value)) return false;
+    const uint32_t at = (m_currentCluster - m_windowStart) * 4;
+    if (RangesMeet(m_fatLost, at, 4) || !m_fatWindow->ReadU32At(at, &value)) return false;
     if (m_checkMirror) CompareMirror(value);
     const uint32_t link = value & kLinkMask;
     // A link back into the walk is a loop: a chain on a sound volume visits each

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "CacheBlock.h"
 #include "ClusterSet.h"
 #include "Engine.h"
 #include "DataChunk.h"
@@ -105,6 +106,9 @@ private:
     CFat32Volume* m_volume = nullptr;
     CFatBuffer* m_fatWindow = nullptr;
     CFatBuffer* m_mirrorWindow = nullptr;  // the same entries of the second FAT, when compared
+    // The windows' bytes in sectors the volume failed to give (zeros).
+    ByteRanges m_fatLost;
+    ByteRanges m_mirrorLost;
     uint32_t m_windowStart = 0;
     uint32_t m_clusterCount = 0;
     uint32_t m_currentCluster = 0;

@@ -26,6 +26,7 @@ bool CFat32Volume::ReadBootSector(uint64_t sector) {
     uint32_t got = 0;
     if (!ReadVolume(sector * kBootSectorSize, bytes, kBootSectorSize, &got) || got != kBootSectorSize) return false;
     if (!m_bootSector.Parse(bytes)) return false;
+    SetSectorSize(m_bootSector.bytesPerSector);
     m_dataClusterEnd = DataClusterEndOf(m_bootSector);
     // A damaged sector count claims more than the device holds (one raised byte
     // makes 40 MB claim terabytes): the volume ends where the device does, so
@@ -40,8 +41,12 @@ bool CFat32Volume::ReadBootSector(uint64_t sector) {
 }
 
 bool CFat32Volume::ReadBytes(CFatBuffer* buffer, uint64_t offset, uint32_t length) {
+    return ReadBytes(buffer, offset, length, nullptr);
+}
+
+bool CFat32Volume::ReadBytes(CFatBuffer* buffer, uint64_t offset, uint32_t length, ByteRanges* lost) {
     if (!buffer || length == 0) return false;
-    const uint8_t* bytes = MapRange(offset, length);
+    const uint8_t* bytes = lost ? MapReadable(offset, length, lost) : MapRange(offset, length);
     if (!bytes) return false;
     buffer->CopyFrom(bytes, length, offset);
     buffer->SetGeometry(&m_bootSector);

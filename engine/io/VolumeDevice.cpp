@@ -93,14 +93,39 @@ void CVolumeDevice::ReleaseBlockMemory(uint8_t* memory, uint32_t length) {
         FreeBlockMemory(memory, length);
 }
 
-uint8_t* CVolumeDevice::ReadBlock(uint64_t start, uint32_t length, uint32_t* valid) {
+uint8_t* CVolumeDevice::ReadBlock(uint64_t start, uint32_t length, uint32_t* valid, ByteRanges* lost) {
     uint8_t* memory = NewBlockMemory(length);
     uint32_t got = 0;
-    if (!ReadVolume(start, memory, length, &got)) {
-        ReleaseBlockMemory(memory, length);
-        return nullptr;
+    if (ReadVolume(start, memory, length, &got)) {
+        *valid = got < length ? got : length;
+    } else {
+        // A disk fails a whole read for one bad sector: what lies around it
+        // is still there, and a medium taken out is not read sector by sector.
+        if (!StillThereAfterFailure()) {
+            ReleaseBlockMemory(memory, length);
+            return nullptr;
+        }
+        *valid = length;
+        ReadPieces(start, memory, length, m_sectorSize, [&](uint32_t at, uint32_t size, uint32_t pieceGot, bool failed) {
+            if (failed) {
+                if (!lost->empty() && lost->back().second == at)
+                    lost->back().second = at + size;
+                else
+                    lost->emplace_back(at, at + size);
+                return true;
+            }
+            // A piece that comes short is where the volume ends.
+            *valid = at + pieceGot;
+            return false;
+        });
+        // Where not one sector could be read nothing is kept: the next
+        // request asks the volume again.
+        if (lost->size() == 1 && lost->front().first == 0 && lost->front().second >= *valid) {
+            lost->clear();
+            ReleaseBlockMemory(memory, length);
+            return nullptr;
+        }
     }
-    *valid = got < length ? got : length;
     // Whatever lies beyond the end of the volume reads as zeros.
     std::memset(memory + *valid, 0, length - *valid);
     return memory;
@@ -109,12 +134,31 @@ uint8_t* CVolumeDevice::ReadBlock(uint64_t start, uint32_t length, uint32_t* val
 void CVolumeDevice::FreeBlockMemory(uint8_t* memory, uint32_t /*length*/) { delete[] memory; }
 
 uint8_t* CVolumeDevice::MapRange(uint64_t offset, uint32_t length) {
+    const CCacheBlock* block = nullptr;
+    uint8_t* bytes = MapBlock(offset, length, &block);
+    if (bytes && !block->lost.empty() && block->Loses(static_cast<uint32_t>(offset - block->start), length))
+        return nullptr;
+    return bytes;
+}
+
+const uint8_t* CVolumeDevice::MapReadable(uint64_t offset, uint32_t length, ByteRanges* lost) {
+    lost->clear();
+    const CCacheBlock* block = nullptr;
+    const uint8_t* bytes = MapBlock(offset, length, &block);
+    if (bytes) block->LostWithin(static_cast<uint32_t>(offset - block->start), length, lost);
+    return bytes;
+}
+
+uint8_t* CVolumeDevice::MapBlock(uint64_t offset, uint32_t length, const CCacheBlock** found) {
     // A hit never reorders the cache: blocks leave it in the order they came.
     for (ListNode* n = m_cache.HeadNode(); n; n = n->next) {
         CCacheBlock* block = static_cast<CCacheBlock*>(n->element);
         if (offset < block->start) continue;
         const uint64_t delta = offset - block->start;
-        if (delta <= block->valid && length <= block->valid - delta) return block->memory + delta;
+        if (delta <= block->valid && length <= block->valid - delta) {
+            *found = block;
+            return block->memory + delta;
+        }
     }
     // Whole units from the unit holding `offset`; a range that ends on a unit
     // boundary still gets one unit more (the block is read a little ahead).
@@ -128,7 +172,7 @@ uint8_t* CVolumeDevice::MapRange(uint64_t offset, uint32_t length) {
     std::unique_ptr<CCacheBlock> block(new CCacheBlock);
     block->start = start;
     block->length = static_cast<uint32_t>(blockLength);
-    block->memory = ReadBlock(start, block->length, &block->valid);
+    block->memory = ReadBlock(start, block->length, &block->valid, &block->lost);
     // The range must lie in what the volume had: zeros past its end are not data.
     if (!block->memory || delta > block->valid || length > block->valid - delta) {
         ReleaseBlockMemory(block->memory, block->length);
@@ -140,6 +184,7 @@ uint8_t* CVolumeDevice::MapRange(uint64_t offset, uint32_t length) {
         ReleaseBlockMemory(block->memory, block->length);
         throw;
     }
+    *found = block.get();
     return block.release()->memory + delta;
 }
 
@@ -215,6 +260,26 @@ bool CVolumeDevice::StreamRange(uint64_t offset, uint64_t length, DataChunkCallb
                         });
 }
 
+bool CVolumeDevice::StillThereAfterFailure() { return m_bootKept ? StillAnswers(true) : IsOpen(); }
+
+template <typename Piece>
+void CVolumeDevice::ReadPieces(uint64_t offset, uint8_t* destination, uint32_t length, uint32_t grain,
+                               Piece piece) {
+    if (grain < kSectorSize || grain % kSectorSize != 0) grain = kSectorSize;
+    for (uint32_t done = 0; done < length;) {
+        const uint32_t size = length - done < grain ? length - done : grain;
+        uint32_t got = 0;
+        const bool failed = !ReadVolume(offset + done, destination + done, size, &got);
+        if (failed) got = 0;
+        if (got < size) {
+            // Bytes a short read did give are the volume's; the rest are not known.
+            std::memset(destination + done + got, 0, size - got);
+            if (!piece(done, size, got, failed)) return;
+        }
+        done += size;
+    }
+}
+
 bool CVolumeDevice::ReadSalvaged(uint64_t offset, uint8_t* destination, uint32_t length, uint32_t grain,
                                  uint32_t* firstLost) {
     *firstLost = length;
@@ -222,19 +287,11 @@ bool CVolumeDevice::ReadSalvaged(uint64_t offset, uint8_t* destination, uint32_t
     if (ReadVolume(offset, destination, length, &got) && got >= length) return true;
     // A volume taken out or replaced fails its reads too: that ends the file,
     // while a damaged or missing part of this one only costs its own bytes.
-    if (m_bootKept ? !StillAnswers(true) : !IsOpen()) return false;
-    if (grain < kSectorSize || grain % kSectorSize != 0) grain = kSectorSize;
-    for (uint32_t done = 0; done < length;) {
-        const uint32_t piece = length - done < grain ? length - done : grain;
-        uint32_t pieceGot = 0;
-        if (!ReadVolume(offset + done, destination + done, piece, &pieceGot)) pieceGot = 0;
-        if (pieceGot < piece) {
-            // Bytes a short read did give are the volume's; the rest are not known.
-            std::memset(destination + done + pieceGot, 0, piece - pieceGot);
-            if (*firstLost == length) *firstLost = done + pieceGot;
-        }
-        done += piece;
-    }
+    if (!StillThereAfterFailure()) return false;
+    ReadPieces(offset, destination, length, grain, [&](uint32_t at, uint32_t, uint32_t pieceGot, bool) {
+        if (*firstLost == length) *firstLost = at + pieceGot;
+        return true;
+    });
     return true;
 }
 

@@ -55,15 +55,23 @@ public:
     // more than the device has, and every walk over the volume is bounded by this.
     uint64_t UnitsOnDevice(uint64_t units, uint32_t unitShift);
     // New block memory of `length` bytes read at `start`; bytes beyond the end of
-    // the volume are zeros and *valid counts those that are not. Null when the
-    // read fails.
-    uint8_t* ReadBlock(uint64_t start, uint32_t length, uint32_t* valid);
+    // the volume are zeros and *valid counts those that are not. A read that
+    // fails is made again sector by sector: the sectors that still fail are
+    // zeros and go to *lost. Null when the volume no longer answers or not one
+    // sector could be read.
+    uint8_t* ReadBlock(uint64_t start, uint32_t length, uint32_t* valid, ByteRanges* lost);
     static void FreeBlockMemory(uint8_t* memory, uint32_t length);
 
     // The bytes [offset, offset + length) in a cached block, or null when they
     // cannot be read (an I/O error, or the range runs past the end of the volume).
     // Out of memory it throws std::bad_alloc with the cache as it was.
+    // A range that meets a sector the volume fails to give is unreadable: the
+    // rest of its block still maps.
     uint8_t* MapRange(uint64_t offset, uint32_t length);
+    // The same range with the sectors the volume fails to give as zeros, their
+    // ranges (from `offset`) in *lost; null as MapRange for the rest. For
+    // readers that can use what is around a bad sector.
+    const uint8_t* MapReadable(uint64_t offset, uint32_t length, ByteRanges* lost);
     // Drops the oldest blocks until at most `keep` remain; buffers viewing a
     // dropped block take private copies first.
     void TrimCache(uint16_t keep);
@@ -95,6 +103,18 @@ public:
     bool ReadSalvaged(uint64_t offset, uint8_t* destination, uint32_t length, uint32_t grain, uint32_t* firstLost);
 
 private:
+    // MapRange's lookup and read: the range's bytes in *block, which may have
+    // lost sectors among them.
+    uint8_t* MapBlock(uint64_t offset, uint32_t length, const CCacheBlock** block);
+    // Whether a failed read may be taken for bad sectors: the device still
+    // reads the volume it was opened on.
+    bool StillThereAfterFailure();
+    // Reads [offset, offset + length) piece by piece of `grain` bytes (a
+    // multiple of the sector size). Each piece that is not read whole is zeros
+    // from what it gave on, and piece(at, length, got, failed) hears of it;
+    // an answer of false ends the loop.
+    template <typename Piece>
+    void ReadPieces(uint64_t offset, uint8_t* destination, uint32_t length, uint32_t grain, Piece piece);
     // The chunk loop of both streams: readChunk(offset, buffer, bytes to read,
     // chunk length) fills the buffer or answers false to end the stream.
     template <typename ReadChunk>
@@ -106,6 +126,11 @@ protected:
     // (StillAnswers): ReadVolume does it when the system fails a read, and so
     // must a device that reads otherwise.
     void NoteFailedRead() { m_readFailed = true; }
+    // The volume's sector, the least a failing read is narrowed to (512 bytes
+    // until the file system's boot sector says otherwise).
+    void SetSectorSize(uint32_t bytes) {
+        if (bytes >= kSectorSize && bytes % kSectorSize == 0) m_sectorSize = bytes;
+    }
 
 private:
     // Block memory of one unit, kept for the next block instead of freed: a scan
@@ -122,6 +147,7 @@ private:
     uint8_t m_bootBytes[kSectorSize] = {};
     bool m_bootKept = false;
     bool m_readFailed = false;
+    uint32_t m_sectorSize = kSectorSize;
     CCacheBlockList m_cache;
     uint8_t* m_spare[kSpareBlocks] = {};
     size_t m_spareCount = 0;

@@ -465,6 +465,8 @@ void CNtfsScanner::DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every,
     // from the cache: a record read through the cache may drop the block it
     // came from.
     std::vector<uint8_t> raw(g.recordSize), record(g.recordSize), cached;
+    // Sectors of the cached cluster that the volume failed to give.
+    ByteRanges lost;
     for (uint64_t c = 0; c < total; ++c) {
         if (c % every == 0 && !step(uint32_t(c), uint32_t(c >> 32), user)) break;
         const uint64_t slots = small ? 1 : perCluster;
@@ -477,8 +479,10 @@ void CNtfsScanner::DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every,
         // that begins on it may reach past the window.
         const uint32_t length = small ? g.clusterSize : uint32_t(slots << g.recordShift);
         const uint8_t* bytes = window.Bytes(offset, length);
+        lost.clear();
         if (!bytes) {
-            bytes = volume->MapRange(offset, length);
+            // A bad sector costs the records it lies in, not the cluster.
+            bytes = volume->MapReadable(offset, length, &lost);
             volume->TrimCache(CVolumeDevice::kCachedBlocks);
             if (bytes) {
                 cached.assign(bytes, bytes + length);
@@ -487,7 +491,8 @@ void CNtfsScanner::DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every,
         }
         if (bytes) {
             for (uint64_t k = 0; k < slots; ++k)
-                magic[k] = std::memcmp(bytes + (k << g.recordShift), "FILE", 4) == 0;
+                magic[k] = std::memcmp(bytes + (k << g.recordShift), "FILE", 4) == 0 &&
+                           !RangesMeet(lost, uint32_t(k << g.recordShift), g.recordSize);
         }
         for (uint64_t k = 0; k < slots; ++k) {
             if (!magic[k]) continue;

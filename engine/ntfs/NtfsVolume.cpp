@@ -28,6 +28,7 @@ bool CNtfsVolume::ReadBootSector(uint64_t sector) {
     CNtfsBootSector parsed;
     if (!parsed.Parse(bytes)) return false;
     m_bootSector = parsed;
+    SetSectorSize(parsed.bytesPerSector);
     MapMft();
     return true;
 }

@@ -1,5 +1,6 @@
 // A volume device on drive M (the offsets image: every 8-byte word holds its own
-// offset) that records every read it makes and can be told to fail them.
+// offset) that records every read it makes and can be told to fail them, all
+// or those meeting given ranges.
 #pragma once
 
 #include <cstdint>
@@ -21,14 +22,19 @@ public:
     bool ReadBootSector(uint64_t) override { return true; }
     bool ReadVolume(uint64_t offset, void* destination, uint32_t length, uint32_t* got) override {
         reads.push_back({offset, length});
-        if (failReads) {
+        bool meetsBad = false;
+        for (const Read& bad : badRanges)
+            meetsBad = meetsBad || (offset < bad.offset + bad.length && bad.offset < offset + length);
+        if (failReads || meetsBad) {
             if (got) *got = 0;
             return false;
         }
         return CVolumeDevice::ReadVolume(offset, destination, length, got);
     }
+    void UseSectorSize(uint32_t bytes) { SetSectorSize(bytes); }
     std::vector<Read> reads;
     bool failReads = false;
+    std::vector<Read> badRanges;  // reads that meet one of them fail, as a disk's bad sectors do
 };
 
 constexpr char kOffsetsDrive = 'M';

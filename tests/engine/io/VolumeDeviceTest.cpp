@@ -2,6 +2,7 @@
 // read from a real image through a device that records its reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -24,6 +25,15 @@ protected:
     }
     bool Holds(const uint8_t* p, uint64_t offset, uint32_t length) {
         return p && std::memcmp(p, Expected(offset, length).data(), length) == 0;
+    }
+    // The range maps to the image's bytes, or (maps false) to nothing.
+    void ExpectMaps(CountingDevice& d, uint64_t offset, uint32_t length, bool maps) {
+        const uint8_t* p = d.MapRange(offset, length);
+        if (maps) {
+            EXPECT_TRUE(Holds(p, offset, length)) << "range at " << offset;
+        } else {
+            EXPECT_EQ(p, nullptr) << "range at " << offset;
+        }
     }
     CountingDevice device;
     uint64_t size = 0;
@@ -76,14 +86,7 @@ TEST_F(VolumeDevice, TheLastShortUnitMapsAndNothingPastTheEndDoes) {
         {size + 4096, 8, false},
         {~0ull - 4, 16, false},  // would wrap
     };
-    for (const Case& c : cases) {
-        const uint8_t* p = device.MapRange(c.offset, c.length);
-        if (c.maps) {
-            EXPECT_TRUE(Holds(p, c.offset, c.length)) << "range at " << c.offset;
-        } else {
-            EXPECT_EQ(p, nullptr) << "range at " << c.offset;
-        }
-    }
+    for (const Case& c : cases) ExpectMaps(device, c.offset, c.length, c.maps);
     // The block holding the end keeps zeros, never stale memory, after the end:
     // a view of its last bytes reads them back exactly.
     CNtfsBuffer tail;
@@ -99,6 +102,55 @@ TEST_F(VolumeDevice, AFailedReadMapsNothingAndCachesNothing) {
     EXPECT_EQ(device.CachedBlockCount(), 0u);
     device.failReads = false;
     EXPECT_TRUE(Holds(device.MapRange(4096, 512), 4096, 512));
+}
+
+// A unit whose read fails for one bad sector is read again sector by sector
+// (by the volume's sector size), once: ranges that meet the sector map
+// nothing, the rest of the unit maps from the same block, and a reader that
+// can use what is around the sector gets it with zeros in its place.
+TEST_F(VolumeDevice, AnUnreadableSectorCostsOnlyTheRangesThatMeetIt) {
+    struct Sector {
+        uint32_t size;
+        uint64_t bad;  // the sector that fails
+    };
+    for (const Sector& sector : {Sector{512, 3 * kUnit + 5 * 512}, Sector{4096, 3 * kUnit + 12 * 4096}}) {
+        SCOPED_TRACE(sector.size);
+        CountingDevice d;
+        ASSERT_TRUE(d.Open(kOffsetsDrive, true));
+        d.UseSectorSize(sector.size);
+        const uint64_t bad = sector.bad;
+        d.badRanges = {{bad + 100, 1}};  // one byte of it is enough to fail the sector's reads
+        struct Case {
+            uint64_t offset;
+            uint32_t length;
+            bool maps;
+        } cases[] = {
+            {bad - sector.size, sector.size, true},  // right before it
+            {3 * kUnit, 4096 * 16, false},           // a range holding it
+            {bad + 511, 2, false},
+            {bad + sector.size, sector.size, true},  // right after it
+            {3 * kUnit, static_cast<uint32_t>(bad - 3 * kUnit), true},  // the unit up to it
+            {4 * kUnit - 8, 8, true},                // the unit's last word
+        };
+        for (const Case& c : cases) ExpectMaps(d, c.offset, c.length, c.maps);
+        // One whole read that failed, then one read per sector; every later
+        // range was answered by the block.
+        ASSERT_EQ(d.reads.size(), 1u + kUnit / sector.size);
+        EXPECT_EQ(d.reads.front(), (Read{3 * kUnit, kUnit}));
+        EXPECT_EQ(d.reads.back(), (Read{4 * kUnit - sector.size, sector.size}));
+        EXPECT_EQ(d.CachedBlockCount(), 1u);
+
+        ByteRanges lost;
+        const uint8_t* p = d.MapReadable(bad - 1000, 3 * sector.size, &lost);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(lost, (ByteRanges{{1000, 1000 + sector.size}}));
+        std::vector<uint8_t> want = Expected(bad - 1000, 3 * sector.size);
+        std::fill(want.begin() + 1000, want.begin() + 1000 + sector.size, 0);
+        EXPECT_TRUE(std::equal(want.begin(), want.end(), p));
+        EXPECT_EQ(d.MapReadable(bad + sector.size, 8, &lost), d.MapRange(bad + sector.size, 8));
+        EXPECT_TRUE(lost.empty());
+        EXPECT_EQ(d.reads.size(), 1u + kUnit / sector.size) << "all from the cached block";
+    }
 }
 
 TEST_F(VolumeDevice, TrimDropsTheOldestBlockFirstAndItsViewsKeepTheirBytes) {

@@ -1,0 +1,300 @@
+// A disk with unreadable sectors: every read of them fails with EIO (the
+// failing-reads preload, tests/common/FailingReads.cpp), as a failing disk's
+// do. Only what lies in those sectors may be lost: one FILE record of the
+// table in both NTFS scans, and on FAT32 the FAT entries of that sector alone
+// (a bad sector of the second FAT costs nothing but its comparison). The
+// volumes are those of other builders: ntfs-scan/many.img (about 10,000
+// records of 1 KiB in 4 KiB clusters), fatdata/c512.img and c4k.img and their
+// damaged copies.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Engine.h"
+#include "Fat32Volume.h"
+#include "Fixtures.h"
+#include "NtfsVolume.h"
+#include "RecoverSupport.h"
+#include "ScanTable.h"
+
+using namespace recovertest;
+
+namespace {
+
+constexpr char kNtfsDrive = 'V';  // ntfs-scan/many.img
+constexpr uint32_t kSector = 512;
+
+// Makes the given byte ranges of an image fail from now on (none: a sound disk).
+class FailingSectors {
+public:
+    FailingSectors(const std::string& image, const std::vector<uint64_t>& offsets) {
+        std::string spec = fixtures::Path(image) + ":";
+        for (size_t i = 0; i < offsets.size(); ++i)
+            spec += (i ? "," : "") + std::to_string(offsets[i]) + "+" + std::to_string(kSector);
+        setenv("YOL_FAIL_READS", spec.c_str(), 1);
+    }
+    ~FailingSectors() { unsetenv("YOL_FAIL_READS"); }
+};
+
+bool Ignore(uint32_t, uint32_t, uint32_t, void*) { return true; }
+void IgnoreStart(uint32_t, uint32_t, uint32_t, void*) {}
+void IgnoreDone(void*) {}
+bool Step(uint32_t, uint32_t, void*) { return true; }
+
+// The drive's table as text, one line per row: what a scan listed and where.
+std::multiset<std::string> Rows(char drive) {
+    std::multiset<std::string> rows;
+    CScanTable table(drive);
+    CSqliteQuery q = table.Database().ExecQuery(
+        table.Sql("select record,id,pid,fn,size,isDeleted,isDir,firSector,path from [%c]"));
+    for (; !q.Eof(); q.NextRow()) {
+        std::string line;
+        for (int i = 0; i < 9; ++i) line += std::string(q.GetStringField(i)) + "|";
+        rows.insert(line);
+    }
+    return rows;
+}
+
+std::multiset<std::string> NtfsScan(bool deep) {
+    EXPECT_TRUE(ScanNtfsVolume(kNtfsDrive, IgnoreStart, Step, IgnoreDone, nullptr, deep));
+    return Rows(kNtfsDrive);
+}
+
+std::multiset<std::string> Minus(const std::multiset<std::string>& a, const std::multiset<std::string>& b) {
+    std::multiset<std::string> out = a;
+    for (const std::string& line : b) {
+        auto it = out.find(line);
+        if (it != out.end()) out.erase(it);
+    }
+    return out;
+}
+
+// The rows of a table whose record (the first field) is `record`.
+std::multiset<std::string> RowsAt(const std::multiset<std::string>& rows, uint64_t record) {
+    std::multiset<std::string> out;
+    for (const std::string& line : rows)
+        if (line.compare(0, line.find('|'), std::to_string(record)) == 0) out.insert(line);
+    return out;
+}
+
+// The first sector of record 5000 of the table fails: its record alone is
+// lost to both scans, every other row stays as the sound disk lists it, and
+// the records beside it in the same cache unit are still recovered.
+TEST(BadSectors, AnNtfsTableSectorCostsItsRecordAloneInBothScans) {
+    CNtfsVolume* volume = GetNtfsVolume(kNtfsDrive, true);
+    ASSERT_NE(volume, nullptr);
+    const CNtfsBootSector& g = volume->BootSector();
+    ASSERT_EQ(g.recordSize, 1024u);
+    ASSERT_GT(g.clusterSize, g.recordSize) << "several records per cluster, as the deep scan reads them";
+    const uint64_t position = volume->RecordPosition(5000);
+    ASSERT_NE(position, CNtfsVolume::kNoPosition);
+    const uint64_t bad = position << g.recordShift;
+
+    for (const bool deep : {false, true}) {
+        SCOPED_TRACE(deep ? "deep scan" : "quick scan");
+        const std::multiset<std::string> sound = NtfsScan(deep);
+        ASSERT_GT(sound.size(), 9000u);
+        const std::multiset<std::string> lost = RowsAt(sound, position);
+        ASSERT_EQ(lost.size(), 1u) << "record 5000 is one row of the sound scan";
+        std::multiset<std::string> damaged;
+        {
+            const FailingSectors failing("ntfs-scan/many.img", {bad});
+            damaged = NtfsScan(deep);
+        }
+        EXPECT_EQ(Minus(sound, damaged), lost) << "rows lost besides record 5000's";
+        EXPECT_TRUE(Minus(damaged, sound).empty()) << "rows changed or added";
+    }
+
+    // Recovery reads each record again: its neighbours in the unit come out,
+    // the lost one's row is gone with it.
+    const std::multiset<std::string> listed = NtfsScan(false);
+    const FailingSectors failing("ntfs-scan/many.img", {bad});
+    const std::wstring out = OutputFolder("bad-sector-ntfs");
+    int recovered = 0;
+    for (uint64_t number = 4990; number <= 5010; ++number) {
+        if (number == 5000) continue;
+        const uint64_t record = volume->RecordPosition(number);
+        ASSERT_EQ(RowsAt(listed, record).size(), 1u) << "record " << number;
+        SetLastErrorCode(0);
+        const Recording r = Recover(record, out, Recording(), true, kNtfsDrive, true);
+        EXPECT_TRUE(r.result) << "record " << number << ", error " << GetEngineError();
+        recovered += r.result;
+    }
+    EXPECT_EQ(recovered, 20);
+}
+
+// One FAT32 volume of the fatdata builder: its letter and the files its
+// manifest holds.
+struct FatVolume {
+    const char* image;  // under fatdata/
+    char drive;
+};
+constexpr FatVolume kFatVolumes[] = {{"c512.img", 'D'}, {"c4k.img", 'J'}};
+
+struct LiveFile {
+    std::string name;  // as the scan lists it
+    std::string sha256;
+    uint64_t record = 0, firstSector = 0;
+};
+
+std::vector<LiveFile> LiveFiles(const FatVolume& v) {
+    const fixtures::Table t = fixtures::ReadTable("fatdata/manifest.tsv");
+    std::map<std::string, size_t> at;
+    for (size_t i = 0; i < t.columns.size(); ++i) at[t.columns[i]] = i;
+    std::map<std::string, std::string> sha;
+    for (const auto& row : t.rows)
+        if (row[at["image"]] == v.image && row[at["deleted"]] == "0") sha[row[at["name"]]] = row[at["sha256"]];
+    std::vector<LiveFile> files;
+    CScanTable table(v.drive);
+    CSqliteQuery q = table.Database().ExecQuery(
+        table.Sql("select fn,record,firSector from [%c] where isDir=0 and isDeleted=0"));
+    for (; !q.Eof(); q.NextRow()) {
+        LiveFile f;
+        f.name = q.GetStringField(0);
+        f.record = q.GetUInt64Field(1);
+        f.firstSector = q.GetUInt64Field(2);
+        const auto it = sha.find(f.name);
+        if (it == sha.end()) continue;
+        f.sha256 = it->second;
+        files.push_back(f);
+    }
+    return files;
+}
+
+// The clusters of a live file's chain, read from the first FAT of the image.
+std::vector<uint32_t> Chain(const FatVolume& v, const CFat32BootSector& boot, uint64_t firstSector) {
+    std::ifstream image(fixtures::Path(std::string("fatdata/") + v.image), std::ios::binary);
+    std::vector<uint32_t> chain;
+    uint32_t cluster = uint32_t((firstSector - boot.firstDataSector) / boot.sectorsPerCluster + 2);
+    while (cluster >= 2 && cluster < 0x0FFFFFF8 && chain.size() < 100000) {
+        chain.push_back(cluster);
+        image.seekg(static_cast<std::streamoff>(boot.FatEntryOffset(cluster)));
+        uint8_t b[4] = {};
+        image.read(reinterpret_cast<char*>(b), 4);
+        cluster = (uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24) & 0x0FFFFFFF;
+    }
+    return chain;
+}
+
+std::multiset<std::string> FatScan(char drive) {
+    EXPECT_TRUE(ScanFat32Quick(drive, [](const wchar_t*, void*) { return true; }, nullptr));
+    return Rows(drive);
+}
+
+// A bad sector of the second FAT, then the same sector of the first FAT
+// (read with the entries of files whose chains have none there): the scan
+// lists every row of the sound disk; a live file comes out exact and sound
+// unless its chain has an entry in the sector of the first FAT, which flags it
+// damaged.
+TEST(BadSectors, AFat32SectorCostsTheEntriesItHoldsAlone) {
+    for (const FatVolume& v : kFatVolumes) {
+        SCOPED_TRACE(v.image);
+        CFat32Volume* volume = GetFat32Volume(v.drive, true);
+        ASSERT_NE(volume, nullptr);
+        const CFat32BootSector boot = volume->BootSector();
+        const std::multiset<std::string> sound = FatScan(v.drive);
+        const std::vector<LiveFile> files = LiveFiles(v);
+        ASSERT_GE(files.size(), 10u);
+        std::map<uint64_t, std::vector<uint32_t>> chains;
+        for (const LiveFile& f : files) chains[f.record] = Chain(v, boot, f.firstSector);
+
+        // The sector of the first FAT: one that the first window of a file's
+        // walk (a cluster's worth of entries from its first) reads, though
+        // its chain has no entry there, and another file's chain has.
+        const auto sectorOf = [&](uint32_t cluster) { return boot.FatEntryOffset(cluster) & ~uint64_t(kSector - 1); };
+        const auto touches = [&](const LiveFile& f, uint64_t sector) {
+            for (uint32_t cluster : chains[f.record])
+                if (sectorOf(cluster) == sector) return true;
+            return false;
+        };
+        uint64_t bad = 0;
+        for (const LiveFile& f : files) {
+            const uint64_t window = boot.FatEntryOffset(chains[f.record].front());
+            for (uint64_t s = sectorOf(chains[f.record].front()); !bad && s < window + boot.bytesPerCluster; s += kSector)
+                for (const LiveFile& other : files)
+                    if (!touches(f, s) && touches(other, s)) bad = s;
+        }
+        ASSERT_NE(bad, 0u) << "no sector a window reads beside a file's chain";
+        const uint64_t fatBytes = uint64_t(boot.sectorsPerFat) << boot.sectorShift;
+        struct Case {
+            const char* what;
+            uint64_t bad;
+            bool firstFat;
+        } cases[] = {{"second FAT", bad + fatBytes, false}, {"first FAT", bad, true}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const FailingSectors failing(std::string("fatdata/") + v.image, {c.bad});
+            EXPECT_EQ(FatScan(v.drive), sound);
+            const std::wstring out = OutputFolder(std::string("bad-sector-") + v.image + (c.firstFat ? "-1" : "-2"));
+            int flagged = 0;
+            for (const LiveFile& f : files) {
+                SCOPED_TRACE(f.name);
+                const bool touched = touches(f, c.bad);
+                SetLastErrorCode(0);
+                const Recording r = Recover(f.record, out, Recording(), true, v.drive, false);
+                const int error = GetEngineError();
+                std::string bytes;
+                ASSERT_EQ(r.announced.size(), 1u);
+                ASSERT_TRUE(ReadOutput(r.announced[0], &bytes));
+                if (c.firstFat && touched) {
+                    ++flagged;
+                    EXPECT_FALSE(r.result);
+                    EXPECT_EQ(error, ENGINE_ERR_DAMAGED_DATA) << "an entry of its chain cannot be read";
+                } else {
+                    EXPECT_TRUE(r.result) << "error " << error;
+                    EXPECT_EQ(error, 0);
+                    EXPECT_EQ(Sha256Of(bytes), f.sha256);
+                }
+            }
+            if (c.firstFat) {
+                EXPECT_GE(flagged, 1);
+                EXPECT_LT(flagged, int(files.size())) << "every file's chain in one sector: nothing shown";
+            }
+        }
+    }
+}
+
+// The damaged copies' MIRROR.BIN: its chain whole in the first FAT, one entry
+// of it an end mark in the second. A bad sector of the second FAT that its
+// walk reads with its entries, though none of them lies there, leaves the
+// comparison of the others: the file is still flagged.
+TEST(BadSectors, ABadSectorOfTheSecondFatSparesTheComparisonOfTheOtherEntries) {
+    constexpr FatVolume kDamaged[] = {{"c512-damaged.img", 'E'}, {"c4k-damaged.img", 'K'}};
+    int checked = 0;
+    for (const FatVolume& v : kDamaged) {
+        SCOPED_TRACE(v.image);
+        CFat32Volume* volume = GetFat32Volume(v.drive, true);
+        ASSERT_NE(volume, nullptr);
+        const CFat32BootSector boot = volume->BootSector();
+        FatScan(v.drive);
+        CScanTable table(v.drive);
+        CSqliteQuery q = table.Database().ExecQuery(
+            table.Sql("select record,firSector from [%c] where fn='MIRROR.BIN' and isDeleted=0"));
+        ASSERT_FALSE(q.Eof());
+        const uint64_t record = q.GetUInt64Field(0);
+        const std::vector<uint32_t> chain = Chain(v, boot, q.GetUInt64Field(1));
+        ASSERT_GE(chain.size(), 14u);
+        const uint64_t window = boot.FatEntryOffset(chain.front());
+        const uint64_t last = boot.FatEntryOffset(chain.back()) & ~uint64_t(kSector - 1);
+        // The chain's entries lie in [window, last + a sector): the next sector
+        // is read with them when the window reaches it.
+        const uint64_t bad = last + kSector;
+        if (bad >= window + boot.bytesPerCluster) continue;
+        ++checked;
+        const uint64_t fatBytes = uint64_t(boot.sectorsPerFat) << boot.sectorShift;
+        const FailingSectors failing(std::string("fatdata/") + v.image, {bad + fatBytes});
+        SetLastErrorCode(0);
+        const Recording r = Recover(record, OutputFolder(std::string("bad-sector-mirror-") + v.image), Recording(),
+                                    true, v.drive, false);
+        EXPECT_FALSE(r.result);
+        EXPECT_EQ(GetEngineError(), ENGINE_ERR_DAMAGED_DATA) << "the second FAT's other entries still count";
+    }
+    EXPECT_GE(checked, 1);
+}
+
+}  // namespace
