@@ -168,11 +168,17 @@ void CNtfsScanner::InsertInfo(const NtfsFileInfo& info, uint16_t recordFlags, ui
                       position, uint64_t(info.firstSector));
 }
 
-void CNtfsScanner::DeepRowIds(const CNtfsVolume& volume, uint64_t position, bool hasNumberField,
+void CNtfsScanner::DeepRowIds(CNtfsVolume& volume, uint64_t position, bool hasNumberField,
                               uint32_t headerNumber, uint64_t parentReference, uint64_t* id, uint64_t* pid) {
     *pid = MftReferenceNumber(uint32_t(parentReference), uint32_t(parentReference >> 32));
     if (hasNumberField) {
+        // A number the map contradicts is the record's only where its header
+        // is not the damaged field (HeaderNumberDamaged).
+        uint64_t mapped = 0;
         *id = headerNumber;
+        if (volume.MappedRecordNumber(position, &mapped) && mapped != headerNumber &&
+            volume.HeaderNumberDamaged(position, headerNumber))
+            *id = mapped;
         return;
     }
     if (volume.MappedRecordNumber(position, id)) return;
@@ -182,7 +188,7 @@ void CNtfsScanner::DeepRowIds(const CNtfsVolume& volume, uint64_t position, bool
     *pid = kUnnumberedParent;
 }
 
-void CNtfsScanner::InsertInfoDeep(const CNtfsVolume& volume, const NtfsFileInfo& info, uint16_t recordFlags,
+void CNtfsScanner::InsertInfoDeep(CNtfsVolume& volume, const NtfsFileInfo& info, uint16_t recordFlags,
                                   uint64_t position, bool hasNumberField) {
     uint64_t id = 0, pid = 0;
     DeepRowIds(volume, position, hasNumberField, info.recordNumber, info.parentReference, &id, &pid);
@@ -214,7 +220,7 @@ void CNtfsScanner::InsertRecordDeep(CNtfsVolume* volume, CMftRecord* record) {
     InsertInfoDeep(*volume, *info, record->flags, record->position, record->HasRecordNumberField());
 }
 
-void CNtfsScanner::AddListedBase(const CNtfsVolume& volume, const NtfsScanRow& row, uint64_t position,
+void CNtfsScanner::AddListedBase(CNtfsVolume& volume, const NtfsScanRow& row, uint64_t position,
                                  bool hasNumberField) {
     // The id the base's row takes is also the number its extension records
     // name it by: in the 3.0 layout that number comes from the record's place.
@@ -224,7 +230,7 @@ void CNtfsScanner::AddListedBase(const CNtfsVolume& volume, const NtfsScanRow& r
     m_listed.AddBase(row, position, id);
 }
 
-void CNtfsScanner::AddListedExtension(const CNtfsVolume& volume, const NtfsScanRow& row, uint64_t position,
+void CNtfsScanner::AddListedExtension(CNtfsVolume& volume, const NtfsScanRow& row, uint64_t position,
                                       bool hasNumberField) {
     // Numbered as the base records are, so that names of equal length are
     // chosen by the record they lie in, as the quick scan chooses them.
@@ -242,15 +248,18 @@ void CNtfsScanner::FlushListed() {
     });
 }
 
-bool CNtfsScanner::QuickRowId(const CNtfsVolume& volume, uint64_t position, bool hasNumberField,
+bool CNtfsScanner::QuickRowId(CNtfsVolume& volume, uint64_t position, bool hasNumberField,
                               uint32_t headerNumber, uint64_t number, uint64_t* id) {
     *id = number;
     if (!hasNumberField || headerNumber == uint32_t(number)) return true;
     // The map read another record here (a run of it wrong, or a stale
     // record): never a row under the map's number. The record is listed under
     // its own, as the deep scan lists it, unless the map puts that number
-    // here too, where the walk reads it again under it.
+    // here too, where the walk reads it again under it; or unless the number
+    // is the record's damaged field (one number against the records around
+    // it), where the map decides.
     if (volume.RecordPosition(headerNumber) == position) return false;
+    if (volume.HeaderNumberDamaged(position, headerNumber)) return true;
     *id = headerNumber;
     return true;
 }
@@ -258,6 +267,12 @@ bool CNtfsScanner::QuickRowId(const CNtfsVolume& volume, uint64_t position, bool
 void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, const uint8_t* raw, uint64_t position,
                                   uint64_t id, bool deep) {
     const CNtfsBootSector& g = volume->BootSector();
+    // The table's own record, where its map was read from it as written: its
+    // bytes as they are lost the table's size and runs.
+    if (position == volume->TableRecordPosition() && volume->TableRecordAsWritten()) {
+        bytes = nullptr;
+        raw = nullptr;
+    }
     // Record 0 where it gave way to the mirror's copy (torn, or mapping the
     // table wrong): the copy is the table's row.
     if (deep && volume->TableRecordPosition() != CNtfsVolume::kNoPosition &&

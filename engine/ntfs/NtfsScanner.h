@@ -78,18 +78,20 @@ public:
     // `position`. A record in the NTFS 3.1 layout carries its number in its
     // header (headerNumber); one in the 3.0 layout has none there (its
     // update-sequence array lies there) and takes the number of its place in
-    // the table's (or the mirror's) runs. Where that place is unknown (the
+    // the table's (or the mirror's) runs, as does one whose header number is
+    // a damaged field (CNtfsVolume::HeaderNumberDamaged). Where that place is unknown (the
     // runs cannot be read, or do not hold the position) the row gets an id of
     // its own and kUnnumberedParent: a number guessed could hang another
     // record's children under it, or match a second row's.
-    static void DeepRowIds(const CNtfsVolume& volume, uint64_t position, bool hasNumberField,
+    static void DeepRowIds(CNtfsVolume& volume, uint64_t position, bool hasNumberField,
                            uint32_t headerNumber, uint64_t parentReference, uint64_t* id, uint64_t* pid);
 
     // The id of the quick scan's row of the record at `position`, read where
     // the table's map puts record `number`: that number, or, when the record's
-    // header (NTFS 3.1 layout) names another, the record's own number; false
+    // header (NTFS 3.1 layout) names another, the record's own number unless
+    // that number is a damaged field (CNtfsVolume::HeaderNumberDamaged); false
     // (no row) when the map puts that number at `position` too.
-    static bool QuickRowId(const CNtfsVolume& volume, uint64_t position, bool hasNumberField,
+    static bool QuickRowId(CNtfsVolume& volume, uint64_t position, bool hasNumberField,
                            uint32_t headerNumber, uint64_t number, uint64_t* id);
 
 private:
@@ -118,12 +120,12 @@ private:
     void InsertInfo(const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id, uint64_t pid);
     // A deep-scan record with an attribute list, kept for FlushListed under
     // its deep-scan id (see DeepRowIds).
-    void AddListedBase(const CNtfsVolume& volume, const NtfsScanRow& row, uint64_t position, bool hasNumberField);
+    void AddListedBase(CNtfsVolume& volume, const NtfsScanRow& row, uint64_t position, bool hasNumberField);
     // A deep-scan extension record, numbered as the base records are.
-    void AddListedExtension(const CNtfsVolume& volume, const NtfsScanRow& row, uint64_t position,
+    void AddListedExtension(CNtfsVolume& volume, const NtfsScanRow& row, uint64_t position,
                             bool hasNumberField);
     // The deep scan's row of a record at `position` (DeepRowIds).
-    void InsertInfoDeep(const CNtfsVolume& volume, const NtfsFileInfo& info, uint16_t recordFlags,
+    void InsertInfoDeep(CNtfsVolume& volume, const NtfsFileInfo& info, uint16_t recordFlags,
                         uint64_t position, bool hasNumberField);
     // The row of the record at `position` from its bytes as read (null: not
     // read), through CFileInfoReader, or through CMftRecord where the reader is

@@ -17,6 +17,13 @@ constexpr uint32_t kTypeData = 0x80;
 constexpr uint64_t kMirrorRecord = 1;  // $MFTMirr
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+constexpr uint32_t kRecordNumberAt = 0x2C;  // the record's number (4 bytes, NTFS 3.1 layout)
+// Whether a record's first bytes are a FILE record's header that names its
+// number: 0x04 update-sequence array offset (2 bytes), at 0x30 or later when
+// 0x2C holds the number.
+bool HeaderNamesNumber(const uint8_t* header) {
+    return std::memcmp(header, "FILE", 4) == 0 && Le16(header + 4) >= CMftRecord::kRecordNumberFieldEnd;
+}
 }  // namespace
 
 bool CNtfsVolume::ReadBootSector(uint64_t sector) {
@@ -70,17 +77,24 @@ CMftRecord* CNtfsVolume::ReadLoneRecord(uint64_t position, bool asWritten) {
     return ParseRecord(&buffer, position, asWritten);
 }
 
+uint64_t CNtfsVolume::PlaceOf(const std::vector<StreamRun>& runs, uint64_t number, const CNtfsBootSector& g) {
+    if (number > (~uint64_t(0) >> 1) >> g.recordShift) return kNoPosition;
+    const uint64_t from = number << g.recordShift;
+    auto run = std::upper_bound(runs.begin(), runs.end(), from,
+                                [](uint64_t f, const StreamRun& r) { return f < r.streamByte + r.bytes; });
+    if (run == runs.end() || !run->readable || run->contradicted || from < run->streamByte) return kNoPosition;
+    return run->volumeByte + (from - run->streamByte);
+}
+
+uint64_t CNtfsVolume::Reach(const std::vector<StreamRun>& runs) const {
+    uint64_t bytes = 0;
+    for (const StreamRun& r : runs)
+        if (r.readable && !r.contradicted) bytes += r.bytes;
+    return bytes >> m_bootSector.recordShift;
+}
+
 int CNtfsVolume::Bearing(const std::vector<StreamRun>& runs, const std::vector<StreamRun>& other) {
     const CNtfsBootSector& g = m_bootSector;
-    // Where a map places record n's first byte on the volume; kNoPosition
-    // where it places none that can be read.
-    auto placeOf = [&g](const std::vector<StreamRun>& list, uint64_t n) {
-        const uint64_t from = n << g.recordShift;
-        auto run = std::upper_bound(list.begin(), list.end(), from,
-                                    [](uint64_t f, const StreamRun& r) { return f < r.streamByte + r.bytes; });
-        if (run == list.end() || !run->readable || from < run->streamByte) return kNoPosition;
-        return run->volumeByte + (from - run->streamByte);
-    };
     // The records where runs begin: where two maps part, one of them is
     // wrong from there on.
     std::vector<uint64_t> numbers;
@@ -89,35 +103,51 @@ int CNtfsVolume::Bearing(const std::vector<StreamRun>& runs, const std::vector<S
             if (r.streamByte <= (~uint64_t(0) >> 1)) numbers.push_back((r.streamByte + g.recordMask) >> g.recordShift);
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    // A few records tell: each costs a record's read.
+    // A few records tell: each costs a record's header read (two where the
+    // place of `runs` holds no FILE record).
     constexpr int kMostChecks = 8;
     int score = 0, checked = 0;
-    std::vector<uint8_t> bytes(g.recordSize);
     for (uint64_t n : numbers) {
         if (checked == kMostChecks || n > (~uint64_t(0) >> 1) >> g.recordShift) break;
-        const uint64_t at = placeOf(runs, n);
-        if (at == placeOf(other, n)) continue;
+        const uint64_t at = PlaceOf(runs, n, g), theirs = PlaceOf(other, n, g);
+        if (at == theirs) continue;
         ++checked;
-        if (at == kNoPosition || !CopyStream(runs, n << g.recordShift, g.recordSize, bytes.data())) continue;
-        // 0x04: update-sequence array offset (2 bytes), at 0x30 or later when
-        // 0x2C holds the record's number (4 bytes). A slot without a FILE
-        // record (never used) tells nothing.
-        if (std::memcmp(bytes.data(), "FILE", 4) != 0 || Le16(bytes.data() + 4) < CMftRecord::kRecordNumberFieldEnd)
+        uint32_t named = 0;
+        if (at != kNoPosition && NumberAt(at, &named)) {
+            score += named == uint32_t(n) ? 1 : -1;
             continue;
-        score += Le32(bytes.data() + 0x2C) == uint32_t(n) ? 1 : -1;
+        }
+        // No record names n where `runs` put it: against them only where
+        // the other map finds record n.
+        if (theirs != kNoPosition && NumberAt(theirs, &named) && named == uint32_t(n)) --score;
     }
     return score;
 }
 
+std::vector<CNtfsVolume::StreamRun> CNtfsVolume::ProvenRuns(CMftRecord* record) {
+    CNtfsAttribute* data = record->attributes.Find(kTypeData);
+    std::vector<StreamRun> runs = Runs(data);
+    ProveRuns(&runs, data->realSize >> m_bootSector.recordShift);
+    return runs;
+}
+
 bool CNtfsVolume::ProvesBetter(CMftRecord* copy, CMftRecord* record) {
-    const std::vector<StreamRun> theirs = Runs(copy->attributes.Find(kTypeData));
-    const std::vector<StreamRun> ours = Runs(record->attributes.Find(kTypeData));
-    auto same = [](const StreamRun& a, const StreamRun& b) {
-        return a.streamByte == b.streamByte && a.bytes == b.bytes && a.volumeByte == b.volumeByte &&
-               a.readable == b.readable;
+    auto same = [](const std::vector<StreamRun>& a, const std::vector<StreamRun>& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const StreamRun& x, const StreamRun& y) {
+                   return x.streamByte == y.streamByte && x.bytes == y.bytes && x.volumeByte == y.volumeByte &&
+                          x.readable == y.readable && x.contradicted == y.contradicted;
+               });
     };
-    if (theirs.size() == ours.size() && std::equal(theirs.begin(), theirs.end(), ours.begin(), same)) return false;
-    return Bearing(theirs, ours) > Bearing(ours, theirs);
+    // Copies alike (as on every sound volume) cost no read.
+    const std::vector<StreamRun> theirsAsWritten = Runs(copy->attributes.Find(kTypeData)),
+                                 oursAsWritten = Runs(record->attributes.Find(kTypeData));
+    if (same(theirsAsWritten, oursAsWritten)) return false;
+    const std::vector<StreamRun> theirs = ProvenRuns(copy), ours = ProvenRuns(record);
+    // Alike once proven: the copy whose runs stand as written (the table's
+    // row and data are read through them).
+    if (same(theirs, ours)) return same(theirs, theirsAsWritten) && !same(ours, oursAsWritten);
+    // Never fewer records than record 0's proven runs reach.
+    return Reach(theirs) >= Reach(ours) && Bearing(theirs, ours) > Bearing(ours, theirs);
 }
 
 CMftRecord* CNtfsVolume::ReadTableRecord() {
@@ -127,6 +157,7 @@ CMftRecord* CNtfsVolume::ReadTableRecord() {
     const uint64_t mostLcn = (~uint64_t(0) >> 2) >> g.clusterShift;
     if (g.mftLcn > mostLcn) return nullptr;
     const uint64_t at = RecordPositionOfOffset(g.mftLcn << g.clusterShift, g.recordShift);
+    m_tableWritten = false;
     std::unique_ptr<CMftRecord> mft(ReadRecord(at));
     // The mirror keeps a copy of the table's first records, its own among them.
     const bool mirrored = g.mirrorLcn != 0 && g.mirrorLcn != g.mftLcn && g.mirrorLcn <= mostLcn;
@@ -142,6 +173,17 @@ CMftRecord* CNtfsVolume::ReadTableRecord() {
         useCopy = true;
     } else {
         useCopy = MapsTable(copy.get()) && (copySound || !MapsTable(mft.get()));
+        if (useCopy) {
+            // Record 0 torn: as far as its sound strides map the table, else
+            // as it was written. Never fewer records than its proven runs
+            // reach (the mirror may hold an older, shorter copy).
+            std::unique_ptr<CMftRecord> written(MapsTable(mft.get()) ? nullptr : ReadLoneRecord(at, true));
+            CMftRecord* own = written ? written.get() : mft.get();
+            if (MapsTable(own) && Reach(ProvenRuns(own)) > Reach(ProvenRuns(copy.get()))) {
+                m_tableWritten = written != nullptr;
+                return written ? written.release() : mft.release();
+            }
+        }
     }
     if (!useCopy) {
         // No sound copy: record 0 as far as its sound strides map the table,
@@ -150,6 +192,7 @@ CMftRecord* CNtfsVolume::ReadTableRecord() {
         // was written.
         if (MapsTable(mft.get()) || IsMftRecord(mft.get())) return mft.release();
         mft.reset(ReadLoneRecord(at, true));
+        m_tableWritten = true;
         if (IsMftRecord(mft.get())) return mft.release();
         if (!mirrored) return nullptr;
         copy.reset(ReadLoneRecord(copyAt, true));
@@ -189,7 +232,7 @@ void CNtfsVolume::MapMft() {
         PlaceRuns();
     }
     if (data && data->nonResident) m_mftRecords = data->realSize >> g.recordShift;
-    ProveRuns();
+    ProveRuns(&m_table, m_mftRecords);
     PlaceRuns();
     MapMirror();
 }
@@ -209,49 +252,94 @@ std::vector<CNtfsVolume::StreamRun> CNtfsVolume::Runs(CNtfsAttribute* attribute)
     return runs;
 }
 
-void CNtfsVolume::ProveRuns() {
+bool CNtfsVolume::NumberAt(uint64_t at, uint32_t* number) {
+    uint8_t header[512];
+    uint32_t got = 0;
+    if (!ReadVolume(at, header, sizeof header, &got) || got != sizeof header) return false;
+    if (!HeaderNamesNumber(header)) return false;
+    *number = Le32(header + kRecordNumberAt);
+    return true;
+}
+
+bool CNtfsVolume::NamesElsewhere(const std::vector<StreamRun>& runs, uint64_t records, uint32_t named, uint64_t at) {
+    if (records && named >= records) return true;
+    const uint64_t place = PlaceOf(runs, named, m_bootSector);
+    uint32_t there = 0;
+    return place != kNoPosition && place != at && NumberAt(place, &there) && there == named;
+}
+
+void CNtfsVolume::ProveRuns(std::vector<StreamRun>* runs, uint64_t records) {
     const CNtfsBootSector& g = m_bootSector;
     const uint64_t volumeBytes = g.totalClusters > (~uint64_t(0) >> 1) >> g.clusterShift
                                      ? ~uint64_t(0) >> 1
                                      : g.totalClusters << g.clusterShift;
-    uint8_t header[512];
-    // The number the record at byte `at` of the volume names: false when it
-    // names none (not read, no FILE record, the NTFS 3.0 layout).
-    auto numberAt = [&](uint64_t at, uint32_t* number) {
-        uint32_t got = 0;
-        // 0x04: update-sequence array offset (2 bytes); 0x2C: record number (4 bytes).
-        if (!ReadVolume(at, header, sizeof header, &got) || got != sizeof header) return false;
-        if (std::memcmp(header, "FILE", 4) != 0 || Le16(header + 4) < CMftRecord::kRecordNumberFieldEnd)
-            return false;
-        *number = Le32(header + 0x2C);
-        return true;
-    };
-    for (StreamRun& r : m_table) {
+    for (StreamRun& r : *runs) {
         if (!r.readable) continue;
-        // The first record that begins in the run.
+        // The first record that begins in the run, and how many begin in it.
         const uint64_t first = (r.streamByte + g.recordMask) >> g.recordShift;
         if (first > (~uint64_t(0) >> 1) >> g.recordShift) break;
         const uint64_t inRun = (first << g.recordShift) - r.streamByte;
         if (inRun >= r.bytes) continue;
+        const uint64_t count = (r.bytes - inRun + g.recordMask) >> g.recordShift;
         uint32_t named = 0;
-        if (!numberAt(r.volumeByte + inRun, &named) || named == uint32_t(first)) continue;
+        if (!NumberAt(r.volumeByte + inRun, &named)) continue;
+        if (named == uint32_t(first)) {
+            r.proven = true;
+            continue;
+        }
+        // The first record, the next, and records spread to the run's last.
+        const uint64_t samples[] = {0, 1, count / 4, count / 2, count - count / 4, count - 1};
+        int agree = 0, against = 0;
+        uint64_t witness = 0;
+        int64_t off = 0;
+        for (size_t i = 0; i < sizeof samples / sizeof samples[0]; ++i) {
+            const uint64_t k = samples[i];
+            if (k >= count || (i > 0 && k <= samples[i - 1])) continue;
+            const uint64_t at = r.volumeByte + inRun + (k << g.recordShift);
+            uint32_t number = 0;
+            if (!NumberAt(at, &number)) continue;
+            if (number == uint32_t(first + k)) {
+                ++agree;
+            } else if (!NamesElsewhere(*runs, records, number, at) && against++ == 0) {
+                witness = k;
+                off = int32_t(number - uint32_t(first + k));
+            }
+        }
+        if (agree > against) {
+            r.proven = true;
+            continue;
+        }
+        if (against == 0) continue;
         // Read `off` records off: where the run lies if only its place is wrong.
-        const int64_t off = int32_t(named - uint32_t(first));
         const uint64_t shift = uint64_t(off < 0 ? -off : off) << g.recordShift;
         const bool fits = off > 0 ? shift <= r.volumeByte
                                   : r.bytes <= volumeBytes && r.volumeByte + shift <= volumeBytes - r.bytes;
         const uint64_t moved = off > 0 ? r.volumeByte - shift : r.volumeByte + shift;
         uint32_t there = 0;
-        if (fits && !(moved & g.clusterMask) && numberAt(moved + inRun, &there) && there == uint32_t(first)) {
+        if (fits && !(moved & g.clusterMask) && NumberAt(moved + inRun + (witness << g.recordShift), &there) &&
+            there == uint32_t(first + witness)) {
             platform::DebugLine(FormatStringA("[Warning]:A run of the master file table's map lies %lld "
                                               "record(s) off; its records say where.\n",
                                               static_cast<long long>(off))
                                     .c_str());
             r.volumeByte = moved;
+            r.proven = true;
             continue;
         }
         r.contradicted = true;
     }
+}
+
+bool CNtfsVolume::HeaderNumberDamaged(uint64_t position, uint32_t named) {
+    const CNtfsBootSector& g = m_bootSector;
+    uint64_t offset = 0;
+    if (!m_mapped || !RecordOffsetOfPosition(position, g.recordShift, &offset)) return false;
+    for (const StreamRun& r : m_table) {
+        if (!r.readable || offset < r.volumeByte || offset - r.volumeByte >= r.bytes) continue;
+        if (r.proven) return true;
+        break;
+    }
+    return NamesElsewhere(m_table, m_mftRecords, named, offset);
 }
 
 void CNtfsVolume::MapMirror() {
@@ -402,6 +490,10 @@ CNtfsBuffer* CNtfsVolume::NewBuffer(uint64_t offset, uint32_t length) {
 
 CMftRecord* CNtfsVolume::ReadRecord(uint64_t position) {
     const CNtfsBootSector& g = m_bootSector;
+    // The table's own record where the map was read from it as written: its
+    // row and its data are the map's (read as they are, they lose what lies
+    // in the torn stride: the table's size and runs).
+    if (position == m_tableRecordAt && m_tableWritten) return ReadLoneRecord(position, true);
     uint64_t offset = 0;
     if (!RecordOffsetOfPosition(position, g.recordShift, &offset)) return nullptr;
     CNtfsBuffer buffer;
