@@ -523,11 +523,11 @@ void CNtfsScanner::DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every,
                     if (!volume->ReadVolume(at, raw.data(), g.recordSize, &got) || got != g.recordSize) continue;
                 }
                 if (HasRecordNumberField(raw.data())) m_numbered.emplace_back(Le32(raw.data() + 0x2C), at);
-                // Where no map places the record, the clusters after its first
-                // need not be its own: a sequence number that matches proves
-                // nothing by itself.
-                uint64_t mapped = 0;
-                if (!volume->MappedRecordNumber(RecordPositionOfOffset(at, g.recordShift), &mapped) &&
+                // Where no map places the record whole (none places it, or
+                // the one that does ends inside it), the clusters after its
+                // first need not be its own: a sequence number that matches
+                // proves nothing by itself.
+                if (!volume->PlacesWholeRecord(at) &&
                     !SecondHalfFollows(raw.data(), g.recordSize, window.Loaded(at + g.recordSize, 0x30), at))
                     continue;
             } else if (HasRecordNumberField(raw.data())) {

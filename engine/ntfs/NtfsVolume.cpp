@@ -572,6 +572,12 @@ bool CNtfsVolume::MappedRecordNumber(uint64_t position, uint64_t* number) const 
     return true;
 }
 
+bool CNtfsVolume::PlacesWholeRecord(uint64_t offset) const {
+    const PlacedRun* run = PlacedAt(offset);
+    if (!run || ((offset - run->volumeByte + run->streamByte) & m_bootSector.recordMask)) return false;
+    return run->bytes - (offset - run->volumeByte) >= m_bootSector.recordSize;
+}
+
 CMftRecord* CNtfsVolume::ReadRecordByNumber(uint64_t fileReference) {
     const uint64_t position = RecordPosition(fileReference);
     return position == kNoPosition ? nullptr : ReadRecord(position);

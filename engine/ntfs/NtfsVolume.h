@@ -51,6 +51,11 @@ public:
     // byte: false when those runs are unknown or begin no record there. No
     // guess of a contiguous table.
     bool MappedRecordNumber(uint64_t position, uint64_t* number) const;
+    // Whether those runs place a record's first byte at byte `offset` and its
+    // record-size bytes whole in the same run (where a run ends inside it, the
+    // map does not say where its second half lies unless the runs after it
+    // go on: CopySplitRecord).
+    bool PlacesWholeRecord(uint64_t offset) const;
     // Whether `named`, the number in the header of the record at `position`,
     // is a damaged field rather than the record's own number: where a run of
     // the table that its records bear out places the record (ProveRuns), or

@@ -28,6 +28,8 @@
 //   J: ntfs-map/many-rival.img   ... alike
 //   K: ntfs-map/odd-older.img    record 0's second sector torn, the mirror's copy
 //                                an older record 0 (fewer runs), torn alike
+//   L: ntfs-map/odd-cut.img      both copies' runs end inside a record whose name
+//                                reaches past its first sector
 // Sleuth Kit's listing of the sound volume (fls -r -p) is the truth: every row
 // must carry a name fls lists at the row's number.
 #include <gtest/gtest.h>
@@ -62,7 +64,7 @@ const Volume kOdd{'O', "ntfs-map/odd.fls.tsv"}, kOddTorn{'P', "ntfs-map/odd.fls.
     kOddNumber{'E', "ntfs-map/odd.fls.tsv"}, kManyNumber{'F', "ntfs-map/many.fls.tsv"},
     kOddRenumber{'G', "ntfs-map/odd.fls.tsv"}, kManyRenumber{'H', "ntfs-map/many.fls.tsv"},
     kOddRival{'I', "ntfs-map/odd.fls.tsv"}, kManyRival{'J', "ntfs-map/many.fls.tsv"},
-    kOddOlder{'K', "ntfs-map/odd.fls.tsv"};
+    kOddOlder{'K', "ntfs-map/odd.fls.tsv"}, kOddCut{'L', "ntfs-map/odd.fls.tsv"};
 
 // Every name fls lists at each record number (deleted and orphaned ones, and
 // streams' files, included).
@@ -215,15 +217,16 @@ TEST(NtfsScanMap, BothCopiesTornListWhatTheirSoundStridesMap) {
     }
 }
 
-// Without a map of the table (or beyond what a torn record 0 maps), the deep
-// scan finds a straddling record's second half where the table's numbering
-// puts it: every entry at its path, no name spliced from a foreign sector.
+// Without a map of the table (or beyond what a torn record 0 maps, also for
+// the record inside which the map ends), the deep scan finds a straddling
+// record's second half where the table's numbering puts it: every entry at
+// its path, no name spliced from a foreign sector.
 TEST(NtfsScanMap, DeepScanTakesSecondHalvesWhereTheNumberingPutsThem) {
     std::ifstream in(fixtures::Path("ntfs-map/odd-bait.count"));
     size_t baited = 0;
     ASSERT_TRUE(in >> baited);
     ASSERT_GE(baited, 5u);
-    for (const Volume* v : {&kOddBait, &kOddTorn}) {
+    for (const Volume* v : {&kOddBait, &kOddTorn, &kOddCut}) {
         SCOPED_TRACE(std::string(1, v->drive));
         const auto fls = FlsEntries(v->fls, v->drive);
         Recorder r;
