@@ -20,6 +20,7 @@
 #include "ExtensionNames.h"
 #include "FileInfoReader.h"
 #include "ScanTable.h"
+#include "StraddlingRecord.h"
 
 class CMftRecord;
 class CVolumeDevice;
@@ -97,19 +98,6 @@ public:
 private:
     // The deep scan's walk over clusters [0, total), stepping every `every`.
     void DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every, ScanStepCallback step, void* user);
-    // On clusters smaller than records: a record at `at` that no map places,
-    // read as the clusters after its first (`raw`, `size` bytes), whose bytes
-    // in use reach its second half. True when the record that follows it
-    // there (`next`, its header, or null when not at hand) names the
-    // next number (the table goes on there), else the record is kept for
-    // PlaceSecondHalves and false.
-    bool SecondHalfFollows(const uint8_t* raw, uint32_t size, const uint8_t* next, uint64_t at);
-    // The deep scan's records kept by SecondHalfFollows, rows made: each
-    // with the second half that the table's numbering puts after its first
-    // (the sector before the record that names the next number), or the
-    // sector after it, whichever ends with its update-sequence number and
-    // completes its attributes; else cut at its first half.
-    void PlaceSecondHalves(CNtfsVolume* volume);
     // Counts `skipped` positions of the table that cannot be read on from
     // *walked, calling step for each that falls due; false when step stopped
     // the scan, with *walked at the position it stopped on.
@@ -141,14 +129,8 @@ private:
     CScanTable m_table;
     NtfsScanRow m_row;  // CFileInfoReader's output, kept for every record
     CExtensionNames m_listed;  // the deep scan's pairing of base and extension records
-    // On clusters smaller than records: where the deep scan found each record
-    // of the NTFS 3.1 layout (its number, its byte offset), and the records
-    // whose second half waits for them (SecondHalfFollows).
-    std::vector<std::pair<uint32_t, uint64_t>> m_numbered;
-    struct UnplacedRecord {
-        uint64_t at;
-        std::vector<uint8_t> raw;
-    };
-    std::vector<UnplacedRecord> m_unplaced;
+    // On clusters smaller than records: the deep scan's records whose second
+    // half no map places (StraddlingRecord.h).
+    CSecondHalves m_halves;
     char m_drive;
 };

@@ -8,6 +8,7 @@
 #include "MftRecord.h"
 #include "NtfsAttribute.h"
 #include "NtfsBuffer.h"
+#include "TableMap.h"
 #include "TextHelpers.h"
 #include "VolumeRegistry.h"
 #include "platform/Platform.h"
@@ -15,15 +16,6 @@
 namespace {
 constexpr uint32_t kTypeData = 0x80;
 constexpr uint64_t kMirrorRecord = 1;  // $MFTMirr
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-constexpr uint32_t kRecordNumberAt = 0x2C;  // the record's number (4 bytes, NTFS 3.1 layout)
-// Whether a record's first bytes are a FILE record's header that names its
-// number: 0x04 update-sequence array offset (2 bytes), at 0x30 or later when
-// 0x2C holds the number.
-bool HeaderNamesNumber(const uint8_t* header) {
-    return std::memcmp(header, "FILE", 4) == 0 && Le16(header + 4) >= CMftRecord::kRecordNumberFieldEnd;
-}
 }  // namespace
 
 bool CNtfsVolume::ReadBootSector(uint64_t sector) {
@@ -54,7 +46,7 @@ bool CNtfsVolume::MapsTable(CMftRecord* record) const {
     CNtfsAttribute* data = record->attributes.Find(kTypeData);
     // The piece's runs, every one on the volume, fill its clusters [0, last
     // VCN] and begin at the table's first cluster, as the boot sector names it.
-    const std::vector<StreamRun> runs = Runs(data);
+    const TableRuns runs = TableRunsOf(data, m_bootSector);
     if (runs.empty() || runs.front().volumeByte != (m_bootSector.mftLcn << m_bootSector.clusterShift)) return false;
     uint64_t clusters = 0;
     for (const StreamRun& run : runs) {
@@ -77,79 +69,6 @@ CMftRecord* CNtfsVolume::ReadLoneRecord(uint64_t position, bool asWritten) {
     return ParseRecord(&buffer, position, asWritten);
 }
 
-uint64_t CNtfsVolume::PlaceOf(const std::vector<StreamRun>& runs, uint64_t number, const CNtfsBootSector& g) {
-    if (number > (~uint64_t(0) >> 1) >> g.recordShift) return kNoPosition;
-    const uint64_t from = number << g.recordShift;
-    auto run = std::upper_bound(runs.begin(), runs.end(), from,
-                                [](uint64_t f, const StreamRun& r) { return f < r.streamByte + r.bytes; });
-    if (run == runs.end() || !run->readable || run->contradicted || from < run->streamByte) return kNoPosition;
-    return run->volumeByte + (from - run->streamByte);
-}
-
-uint64_t CNtfsVolume::Reach(const std::vector<StreamRun>& runs) const {
-    uint64_t bytes = 0;
-    for (const StreamRun& r : runs)
-        if (r.readable && !r.contradicted) bytes += r.bytes;
-    return bytes >> m_bootSector.recordShift;
-}
-
-int CNtfsVolume::Bearing(const std::vector<StreamRun>& runs, const std::vector<StreamRun>& other) {
-    const CNtfsBootSector& g = m_bootSector;
-    // The records where runs begin: where two maps part, one of them is
-    // wrong from there on.
-    std::vector<uint64_t> numbers;
-    for (const std::vector<StreamRun>* list : {&runs, &other})
-        for (const StreamRun& r : *list)
-            if (r.streamByte <= (~uint64_t(0) >> 1)) numbers.push_back((r.streamByte + g.recordMask) >> g.recordShift);
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    // A few records tell: each costs a record's header read (two where the
-    // place of `runs` holds no FILE record).
-    constexpr int kMostChecks = 8;
-    int score = 0, checked = 0;
-    for (uint64_t n : numbers) {
-        if (checked == kMostChecks || n > (~uint64_t(0) >> 1) >> g.recordShift) break;
-        const uint64_t at = PlaceOf(runs, n, g), theirs = PlaceOf(other, n, g);
-        if (at == theirs) continue;
-        ++checked;
-        uint32_t named = 0;
-        if (at != kNoPosition && NumberAt(at, &named)) {
-            score += named == uint32_t(n) ? 1 : -1;
-            continue;
-        }
-        // No record names n where `runs` put it: against them only where
-        // the other map finds record n.
-        if (theirs != kNoPosition && NumberAt(theirs, &named) && named == uint32_t(n)) --score;
-    }
-    return score;
-}
-
-std::vector<CNtfsVolume::StreamRun> CNtfsVolume::ProvenRuns(CMftRecord* record) {
-    CNtfsAttribute* data = record->attributes.Find(kTypeData);
-    std::vector<StreamRun> runs = Runs(data);
-    ProveRuns(&runs, data->realSize >> m_bootSector.recordShift);
-    return runs;
-}
-
-bool CNtfsVolume::ProvesBetter(CMftRecord* copy, CMftRecord* record) {
-    auto same = [](const std::vector<StreamRun>& a, const std::vector<StreamRun>& b) {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const StreamRun& x, const StreamRun& y) {
-                   return x.streamByte == y.streamByte && x.bytes == y.bytes && x.volumeByte == y.volumeByte &&
-                          x.readable == y.readable && x.contradicted == y.contradicted;
-               });
-    };
-    // Copies alike (as on every sound volume) cost no read.
-    const std::vector<StreamRun> theirsAsWritten = Runs(copy->attributes.Find(kTypeData)),
-                                 oursAsWritten = Runs(record->attributes.Find(kTypeData));
-    if (same(theirsAsWritten, oursAsWritten)) return false;
-    const std::vector<StreamRun> theirs = ProvenRuns(copy), ours = ProvenRuns(record);
-    // Alike once proven: the copy whose runs stand as written (the table's
-    // row and data are read through them).
-    if (same(theirs, ours)) return same(theirs, theirsAsWritten) && !same(ours, oursAsWritten);
-    // Never fewer records than record 0's proven runs reach.
-    return Reach(theirs) >= Reach(ours) && Bearing(theirs, ours) > Bearing(ours, theirs);
-}
-
 CMftRecord* CNtfsVolume::ReadTableRecord() {
     const CNtfsBootSector& g = m_bootSector;
     // The table's first cluster and the mirror's: record 0 and its copy lie
@@ -169,7 +88,9 @@ CMftRecord* CNtfsVolume::ReadTableRecord() {
     // the records they place bear out the copy's runs better (a run moved).
     bool useCopy = false;
     if (MapsTable(mft.get()) && mft->TornStrides() == 0) {
-        if (!copySound || !ProvesBetter(copy.get(), mft.get())) return mft.release();
+        CTableMapProof proof(*this, g);
+        if (!copySound || !proof.ProvesBetter(copy->attributes.Find(kTypeData), mft->attributes.Find(kTypeData)))
+            return mft.release();
         useCopy = true;
     } else {
         useCopy = MapsTable(copy.get()) && (copySound || !MapsTable(mft.get()));
@@ -179,7 +100,9 @@ CMftRecord* CNtfsVolume::ReadTableRecord() {
             // reach (the mirror may hold an older, shorter copy).
             std::unique_ptr<CMftRecord> written(MapsTable(mft.get()) ? nullptr : ReadLoneRecord(at, true));
             CMftRecord* own = written ? written.get() : mft.get();
-            if (MapsTable(own) && Reach(ProvenRuns(own)) > Reach(ProvenRuns(copy.get()))) {
+            CTableMapProof proof(*this, g);
+            if (MapsTable(own) && TableReach(proof.ProvenRunsOf(own->attributes.Find(kTypeData)), g) >
+                                      TableReach(proof.ProvenRunsOf(copy->attributes.Find(kTypeData)), g)) {
                 m_tableWritten = written != nullptr;
                 return written ? written.release() : mft.release();
             }
@@ -221,113 +144,20 @@ void CNtfsVolume::MapMft() {
     CNtfsAttribute* data = mft->attributes.Find(kTypeData);
     // Extension records of the table lie in its first runs: map those first
     // so that the attribute list can be followed through them.
-    m_table = Runs(data);
+    m_table = TableRunsOf(data, g);
     PlaceRuns();
     if (m_placed.empty()) return;
     m_mapped = true;
     if (mft->attributes.Find(0x20)) {
         mft->attributes.LoadAttributeList(this);
         data = mft->attributes.Find(kTypeData);
-        if (data) m_table = Runs(data);
+        if (data) m_table = TableRunsOf(data, g);
         PlaceRuns();
     }
     if (data && data->nonResident) m_mftRecords = data->realSize >> g.recordShift;
-    ProveRuns(&m_table, m_mftRecords);
+    CTableMapProof(*this, g).Prove(&m_table, m_mftRecords);
     PlaceRuns();
     MapMirror();
-}
-
-std::vector<CNtfsVolume::StreamRun> CNtfsVolume::Runs(CNtfsAttribute* attribute) const {
-    const CNtfsBootSector& g = m_bootSector;
-    std::vector<StreamRun> runs;
-    // Clusters whose bytes count in 64 bits (with room for a record past them).
-    const uint64_t most = (~uint64_t(0) >> 1) >> g.clusterShift;
-    uint64_t vcn = attribute->startingVcn;
-    for (const DataRun* run = attribute->runs.FirstDataRun(); run; run = attribute->runs.NextDataRun()) {
-        if (vcn > most || run->length > most - vcn || run->lcn > most) break;
-        const bool readable = !run->sparse && CDataRunList::InsideVolume(*run, g);
-        runs.push_back({vcn << g.clusterShift, run->length << g.clusterShift, run->lcn << g.clusterShift, readable});
-        vcn += run->length;
-    }
-    return runs;
-}
-
-bool CNtfsVolume::NumberAt(uint64_t at, uint32_t* number) {
-    uint8_t header[512];
-    uint32_t got = 0;
-    if (!ReadVolume(at, header, sizeof header, &got) || got != sizeof header) return false;
-    if (!HeaderNamesNumber(header)) return false;
-    *number = Le32(header + kRecordNumberAt);
-    return true;
-}
-
-bool CNtfsVolume::NamesElsewhere(const std::vector<StreamRun>& runs, uint64_t records, uint32_t named, uint64_t at) {
-    if (records && named >= records) return true;
-    const uint64_t place = PlaceOf(runs, named, m_bootSector);
-    uint32_t there = 0;
-    return place != kNoPosition && place != at && NumberAt(place, &there) && there == named;
-}
-
-void CNtfsVolume::ProveRuns(std::vector<StreamRun>* runs, uint64_t records) {
-    const CNtfsBootSector& g = m_bootSector;
-    const uint64_t volumeBytes = g.totalClusters > (~uint64_t(0) >> 1) >> g.clusterShift
-                                     ? ~uint64_t(0) >> 1
-                                     : g.totalClusters << g.clusterShift;
-    for (StreamRun& r : *runs) {
-        if (!r.readable) continue;
-        // The first record that begins in the run, and how many begin in it.
-        const uint64_t first = (r.streamByte + g.recordMask) >> g.recordShift;
-        if (first > (~uint64_t(0) >> 1) >> g.recordShift) break;
-        const uint64_t inRun = (first << g.recordShift) - r.streamByte;
-        if (inRun >= r.bytes) continue;
-        const uint64_t count = (r.bytes - inRun + g.recordMask) >> g.recordShift;
-        uint32_t named = 0;
-        if (!NumberAt(r.volumeByte + inRun, &named)) continue;
-        if (named == uint32_t(first)) {
-            r.proven = true;
-            continue;
-        }
-        // The first record, the next, and records spread to the run's last.
-        const uint64_t samples[] = {0, 1, count / 4, count / 2, count - count / 4, count - 1};
-        int agree = 0, against = 0;
-        uint64_t witness = 0;
-        int64_t off = 0;
-        for (size_t i = 0; i < sizeof samples / sizeof samples[0]; ++i) {
-            const uint64_t k = samples[i];
-            if (k >= count || (i > 0 && k <= samples[i - 1])) continue;
-            const uint64_t at = r.volumeByte + inRun + (k << g.recordShift);
-            uint32_t number = 0;
-            if (!NumberAt(at, &number)) continue;
-            if (number == uint32_t(first + k)) {
-                ++agree;
-            } else if (!NamesElsewhere(*runs, records, number, at) && against++ == 0) {
-                witness = k;
-                off = int32_t(number - uint32_t(first + k));
-            }
-        }
-        if (agree > against) {
-            r.proven = true;
-            continue;
-        }
-        if (against == 0) continue;
-        // Read `off` records off: where the run lies if only its place is wrong.
-        const uint64_t shift = uint64_t(off < 0 ? -off : off) << g.recordShift;
-        const bool fits = off > 0 ? shift <= r.volumeByte
-                                  : r.bytes <= volumeBytes && r.volumeByte + shift <= volumeBytes - r.bytes;
-        const uint64_t moved = off > 0 ? r.volumeByte - shift : r.volumeByte + shift;
-        uint32_t there = 0;
-        if (fits && !(moved & g.clusterMask) && NumberAt(moved + inRun + (witness << g.recordShift), &there) &&
-            there == uint32_t(first + witness)) {
-            platform::DebugLine(FormatStringA("[Warning]:A run of the master file table's map lies %lld "
-                                              "record(s) off; its records say where.\n",
-                                              static_cast<long long>(off))
-                                    .c_str());
-            r.volumeByte = moved;
-            r.proven = true;
-            continue;
-        }
-        r.contradicted = true;
-    }
 }
 
 bool CNtfsVolume::HeaderNumberDamaged(uint64_t position, uint32_t named) {
@@ -339,7 +169,7 @@ bool CNtfsVolume::HeaderNumberDamaged(uint64_t position, uint32_t named) {
         if (r.proven) return true;
         break;
     }
-    return NamesElsewhere(m_table, m_mftRecords, named, offset);
+    return CTableMapProof(*this, g).NamesElsewhere(m_table, m_mftRecords, named, offset);
 }
 
 void CNtfsVolume::MapMirror() {
@@ -351,7 +181,7 @@ void CNtfsVolume::MapMirror() {
     CNtfsAttribute* data = mirror ? mirror->attributes.Find(kTypeData) : nullptr;
     if (!data || !data->nonResident || data->startingVcn != 0 || data->FirstLcn() != g.mirrorLcn) return;
     const uint64_t copies = (data->realSize >> g.recordShift) << g.recordShift;
-    for (StreamRun run : Runs(data)) {
+    for (StreamRun run : TableRunsOf(data, g)) {
         if (run.streamByte >= copies) break;
         if (run.bytes > copies - run.streamByte) run.bytes = copies - run.streamByte;
         m_mirror.push_back(run);

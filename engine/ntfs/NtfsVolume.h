@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "NtfsBootSector.h"
+#include "TableMap.h"
 #include "VolumeDevice.h"
 
 class CMftRecord;
@@ -58,7 +59,7 @@ public:
     bool PlacesWholeRecord(uint64_t offset) const;
     // Whether `named`, the number in the header of the record at `position`,
     // is a damaged field rather than the record's own number: where a run of
-    // the table that its records bear out places the record (ProveRuns), or
+    // the table that its records bear out places the record (CTableMapProof), or
     // when the number lies past the table or its own place, elsewhere, holds
     // a record that names it. The map then decides where the record goes.
     bool HeaderNumberDamaged(uint64_t position, uint32_t named);
@@ -106,32 +107,18 @@ public:
     // record at the table's start fails its checks: its magic or header, a
     // stride torn, a $DATA whose runs do not map the table (MapsTable), or
     // runs that the records they place bear out less than the copy's do
-    // (ProvesBetter). Without a sound copy, record 0 as it is when it has the
-    // table's $DATA, or as far as its sound strides map the table, or as it
-    // was written where its proven runs reach farther than a torn copy's;
-    // else as it was written (torn strides restored: its runs
-    // from there on are unproven, and the quick scan checks every record they
-    // place by the number it carries); null when neither has. The caller owns
+    // (CTableMapProof::ProvesBetter). Without a sound copy, record 0 as it
+    // is when it has the table's $DATA, or as far as its sound strides map
+    // the table, or as it was written where its proven runs reach farther
+    // than a torn copy's; else as it was written (torn strides restored: its
+    // runs from there on are unproven, and the quick scan checks every record
+    // they place by the number it carries); null when neither has. The caller owns
     // it.
     CMftRecord* ReadTableRecord();
 
 private:
-    // One run of the table's (or the mirror's) bytes: `bytes` bytes from byte
-    // `streamByte` of its value lie at byte `volumeByte` of the volume, unless
-    // the run is a hole or lies outside the volume (not readable).
-    struct StreamRun {
-        uint64_t streamByte;
-        uint64_t bytes;
-        uint64_t volumeByte;
-        bool readable;
-        // The record that begins first in the run names another number and
-        // no place near makes it right (ProveRuns): its records are read one
-        // by one (each checked by its own number), never gathered across it.
-        bool contradicted = false;
-        // Its records bear it out (ProveRuns): a record there that names
-        // another number has a damaged header, not another record's place.
-        bool proven = false;
-    };
+    // One run of the table's (or the mirror's) bytes (TableMap.h).
+    using StreamRun = TableRun;
     // A readable run placed on the volume, for the lookup by position.
     struct PlacedRun {
         uint64_t volumeByte;
@@ -141,39 +128,6 @@ private:
     };
     // Maps the table through its own record (ReadTableRecord).
     void MapMft();
-    // The runs of a non-resident attribute's value, their bytes counted from
-    // its starting VCN, in order; they end where a run's bytes no longer count
-    // in 64 bits.
-    std::vector<StreamRun> Runs(CNtfsAttribute* attribute) const;
-    // Checks each run of `runs` (a map of a table of `records` records, 0
-    // when unknown) by the first record that begins in it: a record that
-    // names its number proves the run. One that names another weighs no more
-    // than the other records of the run: a few more are read, and when more
-    // of them name their numbers than name others, the run is proven (the
-    // one number is a damaged field). A number that NamesElsewhere tells
-    // nothing. Where the others outweigh, a record that names number m
-    // instead of n shows the run read m - n records off, and the run moves
-    // back by that many records when the record read there names n; else the
-    // run is contradicted. A run whose first record is no FILE record (never
-    // used) or has no number (NTFS 3.0 layout), or whose records name only
-    // numbers that tell nothing, stays as it is.
-    void ProveRuns(std::vector<StreamRun>* runs, uint64_t records);
-    // The number the record whose first byte lies at byte `at` of the volume
-    // names in its header: false when it names none (not read, no FILE
-    // record, the NTFS 3.0 layout).
-    bool NumberAt(uint64_t at, uint32_t* number);
-    // Whether `named`, read in the header of a record at byte `at`, is no
-    // evidence of where `runs` put records: a number past the table
-    // (`records`, when known), or one whose own place in `runs` lies
-    // elsewhere and holds a record that names it (one record, two numbers:
-    // the one at `at` has a damaged field).
-    bool NamesElsewhere(const std::vector<StreamRun>& runs, uint64_t records, uint32_t named, uint64_t at);
-    // Where `runs` place record `number`'s first byte on the volume;
-    // kNoPosition where they place none that can be read (a hole, a run
-    // outside the volume or one its records contradict).
-    static uint64_t PlaceOf(const std::vector<StreamRun>& runs, uint64_t number, const CNtfsBootSector& g);
-    // Records that `runs`' readable runs no records contradict map.
-    uint64_t Reach(const std::vector<StreamRun>& runs) const;
     // Maps the mirror through its record ($MFTMirr).
     void MapMirror();
     // m_placed from the table's and the mirror's runs: sorted by position,
@@ -190,21 +144,6 @@ private:
     // The record at a table position (record 0 or its copy), read on its own
     // past the cache; asWritten as CMftRecord::Parse.
     CMftRecord* ReadLoneRecord(uint64_t position, bool asWritten);
-    // How far the records bear out `runs` rather than `other`, over the
-    // records whose place the two give differently (at most a few of them):
-    // for each, +1 where the record read where `runs` put record n names n,
-    // -1 where it names another number; and where it holds no FILE record
-    // (or `runs` place none there) -1 when the record where `other` puts n
-    // names n: a map that puts table records on clusters of no record is
-    // wrong there. A slot without a FILE record in both, or a record in the
-    // NTFS 3.0 layout, tells nothing.
-    int Bearing(const std::vector<StreamRun>& runs, const std::vector<StreamRun>& other);
-    // Whether `copy`'s $DATA runs, once proven and moved (ProveRuns), are
-    // borne out by the records better than `record`'s are (see Bearing) and
-    // reach as many records; false when both give the same places.
-    bool ProvesBetter(CMftRecord* copy, CMftRecord* record);
-    // The runs of a record's table $DATA, proven (ProveRuns).
-    std::vector<StreamRun> ProvenRuns(CMftRecord* record);
     static bool IsMftRecord(CMftRecord* record);
     // Whether a record read as record 0 (or its mirror's copy) maps the table:
     // its first $DATA piece's runs all lie on the volume, fill the piece's
