@@ -130,37 +130,34 @@ TEST(NtfsScanMap, NoRowUnderAnotherRecordsNumber) {
     }
 }
 
-// A run moved in record 0 gives way to the mirror's copy; moved in both, the
-// records say where it lies: the quick scan lists every entry at its path, as
-// on the sound volume.
-TEST(NtfsScanMap, MovedRunListsEveryEntryAtItsPath) {
-    for (const Volume* v : {&kOddShift, &kOddShift2, &kManyShift, &kManyShift2, &kOddFirst}) {
-        SCOPED_TRACE(std::string(1, v->drive));
-        const auto fls = FlsEntries(v->fls, v->drive);
-        ASSERT_GT(fls.size(), 1500u);
-        Recorder r;
-        ASSERT_TRUE(r.Scan(v->drive, false));
-        const FlsComparison seen = CompareWithFls(ListTree(v->drive), fls);
-        EXPECT_EQ(seen.checked, fls.size());
-        EXPECT_EQ(seen.missing, 0u) << seen.examples;
-        EXPECT_EQ(seen.wrong, 0u) << seen.examples;
-    }
-}
-
-// One damaged field, or one copy of record 0 worse than the other, never
-// outweighs what agrees around it: a record whose header alone names another
-// number (one elsewhere in the table, or one past it; every record of a run
-// so) stays where the map puts it, its folder's entries under it; record 0
-// with a run the records move back wins over a mirror's copy that maps
-// table records on file data; a torn record 0 as written wins over an older,
-// shorter, torn mirror's copy. Every entry at its path, no row under another
-// record's number, quick and deep.
-TEST(NtfsScanMap, OneDamagedFieldOrCopyNeverOutweighsTheMap) {
-    const Case cases[] = {{&kOddNumber, false},    {&kOddNumber, true},    {&kManyNumber, false},
-                          {&kManyNumber, true},    {&kOddRenumber, false}, {&kOddRenumber, true},
-                          {&kManyRenumber, false}, {&kManyRenumber, true}, {&kOddRival, false},
-                          {&kOddRival, true},      {&kManyRival, false},   {&kManyRival, true},
-                          {&kOddOlder, false},    {&kOddOlder, true}};
+// Every entry at its path, as on the sound volume, and no row under another
+// record's number, whatever of the map is damaged:
+// - a run moved in record 0 gives way to the mirror's copy; moved in both,
+//   the records say where it lies (quick);
+// - one damaged field, or one copy of record 0 worse than the other, never
+//   outweighs what agrees around it: a record whose header alone names
+//   another number (one elsewhere in the table, or one past it; every record
+//   of a run so) stays where the map puts it, its folder's entries under it;
+//   record 0 with a run the records move back wins over a mirror's copy that
+//   maps table records on file data; a torn record 0 as written wins over an
+//   older, shorter, torn mirror's copy;
+// - without a map of the table (or beyond what a torn record 0 maps, also
+//   for the record inside which the map ends), the deep scan finds a
+//   straddling record's second half where the table's numbering puts it, no
+//   name spliced from a foreign sector.
+TEST(NtfsScanMap, EveryEntryAtItsPath) {
+    std::ifstream in(fixtures::Path("ntfs-map/odd-bait.count"));
+    size_t baited = 0;
+    ASSERT_TRUE(in >> baited);
+    ASSERT_GE(baited, 5u);
+    const Case cases[] = {{&kOddShift, false},     {&kOddShift2, false},   {&kManyShift, false},
+                          {&kManyShift2, false},   {&kOddFirst, false},    {&kOddNumber, false},
+                          {&kOddNumber, true},     {&kManyNumber, false},  {&kManyNumber, true},
+                          {&kOddRenumber, false},  {&kOddRenumber, true},  {&kManyRenumber, false},
+                          {&kManyRenumber, true},  {&kOddRival, false},    {&kOddRival, true},
+                          {&kManyRival, false},    {&kManyRival, true},    {&kOddOlder, false},
+                          {&kOddOlder, true},      {&kOddBait, true},      {&kOddTorn, true},
+                          {&kOddCut, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(Describe(c));
         const auto fls = FlsEntries(c.volume->fls, c.volume->drive);
@@ -217,31 +214,6 @@ TEST(NtfsScanMap, BothCopiesTornListWhatTheirSoundStridesMap) {
     }
 }
 
-// Without a map of the table (or beyond what a torn record 0 maps, also for
-// the record inside which the map ends), the deep scan finds a straddling
-// record's second half where the table's numbering puts it: every entry at
-// its path, no name spliced from a foreign sector.
-TEST(NtfsScanMap, DeepScanTakesSecondHalvesWhereTheNumberingPutsThem) {
-    std::ifstream in(fixtures::Path("ntfs-map/odd-bait.count"));
-    size_t baited = 0;
-    ASSERT_TRUE(in >> baited);
-    ASSERT_GE(baited, 5u);
-    for (const Volume* v : {&kOddBait, &kOddTorn, &kOddCut}) {
-        SCOPED_TRACE(std::string(1, v->drive));
-        const auto fls = FlsEntries(v->fls, v->drive);
-        Recorder r;
-        ASSERT_TRUE(r.Scan(v->drive, true));
-        const FlsComparison seen = CompareWithFls(ListTree(v->drive), fls);
-        EXPECT_EQ(seen.checked, fls.size());
-        EXPECT_EQ(seen.missing, 0u) << seen.examples;
-        EXPECT_EQ(seen.wrong, 0u) << seen.examples;
-    }
-}
-
-// The table's own row where record 0 gave way to the mirror's copy (torn, or
-// its first run moved): the copy's size, and the copy's runs recover the
-// table as the sound volume holds it (record 0 itself aside, which the damage
-// changed on the disk).
 // The table's row after a scan of the drive: its size, and its data recovered
 // (*recovered: whether the recovery answered true).
 void RecoverTable(char drive, bool deep, uint64_t* size, std::string* bytes, bool* recovered) {
@@ -256,6 +228,10 @@ void RecoverTable(char drive, bool deep, uint64_t* size, std::string* bytes, boo
     ASSERT_TRUE(recovertest::ReadOutput(recovertest::Join(out, L"$MFT"), bytes));
 }
 
+// The table's own row where record 0 gave way to the mirror's copy (torn, or
+// its first run moved): the copy's size, and the copy's runs recover the
+// table as the sound volume holds it (record 0 itself aside, which the damage
+// changed on the disk).
 TEST(NtfsScanMap, TableRowAndDataFromTheCopyUsed) {
     auto recoverTable = [](char drive, bool deep, uint64_t* size, std::string* bytes) {
         bool recovered = false;
