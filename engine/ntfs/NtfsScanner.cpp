@@ -11,6 +11,8 @@
 #include "MftRecord.h"
 #include "NtfsVolume.h"
 #include "ReadAhead.h"
+#include "RecordHeader.h"
+#include "StraddlingRecord.h"
 
 namespace {
 
@@ -88,59 +90,9 @@ constexpr uint32_t kQuickChunkBytes = 1u << 20;
 // sectors, 128 per cluster) of 512-byte records.
 constexpr size_t kMaxSlots = 256;
 
-// Whether a FILE record's header holds its number (CMftRecord::HasRecordNumberField),
-// from its bytes: 0x04 update-sequence array offset (2 bytes), untouched by
-// the fix-up.
-bool HasRecordNumberField(const uint8_t* bytes) {
-    return uint16_t(bytes[4] | bytes[5] << 8) >= CMftRecord::kRecordNumberFieldEnd;
-}
 constexpr uint32_t kTypeAttributeList = 0x20;
 
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
-// The fix-up protects each 512-byte stride of a FILE record. Its header:
-// 0x04 update-sequence array offset and 0x06 its count (2 bytes each), 0x14
-// first attribute (2 bytes), 0x18 bytes in use and 0x1C bytes allocated (4
-// bytes each), 0x2C the record's number (4 bytes, NTFS 3.1 layout).
-constexpr uint32_t kStride = 512;
-
-// A record's first `first` bytes followed by strides made to fail the update
-// sequence, so that its readers end it where its own bytes end: `size` when
-// done, 0 when its update-sequence array does not lie in those bytes.
-uint32_t CutAfter(uint8_t* bytes, uint32_t first, uint32_t size) {
-    const uint32_t array = Le16(bytes + 4);
-    if (first < 8 || array > first - 2) return 0;
-    const uint16_t other = uint16_t(~Le16(bytes + array));
-    for (uint32_t k = first; k + 1 < size; k += 2) {
-        bytes[k] = uint8_t(other);
-        bytes[k + 1] = uint8_t(other >> 8);
-    }
-    return size;
-}
-
-// Whether a record's `size` bytes as read, once fixed up, have every stride
-// sound and a chain of attributes that ends (0xFFFFFFFF) within its bytes in
-// use: bytes of another record's, or of no record's, spliced after its first
-// part seldom pass both.
-bool WholeRecord(const uint8_t* bytes, uint32_t size) {
-    const uint32_t inUse = Le32(bytes + 0x18), allocated = Le32(bytes + 0x1C);
-    if (inUse < 0x18 + 8 || inUse > size || allocated < inUse) return false;
-    std::vector<uint8_t> fixed(bytes, bytes + size);
-    uint32_t torn = 0;
-    if (!ApplyUpdateSequence(fixed.data(), size, inUse, allocated, Le16(bytes + 4), Le16(bytes + 6), &torn) ||
-        torn != 0)
-        return false;
-    uint32_t at = Le16(bytes + 0x14);
-    for (uint32_t k = 0; k < size / 8 && at <= inUse - 4; ++k) {
-        if (Le32(fixed.data() + at) == 0xFFFFFFFF) return true;
-        if (at > inUse - 8) return false;
-        const uint32_t length = Le32(fixed.data() + at + 4);
-        if (length < 0x18 || (length & 7) || length > inUse - at) return false;
-        at += length;
-    }
-    return false;
-}
 }  // namespace
 
 uint64_t MftReferenceNumber(uint32_t low, uint32_t high) { return uint64_t(high & 0xFFFF) << 32 | low; }
@@ -168,11 +120,17 @@ void CNtfsScanner::InsertInfo(const NtfsFileInfo& info, uint16_t recordFlags, ui
                       position, uint64_t(info.firstSector));
 }
 
-void CNtfsScanner::DeepRowIds(const CNtfsVolume& volume, uint64_t position, bool hasNumberField,
+void CNtfsScanner::DeepRowIds(CNtfsVolume& volume, uint64_t position, bool hasNumberField,
                               uint32_t headerNumber, uint64_t parentReference, uint64_t* id, uint64_t* pid) {
     *pid = MftReferenceNumber(uint32_t(parentReference), uint32_t(parentReference >> 32));
     if (hasNumberField) {
+        // A number the map contradicts is the record's only where its header
+        // is not the damaged field (HeaderNumberDamaged).
+        uint64_t mapped = 0;
         *id = headerNumber;
+        if (volume.MappedRecordNumber(position, &mapped) && mapped != headerNumber &&
+            volume.HeaderNumberDamaged(position, headerNumber))
+            *id = mapped;
         return;
     }
     if (volume.MappedRecordNumber(position, id)) return;
@@ -182,7 +140,7 @@ void CNtfsScanner::DeepRowIds(const CNtfsVolume& volume, uint64_t position, bool
     *pid = kUnnumberedParent;
 }
 
-void CNtfsScanner::InsertInfoDeep(const CNtfsVolume& volume, const NtfsFileInfo& info, uint16_t recordFlags,
+void CNtfsScanner::InsertInfoDeep(CNtfsVolume& volume, const NtfsFileInfo& info, uint16_t recordFlags,
                                   uint64_t position, bool hasNumberField) {
     uint64_t id = 0, pid = 0;
     DeepRowIds(volume, position, hasNumberField, info.recordNumber, info.parentReference, &id, &pid);
@@ -214,7 +172,7 @@ void CNtfsScanner::InsertRecordDeep(CNtfsVolume* volume, CMftRecord* record) {
     InsertInfoDeep(*volume, *info, record->flags, record->position, record->HasRecordNumberField());
 }
 
-void CNtfsScanner::AddListedBase(const CNtfsVolume& volume, const NtfsScanRow& row, uint64_t position,
+void CNtfsScanner::AddListedBase(CNtfsVolume& volume, const NtfsScanRow& row, uint64_t position,
                                  bool hasNumberField) {
     // The id the base's row takes is also the number its extension records
     // name it by: in the 3.0 layout that number comes from the record's place.
@@ -224,7 +182,7 @@ void CNtfsScanner::AddListedBase(const CNtfsVolume& volume, const NtfsScanRow& r
     m_listed.AddBase(row, position, id);
 }
 
-void CNtfsScanner::AddListedExtension(const CNtfsVolume& volume, const NtfsScanRow& row, uint64_t position,
+void CNtfsScanner::AddListedExtension(CNtfsVolume& volume, const NtfsScanRow& row, uint64_t position,
                                       bool hasNumberField) {
     // Numbered as the base records are, so that names of equal length are
     // chosen by the record they lie in, as the quick scan chooses them.
@@ -242,15 +200,18 @@ void CNtfsScanner::FlushListed() {
     });
 }
 
-bool CNtfsScanner::QuickRowId(const CNtfsVolume& volume, uint64_t position, bool hasNumberField,
+bool CNtfsScanner::QuickRowId(CNtfsVolume& volume, uint64_t position, bool hasNumberField,
                               uint32_t headerNumber, uint64_t number, uint64_t* id) {
     *id = number;
     if (!hasNumberField || headerNumber == uint32_t(number)) return true;
     // The map read another record here (a run of it wrong, or a stale
     // record): never a row under the map's number. The record is listed under
     // its own, as the deep scan lists it, unless the map puts that number
-    // here too, where the walk reads it again under it.
+    // here too, where the walk reads it again under it; or unless the number
+    // is the record's damaged field (one number against the records around
+    // it), where the map decides.
     if (volume.RecordPosition(headerNumber) == position) return false;
+    if (volume.HeaderNumberDamaged(position, headerNumber)) return true;
     *id = headerNumber;
     return true;
 }
@@ -258,6 +219,12 @@ bool CNtfsScanner::QuickRowId(const CNtfsVolume& volume, uint64_t position, bool
 void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, const uint8_t* raw, uint64_t position,
                                   uint64_t id, bool deep) {
     const CNtfsBootSector& g = volume->BootSector();
+    // The table's own record, where its map was read from it as written: its
+    // bytes as they are lost the table's size and runs.
+    if (position == volume->TableRecordPosition() && volume->TableRecordAsWritten()) {
+        bytes = nullptr;
+        raw = nullptr;
+    }
     // Record 0 where it gave way to the mirror's copy (torn, or mapping the
     // table wrong): the copy is the table's row.
     if (deep && volume->TableRecordPosition() != CNtfsVolume::kNoPosition &&
@@ -265,7 +232,8 @@ void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, const uin
         position == RecordPositionOfOffset(g.mftLcn << g.clusterShift, g.recordShift))
         return;
     // 0x2C: the record's number (4 bytes), in the NTFS 3.1 layout.
-    if (!deep && bytes && !QuickRowId(*volume, position, HasRecordNumberField(bytes), Le32(bytes + 0x2C), id, &id))
+    if (!deep && bytes &&
+        !QuickRowId(*volume, position, ntfsbytes::HasRecordNumberField(bytes), ntfsbytes::RecordNumber(bytes), id, &id))
         return;
     switch (bytes ? CFileInfoReader::Read(bytes, g.recordSize, position, g, &m_row) : CFileInfoReader::kUnsure) {
     case CFileInfoReader::kRow:
@@ -273,7 +241,7 @@ void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, const uin
         // number the row goes by.
         m_table.RememberSequence(position, m_row.sequenceNumber);
         if (deep)
-            InsertInfoDeep(*volume, m_row.info, m_row.recordFlags, position, HasRecordNumberField(bytes));
+            InsertInfoDeep(*volume, m_row.info, m_row.recordFlags, position, ntfsbytes::HasRecordNumberField(bytes));
         else
             InsertInfo(m_row.info, m_row.recordFlags, position, id);
         return;
@@ -281,13 +249,13 @@ void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, const uin
         return;
     case CFileInfoReader::kExtension:
         if (deep)
-            AddListedExtension(*volume, m_row, position, HasRecordNumberField(bytes));
+            AddListedExtension(*volume, m_row, position, ntfsbytes::HasRecordNumberField(bytes));
         else
             m_listed.AddExtension(m_row, id);
         return;
     case CFileInfoReader::kListed:
         if (deep) {
-            AddListedBase(*volume, m_row, position, HasRecordNumberField(bytes));
+            AddListedBase(*volume, m_row, position, ntfsbytes::HasRecordNumberField(bytes));
             return;
         }
         break;
@@ -512,79 +480,25 @@ void CNtfsScanner::DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every,
                     uint32_t got = 0;
                     if (!volume->ReadVolume(at, raw.data(), g.recordSize, &got) || got != g.recordSize) continue;
                 }
-                if (HasRecordNumberField(raw.data())) m_numbered.emplace_back(Le32(raw.data() + 0x2C), at);
-                // Where no map places the record, the clusters after its first
-                // need not be its own: a sequence number that matches proves
-                // nothing by itself.
-                uint64_t mapped = 0;
-                if (!volume->MappedRecordNumber(RecordPositionOfOffset(at, g.recordShift), &mapped) &&
-                    !SecondHalfFollows(raw.data(), g.recordSize, window.Loaded(at + g.recordSize, 0x30), at))
+                if (ntfsbytes::HasRecordNumberField(raw.data()))
+                    m_halves.Numbered(ntfsbytes::RecordNumber(raw.data()), at);
+                // Where no map places the record whole (none places it, or
+                // the one that does ends inside it), the clusters after its
+                // first need not be its own: a sequence number that matches
+                // proves nothing by itself.
+                if (!volume->PlacesWholeRecord(at) &&
+                    !m_halves.Follows(raw.data(), g.recordSize, window.Loaded(at + g.recordSize, 0x30), at))
                     continue;
-            } else if (HasRecordNumberField(raw.data())) {
-                m_numbered.emplace_back(Le32(raw.data() + 0x2C), at);
+            } else if (ntfsbytes::HasRecordNumberField(raw.data())) {
+                m_halves.Numbered(ntfsbytes::RecordNumber(raw.data()), at);
             }
             std::memcpy(record.data(), raw.data(), g.recordSize);
             InsertRecordAt(volume, record.data(), raw.data(), RecordPositionOfOffset(at, g.recordShift), 0, true);
         }
     }
-    PlaceSecondHalves(volume);
+    // The records kept for their second halves, rows made.
+    m_halves.Place(volume, [&](uint8_t* record, const uint8_t* raw, uint64_t position) {
+        InsertRecordAt(volume, record, raw, position, 0, true);
+    });
 }
 
-bool CNtfsScanner::SecondHalfFollows(const uint8_t* raw, uint32_t size, const uint8_t* next, uint64_t at) {
-    // A record whose bytes in use end in its first stride (its last word
-    // comes back from the array) needs nothing after it.
-    if (Le32(raw + 0x18) <= kStride - 2) return true;
-    if (next && std::memcmp(next, "FILE", 4) == 0 && HasRecordNumberField(raw) == HasRecordNumberField(next)) {
-        // The next number right after it (in the NTFS 3.0 layout, which names
-        // none, a record right after it): the table goes on there.
-        if (!HasRecordNumberField(raw) || Le32(next + 0x2C) == Le32(raw + 0x2C) + 1) return true;
-    }
-    m_unplaced.push_back({at, std::vector<uint8_t>(raw, raw + size)});
-    return false;
-}
-
-void CNtfsScanner::PlaceSecondHalves(CNtfsVolume* volume) {
-    const CNtfsBootSector& g = volume->BootSector();
-    const uint32_t size = g.recordSize, cluster = g.clusterSize;
-    std::sort(m_numbered.begin(), m_numbered.end());
-    std::vector<uint8_t> bytes(size), record(size);
-    // A record's first `first` bytes as read, then the rest from `from`.
-    auto splice = [&](const std::vector<uint8_t>& raw, uint32_t first, uint64_t from) {
-        std::memcpy(bytes.data(), raw.data(), first);
-        uint32_t got = 0;
-        return volume->ReadVolume(from, bytes.data() + first, size - first, &got) && got == size - first &&
-               std::memcmp(bytes.data() + first, "FILE", 4) != 0 && WholeRecord(bytes.data(), size);
-    };
-    // Places of a record that names the next number: few (the table, the
-    // mirror, stale copies) are tried.
-    constexpr size_t kMostPlaces = 4;
-    for (const UnplacedRecord& u : m_unplaced) {
-        bool placed = false;
-        if (HasRecordNumberField(u.raw.data())) {
-            const uint32_t next = Le32(u.raw.data() + 0x2C) + 1;
-            auto it = std::lower_bound(m_numbered.begin(), m_numbered.end(), std::make_pair(next, uint64_t(0)));
-            for (size_t tried = 0; !placed && it != m_numbered.end() && it->first == next && tried < kMostPlaces;
-                 ++it) {
-                if (it->second == u.at + size) continue;
-                ++tried;
-                // The record's first clusters where it was found, the rest
-                // right before the next record, split after any of its clusters.
-                for (uint32_t first = cluster; !placed && first < size; first += cluster)
-                    placed = it->second >= size - first && splice(u.raw, first, it->second - (size - first));
-            }
-        }
-        // Else the clusters after it, when they complete it; else the record
-        // ends with its first cluster: the strides after it are made to fail.
-        if (!placed) {
-            std::memcpy(bytes.data(), u.raw.data(), size);
-            bool follows = WholeRecord(bytes.data(), size);
-            for (uint32_t k = cluster; follows && k < size; k += cluster)
-                follows = std::memcmp(bytes.data() + k, "FILE", 4) != 0;
-            if (!follows) CutAfter(bytes.data(), cluster, size);
-        }
-        std::memcpy(record.data(), bytes.data(), size);
-        InsertRecordAt(volume, record.data(), bytes.data(), RecordPositionOfOffset(u.at, g.recordShift), 0, true);
-    }
-    m_unplaced.clear();
-    m_numbered.clear();
-}

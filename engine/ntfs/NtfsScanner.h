@@ -20,6 +20,7 @@
 #include "ExtensionNames.h"
 #include "FileInfoReader.h"
 #include "ScanTable.h"
+#include "StraddlingRecord.h"
 
 class CMftRecord;
 class CVolumeDevice;
@@ -78,36 +79,25 @@ public:
     // `position`. A record in the NTFS 3.1 layout carries its number in its
     // header (headerNumber); one in the 3.0 layout has none there (its
     // update-sequence array lies there) and takes the number of its place in
-    // the table's (or the mirror's) runs. Where that place is unknown (the
+    // the table's (or the mirror's) runs, as does one whose header number is
+    // a damaged field (CNtfsVolume::HeaderNumberDamaged). Where that place is unknown (the
     // runs cannot be read, or do not hold the position) the row gets an id of
     // its own and kUnnumberedParent: a number guessed could hang another
     // record's children under it, or match a second row's.
-    static void DeepRowIds(const CNtfsVolume& volume, uint64_t position, bool hasNumberField,
+    static void DeepRowIds(CNtfsVolume& volume, uint64_t position, bool hasNumberField,
                            uint32_t headerNumber, uint64_t parentReference, uint64_t* id, uint64_t* pid);
 
     // The id of the quick scan's row of the record at `position`, read where
     // the table's map puts record `number`: that number, or, when the record's
-    // header (NTFS 3.1 layout) names another, the record's own number; false
+    // header (NTFS 3.1 layout) names another, the record's own number unless
+    // that number is a damaged field (CNtfsVolume::HeaderNumberDamaged); false
     // (no row) when the map puts that number at `position` too.
-    static bool QuickRowId(const CNtfsVolume& volume, uint64_t position, bool hasNumberField,
+    static bool QuickRowId(CNtfsVolume& volume, uint64_t position, bool hasNumberField,
                            uint32_t headerNumber, uint64_t number, uint64_t* id);
 
 private:
     // The deep scan's walk over clusters [0, total), stepping every `every`.
     void DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every, ScanStepCallback step, void* user);
-    // On clusters smaller than records: a record at `at` that no map places,
-    // read as the clusters after its first (`raw`, `size` bytes), whose bytes
-    // in use reach its second half. True when the record that follows it
-    // there (`next`, its header, or null when not at hand) names the
-    // next number (the table goes on there), else the record is kept for
-    // PlaceSecondHalves and false.
-    bool SecondHalfFollows(const uint8_t* raw, uint32_t size, const uint8_t* next, uint64_t at);
-    // The deep scan's records kept by SecondHalfFollows, rows made: each
-    // with the second half that the table's numbering puts after its first
-    // (the sector before the record that names the next number), or the
-    // sector after it, whichever ends with its update-sequence number and
-    // completes its attributes; else cut at its first half.
-    void PlaceSecondHalves(CNtfsVolume* volume);
     // Counts `skipped` positions of the table that cannot be read on from
     // *walked, calling step for each that falls due; false when step stopped
     // the scan, with *walked at the position it stopped on.
@@ -118,12 +108,12 @@ private:
     void InsertInfo(const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id, uint64_t pid);
     // A deep-scan record with an attribute list, kept for FlushListed under
     // its deep-scan id (see DeepRowIds).
-    void AddListedBase(const CNtfsVolume& volume, const NtfsScanRow& row, uint64_t position, bool hasNumberField);
+    void AddListedBase(CNtfsVolume& volume, const NtfsScanRow& row, uint64_t position, bool hasNumberField);
     // A deep-scan extension record, numbered as the base records are.
-    void AddListedExtension(const CNtfsVolume& volume, const NtfsScanRow& row, uint64_t position,
+    void AddListedExtension(CNtfsVolume& volume, const NtfsScanRow& row, uint64_t position,
                             bool hasNumberField);
     // The deep scan's row of a record at `position` (DeepRowIds).
-    void InsertInfoDeep(const CNtfsVolume& volume, const NtfsFileInfo& info, uint16_t recordFlags,
+    void InsertInfoDeep(CNtfsVolume& volume, const NtfsFileInfo& info, uint16_t recordFlags,
                         uint64_t position, bool hasNumberField);
     // The row of the record at `position` from its bytes as read (null: not
     // read), through CFileInfoReader, or through CMftRecord where the reader is
@@ -139,14 +129,8 @@ private:
     CScanTable m_table;
     NtfsScanRow m_row;  // CFileInfoReader's output, kept for every record
     CExtensionNames m_listed;  // the deep scan's pairing of base and extension records
-    // On clusters smaller than records: where the deep scan found each record
-    // of the NTFS 3.1 layout (its number, its byte offset), and the records
-    // whose second half waits for them (SecondHalfFollows).
-    std::vector<std::pair<uint32_t, uint64_t>> m_numbered;
-    struct UnplacedRecord {
-        uint64_t at;
-        std::vector<uint8_t> raw;
-    };
-    std::vector<UnplacedRecord> m_unplaced;
+    // On clusters smaller than records: the deep scan's records whose second
+    // half no map places (StraddlingRecord.h).
+    CSecondHalves m_halves;
     char m_drive;
 };

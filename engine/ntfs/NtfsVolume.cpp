@@ -8,6 +8,7 @@
 #include "MftRecord.h"
 #include "NtfsAttribute.h"
 #include "NtfsBuffer.h"
+#include "TableMap.h"
 #include "TextHelpers.h"
 #include "VolumeRegistry.h"
 #include "platform/Platform.h"
@@ -15,8 +16,6 @@
 namespace {
 constexpr uint32_t kTypeData = 0x80;
 constexpr uint64_t kMirrorRecord = 1;  // $MFTMirr
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 }  // namespace
 
 bool CNtfsVolume::ReadBootSector(uint64_t sector) {
@@ -48,7 +47,7 @@ bool CNtfsVolume::MapsTable(CMftRecord* record) const {
     CNtfsAttribute* data = record->attributes.Find(kTypeData);
     // The piece's runs, every one on the volume, fill its clusters [0, last
     // VCN] and begin at the table's first cluster, as the boot sector names it.
-    const std::vector<StreamRun> runs = Runs(data);
+    const TableRuns runs = TableRunsOf(data, m_bootSector);
     if (runs.empty() || runs.front().volumeByte != (m_bootSector.mftLcn << m_bootSector.clusterShift)) return false;
     uint64_t clusters = 0;
     for (const StreamRun& run : runs) {
@@ -71,56 +70,6 @@ CMftRecord* CNtfsVolume::ReadLoneRecord(uint64_t position, bool asWritten) {
     return ParseRecord(&buffer, position, asWritten);
 }
 
-int CNtfsVolume::Bearing(const std::vector<StreamRun>& runs, const std::vector<StreamRun>& other) {
-    const CNtfsBootSector& g = m_bootSector;
-    // Where a map places record n's first byte on the volume; kNoPosition
-    // where it places none that can be read.
-    auto placeOf = [&g](const std::vector<StreamRun>& list, uint64_t n) {
-        const uint64_t from = n << g.recordShift;
-        auto run = std::upper_bound(list.begin(), list.end(), from,
-                                    [](uint64_t f, const StreamRun& r) { return f < r.streamByte + r.bytes; });
-        if (run == list.end() || !run->readable || from < run->streamByte) return kNoPosition;
-        return run->volumeByte + (from - run->streamByte);
-    };
-    // The records where runs begin: where two maps part, one of them is
-    // wrong from there on.
-    std::vector<uint64_t> numbers;
-    for (const std::vector<StreamRun>* list : {&runs, &other})
-        for (const StreamRun& r : *list)
-            if (r.streamByte <= (~uint64_t(0) >> 1)) numbers.push_back((r.streamByte + g.recordMask) >> g.recordShift);
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    // A few records tell: each costs a record's read.
-    constexpr int kMostChecks = 8;
-    int score = 0, checked = 0;
-    std::vector<uint8_t> bytes(g.recordSize);
-    for (uint64_t n : numbers) {
-        if (checked == kMostChecks || n > (~uint64_t(0) >> 1) >> g.recordShift) break;
-        const uint64_t at = placeOf(runs, n);
-        if (at == placeOf(other, n)) continue;
-        ++checked;
-        if (at == kNoPosition || !CopyStream(runs, n << g.recordShift, g.recordSize, bytes.data())) continue;
-        // 0x04: update-sequence array offset (2 bytes), at 0x30 or later when
-        // 0x2C holds the record's number (4 bytes). A slot without a FILE
-        // record (never used) tells nothing.
-        if (std::memcmp(bytes.data(), "FILE", 4) != 0 || Le16(bytes.data() + 4) < CMftRecord::kRecordNumberFieldEnd)
-            continue;
-        score += Le32(bytes.data() + 0x2C) == uint32_t(n) ? 1 : -1;
-    }
-    return score;
-}
-
-bool CNtfsVolume::ProvesBetter(CMftRecord* copy, CMftRecord* record) {
-    const std::vector<StreamRun> theirs = Runs(copy->attributes.Find(kTypeData));
-    const std::vector<StreamRun> ours = Runs(record->attributes.Find(kTypeData));
-    auto same = [](const StreamRun& a, const StreamRun& b) {
-        return a.streamByte == b.streamByte && a.bytes == b.bytes && a.volumeByte == b.volumeByte &&
-               a.readable == b.readable;
-    };
-    if (theirs.size() == ours.size() && std::equal(theirs.begin(), theirs.end(), ours.begin(), same)) return false;
-    return Bearing(theirs, ours) > Bearing(ours, theirs);
-}
-
 CMftRecord* CNtfsVolume::ReadTableRecord() {
     const CNtfsBootSector& g = m_bootSector;
     // The table's first cluster and the mirror's: record 0 and its copy lie
@@ -128,6 +77,7 @@ CMftRecord* CNtfsVolume::ReadTableRecord() {
     const uint64_t mostLcn = (~uint64_t(0) >> 2) >> g.clusterShift;
     if (g.mftLcn > mostLcn) return nullptr;
     const uint64_t at = RecordPositionOfOffset(g.mftLcn << g.clusterShift, g.recordShift);
+    m_tableWritten = false;
     std::unique_ptr<CMftRecord> mft(ReadRecord(at));
     // The mirror keeps a copy of the table's first records, its own among them.
     const bool mirrored = g.mirrorLcn != 0 && g.mirrorLcn != g.mftLcn && g.mirrorLcn <= mostLcn;
@@ -139,10 +89,25 @@ CMftRecord* CNtfsVolume::ReadTableRecord() {
     // the records they place bear out the copy's runs better (a run moved).
     bool useCopy = false;
     if (MapsTable(mft.get()) && mft->TornStrides() == 0) {
-        if (!copySound || !ProvesBetter(copy.get(), mft.get())) return mft.release();
+        CTableMapProof proof(*this, g);
+        if (!copySound || !proof.ProvesBetter(copy->attributes.Find(kTypeData), mft->attributes.Find(kTypeData)))
+            return mft.release();
         useCopy = true;
     } else {
         useCopy = MapsTable(copy.get()) && (copySound || !MapsTable(mft.get()));
+        if (useCopy) {
+            // Record 0 torn: as far as its sound strides map the table, else
+            // as it was written. Never fewer records than its proven runs
+            // reach (the mirror may hold an older, shorter copy).
+            std::unique_ptr<CMftRecord> written(MapsTable(mft.get()) ? nullptr : ReadLoneRecord(at, true));
+            CMftRecord* own = written ? written.get() : mft.get();
+            CTableMapProof proof(*this, g);
+            if (MapsTable(own) && TableReach(proof.ProvenRunsOf(own->attributes.Find(kTypeData)), g) >
+                                      TableReach(proof.ProvenRunsOf(copy->attributes.Find(kTypeData)), g)) {
+                m_tableWritten = written != nullptr;
+                return written ? written.release() : mft.release();
+            }
+        }
     }
     if (!useCopy) {
         // No sound copy: record 0 as far as its sound strides map the table,
@@ -151,6 +116,7 @@ CMftRecord* CNtfsVolume::ReadTableRecord() {
         // was written.
         if (MapsTable(mft.get()) || IsMftRecord(mft.get())) return mft.release();
         mft.reset(ReadLoneRecord(at, true));
+        m_tableWritten = true;
         if (IsMftRecord(mft.get())) return mft.release();
         if (!mirrored) return nullptr;
         copy.reset(ReadLoneRecord(copyAt, true));
@@ -179,80 +145,32 @@ void CNtfsVolume::MapMft() {
     CNtfsAttribute* data = mft->attributes.Find(kTypeData);
     // Extension records of the table lie in its first runs: map those first
     // so that the attribute list can be followed through them.
-    m_table = Runs(data);
+    m_table = TableRunsOf(data, g);
     PlaceRuns();
     if (m_placed.empty()) return;
     m_mapped = true;
     if (mft->attributes.Find(0x20)) {
         mft->attributes.LoadAttributeList(this);
         data = mft->attributes.Find(kTypeData);
-        if (data) m_table = Runs(data);
+        if (data) m_table = TableRunsOf(data, g);
         PlaceRuns();
     }
     if (data && data->nonResident) m_mftRecords = data->realSize >> g.recordShift;
-    ProveRuns();
+    CTableMapProof(*this, g).Prove(&m_table, m_mftRecords);
     PlaceRuns();
     MapMirror();
 }
 
-std::vector<CNtfsVolume::StreamRun> CNtfsVolume::Runs(CNtfsAttribute* attribute) const {
+bool CNtfsVolume::HeaderNumberDamaged(uint64_t position, uint32_t named) {
     const CNtfsBootSector& g = m_bootSector;
-    std::vector<StreamRun> runs;
-    // Clusters whose bytes count in 64 bits (with room for a record past them).
-    const uint64_t most = (~uint64_t(0) >> 1) >> g.clusterShift;
-    uint64_t vcn = attribute->startingVcn;
-    for (const DataRun* run = attribute->runs.FirstDataRun(); run; run = attribute->runs.NextDataRun()) {
-        if (vcn > most || run->length > most - vcn || run->lcn > most) break;
-        const bool readable = !run->sparse && CDataRunList::InsideVolume(*run, g);
-        runs.push_back({vcn << g.clusterShift, run->length << g.clusterShift, run->lcn << g.clusterShift, readable});
-        vcn += run->length;
+    uint64_t offset = 0;
+    if (!m_mapped || !RecordOffsetOfPosition(position, g.recordShift, &offset)) return false;
+    for (const StreamRun& r : m_table) {
+        if (!r.readable || offset < r.volumeByte || offset - r.volumeByte >= r.bytes) continue;
+        if (r.proven) return true;
+        break;
     }
-    return runs;
-}
-
-void CNtfsVolume::ProveRuns() {
-    const CNtfsBootSector& g = m_bootSector;
-    const uint64_t volumeBytes = g.totalClusters > (~uint64_t(0) >> 1) >> g.clusterShift
-                                     ? ~uint64_t(0) >> 1
-                                     : g.totalClusters << g.clusterShift;
-    uint8_t header[512];
-    // The number the record at byte `at` of the volume names: false when it
-    // names none (not read, no FILE record, the NTFS 3.0 layout).
-    auto numberAt = [&](uint64_t at, uint32_t* number) {
-        uint32_t got = 0;
-        // 0x04: update-sequence array offset (2 bytes); 0x2C: record number (4 bytes).
-        if (!ReadVolume(at, header, sizeof header, &got) || got != sizeof header) return false;
-        if (std::memcmp(header, "FILE", 4) != 0 || Le16(header + 4) < CMftRecord::kRecordNumberFieldEnd)
-            return false;
-        *number = Le32(header + 0x2C);
-        return true;
-    };
-    for (StreamRun& r : m_table) {
-        if (!r.readable) continue;
-        // The first record that begins in the run.
-        const uint64_t first = (r.streamByte + g.recordMask) >> g.recordShift;
-        if (first > (~uint64_t(0) >> 1) >> g.recordShift) break;
-        const uint64_t inRun = (first << g.recordShift) - r.streamByte;
-        if (inRun >= r.bytes) continue;
-        uint32_t named = 0;
-        if (!numberAt(r.volumeByte + inRun, &named) || named == uint32_t(first)) continue;
-        // Read `off` records off: where the run lies if only its place is wrong.
-        const int64_t off = int32_t(named - uint32_t(first));
-        const uint64_t shift = uint64_t(off < 0 ? -off : off) << g.recordShift;
-        const bool fits = off > 0 ? shift <= r.volumeByte
-                                  : r.bytes <= volumeBytes && r.volumeByte + shift <= volumeBytes - r.bytes;
-        const uint64_t moved = off > 0 ? r.volumeByte - shift : r.volumeByte + shift;
-        uint32_t there = 0;
-        if (fits && !(moved & g.clusterMask) && numberAt(moved + inRun, &there) && there == uint32_t(first)) {
-            platform::DebugLine(FormatStringA("[Warning]:A run of the master file table's map lies %lld "
-                                              "record(s) off; its records say where.\n",
-                                              static_cast<long long>(off))
-                                    .c_str());
-            r.volumeByte = moved;
-            continue;
-        }
-        r.contradicted = true;
-    }
+    return CTableMapProof(*this, g).NamesElsewhere(m_table, m_mftRecords, named, offset);
 }
 
 void CNtfsVolume::MapMirror() {
@@ -264,7 +182,7 @@ void CNtfsVolume::MapMirror() {
     CNtfsAttribute* data = mirror ? mirror->attributes.Find(kTypeData) : nullptr;
     if (!data || !data->nonResident || data->startingVcn != 0 || data->FirstLcn() != g.mirrorLcn) return;
     const uint64_t copies = (data->realSize >> g.recordShift) << g.recordShift;
-    for (StreamRun run : Runs(data)) {
+    for (StreamRun run : TableRunsOf(data, g)) {
         if (run.streamByte >= copies) break;
         if (run.bytes > copies - run.streamByte) run.bytes = copies - run.streamByte;
         m_mirror.push_back(run);
@@ -403,6 +321,10 @@ CNtfsBuffer* CNtfsVolume::NewBuffer(uint64_t offset, uint32_t length) {
 
 CMftRecord* CNtfsVolume::ReadRecord(uint64_t position) {
     const CNtfsBootSector& g = m_bootSector;
+    // The table's own record where the map was read from it as written: its
+    // row and its data are the map's (read as they are, they lose what lies
+    // in the torn stride: the table's size and runs).
+    if (position == m_tableRecordAt && m_tableWritten) return ReadLoneRecord(position, true);
     uint64_t offset = 0;
     if (!RecordOffsetOfPosition(position, g.recordShift, &offset)) return nullptr;
     CNtfsBuffer buffer;
@@ -487,6 +409,12 @@ bool CNtfsVolume::MappedRecordNumber(uint64_t position, uint64_t* number) const 
     if (at & g.recordMask) return false;
     *number = at >> g.recordShift;
     return true;
+}
+
+bool CNtfsVolume::PlacesWholeRecord(uint64_t offset) const {
+    const PlacedRun* run = PlacedAt(offset);
+    if (!run || ((offset - run->volumeByte + run->streamByte) & m_bootSector.recordMask)) return false;
+    return run->bytes - (offset - run->volumeByte) >= m_bootSector.recordSize;
 }
 
 CMftRecord* CNtfsVolume::ReadRecordByNumber(uint64_t fileReference) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "NtfsBootSector.h"
+#include "TableMap.h"
 #include "VolumeDevice.h"
 
 class CMftRecord;
@@ -51,6 +52,17 @@ public:
     // byte: false when those runs are unknown or begin no record there. No
     // guess of a contiguous table.
     bool MappedRecordNumber(uint64_t position, uint64_t* number) const;
+    // Whether those runs place a record's first byte at byte `offset` and its
+    // record-size bytes whole in the same run (where a run ends inside it, the
+    // map does not say where its second half lies unless the runs after it
+    // go on: CopySplitRecord).
+    bool PlacesWholeRecord(uint64_t offset) const;
+    // Whether `named`, the number in the header of the record at `position`,
+    // is a damaged field rather than the record's own number: where a run of
+    // the table that its records bear out places the record (CTableMapProof), or
+    // when the number lies past the table or its own place, elsewhere, holds
+    // a record that names it. The map then decides where the record goes.
+    bool HeaderNumberDamaged(uint64_t position, uint32_t named);
     // When a record of the table (or the mirror) begins at byte `offset` and
     // ends in another run, copies its record-size bytes, gathered through the
     // runs, to `out` and answers true. False when no record of theirs begins
@@ -83,6 +95,9 @@ public:
     // the mirror's copy's when record 0 gave way to it; kNoPosition when
     // nothing maps the table.
     uint64_t TableRecordPosition() const { return m_tableRecordAt; }
+    // Whether that record maps the table as it was written (no copy read
+    // whole maps it): ReadRecord reads it so there.
+    bool TableRecordAsWritten() const { return m_tableWritten; }
 
     const CNtfsBootSector& BootSector() const { return m_bootSector; }
     // Records in the table (0 when its size is unknown).
@@ -92,27 +107,18 @@ public:
     // record at the table's start fails its checks: its magic or header, a
     // stride torn, a $DATA whose runs do not map the table (MapsTable), or
     // runs that the records they place bear out less than the copy's do
-    // (ProvesBetter). Without a sound copy, record 0 as it is when it has the
-    // table's $DATA, else as it was written (torn strides restored: its runs
-    // from there on are unproven, and the quick scan checks every record they
-    // place by the number it carries); null when neither has. The caller owns
+    // (CTableMapProof::ProvesBetter). Without a sound copy, record 0 as it
+    // is when it has the table's $DATA, or as far as its sound strides map
+    // the table, or as it was written where its proven runs reach farther
+    // than a torn copy's; else as it was written (torn strides restored: its
+    // runs from there on are unproven, and the quick scan checks every record
+    // they place by the number it carries); null when neither has. The caller owns
     // it.
     CMftRecord* ReadTableRecord();
 
 private:
-    // One run of the table's (or the mirror's) bytes: `bytes` bytes from byte
-    // `streamByte` of its value lie at byte `volumeByte` of the volume, unless
-    // the run is a hole or lies outside the volume (not readable).
-    struct StreamRun {
-        uint64_t streamByte;
-        uint64_t bytes;
-        uint64_t volumeByte;
-        bool readable;
-        // The record that begins first in the run names another number and
-        // no place near makes it right (ProveRuns): its records are read one
-        // by one (each checked by its own number), never gathered across it.
-        bool contradicted = false;
-    };
+    // One run of the table's (or the mirror's) bytes (TableMap.h).
+    using StreamRun = TableRun;
     // A readable run placed on the volume, for the lookup by position.
     struct PlacedRun {
         uint64_t volumeByte;
@@ -122,17 +128,6 @@ private:
     };
     // Maps the table through its own record (ReadTableRecord).
     void MapMft();
-    // The runs of a non-resident attribute's value, their bytes counted from
-    // its starting VCN, in order; they end where a run's bytes no longer count
-    // in 64 bits.
-    std::vector<StreamRun> Runs(CNtfsAttribute* attribute) const;
-    // Checks each run of m_table by the first record that begins in it: a
-    // record that names its number proves the run; one that names number m
-    // instead of n shows the run read m - n records off, and the run moves
-    // back by that many records when the record read there names n; else the
-    // run is contradicted. A run whose record is no FILE record (never used)
-    // or has no number (NTFS 3.0 layout) stays as it is.
-    void ProveRuns();
     // Maps the mirror through its record ($MFTMirr).
     void MapMirror();
     // m_placed from the table's and the mirror's runs: sorted by position,
@@ -149,15 +144,6 @@ private:
     // The record at a table position (record 0 or its copy), read on its own
     // past the cache; asWritten as CMftRecord::Parse.
     CMftRecord* ReadLoneRecord(uint64_t position, bool asWritten);
-    // How far the records that `runs` place bear them out: +1 for each record
-    // read where they put record n that names n in its header, -1 for each
-    // that names another number (a slot without a FILE record, or one in the
-    // NTFS 3.0 layout, tells nothing), over the records whose place `runs` and
-    // `other` give differently (at most a few of them).
-    int Bearing(const std::vector<StreamRun>& runs, const std::vector<StreamRun>& other);
-    // Whether `copy`'s $DATA runs are borne out by the records better than
-    // `record`'s are (see Bearing); false when both give the same places.
-    bool ProvesBetter(CMftRecord* copy, CMftRecord* record);
     static bool IsMftRecord(CMftRecord* record);
     // Whether a record read as record 0 (or its mirror's copy) maps the table:
     // its first $DATA piece's runs all lie on the volume, fill the piece's
@@ -173,6 +159,7 @@ private:
     std::vector<PlacedRun> m_placed;
     uint64_t m_mftRecords = 0;
     uint64_t m_tableRecordAt = kNoPosition;
+    bool m_tableWritten = false;
 };
 
 // The letter's NTFS volume, from the process's volume registry (opened on first

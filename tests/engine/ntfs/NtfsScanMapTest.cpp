@@ -14,8 +14,22 @@
 //   W: ntfs-map/many-shift2.img  ... and the mirror's copy alike
 //   X: ntfs-map/odd-torn0.img    record 0's second sector zeroed, the mirror's copy sound
 //   Y: ntfs-map/odd-first.img    record 0's first run two clusters off, the mirror's copy sound
-//   Z: ntfs-map/odd-jump.img     in both copies, a run that begins mid-record
+//   N: ntfs-map/odd-jump.img     in both copies, a run that begins mid-record
 //                                pointed at the clusters of the run two after it
+//   E: ntfs-map/odd-number.img   the folder grow's record naming another record's
+//                                number in its header, the folder fill's a number
+//                                past the table
+//   F: ntfs-map/many-number.img  ... alike
+//   G: ntfs-map/odd-renumber.img every record of record 0's fourth run naming
+//                                its number + 1000000
+//   H: ntfs-map/many-renumber.img ... alike
+//   I: ntfs-map/odd-rival.img    record 0's third run two clusters off, the
+//                                mirror's fifth run pointed at file data
+//   J: ntfs-map/many-rival.img   ... alike
+//   K: ntfs-map/odd-older.img    record 0's second sector torn, the mirror's copy
+//                                an older record 0 (fewer runs), torn alike
+//   L: ntfs-map/odd-cut.img      both copies' runs end inside a record whose name
+//                                reaches past its first sector
 // Sleuth Kit's listing of the sound volume (fls -r -p) is the truth: every row
 // must carry a name fls lists at the row's number.
 #include <gtest/gtest.h>
@@ -46,7 +60,11 @@ const Volume kOdd{'O', "ntfs-map/odd.fls.tsv"}, kOddTorn{'P', "ntfs-map/odd.fls.
     kOddBait{'S', "ntfs-map/odd.fls.tsv"}, kMany{'T', "ntfs-map/many.fls.tsv"},
     kManyTorn{'U', "ntfs-map/many.fls.tsv"}, kManyShift{'V', "ntfs-map/many.fls.tsv"},
     kManyShift2{'W', "ntfs-map/many.fls.tsv"}, kOddTorn0{'X', "ntfs-map/odd.fls.tsv"},
-    kOddFirst{'Y', "ntfs-map/odd.fls.tsv"}, kOddJump{'N', "ntfs-map/odd.fls.tsv"};
+    kOddFirst{'Y', "ntfs-map/odd.fls.tsv"}, kOddJump{'N', "ntfs-map/odd.fls.tsv"},
+    kOddNumber{'E', "ntfs-map/odd.fls.tsv"}, kManyNumber{'F', "ntfs-map/many.fls.tsv"},
+    kOddRenumber{'G', "ntfs-map/odd.fls.tsv"}, kManyRenumber{'H', "ntfs-map/many.fls.tsv"},
+    kOddRival{'I', "ntfs-map/odd.fls.tsv"}, kManyRival{'J', "ntfs-map/many.fls.tsv"},
+    kOddOlder{'K', "ntfs-map/odd.fls.tsv"}, kOddCut{'L', "ntfs-map/odd.fls.tsv"};
 
 // Every name fls lists at each record number (deleted and orphaned ones, and
 // streams' files, included).
@@ -112,20 +130,46 @@ TEST(NtfsScanMap, NoRowUnderAnotherRecordsNumber) {
     }
 }
 
-// A run moved in record 0 gives way to the mirror's copy; moved in both, the
-// records say where it lies: the quick scan lists every entry at its path, as
-// on the sound volume.
-TEST(NtfsScanMap, MovedRunListsEveryEntryAtItsPath) {
-    for (const Volume* v : {&kOddShift, &kOddShift2, &kManyShift, &kManyShift2, &kOddFirst}) {
-        SCOPED_TRACE(std::string(1, v->drive));
-        const auto fls = FlsEntries(v->fls, v->drive);
+// Every entry at its path, as on the sound volume, and no row under another
+// record's number, whatever of the map is damaged:
+// - a run moved in record 0 gives way to the mirror's copy; moved in both,
+//   the records say where it lies (quick);
+// - one damaged field, or one copy of record 0 worse than the other, never
+//   outweighs what agrees around it: a record whose header alone names
+//   another number (one elsewhere in the table, or one past it; every record
+//   of a run so) stays where the map puts it, its folder's entries under it;
+//   record 0 with a run the records move back wins over a mirror's copy that
+//   maps table records on file data; a torn record 0 as written wins over an
+//   older, shorter, torn mirror's copy;
+// - without a map of the table (or beyond what a torn record 0 maps, also
+//   for the record inside which the map ends), the deep scan finds a
+//   straddling record's second half where the table's numbering puts it, no
+//   name spliced from a foreign sector.
+TEST(NtfsScanMap, EveryEntryAtItsPath) {
+    std::ifstream in(fixtures::Path("ntfs-map/odd-bait.count"));
+    size_t baited = 0;
+    ASSERT_TRUE(in >> baited);
+    ASSERT_GE(baited, 5u);
+    const Case cases[] = {{&kOddShift, false},     {&kOddShift2, false},   {&kManyShift, false},
+                          {&kManyShift2, false},   {&kOddFirst, false},    {&kOddNumber, false},
+                          {&kOddNumber, true},     {&kManyNumber, false},  {&kManyNumber, true},
+                          {&kOddRenumber, false},  {&kOddRenumber, true},  {&kManyRenumber, false},
+                          {&kManyRenumber, true},  {&kOddRival, false},    {&kOddRival, true},
+                          {&kManyRival, false},    {&kManyRival, true},    {&kOddOlder, false},
+                          {&kOddOlder, true},      {&kOddBait, true},      {&kOddTorn, true},
+                          {&kOddCut, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Describe(c));
+        const auto fls = FlsEntries(c.volume->fls, c.volume->drive);
         ASSERT_GT(fls.size(), 1500u);
         Recorder r;
-        ASSERT_TRUE(r.Scan(v->drive, false));
-        const FlsComparison seen = CompareWithFls(ListTree(v->drive), fls);
+        ASSERT_TRUE(r.Scan(c.volume->drive, c.deep));
+        const FlsComparison seen = CompareWithFls(ListTree(c.volume->drive), fls);
         EXPECT_EQ(seen.checked, fls.size());
         EXPECT_EQ(seen.missing, 0u) << seen.examples;
         EXPECT_EQ(seen.wrong, 0u) << seen.examples;
+        std::string examples;
+        EXPECT_EQ(RowsUnderWrongNumber(c.volume->drive, c.volume->fls, &examples), 0u) << examples;
     }
 }
 
@@ -170,24 +214,18 @@ TEST(NtfsScanMap, BothCopiesTornListWhatTheirSoundStridesMap) {
     }
 }
 
-// Without a map of the table (or beyond what a torn record 0 maps), the deep
-// scan finds a straddling record's second half where the table's numbering
-// puts it: every entry at its path, no name spliced from a foreign sector.
-TEST(NtfsScanMap, DeepScanTakesSecondHalvesWhereTheNumberingPutsThem) {
-    std::ifstream in(fixtures::Path("ntfs-map/odd-bait.count"));
-    size_t baited = 0;
-    ASSERT_TRUE(in >> baited);
-    ASSERT_GE(baited, 5u);
-    for (const Volume* v : {&kOddBait, &kOddTorn}) {
-        SCOPED_TRACE(std::string(1, v->drive));
-        const auto fls = FlsEntries(v->fls, v->drive);
-        Recorder r;
-        ASSERT_TRUE(r.Scan(v->drive, true));
-        const FlsComparison seen = CompareWithFls(ListTree(v->drive), fls);
-        EXPECT_EQ(seen.checked, fls.size());
-        EXPECT_EQ(seen.missing, 0u) << seen.examples;
-        EXPECT_EQ(seen.wrong, 0u) << seen.examples;
-    }
+// The table's row after a scan of the drive: its size, and its data recovered
+// (*recovered: whether the recovery answered true).
+void RecoverTable(char drive, bool deep, uint64_t* size, std::string* bytes, bool* recovered) {
+    Recorder r;
+    ASSERT_TRUE(r.Scan(drive, deep));
+    const auto tree = ListTree(drive);
+    const auto row = tree.find(std::wstring(1, wchar_t(drive)) + L":\\$MFT");
+    ASSERT_NE(row, tree.end());
+    *size = row->second.size;
+    const std::wstring out = recovertest::OutputFolder(std::string("map-mft-") + drive + (deep ? "d" : "q"));
+    *recovered = recovertest::Recover(row->second.record, out, recovertest::Recording(), true, drive, true).result;
+    ASSERT_TRUE(recovertest::ReadOutput(recovertest::Join(out, L"$MFT"), bytes));
 }
 
 // The table's own row where record 0 gave way to the mirror's copy (torn, or
@@ -196,15 +234,9 @@ TEST(NtfsScanMap, DeepScanTakesSecondHalvesWhereTheNumberingPutsThem) {
 // changed on the disk).
 TEST(NtfsScanMap, TableRowAndDataFromTheCopyUsed) {
     auto recoverTable = [](char drive, bool deep, uint64_t* size, std::string* bytes) {
-        Recorder r;
-        ASSERT_TRUE(r.Scan(drive, deep));
-        const auto tree = ListTree(drive);
-        const auto row = tree.find(std::wstring(1, wchar_t(drive)) + L":\\$MFT");
-        ASSERT_NE(row, tree.end());
-        *size = row->second.size;
-        const std::wstring out = recovertest::OutputFolder(std::string("map-mft-") + drive + (deep ? "d" : "q"));
-        ASSERT_TRUE(recovertest::Recover(row->second.record, out, recovertest::Recording(), true, drive, true).result);
-        ASSERT_TRUE(recovertest::ReadOutput(recovertest::Join(out, L"$MFT"), bytes));
+        bool recovered = false;
+        RecoverTable(drive, deep, size, bytes, &recovered);
+        EXPECT_TRUE(recovered);
     };
     uint64_t soundSize = 0;
     std::string sound;
@@ -221,6 +253,39 @@ TEST(NtfsScanMap, TableRowAndDataFromTheCopyUsed) {
             EXPECT_EQ(bytes.size(), sound.size());
             EXPECT_TRUE(bytes.size() > 1024 &&
                         bytes.compare(1024, std::string::npos, sound, 1024, std::string::npos) == 0);
+        }
+    }
+}
+
+// Both copies of record 0 torn: the table's row and data are the map's, read
+// from record 0 as written (its size, its runs as far as they were proven):
+// the table's size, and its records as the sound volume holds them as far as
+// the runs in the sound first stride reach.
+TEST(NtfsScanMap, TableRowAndDataFromTheMapWhereBothCopiesAreTorn) {
+    uint64_t soundSize = 0;
+    std::string sound;
+    bool recovered = false;
+    RecoverTable(kOdd.drive, false, &soundSize, &sound, &recovered);
+    ASSERT_EQ(sound.size(), soundSize);
+    for (const auto& [v, reach] : {std::make_pair(&kOddTorn, "ntfs-map/odd-torn.reach"),
+                                   std::make_pair(&kManyTorn, "ntfs-map/many-torn.reach")}) {
+        uint64_t manySize = 0;
+        std::string many;
+        if (v == &kManyTorn) RecoverTable(kMany.drive, false, &manySize, &many, &recovered);
+        const std::string& truth = v == &kManyTorn ? many : sound;
+        std::ifstream in(fixtures::Path(reach));
+        uint64_t mapped = 0;
+        ASSERT_TRUE(in >> mapped);
+        for (bool deep : {false, true}) {
+            SCOPED_TRACE(std::string(1, v->drive) + (deep ? " deep" : " quick"));
+            uint64_t size = 0;
+            std::string bytes;
+            RecoverTable(v->drive, deep, &size, &bytes, &recovered);
+            EXPECT_EQ(size, truth.size());
+            const size_t sure = std::min<size_t>(mapped * 1024, truth.size());
+            ASSERT_GE(bytes.size(), sure);
+            // Record 0 aside, which the damage changed on the disk.
+            EXPECT_EQ(bytes.compare(1024, sure - 1024, truth, 1024, sure - 1024), 0);
         }
     }
 }
