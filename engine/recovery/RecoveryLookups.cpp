@@ -38,15 +38,20 @@ struct NamedEntry {
 // ones of their folder, and reading a folder for each of its files would
 // cost its size every time (the lost-files folder holds thousands).
 using NamedEntries = std::unordered_map<std::string, std::vector<NamedEntry>>;
+// Read from one catalogue (the connection opened anew is another, whatever its
+// tables hold), one drive's table and one state of its rows.
 struct SharedNames {
     char drive = 0;
+    uint64_t openings = UINT64_MAX;
     uint64_t generation = UINT64_MAX;
     std::unordered_map<uint64_t, NamedEntries> folders;
 };
 
 const SharedNames& SharedNamesOf(CScanTable& table) {
     static SharedNames cached;
-    if (cached.drive == table.Drive() && cached.generation == CScanTable::RowsGeneration()) return cached;
+    if (cached.drive == table.Drive() && cached.openings == CatalogueOpenings() &&
+        cached.generation == CScanTable::RowsGeneration())
+        return cached;
     cached = SharedNames();
     CSqliteQuery query = table.Database().ExecQuery(
         table.Sql("select t.pid,t.fn,t.id,t.size,t.created,t.modified,t.isDeleted,t.record from [%c] t join "
@@ -64,6 +69,7 @@ const SharedNames& SharedNamesOf(CScanTable& table) {
         same->firstRecord = std::min(same->firstRecord, e.firstRecord);
     }
     cached.drive = table.Drive();
+    cached.openings = CatalogueOpenings();
     cached.generation = CScanTable::RowsGeneration();
     return cached;
 }
