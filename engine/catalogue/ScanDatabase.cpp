@@ -76,11 +76,6 @@ bool CreateScanTable(char drive) {
     }
 }
 
-const uint8_t* ScannedVolumeOf(char drive) {
-    const CScannedIdentity* identity = ScannedIdentityOf(drive);
-    return identity ? identity->BootSector() : nullptr;
-}
-
 uint64_t CatalogueOpenings() { return s_catalogueOpenings; }
 
 void DropScanIndexes(char drive) { GetScanDatabase().ExecDml(TableSql(kDropIndexesSql, drive)); }

@@ -21,10 +21,6 @@ bool OpenScanDatabase();
 void DisableSyncWrites();
 // Opens the catalogue (when it is not open) with the settings it is used with.
 void EnsureScanDatabaseOpen();
-// The boot sector the drive's table was read from, as the scan read it (see
-// CScannedIdentity, which keeps it with the rest of what the scan saw, and
-// forgets it with the table or the catalogue); null when none is kept.
-const uint8_t* ScannedVolumeOf(char drive);
 // Counts the openings of the catalogue: whatever was read from a catalogue
 // (a cache of its rows) holds only while this stays the same.
 uint64_t CatalogueOpenings();

@@ -104,6 +104,11 @@ CScannedIdentity* ScannedIdentityToWrite(char drive) { return SlotOf(drive).get(
 
 const CScannedIdentity* ScannedIdentityOf(char drive) { return SlotOf(drive).get(); }
 
+const uint8_t* ScannedVolumeOf(char drive) {
+    const CScannedIdentity* identity = ScannedIdentityOf(drive);
+    return identity ? identity->BootSector() : nullptr;
+}
+
 void ForgetScannedIdentities() {
     for (std::unique_ptr<CScannedIdentity>& identity : Identities()) identity.reset();
 }

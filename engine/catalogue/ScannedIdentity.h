@@ -85,5 +85,8 @@ CScannedIdentity* ScannedIdentityToWrite(char drive);
 // The drive's record for its readers; null when none is kept (not scanned since the catalogue
 // was made, or its table dropped).
 const CScannedIdentity* ScannedIdentityOf(char drive);
+// The boot sector the drive's table was read from, as the scan read it; null
+// when no record is kept.
+const uint8_t* ScannedVolumeOf(char drive);
 // The catalogue opened anew: no table, so no record, survives it.
 void ForgetScannedIdentities();
