@@ -8,6 +8,7 @@
 
 #include "Engine.h"
 #include "Fixtures.h"
+#include "RecoverSupport.h"
 #include "platform/Platform.h"
 
 namespace fs = std::filesystem;
@@ -97,6 +98,36 @@ Listing ListAll(const Kind& k, uint64_t root) {
             if (listed.insert(id).second) pending.push_back(id);
     }
     return l;
+}
+
+std::vector<uint64_t> FolderRecords(const Listing& listing) {
+    std::vector<uint64_t> folders;
+    for (const std::string& row : listing.rows) {
+        std::vector<std::string> field;
+        for (size_t at = 0, bar; at <= row.size(); at = bar + 1) {
+            bar = row.find('|', at);
+            if (bar == std::string::npos) bar = row.size();
+            field.push_back(row.substr(at, bar - at));
+        }
+        if (field.size() > 6 && field[4] == "1") folders.push_back(std::stoull(field[6]));
+    }
+    return folders;
+}
+
+std::map<std::string, std::string> FilesBelow(const std::wstring& folder, const std::string& prefix) {
+    std::map<std::string, std::string> files;
+    for (const std::wstring& name : recovertest::NamesIn(folder)) {
+        const std::wstring path = recovertest::Join(folder, name);
+        const std::string shown = prefix + recovertest::Narrow(name);
+        if (recovertest::IsFolder(path)) {
+            for (const auto& f : FilesBelow(path, shown + "/")) files.insert(f);
+            continue;
+        }
+        std::string bytes;
+        EXPECT_TRUE(recovertest::ReadOutput(path, &bytes)) << shown;
+        files[shown] = bytes;
+    }
+    return files;
 }
 
 }  // namespace swaptest

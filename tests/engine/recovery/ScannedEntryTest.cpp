@@ -32,27 +32,10 @@ std::string ReadIn(const swaptest::FileRowRef& f) {
     return std::string(memory.get(), got);
 }
 
-// Every file below the folder (recursively), as "path:bytes".
-std::map<std::string, std::string> FilesBelow(const std::wstring& folder, const std::string& prefix = "") {
-    std::map<std::string, std::string> files;
-    for (const std::wstring& name : recovertest::NamesIn(folder)) {
-        const std::wstring path = recovertest::Join(folder, name);
-        const std::string shown = prefix + recovertest::Narrow(name);
-        if (recovertest::IsFolder(path)) {
-            for (const auto& f : FilesBelow(path, shown + "/")) files.insert(f);
-            continue;
-        }
-        std::string bytes;
-        EXPECT_TRUE(recovertest::ReadOutput(path, &bytes)) << shown;
-        files[shown] = bytes;
-    }
-    return files;
-}
-
 std::map<std::string, std::string> Recover(uint64_t record, const char* folder, bool* result) {
     const std::wstring out = recovertest::OutputFolder(folder);
     *result = recovertest::Recover(record, out, recovertest::Recording(), true, kFat.drive, false).result;
-    return FilesBelow(out);
+    return swaptest::FilesBelow(out);
 }
 
 // The number a refusal of a row whose entry changed since the scan leaves.
@@ -91,18 +74,8 @@ TEST(ScannedEntry, AFat32EntryChangedSinceTheScanIsRefusedAndAChangeOfTheSameFil
         for (const swaptest::FileRowRef& f : listing.files)
             if (f.text.find("a-2.jpg") != std::string::npos) target = &f;
         ASSERT_NE(target, nullptr);
-        // The folder holding it: the one folder row of the card, listed as
-        // "path|name|size|deleted|isDir|id|record|...".
-        std::vector<uint64_t> folders;
-        for (const std::string& row : listing.rows) {
-            std::vector<std::string> field;
-            for (size_t at = 0, bar; at <= row.size(); at = bar + 1) {
-                bar = row.find('|', at);
-                if (bar == std::string::npos) bar = row.size();
-                field.push_back(row.substr(at, bar - at));
-            }
-            if (field.size() > 6 && field[4] == "1") folders.push_back(std::stoull(field[6]));
-        }
+        // The folder holding it: the one folder row of the card.
+        const std::vector<uint64_t> folders = swaptest::FolderRecords(listing);
         ASSERT_EQ(folders.size(), 1u);
         const uint64_t folder = folders[0];
 
