@@ -8,7 +8,6 @@
 
 #include "Engine.h"
 #include "Fixtures.h"
-#include "RecoverSupport.h"
 #include "platform/Platform.h"
 
 namespace fs = std::filesystem;
@@ -112,22 +111,6 @@ std::vector<uint64_t> FolderRecords(const Listing& listing) {
         if (field.size() > 6 && field[4] == "1") folders.push_back(std::stoull(field[6]));
     }
     return folders;
-}
-
-std::map<std::string, std::string> FilesBelow(const std::wstring& folder, const std::string& prefix) {
-    std::map<std::string, std::string> files;
-    for (const std::wstring& name : recovertest::NamesIn(folder)) {
-        const std::wstring path = recovertest::Join(folder, name);
-        const std::string shown = prefix + recovertest::Narrow(name);
-        if (recovertest::IsFolder(path)) {
-            for (const auto& f : FilesBelow(path, shown + "/")) files.insert(f);
-            continue;
-        }
-        std::string bytes;
-        EXPECT_TRUE(recovertest::ReadOutput(path, &bytes)) << shown;
-        files[shown] = bytes;
-    }
-    return files;
 }
 
 }  // namespace swaptest

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,8 +56,5 @@ struct Listing {
 Listing ListAll(const Kind& k, uint64_t root);
 // The records of the listing's folder rows ("path|name|size|deleted|isDir|id|record|...").
 std::vector<uint64_t> FolderRecords(const Listing& listing);
-
-// Every file below the output folder (recursively), as "path" to its bytes.
-std::map<std::string, std::string> FilesBelow(const std::wstring& folder, const std::string& prefix = "");
 
 }  // namespace swaptest

@@ -35,7 +35,7 @@ std::string ReadIn(const swaptest::FileRowRef& f) {
 std::map<std::string, std::string> Recover(uint64_t record, const char* folder, bool* result) {
     const std::wstring out = recovertest::OutputFolder(folder);
     *result = recovertest::Recover(record, out, recovertest::Recording(), true, kFat.drive, false).result;
-    return swaptest::FilesBelow(out);
+    return recovertest::FilesBelow(out);
 }
 
 // The number a refusal of a row whose entry changed since the scan leaves.

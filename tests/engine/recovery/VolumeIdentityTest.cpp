@@ -26,7 +26,7 @@
 
 namespace {
 
-using swaptest::FilesBelow;
+using recovertest::FilesBelow;
 using swaptest::Kind;
 using swaptest::PutIn;
 
