@@ -4,8 +4,9 @@
 // --deleted-only, every deleted or orphaned file row one by one (all into OUT; a
 // name met twice replaces the earlier copy). Prints the scan time, then files
 // and bytes written whole, the files that came out short or ended as damaged
-// data (zeros standing for clusters the volume no longer maps), and the seconds
-// of the recovery.
+// data (zeros standing for clusters the volume no longer maps), the seconds
+// of the recovery and what it read of the volume (reads and bytes_read: the
+// read system calls' count and bytes, see bench::ProcessReads).
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "BenchCommands.h"
+#include "BenchSupport.h"
 #include "DriveScan.h"
 #include "Engine.h"
 #include "ScanTable.h"
@@ -89,12 +91,15 @@ int Recover(char letter, bool deep, const std::wstring& out, bool deletedOnly) {
 
     Tally tally;
     uint64_t failed = 0;
+    uint64_t bytesBefore = 0, callsBefore = 0, bytesAfter = 0, callsAfter = 0;
+    const bool counted = bench::ProcessReads(&bytesBefore, &callsBefore);
     const auto begin = std::chrono::steady_clock::now();
     for (const uint64_t record : records)
         if (!RecoverEntry(letter, drive.ntfs, static_cast<uint32_t>(record), static_cast<uint32_t>(record >> 32),
                           out.c_str(), nullptr, OnFile, OnProgress, OnFileDone, OnExists, &tally))
             ++failed;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const bool countedAfter = bench::ProcessReads(&bytesAfter, &callsAfter);
     std::printf("failed_entries: %" PRIu64 "\n", failed);
     std::printf("incomplete_files: %" PRIu64 "\n", tally.incomplete);
     std::printf("damaged_files: %" PRIu64 "\n", tally.damaged);
@@ -102,6 +107,10 @@ int Recover(char letter, bool deep, const std::wstring& out, bool deletedOnly) {
     std::printf("files: %" PRIu64 "\n", tally.files);
     std::printf("bytes: %" PRIu64 "\n", tally.bytes);
     std::printf("seconds: %.3f\n", seconds);
+    if (counted && countedAfter) {
+        std::printf("reads: %" PRIu64 "\n", callsAfter - callsBefore);
+        std::printf("bytes_read: %" PRIu64 "\n", bytesAfter - bytesBefore);
+    }
     return 0;
 }
 

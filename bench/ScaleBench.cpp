@@ -3,9 +3,14 @@
 // names, times, sizes and a folder tree like those of a system drive: a twelfth
 // of the rows are folders, each under an earlier folder, and one folder holds
 // BIGGEST entries (default 1% of the rows). Then lists that folder and runs one
-// flat name search. Prints the seconds of each step, the rows, the catalogue's
-// peak heap (SQLite's own count) and the process's peak resident set, and the
-// peak heap per row. When the catalogue runs out of memory the steps that
+// flat name search. Each row also fills what the scan keeps beside the
+// catalogue of the volume it read (CScannedIdentity): a sequence number by the
+// row's record position, as an NTFS scan keeps, and a directory entry's 32
+// bytes by its record, as a FAT32 scan keeps (a scan fills one of the two;
+// both here, the most a row can cost). Prints the seconds of each step, the
+// rows, the catalogue's peak heap (SQLite's own count), what the identity
+// record holds once sealed, and the process's peak resident set, and the peak
+// heap per row. When the catalogue runs out of memory the steps that
 // remain are still tried, and the figures say how far it got.
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -21,6 +26,7 @@
 #include "BenchSupport.h"
 #include "Engine.h"
 #include "ScanTable.h"
+#include "ScannedIdentity.h"
 #include "SqliteException.h"
 
 using namespace bench;
@@ -74,7 +80,10 @@ int BenchScale(int argc, char** argv) {
     Step("insert", [&] {
         table.SetDrive(kDrive);
         table.DropTable();
+        uint8_t boot[CScannedIdentity::kBootSectorBytes] = {};
+        table.RememberVolume(boot);
         table.BeginInsert();
+        uint8_t entry[CScannedIdentity::kEntryBytes] = {};
         wchar_t name[96];
         const uint64_t time0 = 132000000000000000ull;  // a FILETIME of 2019
         for (uint64_t i = 0; i < rows; ++i) {
@@ -97,6 +106,9 @@ int BenchScale(int argc, char** argv) {
             const uint64_t when = time0 + (r >> 4) % 50000000000000000ull;
             table.InsertRow(name, folder ? 0 : (r >> 12) % 5000000, when, when + 1000000, when + 2000000,
                             folder ? 0x10 : 0x20, id, pid, r % 5 == 0, folder, 16 + i, 8000000 + i * 8);
+            table.RememberSequence(16 + i, static_cast<uint16_t>(r));
+            std::memcpy(entry, &r, sizeof r);
+            table.RememberDirEntry(i + 1, 0x400000 + i * 32, entry);
             ++inserted;
         }
     });
@@ -118,6 +130,10 @@ int BenchScale(int argc, char** argv) {
     });
     std::printf("matches: %" PRIu64 "\n", matches.rows);
 
+    const CScannedIdentity* identity = ScannedIdentityOf(kDrive);
+    const size_t identityBytes = identity ? identity->HeapBytes() : 0;
+    std::printf("identity_heap_bytes: %zu\n", identityBytes);
+    std::printf("identity_heap_bytes_per_row: %.1f\n", inserted ? double(identityBytes) / double(inserted) : 0.0);
     const int64_t heap = sqlite3_memory_highwater(0);
     std::printf("catalogue_heap_now_bytes: %lld\n", static_cast<long long>(sqlite3_memory_used()));
     std::printf("catalogue_heap_peak_bytes: %lld\n", static_cast<long long>(heap));

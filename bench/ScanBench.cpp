@@ -1,5 +1,8 @@
-// engine_bench scan <L> quick|deep: rows, deleted, folders, seconds, and the bytes
-// and reads the scan took of the volume (bytes_read, reads).
+// engine_bench scan <L> quick|deep: rows, deleted, folders, seconds, the bytes
+// and reads the scan took of the volume (bytes_read, reads), and what the scan
+// keeps beside the catalogue of the volume it read (CScannedIdentity: sequence
+// numbers or directory entries), in all and per row (identity_heap_bytes,
+// identity_bytes_per_row).
 // engine_bench dump <L> quick|deep OUT.tsv: scans, then writes every row reached
 // from the root by listing folders, sorted by full path.
 #include "BenchCommands.h"
@@ -17,6 +20,7 @@
 #include "DriveScan.h"
 #include "Engine.h"
 #include "ScanTable.h"
+#include "ScannedIdentity.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -89,6 +93,11 @@ int ScanCommand(char letter, bool deep) {
     std::printf("deleted: %" PRId64 "\n", counts.GetInt64Field(1));
     std::printf("folders: %" PRId64 "\n", counts.GetInt64Field(2));
     std::printf("seconds: %.3f\n", seconds);
+    const CScannedIdentity* identity = ScannedIdentityOf(letter);
+    const size_t identityBytes = identity ? identity->HeapBytes() : 0;
+    const int64_t rows = counts.GetInt64Field(0);
+    std::printf("identity_heap_bytes: %zu\n", identityBytes);
+    std::printf("identity_bytes_per_row: %.1f\n", rows > 0 ? double(identityBytes) / double(rows) : 0.0);
     // What the scan read of the volume, and in how many reads.
     if (counted && countedAfter) {
         std::printf("bytes_read: %" PRIu64 "\n", bytesAfter - bytesBefore);

@@ -21,39 +21,9 @@ bool OpenScanDatabase();
 void DisableSyncWrites();
 // Opens the catalogue (when it is not open) with the settings it is used with.
 void EnsureScanDatabaseOpen();
-// The volume a drive's table was read from: its boot sector (kBootSectorBytes)
-// as the scan read it, which holds the volume's geometry and serial number.
-// Kept in memory beside the catalogue, for as long as its connection: a
-// catalogue opened anew remembers no volume. A letter in either case names one
-// drive, as it names one table. Null forgets the drive's volume.
-constexpr size_t kBootSectorBytes = 512;
-void RememberScannedVolume(char drive, const uint8_t* bootSector);
-// The boot sector RememberScannedVolume kept for the drive; null when none.
-const uint8_t* ScannedVolumeOf(char drive);
-// Where a FAT32 row's short directory entry lay when the scan read it, and what
-// it held there: the reads of the row's data read it back first, so that a
-// card with the same boot sector but other files (a clone) is not read under
-// the first card's names. The raw 11 name bytes, not the row's name: that may
-// be a long name, a numbered duplicate or a name decoded from a code page.
-struct ScannedDirEntry {
-    uint64_t offset = 0;  // of the 32-byte entry, on the volume
-    uint32_t firstCluster = 0;
-    uint32_t size = 0;
-    uint8_t name[11] = {};
-    bool known = false;
-};
-// Kept beside the remembered boot sector, by row record, and forgotten with it
-// (a new volume remembered, the table dropped, the catalogue opened anew).
-void RememberScannedDirEntry(char drive, uint64_t record, const ScannedDirEntry& entry);
-// The entry remembered for the row with this record; null when none is.
-const ScannedDirEntry* ScannedDirEntryOf(char drive, uint64_t record);
-// The sequence number an NTFS row's FILE record bore when the scan listed it,
-// by the record's position (the row's record), kept and forgotten likewise:
-// a clone's record at the same place that was freed and used again since
-// bears another.
-void RememberScannedSequence(char drive, uint64_t position, uint16_t sequence);
-// False when none is remembered for the position.
-bool ScannedSequenceOf(char drive, uint64_t position, uint16_t* sequence);
+// Counts the openings of the catalogue: whatever was read from a catalogue
+// (a cache of its rows) holds only while this stays the same.
+uint64_t CatalogueOpenings();
 // Runs the table creation script; false when it fails (for instance, the table exists).
 bool CreateScanTable(char drive);
 // The table's two own indexes, on (id, pid) and (depth, path). A scan drops

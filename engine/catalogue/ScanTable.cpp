@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CatalogueText.h"
+#include "ScannedIdentity.h"
 #include "SqliteException.h"
 #include "TextHelpers.h"
 #include "platform/Platform.h"
@@ -57,16 +58,20 @@ void CScanTable::DropTable() {
     RememberVolume(nullptr);
 }
 
-void CScanTable::RememberVolume(const uint8_t* bootSector) { RememberScannedVolume(m_drive, bootSector); }
+void CScanTable::RememberVolume(const uint8_t* bootSector) { BeginScannedIdentity(m_drive, bootSector); }
 
 const uint8_t* CScanTable::ScannedVolume() const { return ScannedVolumeOf(m_drive); }
 
-void CScanTable::RememberDirEntry(uint64_t record, const ScannedDirEntry& entry) {
-    RememberScannedDirEntry(m_drive, record, entry);
+void CScanTable::RememberDirEntry(uint64_t record, uint64_t place, const uint8_t* bytes) {
+    if (CScannedIdentity* identity = ScannedIdentityToWrite(m_drive)) identity->AddEntry(record, place, bytes);
 }
 
 void CScanTable::RememberSequence(uint64_t position, uint16_t sequence) {
-    RememberScannedSequence(m_drive, position, sequence);
+    if (CScannedIdentity* identity = ScannedIdentityToWrite(m_drive)) identity->AddSequence(position, sequence);
+}
+
+void CScanTable::SealIdentity() noexcept {
+    if (CScannedIdentity* identity = ScannedIdentityToWrite(m_drive)) identity->Seal();
 }
 
 void CScanTable::BeginInsert() {
@@ -271,6 +276,7 @@ void CScanTable::CommitRows() {
     m_insertTransaction.reset();
     m_insert.Finalize();
     m_insertMany.Finalize();
+    SealIdentity();
     if (flushError) std::rethrow_exception(flushError);
 }
 
@@ -333,6 +339,7 @@ void CScanTable::FailInsertStep() noexcept {
 
 void CScanTable::AbortInsert() noexcept {
     m_summary.Clear();
+    if (m_insertTransaction) SealIdentity();
     m_pendingCount = 0;
     m_insert.Finalize();
     m_insertMany.Finalize();

@@ -58,16 +58,19 @@ public:
     bool TableExists();
     // Drops the table and forgets the volume it was read from.
     void DropTable();
-    // The volume the table's rows are read from (see RememberScannedVolume):
-    // the reads of a row's data check that the letter still holds it. Null
-    // forgets it.
+    // What the scan sees of the volume, kept in the drive's CScannedIdentity:
+    // the reads of a row's data check that the letter still holds it. The
+    // scan begins the record with the boot sector it read (null forgets it),
+    // adds to it while it inserts, and CommitInsert (or EndInsert, or a failed
+    // scan's roll-back) seals it for the readers.
     void RememberVolume(const uint8_t* bootSector);
-    // The boot sector RememberVolume kept (kBootSectorBytes); null when none is
-    // remembered (the drive was not scanned since the catalogue was made).
+    // The boot sector RememberVolume kept; null when none is remembered (the
+    // drive was not scanned since the catalogue was made).
     const uint8_t* ScannedVolume() const;
-    // Where the row with this record was read from (see RememberScannedDirEntry).
-    void RememberDirEntry(uint64_t record, const ScannedDirEntry& entry);
-    // The sequence number of the FILE record listed at the position (see RememberScannedSequence).
+    // The raw bytes (CScannedIdentity::kEntryBytes) of the directory entry the
+    // row with this record was read from, and their byte offset on the volume.
+    void RememberDirEntry(uint64_t record, uint64_t place, const uint8_t* bytes);
+    // The sequence number of the FILE record listed at the position.
     void RememberSequence(uint64_t position, uint16_t sequence);
 
     void BeginInsert();
@@ -163,6 +166,8 @@ private:
     // kRowsPerStatement) and adds them to the summary.
     void FlushRows();
     void AbortInsert() noexcept;
+    // The scan is over: what it saw is sealed for the readers.
+    void SealIdentity() noexcept;
     // In the catch block of a step between BeginInsert and EndInsert.
     void FailInsertStep() noexcept;
     void FinishFolderTreeByIndex(uint64_t rootId);

@@ -121,15 +121,9 @@ void CFatScanner::InsertEntryAs(const FatEntryInfo& entry, uint32_t id) {
                       entry.attributes, id, entry.pid, entry.isDeleted,
                       (entry.attributes & FatDirEntry::kAttrDirectory) != 0, m_entryCounter,
                       sector < 0 ? 0 : static_cast<uint64_t>(sector));
-    if (m_shortEntryPlaced) {
-        const FatDirEntry& shortEntry = m_shortEntry;
-        ScannedDirEntry place;
-        place.offset = m_shortEntryOffset;
-        place.firstCluster = shortEntry.FirstCluster();
-        place.size = shortEntry.FileSize();
-        std::memcpy(place.name, shortEntry.Bytes() + FatDirEntry::kNameOffset, sizeof place.name);
-        m_table.RememberDirEntry(m_entryCounter, place);
-    }
+    // The short entry's 32 bytes as read, and where: the reads of the row's
+    // data compare them with what lies there then (see CFat32Recoverer).
+    if (m_shortEntryPlaced) m_table.RememberDirEntry(m_entryCounter, m_shortEntryOffset, m_shortEntry.Bytes());
 }
 
 bool CFatScanner::InsertEntryOrDisplaced(const FatEntryInfo& entry) {

@@ -1,11 +1,13 @@
 #include "Fat32Recoverer.h"
 
 #include <cstring>
+#include <utility>
 
 #include "ClusterChain.h"
 #include "FatBuffer.h"
 #include "LiveChains.h"
 #include "ScanDatabase.h"
+#include "ScannedIdentity.h"
 #include "OutputName.h"
 #include "RecoveryLookups.h"
 #include "TextHelpers.h"
@@ -14,6 +16,7 @@
 namespace {
 
 constexpr uint32_t kFolderBit = 0x10;
+static_assert(CScannedIdentity::kEntryBytes == FatDirEntry::kSize, "the scan keeps a short entry whole");
 constexpr uint32_t kFirstDataCluster = 2;
 
 uint64_t Record(uint32_t low, uint32_t high) { return (static_cast<uint64_t>(high) << 32) | low; }
@@ -63,21 +66,60 @@ bool CFat32Recoverer::ReadData(const FatEntryInfo& entry, DataChunkCallback call
     return read;
 }
 
+bool CFat32Recoverer::ReadBackEntry(uint64_t place, uint8_t* bytes) {
+    if (!m_volume) return false;
+    const CFat32BootSector& boot = m_volume->BootSector();
+    const uint32_t sectorBytes = boot.bytesPerSector;
+    if (sectorBytes < FatDirEntry::kSize) return false;
+    // The cluster that holds the entry (its sector before the data area, where
+    // a deep scan also reads), else, when the cluster cannot be read whole, the
+    // one sector (entries never straddle one).
+    const uint64_t dataStart = boot.firstDataSector << boot.sectorShift;
+    const uint64_t blockBytes = place >= dataStart ? boot.bytesPerCluster : sectorBytes;
+    if (blockBytes < FatDirEntry::kSize) return false;
+    uint64_t block = place >= dataStart ? dataStart + (place - dataStart) / blockBytes * blockBytes
+                                        : place - place % blockBytes;
+    auto found = m_readBack.find(block);
+    if (found == m_readBack.end()) {
+        CFatBuffer read;
+        if (!m_volume->ReadUncached(&read, block, static_cast<uint32_t>(blockBytes)) || read.Size() != blockBytes) {
+            block = place - place % sectorBytes;
+            if (!m_volume->ReadUncached(&read, block, sectorBytes) || read.Size() != sectorBytes) return false;
+        }
+        // What a recovery keeps is bounded: past it, the blocks are read anew.
+        constexpr size_t kMostReadBackBytes = size_t(16) << 20;
+        if (m_readBackBytes + read.Size() > kMostReadBackBytes) {
+            m_readBack.clear();
+            m_readBackBytes = 0;
+        }
+        m_readBackBytes += read.Size();
+        found = m_readBack.emplace(block, std::vector<uint8_t>(read.Data(), read.Data() + read.Size())).first;
+    }
+    const std::vector<uint8_t>& held = found->second;
+    if (place < block || place - block > held.size() - FatDirEntry::kSize) return false;
+    std::memcpy(bytes, held.data() + (place - block), FatDirEntry::kSize);
+    return true;
+}
+
 bool CFat32Recoverer::StillListedEntry(const FatEntryInfo& entry) {
-    const ScannedDirEntry* scanned = ScannedDirEntryOf(m_drive, entry.record);
-    if (!scanned || !m_volume) return true;
-    // The one sector that holds the 32 bytes (entries never straddle one),
-    // read past the cache: a clone answers with its own bytes.
-    const uint32_t sectorBytes = m_volume->BootSector().bytesPerSector;
-    if (sectorBytes < FatDirEntry::kSize) return true;
-    const uint64_t within = scanned->offset % sectorBytes;
-    CFatBuffer sector;
-    if (!m_volume->ReadUncached(&sector, scanned->offset - within, sectorBytes) || sector.Size() != sectorBytes ||
-        within + FatDirEntry::kSize > sectorBytes)
-        return true;
-    const FatDirEntry now(sector.Data() + within);
-    if (std::memcmp(now.Bytes() + FatDirEntry::kNameOffset, scanned->name, sizeof scanned->name) == 0 &&
-        now.FirstCluster() == scanned->firstCluster && now.FileSize() == scanned->size)
+    const CScannedIdentity* identity = ScannedIdentityOf(m_drive);
+    uint64_t place = 0;
+    const uint8_t* scanned = identity ? identity->EntryOf(entry.record, &place) : nullptr;
+    uint8_t bytes[FatDirEntry::kSize];
+    if (!scanned || !ReadBackEntry(place, bytes)) return true;
+    const FatDirEntry now(bytes);
+    const FatDirEntry then(scanned);
+    // Name (11 bytes), creation time (tenths, time, date), first cluster (both
+    // halves), write time and date, size.
+    const std::pair<uint32_t, uint32_t> compared[] = {
+        {FatDirEntry::kNameOffset, FatDirEntry::kAttributesOffset},
+        {FatDirEntry::kCreateTenthsOffset, FatDirEntry::kAccessDateOffset},
+        {FatDirEntry::kClusterHighOffset, FatDirEntry::kSize},
+    };
+    bool same = true;
+    for (const auto& range : compared)
+        same = same && std::memcmp(now.Bytes() + range.first, then.Bytes() + range.first, range.second - range.first) == 0;
+    if (same)
         return true;
     // One entry freed, reused or renamed since is no other card: that entry
     // is refused, its siblings are read on (the boot sector says which card).
@@ -129,7 +171,14 @@ void CFat32Recoverer::RecoverChildThunk(const FatEntryInfo* child, const wchar_t
 
 CVolumeDevice* CFat32Recoverer::Device() const { return m_volume; }
 
-void CFat32Recoverer::UseDevice(CVolumeDevice* device) { m_volume = static_cast<CFat32Volume*>(device); }
+void CFat32Recoverer::UseDevice(CVolumeDevice* device) {
+    CFat32Volume* volume = static_cast<CFat32Volume*>(device);
+    if (volume != m_volume) {
+        m_readBack.clear();
+        m_readBackBytes = 0;
+    }
+    m_volume = volume;
+}
 
 uint32_t CFat32Recoverer::ReadToBuffer(char drive, uint32_t recordLow, uint32_t recordHigh, void** destination) {
     m_volume = GetFat32Volume(drive, false);

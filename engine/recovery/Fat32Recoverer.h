@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "FatEntryInfo.h"
 #include "Recoverer.h"
@@ -43,14 +45,22 @@ private:
     bool ReadData(const FatEntryInfo& entry, DataChunkCallback callback, void* context);
 
     // Whether the entry's short directory entry still holds, at the place the
-    // scan read it from, the 11 name bytes, first cluster and size it held then
-    // (see ScannedDirEntry): an entry freed, reused or renamed since (or a
-    // clone's other entry at that place) fails it, and that entry alone is
-    // refused with ENGINE_ERR_ENTRY_CHANGED.
-    // True for an entry the scan remembered nothing of (a row not read from a
-    // directory entry) and where the entry's sector cannot be read (what the
-    // reading of its data then meets is its own answer).
+    // scan read it from, the name, first cluster, size and creation and write
+    // times it held then (see CScannedIdentity): an entry freed, reused or
+    // renamed since (or a clone's other entry at that place) fails it, and that
+    // entry alone is refused with ENGINE_ERR_ENTRY_CHANGED.
+    // The attribute byte, the case flags and the access date are left out: a
+    // reading of the file, or a change of its archive bit, leaves it the same
+    // file. True for an entry the scan remembered nothing of (a row not read
+    // from a directory entry) and where the entry's sector cannot be read (what
+    // the reading of its data then meets is its own answer).
     bool StillListedEntry(const FatEntryInfo& entry);
+    // The kEntryBytes at the place, as the volume holds them now (read past
+    // the cache: a clone answers with its own bytes). The directory bytes
+    // around it are read once per recovery, a cluster at a time, and kept for
+    // the entries after it: a folder's files are checked with one read of each
+    // of its directory's clusters, not one per file. False when unreadable.
+    bool ReadBackEntry(uint64_t place, uint8_t* bytes);
 
     // What the folder loop hands its child callback.
     struct FolderLoop {
@@ -59,4 +69,8 @@ private:
     };
 
     CFat32Volume* m_volume = nullptr;
+    // ReadBackEntry's blocks, by their offset on the volume, read from
+    // m_volume: a new device (the card gone and back) reads them again.
+    std::unordered_map<uint64_t, std::vector<uint8_t>> m_readBack;
+    size_t m_readBackBytes = 0;
 };

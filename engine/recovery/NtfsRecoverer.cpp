@@ -13,7 +13,7 @@
 #include "NtfsVolume.h"
 #include "OutputName.h"
 #include "RecoveryLookups.h"
-#include "ScanDatabase.h"
+#include "ScannedIdentity.h"
 #include "TextHelpers.h"
 
 namespace {
@@ -65,8 +65,9 @@ uint32_t AttributesOf(CMftRecord& record, const NtfsFileInfo& info) {
 // it (true when none was remembered): a record freed and used again since, or
 // a clone's record at the same place, bears another.
 bool SameSequence(char drive, const CMftRecord& record) {
+    const CScannedIdentity* identity = ScannedIdentityOf(drive);
     uint16_t scanned = 0;
-    return !ScannedSequenceOf(drive, record.position, &scanned) || scanned == record.sequenceNumber;
+    return !identity || !identity->SequenceAt(record.position, &scanned) || scanned == record.sequenceNumber;
 }
 
 // Whether the record still holds the file the catalogue lists at its place:

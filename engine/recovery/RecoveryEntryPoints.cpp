@@ -5,7 +5,7 @@
 #include "Fat32Recoverer.h"
 #include "NtfsRecoverer.h"
 #include "RecoveryLookups.h"
-#include "ScanDatabase.h"
+#include "ScannedIdentity.h"
 #include "ScannedVolume.h"
 #include "VolumeDevice.h"
 #include "VolumeIdentity.h"

@@ -48,8 +48,8 @@ void FoldFunction(sqlite3_context* context, int, sqlite3_value** values) {
     sqlite3_result_text(context, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
 }
 
-void RegisterFoldFunction(CScanTable& table) {
-    sqlite3_create_function(table.Database().Handle(), "yol_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+void RegisterFoldFunction(CSqliteDatabase& database) {
+    sqlite3_create_function(database.Handle(), "yol_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                             FoldFunction, nullptr, nullptr);
 }
 
@@ -69,21 +69,29 @@ struct NamedEntry {
 // ones of their folder, and reading a folder for each of its files would
 // cost its size every time (the lost-files folder holds thousands).
 using NamedEntries = std::unordered_map<std::string, std::vector<NamedEntry>>;
+// Read from one catalogue (the connection opened anew is another, whatever its
+// tables hold), one drive's table and one state of its rows.
 struct SharedNames {
     char drive = 0;
+    uint64_t openings = UINT64_MAX;
     uint64_t generation = UINT64_MAX;
     std::unordered_map<uint64_t, NamedEntries> folders;
 };
 
-const SharedNames& SharedNamesOf(CScanTable& table) {
+// Callers have the drive's table at hand (it was made sure of when the row
+// they name was read).
+const SharedNames& SharedNamesOf(char drive) {
     static SharedNames cached;
-    if (cached.drive == table.Drive() && cached.generation == CScanTable::RowsGeneration()) return cached;
+    if (cached.drive == drive && cached.openings == CatalogueOpenings() &&
+        cached.generation == CScanTable::RowsGeneration())
+        return cached;
     cached = SharedNames();
-    RegisterFoldFunction(table);
-    CSqliteQuery query = table.Database().ExecQuery(table.Sql(
-        "select t.pid,yol_fold(t.fn),t.id,t.size,t.created,t.modified,t.isDeleted,t.record from [%c] t join "
-        "(select pid,yol_fold(fn) k from [%c] group by pid,k having count(*)>1) s on t.pid=s.pid and "
-        "yol_fold(t.fn)=s.k"));
+    RegisterFoldFunction(GetScanDatabase());
+    CSqliteQuery query = GetScanDatabase().ExecQuery(
+        TableSql("select t.pid,yol_fold(t.fn),t.id,t.size,t.created,t.modified,t.isDeleted,t.record from [%c] t join "
+                 "(select pid,yol_fold(fn) k from [%c] group by pid,k having count(*)>1) s on t.pid=s.pid and "
+                 "yol_fold(t.fn)=s.k",
+                 drive));
     for (; !query.Eof(); query.NextRow()) {
         const NamedEntry e{query.GetUInt64Field(2), query.GetUInt64Field(3), query.GetUInt64Field(4),
                            query.GetUInt64Field(5), query.GetIntField(6) != 1, query.GetUInt64Field(7)};
@@ -96,22 +104,27 @@ const SharedNames& SharedNamesOf(CScanTable& table) {
         same->present = same->present || e.present;
         same->firstRecord = std::min(same->firstRecord, e.firstRecord);
     }
-    cached.drive = table.Drive();
+    cached.drive = drive;
+    cached.openings = CatalogueOpenings();
     cached.generation = CScanTable::RowsGeneration();
     return cached;
 }
 
 // Whether a row of the folder goes by the name, case aside.
-bool FolderHasName(CScanTable& table, uint64_t pid, const std::string& name) {
-    RegisterFoldFunction(table);
+bool FolderHasName(char drive, uint64_t pid, const std::string& name) {
+    RegisterFoldFunction(GetScanDatabase());
     CSqliteQuery query =
-        table.Database().ExecQuery(table.Sql("select 1 from [%c] where pid=? and yol_fold(fn)=? limit 1"),
-                                   {SqlValue::UInt(pid), SqlValue::Str(FoldedName(name))});
+        GetScanDatabase().ExecQuery(TableSql("select 1 from [%c] where pid=? and yol_fold(fn)=? limit 1", drive),
+                                    {SqlValue::UInt(pid), SqlValue::Str(FoldedName(name))});
     return !query.Eof();
 }
 
-void AssignEntry(CScanTable& table, const CatalogueRow& row, FatEntryInfo* entry) {
-    entry->Assign(DistinctOutputName(table, row, platform::Utf8ToWide(row.fn)), static_cast<uint32_t>(row.id),
+// The name the row's entry is written under (see DistinctOutputName), the
+// drive's table made sure of.
+std::wstring DistinctName(char drive, const CatalogueRow& row, const std::wstring& name);
+
+void AssignEntry(char drive, const CatalogueRow& row, FatEntryInfo* entry) {
+    entry->Assign(DistinctName(drive, row, platform::Utf8ToWide(row.fn)), static_cast<uint32_t>(row.id),
                   static_cast<uint32_t>(row.pid), row.size, row.created, row.modified, row.accessed, row.attributes, row.isDeleted != 0,
                   row.firSector);
     entry->record = row.record;
@@ -125,10 +138,40 @@ std::vector<uint64_t> ChildFolderIds(CScanTable& table, uint64_t folderId) {
     return ids;
 }
 
-}  // namespace
+// The row last read by its record, kept while the catalogue and its rows stay
+// the same: one file's recovery asks for its row's name, then for the name it
+// is written under, and each asking would compile and run the same query.
+struct RowByRecord {
+    char drive = 0;
+    uint64_t openings = UINT64_MAX;
+    uint64_t generation = UINT64_MAX;
+    uint64_t record = 0;
+    bool found = false;
+    CatalogueRow row;
+};
 
-std::wstring DistinctOutputName(CScanTable& table, const CatalogueRow& row, const std::wstring& name) {
-    const SharedNames& shared = SharedNamesOf(table);
+// The first row with this record; null when there is none.
+const CatalogueRow* RowOfRecord(char drive, uint64_t record) {
+    static RowByRecord last;
+    if (last.drive == drive && last.record == record && last.openings == CatalogueOpenings() &&
+        last.generation == CScanTable::RowsGeneration())
+        return last.found ? &last.row : nullptr;
+    // Made sure of first: opening the catalogue counts as its state changing.
+    CScanTable table(drive);
+    last.drive = 0;
+    CSqliteQuery query =
+        table.Database().ExecQuery(table.Sql("select * from [%c] where record=?"), {SqlValue::UInt(record)});
+    last.found = !query.Eof();
+    if (last.found) last.row = CatalogueRow::Read(query);
+    last.drive = drive;
+    last.openings = CatalogueOpenings();
+    last.generation = CScanTable::RowsGeneration();
+    last.record = record;
+    return last.found ? &last.row : nullptr;
+}
+
+std::wstring DistinctName(char drive, const CatalogueRow& row, const std::wstring& name) {
+    const SharedNames& shared = SharedNamesOf(drive);
     auto folder = shared.folders.find(row.pid);
     if (folder == shared.folders.end()) return name;
     auto sharing = folder->second.find(FoldedName(row.fn));
@@ -146,20 +189,19 @@ std::wstring DistinctOutputName(CScanTable& table, const CatalogueRow& row, cons
     // The rank-th numbered name that no row of the folder goes by.
     for (unsigned n = 2;; ++n) {
         const std::wstring candidate = NumberedName(name, n);
-        if (!FolderHasName(table, row.pid, platform::WideToUtf8(candidate)) && --rank == 0) return candidate;
+        if (!FolderHasName(drive, row.pid, platform::WideToUtf8(candidate)) && --rank == 0) return candidate;
     }
 }
 
+}  // namespace
+
+std::wstring DistinctOutputName(CScanTable& table, const CatalogueRow& row, const std::wstring& name) {
+    return DistinctName(table.Drive(), row, name);
+}
+
 std::wstring DistinctOutputName(char drive, uint64_t record, const std::wstring& name) {
-    CScanTable table(drive);
-    CatalogueRow row;
-    {
-        CSqliteQuery query =
-            table.Database().ExecQuery(table.Sql("select * from [%c] where record=?"), {SqlValue::UInt(record)});
-        if (query.Eof()) return name;
-        row = CatalogueRow::Read(query);
-    }
-    return DistinctOutputName(table, row, name);
+    const CatalogueRow* row = RowOfRecord(drive, record);
+    return row ? DistinctName(drive, *row, name) : name;
 }
 
 int CountFilesInFolder(CScanTable& table, uint64_t folderId) {
@@ -234,11 +276,9 @@ bool QueryChildRecords(char drive, uint64_t record, std::vector<uint64_t>* recor
 }
 
 bool QueryRowName(char drive, uint64_t record, std::string* name) {
-    CScanTable table(drive);
-    CSqliteQuery query =
-        table.Database().ExecQuery(table.Sql("select fn from [%c] where record=?"), {SqlValue::UInt(record)});
-    if (query.Eof()) return false;
-    if (name) *name = query.GetStringField(0);
+    const CatalogueRow* row = RowOfRecord(drive, record);
+    if (!row) return false;
+    if (name) *name = row->fn;
     return true;
 }
 
@@ -265,7 +305,7 @@ bool ForEachChildRow(char drive, uint64_t folderId, const wchar_t* destination, 
     for (const CatalogueRow& row : rows) {
         if (g_bStopRecovery) break;
         FatEntryInfo entry;
-        AssignEntry(table, row, &entry);
+        AssignEntry(drive, row, &entry);
         if (callback) callback(&entry, destination, context);
     }
     return true;
@@ -282,10 +322,8 @@ bool IsLostFilesFolder(char drive, uint64_t record, std::wstring* name) {
 }
 
 bool QueryRowByRecord(char drive, uint64_t record, FatEntryInfo* entry) {
-    CScanTable table(drive);
-    CSqliteQuery query =
-        table.Database().ExecQuery(table.Sql("select * from [%c] where record=?"), {SqlValue::UInt(record)});
-    if (query.Eof()) return false;
-    if (entry) AssignEntry(table, CatalogueRow::Read(query), entry);
+    const CatalogueRow* row = RowOfRecord(drive, record);
+    if (!row) return false;
+    if (entry) AssignEntry(drive, *row, entry);
     return true;
 }

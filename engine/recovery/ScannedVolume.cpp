@@ -2,7 +2,7 @@
 
 #include "Fat32Volume.h"
 #include "NtfsVolume.h"
-#include "ScanDatabase.h"
+#include "ScannedIdentity.h"
 #include "VolumeIdentity.h"
 
 bool IsScannedVolumeThere(char drive, bool isNTFS, CVolumeDevice** now) {

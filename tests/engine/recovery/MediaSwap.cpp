@@ -99,4 +99,18 @@ Listing ListAll(const Kind& k, uint64_t root) {
     return l;
 }
 
+std::vector<uint64_t> FolderRecords(const Listing& listing) {
+    std::vector<uint64_t> folders;
+    for (const std::string& row : listing.rows) {
+        std::vector<std::string> field;
+        for (size_t at = 0, bar; at <= row.size(); at = bar + 1) {
+            bar = row.find('|', at);
+            if (bar == std::string::npos) bar = row.size();
+            field.push_back(row.substr(at, bar - at));
+        }
+        if (field.size() > 6 && field[4] == "1") folders.push_back(std::stoull(field[6]));
+    }
+    return folders;
+}
+
 }  // namespace swaptest

@@ -54,5 +54,7 @@ struct Listing {
     uint64_t biggestRecord = 0, biggestSize = 0;
 };
 Listing ListAll(const Kind& k, uint64_t root);
+// The records of the listing's folder rows ("path|name|size|deleted|isDir|id|record|...").
+std::vector<uint64_t> FolderRecords(const Listing& listing);
 
 }  // namespace swaptest

@@ -276,4 +276,20 @@ OutputInfo Inspect(const std::wstring& path) {
     return info;
 }
 
+std::map<std::string, std::string> FilesBelow(const std::wstring& folder, const std::string& prefix) {
+    std::map<std::string, std::string> files;
+    for (const std::wstring& name : NamesIn(folder)) {
+        const std::wstring path = Join(folder, name);
+        const std::string shown = prefix + Narrow(name);
+        if (IsFolder(path)) {
+            for (const auto& f : FilesBelow(path, shown + "/")) files.insert(f);
+            continue;
+        }
+        std::string bytes;
+        EXPECT_TRUE(ReadOutput(path, &bytes)) << shown;
+        files[shown] = bytes;
+    }
+    return files;
+}
+
 }  // namespace recovertest

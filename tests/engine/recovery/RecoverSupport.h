@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -112,5 +113,8 @@ struct OutputInfo {
 OutputInfo Inspect(const std::wstring& path);
 
 std::string Narrow(const std::wstring& text);
+
+// Every file below the output folder (recursively), as "path" to its bytes.
+std::map<std::string, std::string> FilesBelow(const std::wstring& folder, const std::string& prefix = "");
 
 }  // namespace recovertest

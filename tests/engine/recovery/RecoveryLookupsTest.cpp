@@ -2,6 +2,7 @@
 // the stop flag, the lost-files folder and rows by record.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "CatalogueText.h"
 #include "Engine.h"
 #include "RecoveryLookups.h"
+#include "ScanDatabase.h"
 
 using namespace catalogue_test;
 
@@ -185,4 +187,45 @@ TEST(RecoveryLookups, EntriesOfOneFolderSharingANameAreNamedApart) {
     ASSERT_TRUE(ForEachChildRow(kDrive, 20, L"out", OnChild, &visit));
     EXPECT_EQ(visit.names, (std::vector<std::wstring>{L"_BC.TXT", L"_BC (2).TXT", L"_BC (3).TXT", L"_BC (3).TXT",
                                                       L"_BC (4).TXT", L"a (2).txt", L"a.txt", L"b.txt"}));
+}
+
+// The names a folder's entries share are read once per state of the catalogue
+// they were read from: a catalogue opened anew (here, another database file
+// whose table of the drive holds other rows, no scan between) is read again.
+TEST(RecoveryLookups, SharedNamesAreReadAgainFromACatalogueOpenedAnew) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "yol-lookups-reopened";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string alone = (folder / "alone.db").string();
+    const std::string shared = (folder / "shared.db").string();
+    const std::string before = g_strScanDbPath;
+    struct Catalogue {
+        const std::string& path;
+        std::vector<Entry> rows;
+        const wchar_t* nameOfRecord3;
+    };
+    // Record 3 is the entry 41 in both, alone under its name in the first,
+    // beside the entry 40 of the same name in the second.
+    const Catalogue catalogues[] = {
+        {alone, {Folder(L"docs", 20, kNtfsRoot), File(L"x.txt", 40, 20), File(L"_BC.TXT", 41, 20)}, L"_BC.TXT"},
+        {shared, {Folder(L"docs", 20, kNtfsRoot), File(L"_BC.TXT", 40, 20), File(L"_BC.TXT", 41, 20)}, L"_BC (2).TXT"},
+    };
+    for (const Catalogue& c : catalogues) {
+        g_strScanDbPath = c.path;
+        ASSERT_TRUE(OpenScanDatabase());
+        Scan(kDrive, c.rows);
+    }
+    // Each opened again in turn, and asked.
+    for (int round = 0; round < 2; ++round)
+        for (const Catalogue& c : {catalogues[1], catalogues[0]}) {
+            g_strScanDbPath = c.path;
+            ASSERT_TRUE(OpenScanDatabase());
+            FatEntryInfo entry;
+            ASSERT_TRUE(QueryRowByRecord(kDrive, 3, &entry));
+            EXPECT_EQ(entry.name, c.nameOfRecord3) << c.path;
+            EXPECT_EQ(DistinctOutputName(kDrive, 3, L"_BC.TXT"), c.nameOfRecord3) << c.path;
+        }
+    g_strScanDbPath = before;
+    ASSERT_TRUE(OpenScanDatabase());
+    std::filesystem::remove_all(folder);
 }

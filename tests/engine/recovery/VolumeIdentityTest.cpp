@@ -26,6 +26,7 @@
 
 namespace {
 
+using recovertest::FilesBelow;
 using swaptest::Kind;
 using swaptest::PutIn;
 
@@ -191,23 +192,6 @@ std::vector<FolderOfFiles> FoldersOfFiles(const Kind& k, size_t least = 3) {
     std::stable_sort(found.begin(), found.end(),
                      [](const FolderOfFiles& a, const FolderOfFiles& b) { return a.files.size() > b.files.size(); });
     return found;
-}
-
-// Every file below the folder (recursively), as "path:bytes".
-std::map<std::string, std::string> FilesBelow(const std::wstring& folder, const std::string& prefix = "") {
-    std::map<std::string, std::string> files;
-    for (const std::wstring& name : recovertest::NamesIn(folder)) {
-        const std::wstring path = recovertest::Join(folder, name);
-        const std::string shown = prefix + recovertest::Narrow(name);
-        if (recovertest::IsFolder(path)) {
-            for (const auto& f : FilesBelow(path, shown + "/")) files.insert(f);
-            continue;
-        }
-        std::string bytes;
-        EXPECT_TRUE(recovertest::ReadOutput(path, &bytes)) << shown;
-        files[shown] = bytes;
-    }
-    return files;
 }
 
 // What the test's own callbacks do during one folder's recovery: after the
@@ -473,17 +457,7 @@ TEST(VolumeIdentity, AFat32CloneWithTheSameBootSectorHasEveryRowRefused) {
         const swaptest::Listing listing = swaptest::ListAll(k, swaptest::RootId(k, first));
         const std::vector<swaptest::FileRowRef>& files = listing.files;
         ASSERT_GE(files.size(), 5u);
-        // The folder rows: "path|name|size|deleted|isDir|id|record|...".
-        std::vector<uint64_t> folders;
-        for (const std::string& row : listing.rows) {
-            std::vector<std::string> field;
-            for (size_t at = 0, bar; at <= row.size(); at = bar + 1) {
-                bar = row.find('|', at);
-                if (bar == std::string::npos) bar = row.size();
-                field.push_back(row.substr(at, bar - at));
-            }
-            if (field.size() > 6 && field[4] == "1") folders.push_back(std::stoull(field[6]));
-        }
+        const std::vector<uint64_t> folders = swaptest::FolderRecords(listing);
         ASSERT_EQ(folders.size(), 1u);
         std::vector<std::string> read, written;
         for (const swaptest::FileRowRef& f : files) {

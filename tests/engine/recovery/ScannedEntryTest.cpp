@@ -1,0 +1,154 @@
+// A FAT32 row's own directory entry read back before its data: the scan kept
+// the short entry's 32 bytes and their place (CScannedIdentity), and a file
+// whose entry no longer holds the name, first cluster, size, creation time or
+// write time listed is refused by both roads with nothing written, while a
+// change the same file goes through (its access date, its archive bit) reads
+// as before. The card is fat32/clone-a.img put in Y (see MediaSwap.h), and a
+// copy of it with one field of one entry patched at the place the scan read
+// it from.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine.h"
+#include "Fixtures.h"
+#include "MediaSwap.h"
+#include "RecoverSupport.h"
+#include "ScannedIdentity.h"
+
+namespace {
+
+const swaptest::Kind kFat = {"FAT32", 'Y', false, "identity/fat32.img", "fat32/clone-a.img", "fat32/clone-b.img"};
+const char* const kPatched = "identity/fat32-entry.img";
+
+std::string ReadIn(const swaptest::FileRowRef& f) {
+    std::unique_ptr<char[]> memory(new char[f.size + 1]);
+    void* p = memory.get();
+    const uint32_t got = ReadEntryData(kFat.drive, false, uint32_t(f.record), uint32_t(f.record >> 32), &p);
+    return std::string(memory.get(), got);
+}
+
+std::map<std::string, std::string> Recover(uint64_t record, const char* folder, bool* result) {
+    const std::wstring out = recovertest::OutputFolder(folder);
+    *result = recovertest::Recover(record, out, recovertest::Recording(), true, kFat.drive, false).result;
+    return recovertest::FilesBelow(out);
+}
+
+// The number a refusal of a row whose entry changed since the scan leaves.
+bool ToldChanged(int error) { return error == ENGINE_ERR_ENTRY_CHANGED || error == ENGINE_ERR_VOLUME_CHANGED; }
+
+}  // namespace
+
+TEST(ScannedEntry, AFat32EntryChangedSinceTheScanIsRefusedAndAChangeOfTheSameFileIsNot) {
+    // Offsets in the 32-byte short entry.
+    struct Case {
+        const char* what;
+        uint32_t offset;
+        uint8_t flip;  // XORed into the byte
+        bool refused;
+    } cases[] = {
+        {"name", 0x01, 0x01, true},
+        {"deleted since the scan", 0x00, 0x00, true},  // the first byte set to 0xE5 below
+        {"creation tenths", 0x0D, 0x01, true},
+        {"creation time", 0x0E, 0x20, true},
+        {"creation date", 0x10, 0x01, true},
+        {"first cluster, high half", 0x14, 0x01, true},
+        {"write time", 0x16, 0x20, true},
+        {"write date", 0x18, 0x01, true},
+        {"first cluster, low half", 0x1A, 0x01, true},
+        {"size", 0x1C, 0x01, true},
+        {"access date", 0x12, 0x01, false},
+        {"archive bit", 0x0B, 0x20, false},
+        {"case flags", 0x0C, 0x08, false},
+    };
+    for (bool deep : {false, true}) {
+        SCOPED_TRACE(deep ? "deep" : "quick");
+        swaptest::PutIn(kFat, kFat.first);
+        ASSERT_TRUE(swaptest::Scan(kFat, deep));
+        const swaptest::Listing listing = swaptest::ListAll(kFat, swaptest::RootId(kFat, kFat.first));
+        const swaptest::FileRowRef* target = nullptr;
+        for (const swaptest::FileRowRef& f : listing.files)
+            if (f.text.find("a-2.jpg") != std::string::npos) target = &f;
+        ASSERT_NE(target, nullptr);
+        // The folder holding it: the one folder row of the card.
+        const std::vector<uint64_t> folders = swaptest::FolderRecords(listing);
+        ASSERT_EQ(folders.size(), 1u);
+        const uint64_t folder = folders[0];
+
+        const CScannedIdentity* identity = ScannedIdentityOf(kFat.drive);
+        ASSERT_NE(identity, nullptr);
+        uint64_t place = 0;
+        const uint8_t* scanned = identity->EntryOf(target->record, &place);
+        ASSERT_NE(scanned, nullptr);
+        // The place is where the card holds those bytes.
+        std::string onCard(CScannedIdentity::kEntryBytes, '\0');
+        {
+            std::ifstream image(fixtures::Path(kFat.first), std::ios::binary);
+            image.seekg(std::streamoff(place));
+            image.read(&onCard[0], CScannedIdentity::kEntryBytes);
+            ASSERT_TRUE(image.good());
+        }
+        ASSERT_EQ(onCard, std::string(reinterpret_cast<const char*>(scanned), CScannedIdentity::kEntryBytes));
+        ASSERT_EQ(onCard.substr(0, 11), "A-2     JPG");
+
+        const std::string sound = ReadIn(*target);
+        ASSERT_EQ(sound.size(), target->size);
+        bool result = false;
+        const std::map<std::string, std::string> soundFile = Recover(target->record, "entry-sound", &result);
+        ASSERT_TRUE(result);
+        const std::map<std::string, std::string> soundFolder = Recover(folder, "entry-sound-folder", &result);
+        ASSERT_TRUE(result);
+        ASSERT_EQ(soundFolder.count("DCIM/a-2.jpg"), 1u);
+
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const std::string patched = fixtures::Path(kPatched);
+            ASSERT_TRUE(swaptest::CopyBytes(fixtures::Path(kFat.first), patched));
+            {
+                std::fstream image(patched, std::ios::binary | std::ios::in | std::ios::out);
+                char byte = onCard[c.offset];
+                byte = c.offset == 0 && c.flip == 0 ? char(0xE5) : char(byte ^ c.flip);
+                image.seekp(std::streamoff(place + c.offset));
+                image.write(&byte, 1);
+                ASSERT_TRUE(image.good());
+            }
+            swaptest::PutIn(kFat, kPatched);
+            // The boot sector is the one scanned.
+            ASSERT_TRUE(CheckScannedVolume(kFat.drive, false));
+
+            SetLastErrorCode(0);
+            const std::string read = ReadIn(*target);
+            const int readError = GetEngineError();
+            SetLastErrorCode(0);
+            const std::map<std::string, std::string> file = Recover(target->record, "entry-file", &result);
+            const int fileError = GetEngineError();
+            SetLastErrorCode(0);
+            bool folderResult = false;
+            std::map<std::string, std::string> inFolder = Recover(folder, "entry-folder", &folderResult);
+            if (c.refused) {
+                EXPECT_EQ(read.size(), 0u);
+                EXPECT_TRUE(ToldChanged(readError)) << readError;
+                EXPECT_FALSE(result);
+                EXPECT_TRUE(ToldChanged(fileError)) << fileError;
+                EXPECT_TRUE(file.empty());
+                // The folder goes on with its other files, written as from the sound card.
+                EXPECT_FALSE(folderResult);
+                std::map<std::string, std::string> others = soundFolder;
+                others.erase("DCIM/a-2.jpg");
+                EXPECT_EQ(inFolder, others);
+            } else {
+                EXPECT_EQ(read, sound);
+                EXPECT_TRUE(result);
+                EXPECT_EQ(fileError, 0);
+                EXPECT_EQ(file, soundFile);
+                EXPECT_TRUE(folderResult);
+                EXPECT_EQ(inFolder, soundFolder);
+            }
+        }
+    }
+    swaptest::PutIn(kFat, kFat.first);
+}
