@@ -38,9 +38,6 @@ std::map<std::string, std::string> Recover(uint64_t record, const char* folder, 
     return recovertest::FilesBelow(out);
 }
 
-// The number a refusal of a row whose entry changed since the scan leaves.
-bool ToldChanged(int error) { return error == ENGINE_ERR_ENTRY_CHANGED || error == ENGINE_ERR_VOLUME_CHANGED; }
-
 }  // namespace
 
 TEST(ScannedEntry, AFat32EntryChangedSinceTheScanIsRefusedAndAChangeOfTheSameFileIsNot) {
@@ -129,14 +126,16 @@ TEST(ScannedEntry, AFat32EntryChangedSinceTheScanIsRefusedAndAChangeOfTheSameFil
             SetLastErrorCode(0);
             bool folderResult = false;
             std::map<std::string, std::string> inFolder = Recover(folder, "entry-folder", &folderResult);
+            const int folderError = GetEngineError();
             if (c.refused) {
                 EXPECT_EQ(read.size(), 0u);
-                EXPECT_TRUE(ToldChanged(readError)) << readError;
+                EXPECT_EQ(readError, ENGINE_ERR_ENTRY_CHANGED);
                 EXPECT_FALSE(result);
-                EXPECT_TRUE(ToldChanged(fileError)) << fileError;
+                EXPECT_EQ(fileError, ENGINE_ERR_ENTRY_CHANGED);
                 EXPECT_TRUE(file.empty());
                 // The folder goes on with its other files, written as from the sound card.
                 EXPECT_FALSE(folderResult);
+                EXPECT_EQ(folderError, ENGINE_ERR_ENTRY_CHANGED);
                 std::map<std::string, std::string> others = soundFolder;
                 others.erase("DCIM/a-2.jpg");
                 EXPECT_EQ(inFolder, others);
