@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "NtfsBootSector.h"
+#include "RecordHeader.h"
 
 namespace {
 
@@ -34,9 +35,9 @@ constexpr uint32_t kMinStandardInformation = 48;
 // units (1), 0x42 the name (UTF-16).
 constexpr uint32_t kFileNameHeader = 0x42;
 
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint64_t Le64(const uint8_t* p) { return uint64_t(Le32(p)) | uint64_t(Le32(p + 4)) << 32; }
+using ntfsbytes::Le16;
+using ntfsbytes::Le32;
+using ntfsbytes::Le64;
 
 // The little-endian value of `size` (at most 8) bytes.
 uint64_t LeBytes(const uint8_t* p, uint32_t size) {

@@ -8,6 +8,7 @@
 #include "NtfsAttribute.h"
 #include "NtfsBootSector.h"
 #include "NtfsBuffer.h"
+#include "RecordHeader.h"
 #include "TextHelpers.h"
 
 namespace {
@@ -20,9 +21,9 @@ constexpr uint32_t kStride = 512;       // the fix-up protects each 512-byte str
 constexpr uint32_t kTypeStandardInformation = 0x10;
 constexpr uint32_t kTypeData = 0x80;
 
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint64_t Le64(const uint8_t* p) { return uint64_t(Le32(p)) | uint64_t(Le32(p + 4)) << 32; }
+using ntfsbytes::Le16;
+using ntfsbytes::Le32;
+using ntfsbytes::Le64;
 
 }  // namespace
 
