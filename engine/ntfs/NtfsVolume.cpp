@@ -319,7 +319,11 @@ CNtfsBuffer* CNtfsVolume::NewBuffer(uint64_t offset, uint32_t length) {
     return buffer;
 }
 
-CMftRecord* CNtfsVolume::ReadRecord(uint64_t position) {
+CMftRecord* CNtfsVolume::ReadRecord(uint64_t position) { return ReadRecordAt(position, false); }
+
+CMftRecord* CNtfsVolume::ReadRecordAlone(uint64_t position) { return ReadRecordAt(position, true); }
+
+CMftRecord* CNtfsVolume::ReadRecordAt(uint64_t position, bool alone) {
     const CNtfsBootSector& g = m_bootSector;
     // The table's own record where the map was read from it as written: its
     // row and its data are the map's (read as they are, they lose what lies
@@ -334,6 +338,14 @@ CMftRecord* CNtfsVolume::ReadRecord(uint64_t position) {
     if (g.clusterSize < g.recordSize) {
         split.resize(g.recordSize);
         if (CopySplitRecord(offset, split.data())) {
+            buffer.CopyFrom(split.data(), g.recordSize, offset);
+            buffer.SetGeometry(&m_bootSector);
+        }
+    }
+    if (!buffer.Data() && alone) {
+        split.resize(g.recordSize);
+        uint32_t got = 0;
+        if (ReadVolume(offset, split.data(), g.recordSize, &got) && got == g.recordSize) {
             buffer.CopyFrom(split.data(), g.recordSize, offset);
             buffer.SetGeometry(&m_bootSector);
         }

@@ -34,6 +34,12 @@ public:
     // another run is read through the runs, into bytes of its own; any other
     // is the record-size bytes from its first byte on, a view of the cache.
     CMftRecord* ReadRecord(uint64_t position);
+    // The same record, its bytes read on their own past the cache: for one
+    // record wanted out of an emptied cache (a single file recovered per
+    // request), where the cache would read a whole 512 KiB unit for it. A
+    // read that fails is made again through the cache, which narrows the
+    // failure to the sectors that fail.
+    CMftRecord* ReadRecordAlone(uint64_t position);
     // The record at a position parsed from its record-size bytes as read
     // (`bytes`, left untouched); null when they are not a sound FILE record.
     CMftRecord* RecordFromBytes(const uint8_t* bytes, uint64_t position);
@@ -144,6 +150,8 @@ private:
     // The record at a table position (record 0 or its copy), read on its own
     // past the cache; asWritten as CMftRecord::Parse.
     CMftRecord* ReadLoneRecord(uint64_t position, bool asWritten);
+    // ReadRecord, through the cache or (alone) past it as ReadRecordAlone.
+    CMftRecord* ReadRecordAt(uint64_t position, bool alone);
     static bool IsMftRecord(CMftRecord* record);
     // Whether a record read as record 0 (or its mirror's copy) maps the table:
     // its first $DATA piece's runs all lie on the volume, fill the piece's

@@ -108,8 +108,9 @@ bool CNtfsRecoverer::Recover(char drive, uint32_t recordLow, uint32_t recordHigh
     return RecoverRecord(Position(recordLow, recordHigh), destination);
 }
 
-CMftRecord* CNtfsRecoverer::ReadRecord(uint64_t position, const char* lineEnd, bool* listRead) {
-    CMftRecord* record = m_volume ? m_volume->ReadRecord(position) : nullptr;
+CMftRecord* CNtfsRecoverer::ReadRecord(uint64_t position, const char* lineEnd, bool* listRead, bool alone) {
+    CMftRecord* record = nullptr;
+    if (m_volume) record = alone ? m_volume->ReadRecordAlone(position) : m_volume->ReadRecord(position);
     if (!record) {
         SetLastErrorCode(ENGINE_ERR_READ_RECORD);
         platform::DebugLine(FormatStringA("[Error]:Failed to read FILE at record %s.%s", PositionText(position).c_str(),
@@ -133,15 +134,18 @@ bool CNtfsRecoverer::RecoverRecord(uint64_t position, const wchar_t* destination
     if (listed == platform::WideToUtf8(kLostFilesFolderName))
         return RecoverChildren(position, destination, kLostFilesFolderName);
     m_listedName = listed;
-    return RecoverFileRecord(position, destination);
+    // A file asked for by itself is the one record this request reads: the
+    // cache, emptied for the request, would read a 512 KiB unit for it. A
+    // folder's records are read through the cache, many to a unit.
+    return RecoverFileRecord(position, destination, true);
 }
 
-bool CNtfsRecoverer::RecoverFileRecord(uint64_t position, const wchar_t* destination) {
+bool CNtfsRecoverer::RecoverFileRecord(uint64_t position, const wchar_t* destination, bool alone) {
     if (static_cast<int64_t>(position) < 0) return false;
     bool listRead = true;
     const std::string listed = std::move(m_listedName);
     m_listedName.clear();
-    std::unique_ptr<CMftRecord> record(ReadRecord(position, "\n", &listRead));
+    std::unique_ptr<CMftRecord> record(ReadRecord(position, "\n", &listRead, alone));
     if (!record) return false;
     // A record freed, reused or renamed since the scan (on a live volume
     // that happens all the time; a clone of the card shows it too) no longer

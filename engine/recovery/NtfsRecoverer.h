@@ -21,8 +21,10 @@ public:
 
     // The lost-files folder, or any record.
     bool RecoverRecord(uint64_t position, const wchar_t* destination);
-    // A file record, or (directory flag) a folder record.
-    bool RecoverFileRecord(uint64_t position, const wchar_t* destination);
+    // A file record, or (directory flag) a folder record. `alone`: its
+    // record is the one record the request reads of the table (the file
+    // asked for by itself), so it is read past the cache.
+    bool RecoverFileRecord(uint64_t position, const wchar_t* destination, bool alone = false);
     bool RecoverDirectoryRecord(uint64_t position, const wchar_t* destination);
     // The folder under that name, then each catalogue child in it; a failed
     // child is logged and the next one follows, until g_bStopRecovery.
@@ -41,8 +43,8 @@ private:
     // The record at the position with its attribute list merged; null (with
     // ENGINE_ERR_READ_RECORD and the debug line) when it cannot be read.
     // *listRead (when given): false when an attribute list could not be read
-    // or ended at a damaged entry.
-    CMftRecord* ReadRecord(uint64_t position, const char* lineEnd, bool* listRead = nullptr);
+    // or ended at a damaged entry. `alone` as CNtfsVolume::ReadRecordAlone.
+    CMftRecord* ReadRecord(uint64_t position, const char* lineEnd, bool* listRead = nullptr, bool alone = false);
 
     // The size the drive's catalogue lists for the record; 0 when it lists none.
     uint64_t ListedSize(uint64_t position) const;

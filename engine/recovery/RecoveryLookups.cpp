@@ -48,9 +48,13 @@ void FoldFunction(sqlite3_context* context, int, sqlite3_value** values) {
     sqlite3_result_text(context, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
 }
 
+// Once for each opening of the catalogue (`database`, opened by the caller).
 void RegisterFoldFunction(CSqliteDatabase& database) {
-    sqlite3_create_function(database.Handle(), "yol_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                            FoldFunction, nullptr, nullptr);
+    static uint64_t registeredAt = UINT64_MAX;
+    if (registeredAt == CatalogueOpenings()) return;
+    if (sqlite3_create_function(database.Handle(), "yol_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                FoldFunction, nullptr, nullptr) == SQLITE_OK)
+        registeredAt = CatalogueOpenings();
 }
 
 // One entry of a folder among those that go by one name; the rows of one
@@ -78,31 +82,63 @@ struct SharedNames {
     std::unordered_map<uint64_t, NamedEntries> folders;
 };
 
+// A folder's id and a folded name as one number, for finding the names a
+// folder holds twice without sorting the names themselves.
+uint64_t NameKey(uint64_t pid, const std::string& folded) {
+    uint64_t h = 0xcbf29ce484222325ull ^ (pid * 0x9e3779b97f4a7c15ull);
+    for (const char c : folded) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+// The keys that more than one row of the drive's table has, sorted.
+std::vector<uint64_t> KeysMetTwice(char drive) {
+    std::vector<uint64_t> keys;
+    {
+        CSqliteQuery query = GetScanDatabase().ExecQuery(TableSql("select pid,fn from [%c]", drive));
+        for (; !query.Eof(); query.NextRow())
+            keys.push_back(NameKey(query.GetUInt64Field(0), FoldedName(query.GetStringField(1))));
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<uint64_t> twice;
+    for (size_t i = 1; i < keys.size(); ++i)
+        if (keys[i] == keys[i - 1] && (twice.empty() || twice.back() != keys[i])) twice.push_back(keys[i]);
+    return twice;
+}
+
 // Callers have the drive's table at hand (it was made sure of when the row
-// they name was read).
+// they name was read). The table is read through twice, in its own order:
+// once for each row's key, then whole only for the rows whose key another
+// row shares. Grouping the folded names in SQL sorted every row of the
+// table; a key met twice by chance only adds a group of one row, which
+// shares its name with no other.
 const SharedNames& SharedNamesOf(char drive) {
     static SharedNames cached;
     if (cached.drive == drive && cached.openings == CatalogueOpenings() &&
         cached.generation == CScanTable::RowsGeneration())
         return cached;
     cached = SharedNames();
-    RegisterFoldFunction(GetScanDatabase());
-    CSqliteQuery query = GetScanDatabase().ExecQuery(
-        TableSql("select t.pid,yol_fold(t.fn),t.id,t.size,t.created,t.modified,t.isDeleted,t.record from [%c] t join "
-                 "(select pid,yol_fold(fn) k from [%c] group by pid,k having count(*)>1) s on t.pid=s.pid and "
-                 "yol_fold(t.fn)=s.k",
-                 drive));
-    for (; !query.Eof(); query.NextRow()) {
-        const NamedEntry e{query.GetUInt64Field(2), query.GetUInt64Field(3), query.GetUInt64Field(4),
-                           query.GetUInt64Field(5), query.GetIntField(6) != 1, query.GetUInt64Field(7)};
-        std::vector<NamedEntry>& named = cached.folders[query.GetUInt64Field(0)][query.GetStringField(1)];
-        auto same = std::find_if(named.begin(), named.end(), [&](const NamedEntry& x) { return x.Same(e); });
-        if (same == named.end()) {
-            named.push_back(e);
-            continue;
+    const std::vector<uint64_t> twice = KeysMetTwice(drive);
+    if (!twice.empty()) {
+        CSqliteQuery query = GetScanDatabase().ExecQuery(
+            TableSql("select pid,fn,id,size,created,modified,isDeleted,record from [%c]", drive));
+        for (; !query.Eof(); query.NextRow()) {
+            const uint64_t pid = query.GetUInt64Field(0);
+            std::string folded = FoldedName(query.GetStringField(1));
+            if (!std::binary_search(twice.begin(), twice.end(), NameKey(pid, folded))) continue;
+            const NamedEntry e{query.GetUInt64Field(2), query.GetUInt64Field(3), query.GetUInt64Field(4),
+                               query.GetUInt64Field(5), query.GetIntField(6) != 1, query.GetUInt64Field(7)};
+            std::vector<NamedEntry>& named = cached.folders[pid][std::move(folded)];
+            auto same = std::find_if(named.begin(), named.end(), [&](const NamedEntry& x) { return x.Same(e); });
+            if (same == named.end()) {
+                named.push_back(e);
+                continue;
+            }
+            same->present = same->present || e.present;
+            same->firstRecord = std::min(same->firstRecord, e.firstRecord);
         }
-        same->present = same->present || e.present;
-        same->firstRecord = std::min(same->firstRecord, e.firstRecord);
     }
     cached.drive = drive;
     cached.openings = CatalogueOpenings();

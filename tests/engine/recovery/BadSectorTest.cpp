@@ -126,6 +126,16 @@ TEST(BadSectors, AnNtfsTableSectorCostsItsRecordAloneInBothScans) {
         recovered += r.result;
     }
     EXPECT_EQ(recovered, 20);
+
+    // The record in the bad sector, asked for by itself: its lone read fails
+    // and the read again through the cache fails it too; nothing is written.
+    const uint64_t lostRecord = volume->RecordPosition(5000);
+    ASSERT_EQ(RowsAt(listed, lostRecord).size(), 1u) << "record 5000";
+    SetLastErrorCode(0);
+    const Recording r = Recover(lostRecord, out, Recording(), true, kNtfsDrive, true);
+    EXPECT_FALSE(r.result);
+    EXPECT_EQ(GetEngineError(), static_cast<uint32_t>(ENGINE_ERR_READ_RECORD));
+    EXPECT_EQ(r.files, 0);
 }
 
 // One FAT32 volume of the fatdata builder: its letter and the files its
