@@ -36,13 +36,18 @@ void CClusterChain::LoadFatWindow(uint32_t cluster) {
     const CFat32BootSector& boot = m_volume->BootSector();
     // A window that cannot be read stays empty; Next then ends the chain. A
     // bad sector in it costs only the entries it holds.
-    m_volume->ReadBytes(m_fatWindow, boot.FatEntryOffset(cluster), m_bytesPerCluster, &m_fatLost);
+    const auto read = [&](CFatBuffer* window, uint64_t offset, ByteRanges* lost) {
+        if (m_alone)
+            m_volume->ReadBytesPastCache(window, offset, m_bytesPerCluster, lost);
+        else
+            m_volume->ReadBytes(window, offset, m_bytesPerCluster, lost);
+    };
+    read(m_fatWindow, boot.FatEntryOffset(cluster), &m_fatLost);
     if (m_checkMirror) {
         // A second FAT that cannot be read says nothing against the first.
         const uint64_t fatBytes = static_cast<uint64_t>(boot.sectorsPerFat) << boot.sectorShift;
         m_mirrorWindow = new CFatBuffer;
-        m_volume->ReadBytes(m_mirrorWindow, boot.FatEntryOffset(cluster) + fatBytes, m_bytesPerCluster,
-                            &m_mirrorLost);
+        read(m_mirrorWindow, boot.FatEntryOffset(cluster) + fatBytes, &m_mirrorLost);
     }
     m_windowStart = cluster;
     m_currentCluster = cluster;
@@ -161,14 +166,15 @@ bool CClusterChain::ReadRun(uint32_t first, uint32_t count, uint32_t length, Dat
                             void* context) {
     const uint64_t offset = static_cast<uint64_t>(m_volume->BootSector().ClusterToOffset(first));
     const uint32_t bytes = count * m_bytesPerCluster;
-    if (count == 1) {
+    if (count == 1 && !m_oneClusterAlone) {
         // Through the cache: the clusters of a fragmented file often lie close.
         CFatBuffer data;
         if (m_volume->ReadBytes(&data, offset, m_bytesPerCluster)) return Hand(data.Data(), length, callback, context);
     }
     if (m_runBuffer.size() < bytes) m_runBuffer.resize(bytes);
     uint32_t got = 0;
-    if (count > 1 && m_volume->ReadVolume(offset, m_runBuffer.data(), bytes, &got) && got == bytes)
+    if ((count > 1 || m_oneClusterAlone) && m_volume->ReadVolume(offset, m_runBuffer.data(), bytes, &got) &&
+        got == bytes)
         return Hand(m_runBuffer.data(), length, callback, context);
     // Not all of it could be read. A medium taken out or swapped fails here
     // too: only a volume still there makes the missing bytes damage.
@@ -188,6 +194,7 @@ bool CClusterChain::ReadFileData(CFat32Volume* volume, uint64_t firstSector, uin
     if (!volume || !callback || size == 0) return false;
     const CFat32BootSector& boot = volume->BootSector();
     if (boot.sectorsPerCluster == 0 || boot.bytesPerCluster == 0) return false;
+    m_oneClusterAlone = m_alone && size <= boot.bytesPerCluster;
     // A first sector before the data area would be cluster 0 or 1, and one
     // past the volume's last cluster holds nothing: the entry's data cannot
     // lie where it says.

@@ -73,6 +73,12 @@ public:
         m_weighOwners = true;
         m_liveChains = liveChains;
     }
+    // Makes the next ReadFileData read past the cache its windows of the FAT
+    // and, for a file of one cluster, its data: for one file asked for by
+    // itself, whose few entries and one cluster would each cost a 512 KiB
+    // unit (the cache is emptied for every request). The one-cluster runs of
+    // a fragmented file still go through the cache, as they often lie close.
+    void ReadAlone() { m_alone = true; }
     // Hands the first `length` bytes (at most a cluster) of a cluster to the callback.
     bool ReadCluster(uint32_t cluster, uint32_t length, DataChunkCallback callback, void* context);
 
@@ -114,6 +120,8 @@ private:
     uint32_t m_currentCluster = 0;
     uint32_t m_bytesPerCluster = 0;
     bool m_checkMirror = false;
+    bool m_alone = false;
+    bool m_oneClusterAlone = false;  // the file ReadFileData reads fits in a cluster, and m_alone
     bool m_mirrorDiffers = false;
     bool m_weighOwners = false;
     const CLiveClusterMap* m_liveChains = nullptr;

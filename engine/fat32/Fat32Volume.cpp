@@ -1,5 +1,7 @@
 #include "Fat32Volume.h"
 
+#include <vector>
+
 #include "VolumeRegistry.h"
 
 namespace {
@@ -51,6 +53,15 @@ bool CFat32Volume::ReadBytes(CFatBuffer* buffer, uint64_t offset, uint32_t lengt
     buffer->CopyFrom(bytes, length, offset);
     buffer->SetGeometry(&m_bootSector);
     TrimCache(kCachedBlocks);
+    return true;
+}
+
+bool CFat32Volume::ReadBytesPastCache(CFatBuffer* buffer, uint64_t offset, uint32_t length, ByteRanges* lost) {
+    if (!buffer || length == 0) return false;
+    std::vector<uint8_t> bytes;
+    if (!ReadReadable(offset, length, &bytes, lost)) return false;
+    buffer->CopyFrom(bytes.data(), length, offset);
+    buffer->SetGeometry(&m_bootSector);
     return true;
 }
 

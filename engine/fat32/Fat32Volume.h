@@ -18,6 +18,8 @@ public:
     // The same where sectors the volume fails to give do not fail the read:
     // they are zeros in the copy and their ranges (from `offset`) go to *lost.
     bool ReadBytes(CFatBuffer* buffer, uint64_t offset, uint32_t length, ByteRanges* lost);
+    // That read past the cache (CVolumeDevice::ReadReadable).
+    bool ReadBytesPastCache(CFatBuffer* buffer, uint64_t offset, uint32_t length, ByteRanges* lost);
     // The same read straight from the volume, past the cache: for bytes read
     // once (a directory cluster), where mapping a whole 512 KiB unit would cost
     // far more than the read itself.

@@ -149,6 +149,34 @@ const uint8_t* CVolumeDevice::MapReadable(uint64_t offset, uint32_t length, Byte
     return bytes;
 }
 
+bool CVolumeDevice::ReadReadable(uint64_t offset, uint32_t length, std::vector<uint8_t>* out, ByteRanges* lost) {
+    lost->clear();
+    if (length == 0) return false;
+    // Whole sectors, as a cached block is read: a failure narrows to them.
+    const uint64_t start = offset - offset % m_sectorSize;
+    const uint64_t span = (offset + length - start + m_sectorSize - 1) / m_sectorSize * m_sectorSize;
+    if (span > UINT32_MAX) return false;
+    const uint32_t blockLength = static_cast<uint32_t>(span);
+    uint32_t valid = 0;
+    ByteRanges blockLost;
+    uint8_t* memory = ReadBlock(start, blockLength, &valid, &blockLost);
+    if (!memory) return false;
+    const uint32_t delta = static_cast<uint32_t>(offset - start);
+    // The range must lie in what the volume had: zeros past its end are not data.
+    const bool inside = delta <= valid && length <= valid - delta;
+    if (inside) {
+        out->assign(memory + delta, memory + delta + length);
+        for (const auto& r : blockLost) {
+            if (!RangeMeets(r, delta, length)) continue;
+            const uint32_t from = r.first > delta ? r.first - delta : 0;
+            const uint32_t to = r.second - delta < length ? r.second - delta : length;
+            lost->emplace_back(from, to);
+        }
+    }
+    FreeBlockMemory(memory, blockLength);
+    return inside;
+}
+
 uint8_t* CVolumeDevice::MapBlock(uint64_t offset, uint32_t length, const CCacheBlock** found) {
     // A hit never reorders the cache: blocks leave it in the order they came.
     for (ListNode* n = m_cache.HeadNode(); n; n = n->next) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "CacheBlockList.h"
 #include "Engine.h"
@@ -72,6 +73,11 @@ public:
     // ranges (from `offset`) in *lost; null as MapRange for the rest. For
     // readers that can use what is around a bad sector.
     const uint8_t* MapReadable(uint64_t offset, uint32_t length, ByteRanges* lost);
+    // MapReadable's bytes read past the cache into *out, from the sectors
+    // that hold them alone: for a request that reads a few bytes of a region
+    // once (one file's chain), where the cache would read a 512 KiB unit for
+    // them. False where MapReadable gives null.
+    bool ReadReadable(uint64_t offset, uint32_t length, std::vector<uint8_t>* out, ByteRanges* lost);
     // Drops the oldest blocks until at most `keep` remain; buffers viewing a
     // dropped block take private copies first.
     void TrimCache(uint16_t keep);

@@ -36,6 +36,9 @@ bool CFat32Recoverer::Recover(char drive, uint32_t recordLow, uint32_t recordHig
     KeepCallbacks(drive, file, progress, fileDone, exists, user);
     FatEntryInfo entry;
     if (!QueryRowByRecord(drive, Record(recordLow, recordHigh), &entry)) return false;
+    // A file asked for by itself reads its chain's entries past the cache; a
+    // folder's files share the cached units of the FAT.
+    m_alone = !(entry.attributes & kFolderBit);
     return RecoverItem(&entry, destination);
 }
 
@@ -51,6 +54,7 @@ bool CFat32Recoverer::ReadData(const FatEntryInfo& entry, DataChunkCallback call
     // A deleted file whose clusters were taken again, or a live one whose
     // chain another live chain runs into, is read as it lies and flagged.
     chain.WeighOwners(entry.isDeleted ? nullptr : LiveChainsOf(m_drive, m_volume));
+    if (m_alone) chain.ReadAlone();
     const bool read = chain.ReadFileData(m_volume, entry.firSector, static_cast<uint32_t>(entry.size), callback,
                                          context, !entry.isDeleted);
     switch (chain.State()) {

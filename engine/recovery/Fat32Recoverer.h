@@ -73,4 +73,6 @@ private:
     // m_volume: a new device (the card gone and back) reads them again.
     std::unordered_map<uint64_t, std::vector<uint8_t>> m_readBack;
     size_t m_readBackBytes = 0;
+    // Whether the request is for one file by itself (see Recover).
+    bool m_alone = false;
 };
