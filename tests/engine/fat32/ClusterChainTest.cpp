@@ -452,9 +452,6 @@ TEST(ClusterChain, NoByteComesFromBeyondTheVolumesLastCluster) {
     }
 }
 
-}  // namespace
-
-namespace {
 
 // A live chain that takes the volume's last three clusters and goes on at
 // chain.bin's eight (a writer whose next-free hint lay near the end): every
