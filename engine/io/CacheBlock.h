@@ -21,6 +21,16 @@ inline bool RangesMeet(const ByteRanges& ranges, uint32_t at, uint32_t length) {
     return false;
 }
 
+// The ranges that meet [at, at + length), cut to it and made relative to `at`.
+inline void RangesWithin(const ByteRanges& ranges, uint32_t at, uint32_t length, ByteRanges* out) {
+    for (const auto& r : ranges) {
+        if (!RangeMeets(r, at, length)) continue;
+        const uint32_t from = r.first > at ? r.first - at : 0;
+        const uint32_t to = r.second - at < length ? r.second - at : length;
+        out->emplace_back(from, to);
+    }
+}
+
 struct CCacheBlock {
     uint64_t start = 0;       // byte offset on the volume, a multiple of 512 KiB
     uint32_t length = 0;      // bytes of memory, a whole number of units
@@ -32,13 +42,6 @@ struct CCacheBlock {
     ByteRanges lost;
 
     // The lost ranges that meet [at, at + length) of the block, relative to `at`.
-    void LostWithin(uint32_t at, uint32_t length, ByteRanges* out) const {
-        for (const auto& r : lost) {
-            if (!RangeMeets(r, at, length)) continue;
-            const uint32_t from = r.first > at ? r.first - at : 0;
-            const uint32_t to = r.second - at < length ? r.second - at : length;
-            out->emplace_back(from, to);
-        }
-    }
+    void LostWithin(uint32_t at, uint32_t length, ByteRanges* out) const { RangesWithin(lost, at, length, out); }
     bool Loses(uint32_t at, uint32_t length) const { return RangesMeet(lost, at, length); }
 };

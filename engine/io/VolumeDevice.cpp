@@ -166,12 +166,7 @@ bool CVolumeDevice::ReadReadable(uint64_t offset, uint32_t length, std::vector<u
     const bool inside = delta <= valid && length <= valid - delta;
     if (inside) {
         out->assign(memory + delta, memory + delta + length);
-        for (const auto& r : blockLost) {
-            if (!RangeMeets(r, delta, length)) continue;
-            const uint32_t from = r.first > delta ? r.first - delta : 0;
-            const uint32_t to = r.second - delta < length ? r.second - delta : length;
-            lost->emplace_back(from, to);
-        }
+        RangesWithin(blockLost, delta, length, lost);
     }
     FreeBlockMemory(memory, blockLength);
     return inside;
