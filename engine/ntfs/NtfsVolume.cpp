@@ -57,16 +57,21 @@ bool CNtfsVolume::MapsTable(CMftRecord* record) const {
     return data->lastVcn != ~uint64_t(0) && clusters == data->lastVcn + 1;
 }
 
-CMftRecord* CNtfsVolume::ReadLoneRecord(uint64_t position, bool asWritten) {
+bool CNtfsVolume::CopyRecordBytes(uint64_t offset, CNtfsBuffer* buffer) {
     const uint32_t size = m_bootSector.recordSize;
-    uint64_t offset = 0;
-    if (!RecordOffsetOfPosition(position, m_bootSector.recordShift, &offset)) return nullptr;
     std::vector<uint8_t> bytes(size);
     uint32_t got = 0;
-    if (!ReadVolume(offset, bytes.data(), size, &got) || got != size) return nullptr;
+    if (!ReadVolume(offset, bytes.data(), size, &got) || got != size) return false;
+    buffer->CopyFrom(bytes.data(), size, offset);
+    buffer->SetGeometry(&m_bootSector);
+    return true;
+}
+
+CMftRecord* CNtfsVolume::ReadLoneRecord(uint64_t position, bool asWritten) {
+    uint64_t offset = 0;
+    if (!RecordOffsetOfPosition(position, m_bootSector.recordShift, &offset)) return nullptr;
     CNtfsBuffer buffer;
-    buffer.CopyFrom(bytes.data(), size, offset);
-    buffer.SetGeometry(&m_bootSector);
+    if (!CopyRecordBytes(offset, &buffer)) return nullptr;
     return ParseRecord(&buffer, position, asWritten);
 }
 
@@ -342,14 +347,7 @@ CMftRecord* CNtfsVolume::ReadRecordAt(uint64_t position, bool alone) {
             buffer.SetGeometry(&m_bootSector);
         }
     }
-    if (!buffer.Data() && alone) {
-        split.resize(g.recordSize);
-        uint32_t got = 0;
-        if (ReadVolume(offset, split.data(), g.recordSize, &got) && got == g.recordSize) {
-            buffer.CopyFrom(split.data(), g.recordSize, offset);
-            buffer.SetGeometry(&m_bootSector);
-        }
-    }
+    if (!buffer.Data() && alone) CopyRecordBytes(offset, &buffer);
     if (!buffer.Data() && !ReadBuffer(&buffer, offset, g.recordSize)) return nullptr;
     return ParseRecord(&buffer, position);
 }

@@ -150,6 +150,9 @@ private:
     // The record at a table position (record 0 or its copy), read on its own
     // past the cache; asWritten as CMftRecord::Parse.
     CMftRecord* ReadLoneRecord(uint64_t position, bool asWritten);
+    // The record-size bytes at `offset`, read past the cache, into the buffer;
+    // false when they cannot be read whole.
+    bool CopyRecordBytes(uint64_t offset, CNtfsBuffer* buffer);
     // ReadRecord, through the cache or (alone) past it as ReadRecordAlone.
     CMftRecord* ReadRecordAt(uint64_t position, bool alone);
     static bool IsMftRecord(CMftRecord* record);
