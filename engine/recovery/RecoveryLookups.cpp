@@ -319,12 +319,10 @@ bool QueryRowName(char drive, uint64_t record, std::string* name) {
 }
 
 bool QueryListedFile(char drive, uint64_t record, std::wstring* name, uint64_t* size) {
-    CScanTable table(drive);
-    CSqliteQuery query = table.Database().ExecQuery(table.Sql("select fn,size,isDir from [%c] where record=?"),
-                                                    {SqlValue::UInt(record)});
-    if (query.Eof() || query.GetIntField(2) != 0) return false;
-    if (name) *name = platform::Utf8ToWide(query.GetStringField(0));
-    if (size) *size = query.GetUInt64Field(1);
+    const CatalogueRow* row = RowOfRecord(drive, record);
+    if (!row || row->isDir != 0) return false;
+    if (name) *name = platform::Utf8ToWide(row->fn);
+    if (size) *size = row->size;
     return true;
 }
 
