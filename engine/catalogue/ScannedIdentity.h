@@ -14,6 +14,13 @@
 // readers (the main thread's recoveries) need no lock. The catalogue's own
 // rule serialises the two: no recovery runs while the drive is being scanned.
 //
+// What the readers work out from the rows and the volume (the recovery's
+// caches: see CScannedDerived) is kept with the record and goes with it: a new
+// scan of the drive, its table dropped or the catalogue opened anew forget it.
+// Only the readers (the main thread, after Seal) fill it, take it and drop it,
+// one at a time as the application serialises the entry points; no scan of
+// the drive runs meanwhile, so it needs no lock either.
+//
 // Memory: a scan of millions of rows keeps millions of these, inside a 32-bit
 // address space. The sequence numbers are packed with their position into 8
 // bytes a row; the entries take 40 bytes a row in blocks of kEntriesPerBlock,
@@ -26,6 +33,13 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+// The readers' own record kept with a scanned identity; opaque to the
+// catalogue, which only destroys it.
+class CScannedDerived {
+public:
+    virtual ~CScannedDerived() = default;
+};
 
 class CScannedIdentity {
 public:
@@ -57,6 +71,12 @@ public:
     // What the two maps hold on the heap, reserve included (bytes).
     size_t HeapBytes() const;
 
+    // The readers' record kept with this one (see above); null until kept.
+    // Kept and dropped through a reader's const view: it is no part of what
+    // the scan saw.
+    CScannedDerived* Derived() const { return m_derived.get(); }
+    void KeepDerived(std::unique_ptr<CScannedDerived> derived) const { m_derived = std::move(derived); }
+
 private:
     struct Entry {
         uint64_t place;  // 0: no entry remembered for the record
@@ -73,6 +93,7 @@ private:
     uint64_t m_entryCount = 0;  // records 1..m_entryCount have a slot
     size_t m_lastBlockSize = kEntriesPerBlock;  // slots allocated in the last block
     bool m_sealed = false;
+    mutable std::unique_ptr<CScannedDerived> m_derived;
 };
 
 // The per-drive records. A letter in either case names one drive.

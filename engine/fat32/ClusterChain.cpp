@@ -125,12 +125,25 @@ bool CClusterChain::InUse(uint32_t cluster) {
            (value & kLinkMask) != 0;
 }
 
+bool CClusterChain::FreeInFat(uint32_t cluster) {
+    if (!WindowHolds(cluster)) LoadFatWindow(cluster);
+    const uint32_t at = (cluster - m_windowStart) * 4;
+    uint32_t value = 0;
+    return WindowHolds(cluster) && !RangesMeet(m_fatLost, at, 4) && m_fatWindow->ReadU32At(at, &value) &&
+           (value & kLinkMask) == 0;
+}
+
 void CClusterChain::WeighOwner(uint32_t cluster, bool live) {
     if (m_state != FileDataState::kSound) return;
-    // A live file's own entries are in use by right; what counts against it is
-    // a second live chain through the cluster. A deleted file owns nothing: a
+    // A cluster counts against a file only where a live file holds it that is
+    // not this file: two live chains there, or one for a file outside the
+    // live tree. Without the live chains, a deleted file owns nothing: a
     // cluster the FAT gives to anyone holds another file's bytes.
-    const bool taken = live ? m_liveChains && m_liveChains->Shared(cluster) : InUse(cluster);
+    bool taken = false;
+    if (m_liveChains)
+        taken = m_liveChains->Shared(cluster) || (!m_liveEntry && m_liveChains->Held(cluster));
+    else
+        taken = !live && InUse(cluster);
     if (taken) m_state = FileDataState::kDamaged;
 }
 
@@ -209,6 +222,16 @@ bool CClusterChain::ReadFileData(CFat32Volume* volume, uint64_t firstSector, uin
     const uint32_t first = static_cast<uint32_t>(index + kFirstDataCluster);
     m_checkMirror = live && boot.fatCount >= 2 && boot.fatsMirrored;
     Begin(volume, first, end);
+    const bool weighOwners = m_weighOwners;
+    m_weighOwners = false;
+    m_liveEntry = weighOwners && m_liveChains && m_liveChains->IsLiveEntry(first, size);
+    // Rows outside the live tree whose chain the FAT no longer holds (a
+    // quick format or a deletion cleared it): their clusters in order, as a
+    // deleted file's.
+    if (live && weighOwners && m_liveChains && !m_liveEntry && FreeInFat(first)) {
+        live = false;
+        m_checkMirror = false;
+    }
 
     // The chain may go on at any cluster of the volume (a writer that reached
     // the volume's end goes on at its start): each cluster is checked against
@@ -242,8 +265,6 @@ bool CClusterChain::ReadFileData(CFat32Volume* volume, uint64_t firstSector, uin
         return true;
     };
 
-    const bool weighOwners = m_weighOwners;
-    m_weighOwners = false;
     if (weighOwners) WeighOwner(first, live);
     uint32_t done = 1;
     uint32_t cluster = first;

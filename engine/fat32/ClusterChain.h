@@ -63,12 +63,18 @@ public:
     bool ReadFileData(CFat32Volume* volume, uint64_t firstSector, uint32_t size, DataChunkCallback callback,
                       void* context, bool live = false);
     FileDataState State() const { return m_state; }
-    // Makes the next ReadFileData weigh who holds the clusters it reads: a
-    // deleted file's data are damaged where the FAT in use gives one of its
-    // clusters to a file (a non-zero entry: the cluster was taken again); a
-    // live file's where its chain passes a cluster that another live chain of
-    // the map leads through too (null: none is known). The bytes are handed
-    // on all the same.
+    // Makes the next ReadFileData weigh who holds the clusters it reads: the
+    // data are damaged where two live chains of the map lead through a
+    // cluster read, and, for a file that is no entry of the live tree (see
+    // CLiveClusterMap::IsLiveEntry: its first cluster and size), where one
+    // does: those bytes are another file's. A file of the live tree owns its
+    // chain, and so does the same file under another entry. With a map, a
+    // file read as live that is no entry of the live tree and whose first
+    // cluster the FAT in use gives to no one (a folder's rows a format or a
+    // deletion left where no live folder leads) is read as a deleted file is.
+    // Without a map (null), a deleted file's data are damaged where the FAT
+    // in use gives one of its clusters to a file (a non-zero entry), a live
+    // file's never. The bytes are handed on all the same.
     void WeighOwners(const CLiveClusterMap* liveChains) {
         m_weighOwners = true;
         m_liveChains = liveChains;
@@ -102,6 +108,8 @@ private:
     // Whether the FAT in use gives the cluster to a file (a non-zero entry);
     // false where its entry cannot be read.
     bool InUse(uint32_t cluster);
+    // Whether the FAT in use reads 0 for the cluster; false where it cannot be read.
+    bool FreeInFat(uint32_t cluster);
     // Marks the data damaged when the cluster, read for the file, is held by
     // another file (see WeighOwners).
     void WeighOwner(uint32_t cluster, bool live);
@@ -125,6 +133,7 @@ private:
     bool m_mirrorDiffers = false;
     bool m_weighOwners = false;
     const CLiveClusterMap* m_liveChains = nullptr;
+    bool m_liveEntry = false;  // the file ReadFileData reads is an entry of m_liveChains' live tree
     FileDataState m_state = FileDataState::kSound;
     CClusterSet m_visited;
     std::vector<uint8_t> m_runBuffer;

@@ -5,19 +5,26 @@
 #include "ClusterChain.h"
 #include "Fat32Volume.h"
 
-void CLiveClusterMap::Build(CFat32Volume* volume, std::vector<uint32_t> firstClusters) {
+void CLiveClusterMap::Build(CFat32Volume* volume, std::vector<LiveEntry> entries) {
     m_held.clear();
     m_shared.clear();
     m_anyShared = false;
+    std::sort(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    m_entries = std::move(entries);
     if (!volume) return;
     const uint32_t end = volume->DataClusterEnd();
     const size_t words = (static_cast<size_t>(end) + 63) / 64;
     m_held.assign(words, 0);
     m_shared.assign(words, 0);
-    std::sort(firstClusters.begin(), firstClusters.end());
-    firstClusters.erase(std::unique(firstClusters.begin(), firstClusters.end()), firstClusters.end());
+    // One walk per first cluster: the entries of one chain (a file and its
+    // copy, sized alike or not) lead through it once.
+    std::vector<uint32_t> firsts;
+    firsts.reserve(m_entries.size());
+    for (const LiveEntry& e : m_entries)
+        if (firsts.empty() || firsts.back() != e.first) firsts.push_back(e.first);
     CClusterChain chain;
-    for (const uint32_t first : firstClusters) {
+    for (const uint32_t first : firsts) {
         if (first < 2 || first >= end || !chain.Start(volume, first)) continue;
         uint32_t cluster = first;
         do {
@@ -30,4 +37,9 @@ void CLiveClusterMap::Build(CFat32Volume* volume, std::vector<uint32_t> firstClu
             }
         } while (chain.Next(cluster));
     }
+}
+
+bool CLiveClusterMap::IsLiveEntry(uint32_t first, uint64_t size) const {
+    if (size > UINT32_MAX) return false;
+    return std::binary_search(m_entries.begin(), m_entries.end(), LiveEntry{first, static_cast<uint32_t>(size)});
 }

@@ -1,5 +1,7 @@
 #include "VolumeDevice.h"
 
+#include <atomic>
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -19,6 +21,8 @@ bool CVolumeDevice::Open(char letter, bool readBootSector) {
     Close();
     m_handle = platform::OpenVolume(letter);
     m_letter = letter;
+    static std::atomic<uint64_t> s_openings{0};
+    m_opening = ++s_openings;
     m_bootKept = false;
     if (m_handle && readBootSector && !ReadBootSector(0)) return false;
     return IsOpen();

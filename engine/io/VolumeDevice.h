@@ -29,6 +29,11 @@ public:
 
     bool Open(char letter, bool readBootSector);
     void Close();
+    // A number no other opening of a device in the process bears (0 before the
+    // first): what is worked out from a volume's bytes is kept for this
+    // opening, and a device opened afresh in its place (another card, though
+    // it be at the same address) has another.
+    uint64_t Opening() const { return m_opening; }
     bool IsOpen() const { return m_handle != nullptr; }
     // Reads sector 0 past the cache and keeps it, for StillAnswers; false when
     // it cannot be read whole.
@@ -148,6 +153,7 @@ private:
 
     platform::Handle m_handle = nullptr;
     char m_letter = 0;
+    uint64_t m_opening = 0;
     // Sector 0 as KeepBootSector read it (m_bootKept), and whether
     // a read has failed since the device was last found answering.
     uint8_t m_bootBytes[kSectorSize] = {};

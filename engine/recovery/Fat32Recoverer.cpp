@@ -1,11 +1,13 @@
 #include "Fat32Recoverer.h"
 
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "ClusterChain.h"
 #include "FatBuffer.h"
 #include "LiveChains.h"
+#include "LiveClusterMap.h"
 #include "ScanDatabase.h"
 #include "ScannedIdentity.h"
 #include "OutputName.h"
@@ -51,9 +53,11 @@ bool CFat32Recoverer::ReadData(const FatEntryInfo& entry, DataChunkCallback call
         return false;
     }
     CClusterChain chain;
-    // A deleted file whose clusters were taken again, or a live one whose
-    // chain another live chain runs into, is read as it lies and flagged.
-    chain.WeighOwners(entry.isDeleted ? nullptr : LiveChainsOf(m_drive, m_volume));
+    // A file whose clusters a live file other than itself holds (a deleted
+    // file's taken again, a live chain another live chain runs into) is read
+    // as it lies and flagged.
+    std::unique_ptr<CLiveClusterMap> uncached;
+    chain.WeighOwners(LiveChainsOf(m_drive, m_volume, &uncached));
     if (m_alone) chain.ReadAlone();
     const bool read = chain.ReadFileData(m_volume, entry.firSector, static_cast<uint32_t>(entry.size), callback,
                                          context, !entry.isDeleted);

@@ -37,10 +37,10 @@ private:
     // The entry's data to the callback. False, with ENGINE_ERR_DAMAGED_DATA,
     // for data handed on with zeros where they could not be read, cut at the
     // volume's end, read along a live file's broken chain (see
-    // CClusterChain::ReadFileData), read from clusters another file holds (a
-    // deleted file's clusters the FAT gives to a file; a live file's chain
-    // crossing another live chain of the scan) and for a size or first
-    // cluster no file can have; with ENGINE_ERR_VOLUME_CHANGED when the volume went away during the
+    // CClusterChain::ReadFileData), read from clusters a live file of the
+    // live tree other than itself holds (see LiveChainsOf and
+    // CClusterChain::WeighOwners) and for a size or first cluster no file
+    // can have; with ENGINE_ERR_VOLUME_CHANGED when the volume went away during the
     // read; without an error for a refused chunk.
     bool ReadData(const FatEntryInfo& entry, DataChunkCallback callback, void* context);
 

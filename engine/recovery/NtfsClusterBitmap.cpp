@@ -7,6 +7,7 @@
 #include "MftRecord.h"
 #include "NtfsAttribute.h"
 #include "NtfsVolume.h"
+#include "RecoveryCaches.h"
 
 namespace {
 
@@ -19,32 +20,38 @@ struct StreamRun {
     bool sparse;
 };
 
-// The runs of the volume's $Bitmap, read from record 6 once per volume: a
-// recovery of thousands of deleted files, one entry point call each, reads
-// the record once instead of once a file. Its bits are read afresh each time.
-struct BitmapRuns {
-    const CNtfsVolume* volume = nullptr;
-    uint64_t serialNumber = 0;
+// The runs of the volume's $Bitmap, read from record 6 once per scanned
+// volume: a recovery of thousands of deleted files, one entry point call each,
+// reads the record once instead of once a file. Its bits are read afresh each
+// time.
+struct BitmapRuns : CRecoveryCaches::Slot {
+    uint64_t opening = 0;  // the device's opening the runs were read on
     bool found = false;
     std::vector<StreamRun> runs;
 };
 
-const BitmapRuns& BitmapRunsOf(CNtfsVolume* volume) {
-    static BitmapRuns kept;
-    if (kept.volume == volume && kept.serialNumber == volume->BootSector().serialNumber) return kept;
-    kept = BitmapRuns();
-    kept.volume = volume;
-    kept.serialNumber = volume->BootSector().serialNumber;
+void ReadBitmapRuns(CNtfsVolume* volume, BitmapRuns* kept) {
+    kept->opening = volume->Opening();
+    kept->found = false;
+    kept->runs.clear();
     std::unique_ptr<CMftRecord> record(volume->ReadRecordByNumber(kBitmapRecord));
     CNtfsAttribute* bitmap = record ? record->attributes.Find(kData) : nullptr;
-    if (!bitmap || !bitmap->nonResident) return kept;
+    if (!bitmap || !bitmap->nonResident) return;
     uint64_t vcn = 0;
     for (ListNode* n = bitmap->runs.HeadNode(); n; n = n->next) {
         const DataRun* run = static_cast<const DataRun*>(n->element);
-        kept.runs.push_back({vcn, run->lcn, run->length, run->sparse});
+        kept->runs.push_back({vcn, run->lcn, run->length, run->sparse});
         vcn += run->length;
     }
-    kept.found = true;
+    kept->found = true;
+}
+
+// The drive's kept runs for this opening of the volume, or `scratch` read anew
+// where the drive keeps no identity.
+const BitmapRuns& BitmapRunsOf(char drive, CNtfsVolume* volume, BitmapRuns* scratch) {
+    CRecoveryCaches* caches = RecoveryCachesOf(drive);
+    BitmapRuns& kept = caches ? caches->Get<BitmapRuns>(CRecoveryCaches::kBitmapRuns) : *scratch;
+    if (!caches || kept.opening != volume->Opening()) ReadBitmapRuns(volume, &kept);
     return kept;
 }
 
@@ -108,11 +115,12 @@ private:
 
 }  // namespace
 
-bool DataClustersMarkedInUse(CNtfsVolume* volume, CMftRecord& record) {
+bool DataClustersMarkedInUse(char drive, CNtfsVolume* volume, CMftRecord& record) {
     if (!volume || volume->BootSector().clusterSize == 0) return false;
     const CNtfsAttribute* data = record.attributes.Find(kData);
     if (!data || !data->nonResident || !data->runs.HeadNode()) return false;
-    const BitmapRuns& bitmap = BitmapRunsOf(volume);
+    BitmapRuns scratch;
+    const BitmapRuns& bitmap = BitmapRunsOf(drive, volume, &scratch);
     if (!bitmap.found) return false;
     BitmapReader reader(volume, bitmap.runs);
     const uint64_t total = volume->BootSector().totalClusters;

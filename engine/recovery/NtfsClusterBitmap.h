@@ -10,5 +10,7 @@ class CNtfsVolume;
 // runs as in use. Only the bitmap's bytes that cover those clusters are read,
 // through the block cache. False for a record with no clusters (resident or
 // sparse data) and where the bitmap cannot be read: without it nothing speaks
-// against the data.
-bool DataClustersMarkedInUse(CNtfsVolume* volume, CMftRecord& record);
+// against the data. The bitmap's runs are read from record 6 once for the
+// drive's scanned identity and that opening of the volume (see
+// RecoveryCaches.h), every time where no identity is kept.
+bool DataClustersMarkedInUse(char drive, CNtfsVolume* volume, CMftRecord& record);

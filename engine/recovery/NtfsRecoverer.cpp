@@ -91,8 +91,8 @@ bool HoldsListedName(CMftRecord& record, const std::string& listed, bool listRea
 
 // Whether a deleted file's clusters went to another file since: its bytes
 // there are that file's.
-bool ClustersTakenAgain(CNtfsVolume* volume, CMftRecord& record) {
-    return !(record.flags & CMftRecord::kFlagInUse) && DataClustersMarkedInUse(volume, record);
+bool ClustersTakenAgain(char drive, CNtfsVolume* volume, CMftRecord& record) {
+    return !(record.flags & CMftRecord::kFlagInUse) && DataClustersMarkedInUse(drive, volume, record);
 }
 
 }  // namespace
@@ -185,7 +185,7 @@ bool CNtfsRecoverer::RecoverFileRecord(uint64_t position, const wchar_t* destina
     out.created = info->created;
     out.accessed = info->accessed;
     out.modified = info->modified;
-    out.damaged = lost || RecordDoubtful(*record) || ClustersTakenAgain(m_volume, *record);
+    out.damaged = lost || RecordDoubtful(*record) || ClustersTakenAgain(m_drive, m_volume, *record);
     return WriteOutput(ChildPath(destination, out.name), out, [&](DataChunkCallback callback, void* context) {
         if (lost) return CDataRunList::SendZeros(out.size, callback, context);
         return record->StreamData(m_volume, callback, context);
@@ -263,7 +263,7 @@ uint32_t CNtfsRecoverer::ReadToBuffer(char drive, uint32_t recordLow, uint32_t r
         if (lost) return CDataRunList::SendZeros(listed, callback, context);
         return record->StreamData(m_volume, callback, context);
     });
-    if ((lost || RecordDoubtful(*record) || ClustersTakenAgain(m_volume, *record)) &&
+    if ((lost || RecordDoubtful(*record) || ClustersTakenAgain(m_drive, m_volume, *record)) &&
         GetLastErrorCode() != ENGINE_ERR_VOLUME_CHANGED)
         SetLastErrorCode(ENGINE_ERR_DAMAGED_DATA);
     return copied;

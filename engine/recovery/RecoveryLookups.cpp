@@ -12,6 +12,7 @@
 
 #include "Engine.h"
 #include "OutputName.h"
+#include "RecoveryCaches.h"
 #include "ScanTable.h"
 #include "platform/Platform.h"
 
@@ -73,12 +74,9 @@ struct NamedEntry {
 // ones of their folder, and reading a folder for each of its files would
 // cost its size every time (the lost-files folder holds thousands).
 using NamedEntries = std::unordered_map<std::string, std::vector<NamedEntry>>;
-// Read from one catalogue (the connection opened anew is another, whatever its
-// tables hold), one drive's table and one state of its rows.
-struct SharedNames {
-    char drive = 0;
-    uint64_t openings = UINT64_MAX;
-    uint64_t generation = UINT64_MAX;
+// Read once for the drive's scanned identity (see RecoveryCaches.h).
+struct SharedNames : CRecoveryCaches::Slot {
+    bool read = false;
     std::unordered_map<uint64_t, NamedEntries> folders;
 };
 
@@ -114,12 +112,12 @@ std::vector<uint64_t> KeysMetTwice(char drive) {
 // row shares. Grouping the folded names in SQL sorted every row of the
 // table; a key met twice by chance only adds a group of one row, which
 // shares its name with no other.
-const SharedNames& SharedNamesOf(char drive) {
-    static SharedNames cached;
-    if (cached.drive == drive && cached.openings == CatalogueOpenings() &&
-        cached.generation == CScanTable::RowsGeneration())
-        return cached;
-    cached = SharedNames();
+// Where the drive keeps no identity, `scratch` is read anew.
+const SharedNames& SharedNamesOf(char drive, SharedNames* scratch) {
+    CRecoveryCaches* caches = RecoveryCachesOf(drive);
+    SharedNames& cached = caches ? caches->Get<SharedNames>(CRecoveryCaches::kSharedNames) : *scratch;
+    if (cached.read) return cached;
+    cached.folders.clear();
     const std::vector<uint64_t> twice = KeysMetTwice(drive);
     if (!twice.empty()) {
         CSqliteQuery query = GetScanDatabase().ExecQuery(
@@ -140,9 +138,7 @@ const SharedNames& SharedNamesOf(char drive) {
             same->firstRecord = std::min(same->firstRecord, e.firstRecord);
         }
     }
-    cached.drive = drive;
-    cached.openings = CatalogueOpenings();
-    cached.generation = CScanTable::RowsGeneration();
+    cached.read = true;
     return cached;
 }
 
@@ -174,40 +170,40 @@ std::vector<uint64_t> ChildFolderIds(CScanTable& table, uint64_t folderId) {
     return ids;
 }
 
-// The row last read by its record, kept while the catalogue and its rows stay
-// the same: one file's recovery asks for its row's name, then for the name it
-// is written under, and each asking would compile and run the same query.
-struct RowByRecord {
-    char drive = 0;
-    uint64_t openings = UINT64_MAX;
-    uint64_t generation = UINT64_MAX;
+// The row last read by its record, kept for the drive's scanned identity
+// (see RecoveryCaches.h): one file's recovery asks for its row's name, then
+// for the name it is written under, and each asking would compile and run the
+// same query.
+struct RowByRecord : CRecoveryCaches::Slot {
+    bool read = false;
     uint64_t record = 0;
     bool found = false;
     CatalogueRow row;
 };
 
-// The first row with this record; null when there is none.
-const CatalogueRow* RowOfRecord(char drive, uint64_t record) {
-    static RowByRecord last;
-    if (last.drive == drive && last.record == record && last.openings == CatalogueOpenings() &&
-        last.generation == CScanTable::RowsGeneration())
-        return last.found ? &last.row : nullptr;
-    // Made sure of first: opening the catalogue counts as its state changing.
+// The first row with this record; null when there is none. Where the drive
+// keeps no identity, it is read into `scratch`.
+const CatalogueRow* RowOfRecord(char drive, uint64_t record, RowByRecord* scratch) {
+    // Opened first: opening the catalogue forgets the identities, and what
+    // was kept with them.
+    EnsureScanDatabaseOpen();
+    CRecoveryCaches* caches = RecoveryCachesOf(drive);
+    RowByRecord& last = caches ? caches->Get<RowByRecord>(CRecoveryCaches::kRowByRecord) : *scratch;
+    if (last.read && last.record == record) return last.found ? &last.row : nullptr;
+    last.read = false;
     CScanTable table(drive);
-    last.drive = 0;
     CSqliteQuery query =
         table.Database().ExecQuery(table.Sql("select * from [%c] where record=?"), {SqlValue::UInt(record)});
     last.found = !query.Eof();
     if (last.found) last.row = CatalogueRow::Read(query);
-    last.drive = drive;
-    last.openings = CatalogueOpenings();
-    last.generation = CScanTable::RowsGeneration();
     last.record = record;
+    last.read = true;
     return last.found ? &last.row : nullptr;
 }
 
 std::wstring DistinctName(char drive, const CatalogueRow& row, const std::wstring& name) {
-    const SharedNames& shared = SharedNamesOf(drive);
+    SharedNames scratch;
+    const SharedNames& shared = SharedNamesOf(drive, &scratch);
     auto folder = shared.folders.find(row.pid);
     if (folder == shared.folders.end()) return name;
     auto sharing = folder->second.find(FoldedName(row.fn));
@@ -236,7 +232,8 @@ std::wstring DistinctOutputName(CScanTable& table, const CatalogueRow& row, cons
 }
 
 std::wstring DistinctOutputName(char drive, uint64_t record, const std::wstring& name) {
-    const CatalogueRow* row = RowOfRecord(drive, record);
+    RowByRecord scratch;
+    const CatalogueRow* row = RowOfRecord(drive, record, &scratch);
     return row ? DistinctName(drive, *row, name) : name;
 }
 
@@ -312,14 +309,16 @@ bool QueryChildRecords(char drive, uint64_t record, std::vector<uint64_t>* recor
 }
 
 bool QueryRowName(char drive, uint64_t record, std::string* name) {
-    const CatalogueRow* row = RowOfRecord(drive, record);
+    RowByRecord scratch;
+    const CatalogueRow* row = RowOfRecord(drive, record, &scratch);
     if (!row) return false;
     if (name) *name = row->fn;
     return true;
 }
 
 bool QueryListedFile(char drive, uint64_t record, std::wstring* name, uint64_t* size) {
-    const CatalogueRow* row = RowOfRecord(drive, record);
+    RowByRecord scratch;
+    const CatalogueRow* row = RowOfRecord(drive, record, &scratch);
     if (!row || row->isDir != 0) return false;
     if (name) *name = platform::Utf8ToWide(row->fn);
     if (size) *size = row->size;
@@ -356,7 +355,8 @@ bool IsLostFilesFolder(char drive, uint64_t record, std::wstring* name) {
 }
 
 bool QueryRowByRecord(char drive, uint64_t record, FatEntryInfo* entry) {
-    const CatalogueRow* row = RowOfRecord(drive, record);
+    RowByRecord scratch;
+    const CatalogueRow* row = RowOfRecord(drive, record, &scratch);
     if (!row) return false;
     if (entry) AssignEntry(drive, *row, entry);
     return true;

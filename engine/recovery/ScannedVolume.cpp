@@ -2,6 +2,7 @@
 
 #include "Fat32Volume.h"
 #include "NtfsVolume.h"
+#include "RecoveryCaches.h"
 #include "ScannedIdentity.h"
 #include "VolumeIdentity.h"
 
@@ -17,5 +18,9 @@ bool IsScannedVolumeThere(char drive, bool isNTFS, CVolumeDevice** now) {
     CVolumeDevice* device =
         GetVolumeRegistry().Get(drive, kind, VolumeRequest::kReadBack, isNTFS ? NewNtfsVolume : NewFat32Volume);
     if (now) *now = device;
-    return device && IsSameVolume(scanned, device->KeptBootSector());
+    if (device && IsSameVolume(scanned, device->KeptBootSector())) return true;
+    // Nothing worked out on the rows and the volume outlives the volume's
+    // going; the scanned one put back works it out anew.
+    ForgetRecoveryCaches(drive);
+    return false;
 }
