@@ -5,6 +5,10 @@
 #include "ClusterChain.h"
 #include "Fat32Volume.h"
 
+namespace {
+constexpr uint32_t kLinkMask = 0x0FFFFFFF;  // the low 28 bits of a FAT32 entry
+}  // namespace
+
 void CLiveClusterMap::Build(CFat32Volume* volume, std::vector<LiveEntry> entries) {
     m_held.clear();
     m_shared.clear();
@@ -27,15 +31,23 @@ void CLiveClusterMap::Build(CFat32Volume* volume, std::vector<LiveEntry> entries
     for (const uint32_t first : firsts) {
         if (first < 2 || first >= end || !chain.Start(volume, first)) continue;
         uint32_t cluster = first;
-        do {
-            if (cluster >= end) break;
-            if (Test(m_held, cluster)) {
-                Set(m_shared, cluster);
-                m_anyShared = true;
-            } else {
-                Set(m_held, cluster);
+        while (cluster < end) {
+            uint32_t next = cluster;
+            const bool more = chain.Next(next);
+            // A cluster whose entry is 0 is given to no one: the chain that
+            // leads into it is broken there (its own damage), and the bytes
+            // left in it are no live file's.
+            if (more || (next & kLinkMask) != 0) {
+                if (Test(m_held, cluster)) {
+                    Set(m_shared, cluster);
+                    m_anyShared = true;
+                } else {
+                    Set(m_held, cluster);
+                }
             }
-        } while (chain.Next(cluster));
+            if (!more) break;
+            cluster = next;
+        }
     }
 }
 

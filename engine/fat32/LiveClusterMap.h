@@ -26,8 +26,9 @@ public:
     };
 
     // Walks the chain from each entry's first cluster (the entries of one
-    // chain found twice start it once). Each walk is bounded as
-    // CClusterChain::Next bounds it.
+    // chain found twice start it once); a cluster whose FAT entry is 0 (a
+    // chain broken into a free cluster) is held by none. Each walk is bounded
+    // as CClusterChain::Next bounds it.
     void Build(CFat32Volume* volume, std::vector<LiveEntry> entries);
     // Whether two of the live chains walked lead through the cluster.
     bool Shared(uint32_t cluster) const { return Test(m_shared, cluster); }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,96 @@ TEST(Fat32DamagedData, ClustersAreJudgedByWhoHoldsThem) {
     for (const Image& image : kChainImages)
         for (const Expected& e : Manifest(image)) flagged += e.verdict != 0;
     EXPECT_EQ(flagged, 4);  // OLDFILE.BIN and PARTLY.BIN; LEFT.BIN and RIGHT.BIN
+}
+
+namespace {
+
+// Volumes whose rows lie outside the live tree (see tests/fixtures/make-fatchain-volumes):
+// a card formatted again, with and without files written after, and entries
+// marked deleted with their chains left.
+constexpr Image kTreeImages[] = {
+    {"formatted.img", 'R', "fatchain"},
+    {"reformat.img", 'S', "fatchain"},
+    {"leftover.img", 'T', "fatchain"},
+};
+
+// A file of the truth: its first cluster and size name it, whatever row lists it.
+struct TreeFile {
+    int verdict = 0;
+    std::string sha256;
+};
+
+std::map<std::pair<uint64_t, uint64_t>, TreeFile> TreeTruth(const Image& image) {
+    const fixtures::Table t = fixtures::ReadTable("fatchain/livetree.tsv");
+    std::map<std::pair<uint64_t, uint64_t>, TreeFile> out;
+    for (const auto& row : t.rows)
+        if (row.size() >= 5 && row[0] == image.name)
+            out[{std::stoull(row[1]), std::stoull(row[2])}] = TreeFile{std::stoi(row[3]), row[4]};
+    return out;
+}
+
+}  // namespace
+
+// Only the live tree's chains count against a file, quick scan or deep: the
+// files written after a format are exact though the deep scan finds the old
+// photos' folders; the photos the format left (their chains cleared) are
+// exact but where a new file holds their clusters; a file marked deleted with
+// its chain left, a rename's old short entry and the files of a folder marked
+// deleted alone are exact; the file of that folder whose clusters a live file
+// took is flagged, and the live file is not. Every row of a file is judged
+// alike (the rows of one entry found twice, in the lost-files folder too).
+TEST(Fat32DamagedData, OnlyTheLiveTreesChainsCountAgainstAFile) {
+    for (const Image& image : kTreeImages) {
+        const auto truth = TreeTruth(image);
+        ASSERT_GE(truth.size(), 6u) << image.name;
+        for (const bool deep : {false, true}) {
+            SCOPED_TRACE(std::string(image.name) + (deep ? ", deep" : ", quick"));
+            ASSERT_TRUE(deep ? ScanFat32Deep(image.drive, [](uint32_t, uint32_t, uint32_t, void*) {},
+                                             [](uint32_t, uint32_t, void*) { return true; }, [](void*) {}, nullptr)
+                             : ScanFat32Quick(image.drive, [](const wchar_t*, void*) { return true; }, nullptr));
+            std::vector<std::pair<ScannedRow, uint64_t>> rows;
+            {
+                CScanTable table(image.drive);
+                CSqliteQuery q = table.Database().ExecQuery(table.Sql("select record,size,fn,id from [%c] where isDir=0"));
+                for (; !q.Eof(); q.NextRow()) {
+                    ScannedRow r;
+                    r.record = q.GetUInt64Field(0);
+                    r.size = q.GetUInt64Field(1);
+                    r.name = q.GetStringField(2);
+                    rows.push_back({r, q.GetUInt64Field(3)});
+                }
+            }
+            const std::wstring out = OutputFolder(std::string("livetree-") + image.name);
+            std::set<std::pair<uint64_t, uint64_t>> met;
+            int flagged = 0;
+            for (const auto& row : rows) {
+                const auto found = truth.find({row.second, row.first.size});
+                if (found == truth.end()) continue;
+                SCOPED_TRACE(row.first.name);
+                met.insert(found->first);
+                const TreeFile& want = found->second;
+                const Outcome written = ThroughRecoverEntry(image.drive, row.first, out);
+                EXPECT_EQ(written.error, want.verdict) << "RecoverEntry";
+                EXPECT_EQ(written.result, want.verdict == 0) << "RecoverEntry";
+                EXPECT_EQ(written.sha256, want.sha256) << "RecoverEntry";
+                const Outcome copied = ThroughReadEntryData(image.drive, row.first, row.first.size);
+                EXPECT_EQ(copied.error, want.verdict) << "ReadEntryData";
+                EXPECT_EQ(copied.sha256, want.sha256) << "ReadEntryData";
+                flagged += want.verdict != 0;
+            }
+            // The deep scan finds every file of the truth; the quick one at
+            // least the live tree's.
+            if (deep) {
+                EXPECT_EQ(met.size(), truth.size());
+            }
+            if (std::string(image.name) == "reformat.img") {
+                EXPECT_GE(met.size(), deep ? 38u : 8u);
+            }
+            if (std::string(image.name) == "formatted.img") {
+                EXPECT_EQ(flagged, 0);
+            }
+        }
+    }
 }
 
 namespace {

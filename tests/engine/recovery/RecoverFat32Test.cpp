@@ -275,20 +275,24 @@ TEST(Fat32Recovery, FolderCyclesEnd) {
 
 // An orphan gathered in the lost-files folder, its data on the clusters of a
 // deleted file that no later file took: written whole. On the clusters of a
-// live file (the FAT gives them to it) the same orphan is written with the
-// bytes found there and flagged as damaged.
+// live file with that file's size, it is that file under another entry (a
+// rename's old entry): written whole too. With another size, it is another
+// file whose clusters the live one took: written with the bytes found there
+// and flagged as damaged.
 TEST(Fat32Recovery, LostFilesFolder) {
     struct Case {
         const wchar_t* dataOf;
+        bool sameSize;
         int error;
     };
-    for (const Case& c : {Case{L"/deleted.bin", 0}, Case{L"/docs/a.txt", ENGINE_ERR_DAMAGED_DATA}}) {
-        SCOPED_TRACE(Narrow(c.dataOf));
+    for (const Case& c : {Case{L"/deleted.bin", true, 0}, Case{L"/docs/a.txt", true, 0},
+                          Case{L"/docs/a.txt", false, ENGINE_ERR_DAMAGED_DATA}}) {
+        SCOPED_TRACE(Narrow(c.dataOf) + (c.sameSize ? ", its size" : ", another size"));
         std::vector<ExtraRow> rows = {{L"orphan.bin", 9000, 8888, 100, 0x20}};
         std::vector<Item> items = Catalogue(&rows);
         const Item& data = Find(items, c.dataOf);
         rows[0].dataCluster = data.firstCluster;
-        rows[0].size = data.size;
+        rows[0].size = c.sameSize ? data.size : data.size - 1;
         items = Catalogue(&rows);
         CScanTable table(kDrive);
         const int64_t record =
@@ -302,7 +306,8 @@ TEST(Fat32Recovery, LostFilesFolder) {
         EXPECT_EQ(GetEngineError(), c.error);
         EXPECT_EQ(r.events.front(), "start 1");
         EXPECT_EQ(NamesIn(Join(out, kLostFilesFolderName)), std::vector<std::wstring>{L"orphan.bin"});
-        EXPECT_EQ(FileSha(Join(Join(out, kLostFilesFolderName), L"orphan.bin")), Find(items, c.dataOf).sha256);
+        if (c.sameSize)
+            EXPECT_EQ(FileSha(Join(Join(out, kLostFilesFolderName), L"orphan.bin")), Find(items, c.dataOf).sha256);
     }
 }
 
