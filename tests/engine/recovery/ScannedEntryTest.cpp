@@ -151,3 +151,85 @@ TEST(ScannedEntry, AFat32EntryChangedSinceTheScanIsRefusedAndAChangeOfTheSameFil
     }
     swaptest::PutIn(kFat, kFat.first);
 }
+
+// What the recovery keeps per scanned volume is kept for the card it was
+// worked out on: a clone with the same boot sector and the same entries,
+// whose FAT runs a-3.jpg's chain into top-a.bin's second cluster, is read
+// with its own chains (a-3.jpg flagged, with the bytes found there), not the
+// first card's; the first card put back reads as before, and so does the
+// clone once scanned itself.
+TEST(ScannedEntry, ACloneWhoseChainsDifferIsWeighedByItsOwnChains) {
+    const char* const kCrossed = "identity/fat32-crossed.img";
+    swaptest::PutIn(kFat, kFat.first);
+    ASSERT_TRUE(swaptest::Scan(kFat, false));
+    const swaptest::Listing listing = swaptest::ListAll(kFat, swaptest::RootId(kFat, kFat.first));
+    const swaptest::FileRowRef *photo = nullptr, *top = nullptr;
+    for (const swaptest::FileRowRef& f : listing.files) {
+        if (f.text.find("|a-3.jpg|") != std::string::npos) photo = &f;
+        if (f.text.find("|top-a.bin|") != std::string::npos) top = &f;
+    }
+    ASSERT_NE(photo, nullptr);
+    ASSERT_NE(top, nullptr);
+    // "path|name|size|deleted|isDir|id|...": the first clusters.
+    auto idOf = [](const swaptest::FileRowRef& f) {
+        size_t at = 0;
+        for (int i = 0; i < 5; ++i) at = f.text.find('|', at) + 1;
+        return uint32_t(std::stoul(f.text.substr(at)));
+    };
+    const uint32_t photoFirst = idOf(*photo), topFirst = idOf(*top);
+    // The clone: both FATs' entry of the photo's first cluster patched.
+    ASSERT_TRUE(swaptest::CopyBytes(fixtures::Path(kFat.first), fixtures::Path(kCrossed)));
+    {
+        std::fstream image(fixtures::Path(kCrossed), std::ios::binary | std::ios::in | std::ios::out);
+        unsigned char boot[48] = {};
+        image.read(reinterpret_cast<char*>(boot), sizeof boot);
+        const uint32_t bps = boot[11] | boot[12] << 8, reserved = boot[14] | boot[15] << 8, fats = boot[16];
+        const uint32_t fatSectors = boot[36] | boot[37] << 8 | boot[38] << 16 | uint32_t(boot[39]) << 24;
+        ASSERT_EQ(fats, 2u);
+        for (uint32_t fat = 0; fat < fats; ++fat) {
+            const uint64_t fatAt = uint64_t(reserved + fat * fatSectors) * bps;
+            unsigned char link[4] = {};
+            image.seekg(std::streamoff(fatAt + topFirst * 4ull));
+            image.read(reinterpret_cast<char*>(link), 4);
+            const uint32_t second = link[0] | link[1] << 8 | link[2] << 16 | uint32_t(link[3]) << 24;
+            ASSERT_EQ(second, topFirst + 1);  // top-a.bin's 4 clusters lie in a row
+            image.seekp(std::streamoff(fatAt + photoFirst * 4ull));
+            image.write(reinterpret_cast<const char*>(link), 4);
+        }
+        ASSERT_TRUE(image.good());
+    }
+    ASSERT_EQ(photo->size, 1600u);  // 4 clusters: its own first, then top-a.bin's last 3, ended there
+    SetLastErrorCode(0);
+    const std::string sound = ReadIn(*photo);
+    ASSERT_EQ(GetEngineError(), 0);
+    ASSERT_EQ(sound.size(), photo->size);
+
+    struct Step {
+        const char* what;
+        const char* card;
+        bool rescan;
+        bool flagged;
+    } steps[] = {
+        {"the clone put in", kCrossed, false, true},
+        {"the first card put back", kFat.first, false, false},
+        {"the clone again", kCrossed, false, true},
+        {"the clone scanned", kCrossed, true, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        swaptest::PutIn(kFat, s.card);
+        ASSERT_TRUE(CheckScannedVolume(kFat.drive, false));
+        if (s.rescan) ASSERT_TRUE(swaptest::Scan(kFat, false));
+        SetLastErrorCode(0);
+        const std::string read = ReadIn(*photo);
+        EXPECT_EQ(GetEngineError(), s.flagged ? ENGINE_ERR_DAMAGED_DATA : 0);
+        EXPECT_EQ(read.size(), photo->size);
+        EXPECT_EQ(read == sound, !s.flagged);
+        bool result = false;
+        const std::map<std::string, std::string> file = Recover(photo->record, "entry-crossed", &result);
+        EXPECT_EQ(result, !s.flagged);
+        ASSERT_EQ(file.size(), 1u);
+        EXPECT_EQ(file.begin()->second == sound, !s.flagged);
+    }
+    swaptest::PutIn(kFat, kFat.first);
+}
