@@ -11,11 +11,15 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "Engine.h"
+#include "Fat32Volume.h"
 #include "Fixtures.h"
+#include "LiveChains.h"
+#include "LiveClusterMap.h"
 #include "MediaSwap.h"
 #include "RecoverSupport.h"
 #include "ScannedIdentity.h"
@@ -152,53 +156,67 @@ TEST(ScannedEntry, AFat32EntryChangedSinceTheScanIsRefusedAndAChangeOfTheSameFil
     swaptest::PutIn(kFat, kFat.first);
 }
 
-// What the recovery keeps per scanned volume is kept for the card it was
-// worked out on: a clone with the same boot sector and the same entries,
-// whose FAT runs a-3.jpg's chain into top-a.bin's second cluster, is read
-// with its own chains (a-3.jpg flagged, with the bytes found there), not the
-// first card's; the first card put back reads as before, and so does the
-// clone once scanned itself.
-TEST(ScannedEntry, ACloneWhoseChainsDifferIsWeighedByItsOwnChains) {
-    const char* const kCrossed = "identity/fat32-crossed.img";
+namespace {
+
+const char* const kCrossed = "identity/fat32-crossed.img";
+
+// The first card scanned (quick), and a clone of it with the same boot
+// sector and entries whose FATs run a-3.jpg's chain (4 clusters) from its
+// first cluster into top-a.bin's last 3 clusters, ended there.
+struct Crossed {
+    swaptest::Listing listing;
+    const swaptest::FileRowRef* photo = nullptr;
+    const swaptest::FileRowRef* top = nullptr;
+};
+
+void ScanAndMakeCrossedClone(Crossed* c) {
     swaptest::PutIn(kFat, kFat.first);
     ASSERT_TRUE(swaptest::Scan(kFat, false));
-    const swaptest::Listing listing = swaptest::ListAll(kFat, swaptest::RootId(kFat, kFat.first));
-    const swaptest::FileRowRef *photo = nullptr, *top = nullptr;
-    for (const swaptest::FileRowRef& f : listing.files) {
-        if (f.text.find("|a-3.jpg|") != std::string::npos) photo = &f;
-        if (f.text.find("|top-a.bin|") != std::string::npos) top = &f;
+    c->listing = swaptest::ListAll(kFat, swaptest::RootId(kFat, kFat.first));
+    for (const swaptest::FileRowRef& f : c->listing.files) {
+        if (f.text.find("|a-3.jpg|") != std::string::npos) c->photo = &f;
+        if (f.text.find("|top-a.bin|") != std::string::npos) c->top = &f;
     }
-    ASSERT_NE(photo, nullptr);
-    ASSERT_NE(top, nullptr);
+    ASSERT_NE(c->photo, nullptr);
+    ASSERT_NE(c->top, nullptr);
+    ASSERT_EQ(c->photo->size, 1600u);
     // "path|name|size|deleted|isDir|id|...": the first clusters.
     auto idOf = [](const swaptest::FileRowRef& f) {
         size_t at = 0;
         for (int i = 0; i < 5; ++i) at = f.text.find('|', at) + 1;
         return uint32_t(std::stoul(f.text.substr(at)));
     };
-    const uint32_t photoFirst = idOf(*photo), topFirst = idOf(*top);
-    // The clone: both FATs' entry of the photo's first cluster patched.
+    const uint32_t photoFirst = idOf(*c->photo), topFirst = idOf(*c->top);
     ASSERT_TRUE(swaptest::CopyBytes(fixtures::Path(kFat.first), fixtures::Path(kCrossed)));
-    {
-        std::fstream image(fixtures::Path(kCrossed), std::ios::binary | std::ios::in | std::ios::out);
-        unsigned char boot[48] = {};
-        image.read(reinterpret_cast<char*>(boot), sizeof boot);
-        const uint32_t bps = boot[11] | boot[12] << 8, reserved = boot[14] | boot[15] << 8, fats = boot[16];
-        const uint32_t fatSectors = boot[36] | boot[37] << 8 | boot[38] << 16 | uint32_t(boot[39]) << 24;
-        ASSERT_EQ(fats, 2u);
-        for (uint32_t fat = 0; fat < fats; ++fat) {
-            const uint64_t fatAt = uint64_t(reserved + fat * fatSectors) * bps;
-            unsigned char link[4] = {};
-            image.seekg(std::streamoff(fatAt + topFirst * 4ull));
-            image.read(reinterpret_cast<char*>(link), 4);
-            const uint32_t second = link[0] | link[1] << 8 | link[2] << 16 | uint32_t(link[3]) << 24;
-            ASSERT_EQ(second, topFirst + 1);  // top-a.bin's 4 clusters lie in a row
-            image.seekp(std::streamoff(fatAt + photoFirst * 4ull));
-            image.write(reinterpret_cast<const char*>(link), 4);
-        }
-        ASSERT_TRUE(image.good());
+    std::fstream image(fixtures::Path(kCrossed), std::ios::binary | std::ios::in | std::ios::out);
+    unsigned char boot[48] = {};
+    image.read(reinterpret_cast<char*>(boot), sizeof boot);
+    const uint32_t bps = boot[11] | boot[12] << 8, reserved = boot[14] | boot[15] << 8, fats = boot[16];
+    const uint32_t fatSectors = boot[36] | boot[37] << 8 | boot[38] << 16 | uint32_t(boot[39]) << 24;
+    ASSERT_EQ(fats, 2u);
+    for (uint32_t fat = 0; fat < fats; ++fat) {
+        const uint64_t fatAt = uint64_t(reserved + fat * fatSectors) * bps;
+        unsigned char link[4] = {};
+        image.seekg(std::streamoff(fatAt + topFirst * 4ull));
+        image.read(reinterpret_cast<char*>(link), 4);
+        const uint32_t second = link[0] | link[1] << 8 | link[2] << 16 | uint32_t(link[3]) << 24;
+        ASSERT_EQ(second, topFirst + 1);  // top-a.bin's 4 clusters lie in a row
+        image.seekp(std::streamoff(fatAt + photoFirst * 4ull));
+        image.write(reinterpret_cast<const char*>(link), 4);
     }
-    ASSERT_EQ(photo->size, 1600u);  // 4 clusters: its own first, then top-a.bin's last 3, ended there
+    ASSERT_TRUE(image.good());
+}
+
+}  // namespace
+
+// What the recovery keeps per scanned volume is kept for the card it was
+// worked out on: the crossed clone is read with its own chains (a-3.jpg
+// flagged, with the bytes found there), not the first card's; the first card
+// put back reads as before, and so does the clone once scanned itself.
+TEST(ScannedEntry, ACloneWhoseChainsDifferIsWeighedByItsOwnChains) {
+    Crossed c;
+    ASSERT_NO_FATAL_FAILURE(ScanAndMakeCrossedClone(&c));
+    const swaptest::FileRowRef* photo = c.photo;
     SetLastErrorCode(0);
     const std::string sound = ReadIn(*photo);
     ASSERT_EQ(GetEngineError(), 0);
@@ -231,5 +249,35 @@ TEST(ScannedEntry, ACloneWhoseChainsDifferIsWeighedByItsOwnChains) {
         ASSERT_EQ(file.size(), 1u);
         EXPECT_EQ(file.begin()->second == sound, !s.flagged);
     }
+    swaptest::PutIn(kFat, kFat.first);
+}
+
+// The live chains kept for the drive belong to the opening of the device they
+// were walked on, not to its address: a device opened on the crossed clone
+// where the first card's device lay (as the allocator may well place it once
+// the first is gone) walks the clone's chains; the scanned identity dropped,
+// nothing is kept.
+TEST(ScannedEntry, TheLiveChainsKeptAreThoseOfTheDeviceOpenedNow) {
+    Crossed c;
+    ASSERT_NO_FATAL_FAILURE(ScanAndMakeCrossedClone(&c));
+    alignas(CFat32Volume) unsigned char storage[sizeof(CFat32Volume)];
+    CFat32Volume* first = new (storage) CFat32Volume;
+    ASSERT_TRUE(first->Open(kFat.drive, true));
+    const CLiveClusterMap* map = LiveChainsOf(kFat.drive, first, nullptr);
+    ASSERT_NE(map, nullptr);
+    EXPECT_FALSE(map->AnyShared());
+    first->~CFat32Volume();
+
+    swaptest::PutIn(kFat, kCrossed);
+    CFat32Volume* clone = new (storage) CFat32Volume;
+    ASSERT_EQ(static_cast<void*>(clone), static_cast<void*>(first));
+    ASSERT_TRUE(clone->Open(kFat.drive, true));
+    map = LiveChainsOf(kFat.drive, clone, nullptr);
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->AnyShared());
+    // Forgotten with the identity: no map is kept where none is remembered.
+    BeginScannedIdentity(kFat.drive, nullptr);
+    EXPECT_EQ(LiveChainsOf(kFat.drive, clone, nullptr), nullptr);
+    clone->~CFat32Volume();
     swaptest::PutIn(kFat, kFat.first);
 }
