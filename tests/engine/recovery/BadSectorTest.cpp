@@ -6,7 +6,13 @@
 // volumes are those of other builders: ntfs-scan/many.img (about 10,000
 // records of 1 KiB in 4 KiB clusters), fatdata/c512.img and c4k.img and their
 // damaged copies.
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include <cstdlib>
 #include <fstream>
@@ -40,6 +46,62 @@ public:
     }
     ~FailingSectors() { unsetenv("YOL_FAIL_READS"); }
 };
+
+// The reads the preload has failed so far (its yol_failed_reads).
+uint64_t FailedReads() {
+    using Count = unsigned long long (*)();
+    static const Count count = reinterpret_cast<Count>(dlsym(RTLD_DEFAULT, "yol_failed_reads"));
+    return count ? count() : 0;
+}
+
+// The preload itself: a read fails when it meets the range at all, wherever
+// it begins; one that ends where the range begins, or begins where it ends,
+// is read. Through pread and through read at the file's position alike.
+TEST(FailingReads, AReadFailsWhereItMeetsARange) {
+    const std::string path = testing::TempDir() + "failing-reads.bin";
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        const std::vector<char> bytes(4 << 20, 'x');
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    ASSERT_NE(dlsym(RTLD_DEFAULT, "yol_failed_reads"), nullptr) << "the test runs over the preload";
+    setenv("YOL_FAIL_READS", (path + ":1048576+1048576").c_str(), 1);
+    struct Case {
+        const char* what;
+        uint64_t offset;
+        uint32_t length;
+        bool fails;
+    } cases[] = {
+        {"before, ending where it begins", 1047552, 1024, false},
+        {"across its beginning", 1048064, 1024, true},
+        {"at its beginning", 1048576, 512, true},
+        {"inside, a sector in", 1049088, 512, true},
+        {"inside, at its middle", 1572864, 4096, true},
+        {"its last byte", 2097151, 1, true},
+        {"across its end", 2096640, 1024, true},
+        {"after, beginning where it ends", 2097152, 512, false},
+        {"around it", 0, 4 << 20, true},
+        {"far after", 3 << 20, 65536, false},
+    };
+    const int fd = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    std::vector<char> buffer(4 << 20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t before = FailedReads();
+        const ssize_t got = pread(fd, buffer.data(), c.length, static_cast<off_t>(c.offset));
+        EXPECT_EQ(got < 0, c.fails) << "pread";
+        if (got < 0) {
+            EXPECT_EQ(errno, EIO);
+        }
+        ASSERT_EQ(lseek(fd, static_cast<off_t>(c.offset), SEEK_SET), static_cast<off_t>(c.offset));
+        EXPECT_EQ(read(fd, buffer.data(), c.length) < 0, c.fails) << "read";
+        EXPECT_EQ(FailedReads() - before, c.fails ? 2u : 0u) << "failed reads counted";
+    }
+    close(fd);
+    unsetenv("YOL_FAIL_READS");
+    std::remove(path.c_str());
+}
 
 bool Ignore(uint32_t, uint32_t, uint32_t, void*) { return true; }
 void IgnoreStart(uint32_t, uint32_t, uint32_t, void*) {}
