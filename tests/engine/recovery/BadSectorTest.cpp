@@ -459,6 +459,18 @@ TEST(BadSectors, ABadSectorOfADirectoryClusterCostsItsSixteenEntriesAlone) {
         }
         const std::multiset<std::string> lost = Minus(sound, damaged);
         EXPECT_EQ(lost.size(), 16u);
+        if (!deep) {
+            // The folder recovered after the scan, its directory read back
+            // with the sector still failing: the 184 files it lists.
+            const FailingSectors failing("badzone/folder.img", {bad});
+            CScanTable table(kDrive);
+            CSqliteQuery q = table.Database().ExecQuery(table.Sql("select record from [%c] where fn='D' and isDir=1"));
+            ASSERT_FALSE(q.Eof());
+            const Recording r = Recover(q.GetUInt64Field(0), OutputFolder("bad-sector-folder"), Recording(), true,
+                                        kDrive, false);
+            EXPECT_TRUE(r.result) << "error " << GetEngineError();
+            EXPECT_EQ(r.files, 184);
+        }
         const std::string inFolder = "|" + std::to_string(folder) + "|F";  // id|pid|name
         for (const std::string& line : lost) EXPECT_NE(line.find(inFolder), std::string::npos) << line;
         EXPECT_TRUE(Minus(damaged, sound).empty()) << "rows changed or added";
@@ -508,6 +520,52 @@ TEST(BadSectors, ADeletedFileWhoseBitmapBitsCannotBeReadIsFlagged) {
         EXPECT_EQ(GetEngineError(), static_cast<uint32_t>(c.verdict));
         EXPECT_EQ(r.result, c.verdict == 0);
     }
+}
+
+// One bad sector inside a file's cluster of 4 KiB: the file comes out
+// flagged, with zeros for that sector's 512 bytes alone.
+TEST(BadSectors, ABadSectorOfFileDataCostsItsOwnBytes) {
+    constexpr char kDrive = 'Y';  // ntfs-reuse/reuse.img
+    CNtfsVolume* volume = GetNtfsVolume(kDrive, true);
+    ASSERT_NE(volume, nullptr);
+    ASSERT_EQ(volume->BootSector().clusterSize, 4096u);
+    ASSERT_TRUE(ScanNtfsVolume(kDrive, IgnoreStart, Step, IgnoreDone, nullptr, false));
+    uint64_t record = 0;
+    {
+        CScanTable table(kDrive);
+        CSqliteQuery q = table.Database().ExecQuery(table.Sql("select record from [%c] where fn='keep.bin'"));
+        ASSERT_FALSE(q.Eof());
+        record = q.GetUInt64Field(0);
+    }
+    std::unique_ptr<CMftRecord> keep(volume->ReadRecord(record));
+    const CNtfsAttribute* data = keep ? keep->attributes.Find(0x80) : nullptr;
+    ASSERT_TRUE(data && data->nonResident && data->runs.HeadNode());
+    const uint64_t lcn = static_cast<const DataRun*>(data->runs.HeadNode()->element)->lcn;
+    const auto recover = [&](const char* folder, std::string* bytes) {
+        SetLastErrorCode(0);
+        const Recording r = Recover(record, OutputFolder(folder), Recording(), true, kDrive, true);
+        EXPECT_EQ(r.announced.size(), 1u);
+        if (r.announced.size() == 1) EXPECT_TRUE(ReadOutput(r.announced[0], bytes));
+        return GetEngineError();
+    };
+    std::string sound, damaged;
+    EXPECT_EQ(recover("bad-sector-data-sound", &sound), 0);
+    ASSERT_EQ(sound.size(), 20u * 1024);
+    // The second sector of its second cluster.
+    const uint64_t inFile = 4096 + kSector;
+    {
+        const FailingSectors failing("ntfs-reuse/reuse.img", {lcn * 4096 + inFile});
+        EXPECT_EQ(recover("bad-sector-data-damaged", &damaged), ENGINE_ERR_DAMAGED_DATA);
+    }
+    ASSERT_EQ(damaged.size(), sound.size());
+    size_t differing = 0, zeros = 0;
+    for (size_t i = 0; i < sound.size(); ++i) {
+        const bool inSector = i >= inFile && i < inFile + kSector;
+        if (inSector) zeros += damaged[i] == 0;
+        else differing += damaged[i] != sound[i];
+    }
+    EXPECT_EQ(differing, 0u) << "bytes outside the bad sector lost";
+    EXPECT_EQ(zeros, size_t(kSector));
 }
 
 }  // namespace
