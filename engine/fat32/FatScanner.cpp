@@ -90,7 +90,7 @@ bool CFatScanner::ClusterOffset(uint32_t cluster, uint64_t* offset) const {
     return true;
 }
 
-bool CFatScanner::ReadCluster(uint32_t cluster, CFatBuffer* buffer) {
+bool CFatScanner::ReadCluster(uint32_t cluster, CFatBuffer* buffer, ByteRanges* lost) {
     buffer->Release();
     uint64_t offset = 0;
     if (!ClusterOffset(cluster, &offset)) return false;
@@ -101,9 +101,10 @@ bool CFatScanner::ReadCluster(uint32_t cluster, CFatBuffer* buffer) {
     // lost. They are filled with a slot every parse passes over (not zeros,
     // which would end the directory there).
     std::vector<uint8_t> bytes;
-    ByteRanges lost;
-    if (!m_volume->ReadReadable(offset, length, &bytes, &lost)) return false;
-    for (const auto& r : lost) std::memset(bytes.data() + r.first, kLostSlotByte, r.second - r.first);
+    ByteRanges unread;
+    if (!m_volume->ReadReadable(offset, length, &bytes, &unread)) return false;
+    for (const auto& r : unread) std::memset(bytes.data() + r.first, kLostSlotByte, r.second - r.first);
+    if (lost) *lost = unread;
     buffer->CopyFrom(bytes.data(), length, offset);
     buffer->SetGeometry(&m_volume->BootSector());
     return true;
@@ -112,7 +113,9 @@ bool CFatScanner::ReadCluster(uint32_t cluster, CFatBuffer* buffer) {
 bool CFatScanner::IsRealDirectory(const FatDirEntry& entry) {
     if (!entry.IsDirectory() || entry.FirstCluster() < 2) return false;
     CFatBuffer cluster;
-    if (!ReadCluster(entry.FirstCluster(), &cluster) || cluster.Size() < 2 * FatDirEntry::kSize) return false;
+    ByteRanges lost;
+    if (!ReadCluster(entry.FirstCluster(), &cluster, &lost) || cluster.Size() < 2 * FatDirEntry::kSize) return false;
+    if (RangesMeet(lost, 0, 2 * FatDirEntry::kSize)) return !entry.IsDeleted();
     const FatDirEntry dot(cluster.Data());
     const FatDirEntry dotDot(cluster.Data() + FatDirEntry::kSize);
     // What identifies the folder: its first cluster and its creation stamp to

@@ -421,7 +421,8 @@ TEST(BadSectors, ABadZoneIsTriedOncePerScanNotAtEveryRequest) {
 
 // One bad sector in the middle of a folder's first directory cluster (4 KiB
 // clusters, 16 slots a sector): both scans lose the 16 files whose entries
-// lie in it, and list every other row as the sound disk does.
+// lie in it, and list every other row as the sound disk does. Where the bad
+// sector is the folder's first, the quick scan still walks the live folder.
 TEST(BadSectors, ABadSectorOfADirectoryClusterCostsItsSixteenEntriesAlone) {
     constexpr char kDrive = 'W';  // badzone/folder.img
     CFat32Volume* volume = GetFat32Volume(kDrive, true);
@@ -452,6 +453,14 @@ TEST(BadSectors, ABadSectorOfADirectoryClusterCostsItsSixteenEntriesAlone) {
         // Slots 48 to 63 of the folder's first cluster: files 46 to 61 (the
         // first two slots hold . and ..).
         const uint64_t bad = uint64_t(volume->BootSector().ClusterToOffset(static_cast<uint32_t>(folder))) + 3 * kSector;
+        if (!deep) {
+            // Its first sector, with . and .. and 14 files: the folder is
+            // still walked, and only those 14 are lost.
+            const FailingSectors failing("badzone/folder.img", {bad - 3 * kSector});
+            const std::multiset<std::string> firstLost = scan();
+            EXPECT_EQ(Minus(sound, firstLost).size(), 14u) << "first sector";
+            EXPECT_TRUE(Minus(firstLost, sound).empty()) << "first sector";
+        }
         std::multiset<std::string> damaged;
         {
             const FailingSectors failing("badzone/folder.img", {bad});
