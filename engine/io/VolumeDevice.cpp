@@ -377,10 +377,11 @@ bool CVolumeDevice::ReadSalvaged(uint64_t offset, uint8_t* destination, uint32_t
                                  uint32_t* firstLost) {
     *firstLost = length;
     uint32_t got = 0;
-    if (ReadVolume(offset, destination, length, &got) && got >= length) return true;
+    const bool known = KnownToFail(offset, length);
+    if (!known && ReadVolume(offset, destination, length, &got) && got >= length) return true;
     // A volume taken out or replaced fails its reads too: that ends the file,
     // while a damaged or missing part of this one only costs its own bytes.
-    if (!StillThereAfterFailure()) return false;
+    if (!known && !StillThereAfterFailure()) return false;
     ReadPieces(offset, destination, length, grain, [&](uint32_t at, uint32_t, uint32_t pieceGot, bool) {
         if (*firstLost == length) *firstLost = at + pieceGot;
         return true;
