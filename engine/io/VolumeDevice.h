@@ -64,8 +64,6 @@ public:
     // again. The scanned identity's owner calls it (through the registry) when
     // it begins or drops the drive's record; another medium is another device.
     void ForgetFailedReads();
-    // The sectors known to fail (whole ranges) and the longer failed reads kept.
-    size_t FailedSectorRanges() const { return m_failedSectors.size(); }
     // How many of the first `units` units of 2^unitShift bytes the device really
     // holds: `units` when its last one can be read, else where the device ends
     // (found by halving; a read past the end gives nothing, or fails where the
