@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "VolumeRegistry.h"
+
 namespace {
 
 char DriveKey(char drive) { return drive >= 'a' && drive <= 'z' ? static_cast<char>(drive - 'a' + 'A') : drive; }
@@ -94,6 +96,8 @@ size_t CScannedIdentity::HeapBytes() const {
 }
 
 CScannedIdentity* BeginScannedIdentity(char drive, const uint8_t* bootSector) {
+    // The sectors that failed go with the record: a new scan asks them again.
+    GetVolumeRegistry().ForgetFailedReads(drive);
     std::unique_ptr<CScannedIdentity>& slot = SlotOf(drive);
     slot.reset();
     if (bootSector) slot.reset(new CScannedIdentity(bootSector));
@@ -110,5 +114,6 @@ const uint8_t* ScannedVolumeOf(char drive) {
 }
 
 void ForgetScannedIdentities() {
+    GetVolumeRegistry().ForgetFailedReads(0);
     for (std::unique_ptr<CScannedIdentity>& identity : Identities()) identity.reset();
 }

@@ -98,7 +98,8 @@ private:
 
 // The per-drive records. A letter in either case names one drive.
 // A scan starts its drive's record afresh (the one before is forgotten) with
-// the boot sector it read; null only forgets.
+// the boot sector it read; null only forgets. The drive's volume forgets with
+// it the reads that failed on it, so that the new scan tries them again.
 CScannedIdentity* BeginScannedIdentity(char drive, const uint8_t* bootSector);
 // The scan's own access to the record it began (the writer); null when none
 // is kept.
@@ -109,5 +110,6 @@ const CScannedIdentity* ScannedIdentityOf(char drive);
 // The boot sector the drive's table was read from, as the scan read it; null
 // when no record is kept.
 const uint8_t* ScannedVolumeOf(char drive);
-// The catalogue opened anew: no table, so no record, survives it.
+// The catalogue opened anew: no table, so no record, survives it (nor any
+// volume's failed reads).
 void ForgetScannedIdentities();

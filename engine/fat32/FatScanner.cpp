@@ -5,6 +5,7 @@
 #endif
 
 #include <cstring>
+#include <vector>
 
 #include "Fat32Volume.h"
 #include "FatBuffer.h"
@@ -13,6 +14,9 @@
 namespace {
 
 constexpr uint8_t kAttrHighBits = 0xC0;          // never set in a real entry
+// Every byte of a slot in a sector that could not be read: no end mark, and
+// attribute bits no real entry has, so that a parse passes over it.
+constexpr uint8_t kLostSlotByte = 0xFF;
 constexpr uint8_t kBlank = 0x20;
 constexpr uint32_t kFolderSizeUnit = 1024;       // a folder's size field, when set, is a multiple
 constexpr uint32_t kLargestFolderSize = 0x100000;
@@ -86,17 +90,32 @@ bool CFatScanner::ClusterOffset(uint32_t cluster, uint64_t* offset) const {
     return true;
 }
 
-bool CFatScanner::ReadCluster(uint32_t cluster, CFatBuffer* buffer) {
+bool CFatScanner::ReadCluster(uint32_t cluster, CFatBuffer* buffer, ByteRanges* lost) {
     buffer->Release();
     uint64_t offset = 0;
     if (!ClusterOffset(cluster, &offset)) return false;
-    return m_volume->ReadUncached(buffer, offset, m_volume->BootSector().bytesPerCluster);
+    const uint32_t length = m_volume->BootSector().bytesPerCluster;
+    if (m_volume->ReadUncached(buffer, offset, length)) return true;
+    // A disk fails a whole read for one bad sector: the cluster is read again
+    // sector by sector, and only the slots of the sectors that still fail are
+    // lost. They are filled with a slot every parse passes over (not zeros,
+    // which would end the directory there).
+    std::vector<uint8_t> bytes;
+    ByteRanges unread;
+    if (!m_volume->ReadReadable(offset, length, &bytes, &unread)) return false;
+    for (const auto& r : unread) std::memset(bytes.data() + r.first, kLostSlotByte, r.second - r.first);
+    if (lost) *lost = unread;
+    buffer->CopyFrom(bytes.data(), length, offset);
+    buffer->SetGeometry(&m_volume->BootSector());
+    return true;
 }
 
 bool CFatScanner::IsRealDirectory(const FatDirEntry& entry) {
     if (!entry.IsDirectory() || entry.FirstCluster() < 2) return false;
     CFatBuffer cluster;
-    if (!ReadCluster(entry.FirstCluster(), &cluster) || cluster.Size() < 2 * FatDirEntry::kSize) return false;
+    ByteRanges lost;
+    if (!ReadCluster(entry.FirstCluster(), &cluster, &lost) || cluster.Size() < 2 * FatDirEntry::kSize) return false;
+    if (RangesMeet(lost, 0, 2 * FatDirEntry::kSize)) return !entry.IsDeleted();
     const FatDirEntry dot(cluster.Data());
     const FatDirEntry dotDot(cluster.Data() + FatDirEntry::kSize);
     // What identifies the folder: its first cluster and its creation stamp to

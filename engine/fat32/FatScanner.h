@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "CacheBlock.h"
 #include "FatDirEntry.h"
 #include "FatEntryInfo.h"
 #include "LfnAccumulator.h"
@@ -34,7 +35,8 @@ public:
     bool IsPlausibleEntry(const FatDirEntry& entry) const;
     // A folder entry whose first cluster begins with its own "." entry (same
     // creation date and time to the two seconds, same first cluster) followed by
-    // the ".." folder entry.
+    // the ".." folder entry; or a live one whose first sector cannot be read
+    // (nothing says otherwise, and the rest of its entries are still there).
     bool IsRealDirectory(const FatDirEntry& entry);
     // Where dates are checked: the first of the 32-byte slots [i, entries) of
     // `bytes` that may be more than an entry that only ends a long-name run (an
@@ -71,8 +73,9 @@ protected:
     // memory ran out anywhere.
     bool EndTableAfterWalk(bool walkedAll);
     // The cluster's bytes; false (buffer empty) when it lies outside the volume
-    // or cannot be read.
-    bool ReadCluster(uint32_t cluster, CFatBuffer* buffer);
+    // or not one of its sectors can be read. The slots of sectors that cannot
+    // be read are passed over by a parse; their ranges go to *lost when asked.
+    bool ReadCluster(uint32_t cluster, CFatBuffer* buffer, ByteRanges* lost = nullptr);
     // The byte offset of a cluster that lies whole inside the volume; false for
     // one outside it (the volume's last clusters, past its end, and 0 and 1).
     bool ClusterOffset(uint32_t cluster, uint64_t* offset) const;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -49,17 +50,68 @@ bool CVolumeDevice::StillAnswers(bool readBack) {
     uint8_t sector[kSectorSize];
     uint32_t got = 0;
     if (!m_bootKept || !ReadVolume(0, sector, kSectorSize, &got) || got != kSectorSize ||
-        std::memcmp(sector, m_bootBytes, kSectorSize) != 0)
+        std::memcmp(sector, m_bootBytes, kSectorSize) != 0) {
+        // Reads of a medium taken out fail whatever their sectors: none of
+        // those failures tells of a bad sector.
+        ForgetFailedReads();
         return false;
+    }
     // A damaged sector elsewhere fails its read, and the volume is still there.
     m_readFailed = false;
     return true;
 }
 
 bool CVolumeDevice::ReadVolume(uint64_t offset, void* destination, uint32_t length, uint32_t* got) {
+    if (KnownToFail(offset, length)) {
+        *got = 0;
+        return false;
+    }
     if (platform::ReadVolume(m_handle, offset, destination, length, got)) return true;
     NoteFailedRead();
+    RememberFailedRead(offset, length);
     return false;
+}
+
+bool CVolumeDevice::KnownToFail(uint64_t offset, uint64_t length) const {
+    if ((m_failedSectors.empty() && m_failedSpans.empty()) || length == 0) return false;
+    const uint64_t end = offset <= UINT64_MAX - length ? offset + length : UINT64_MAX;
+    // A bad sector's range that begins at or before the read, or inside it.
+    auto after = m_failedSectors.upper_bound(offset);
+    if (after != m_failedSectors.begin() && std::prev(after)->second > offset) return true;
+    if (after != m_failedSectors.end() && after->first < end) return true;
+    // A longer read that failed, held whole by this one.
+    for (auto s = m_failedSpans.lower_bound({offset, 0}); s != m_failedSpans.end() && s->first < end; ++s)
+        if (s->second <= end) return true;
+    return false;
+}
+
+void CVolumeDevice::RememberFailedRead(uint64_t offset, uint64_t length) {
+    if (length == 0 || offset > UINT64_MAX - length - m_sectorSize) return;
+    const uint64_t begin = offset - offset % m_sectorSize;
+    const uint64_t end = (offset + length + m_sectorSize - 1) / m_sectorSize * m_sectorSize;
+    if (end - begin > m_sectorSize) {
+        if (m_failedSpans.size() < kMaxFailedRanges) m_failedSpans.emplace(begin, end);
+        return;
+    }
+    // One sector: joined with the ranges it touches.
+    uint64_t first = begin, last = end;
+    auto at = m_failedSectors.upper_bound(begin);
+    if (at != m_failedSectors.begin() && std::prev(at)->second >= begin) {
+        --at;
+        first = at->first;
+        if (at->second > last) last = at->second;
+        at = m_failedSectors.erase(at);
+    }
+    if (at != m_failedSectors.end() && at->first <= end) {
+        if (at->second > last) last = at->second;
+        m_failedSectors.erase(at);
+    }
+    if (m_failedSectors.size() < kMaxFailedRanges) m_failedSectors[first] = last;
+}
+
+void CVolumeDevice::ForgetFailedReads() {
+    m_failedSectors.clear();
+    m_failedSpans.clear();
 }
 
 uint64_t CVolumeDevice::UnitsOnDevice(uint64_t units, uint32_t unitShift) {
@@ -100,12 +152,15 @@ void CVolumeDevice::ReleaseBlockMemory(uint8_t* memory, uint32_t length) {
 uint8_t* CVolumeDevice::ReadBlock(uint64_t start, uint32_t length, uint32_t* valid, ByteRanges* lost) {
     uint8_t* memory = NewBlockMemory(length);
     uint32_t got = 0;
-    if (ReadVolume(start, memory, length, &got)) {
+    // Sectors that failed before are not asked again (nor is the volume asked
+    // whether it is still there, as nothing failed now).
+    const bool known = KnownToFail(start, length);
+    if (!known && ReadVolume(start, memory, length, &got)) {
         *valid = got < length ? got : length;
     } else {
         // A disk fails a whole read for one bad sector: what lies around it
         // is still there, and a medium taken out is not read sector by sector.
-        if (!StillThereAfterFailure()) {
+        if (!known && !StillThereAfterFailure()) {
             ReleaseBlockMemory(memory, length);
             return nullptr;
         }
@@ -292,16 +347,31 @@ bool CVolumeDevice::StillThereAfterFailure() { return m_bootKept ? StillAnswers(
 template <typename Piece>
 void CVolumeDevice::ReadPieces(uint64_t offset, uint8_t* destination, uint32_t length, uint32_t grain,
                                Piece piece) {
-    if (grain < kSectorSize || grain % kSectorSize != 0) grain = kSectorSize;
+    if (grain < m_sectorSize || grain % m_sectorSize != 0) grain = m_sectorSize;
+    // One read of [at, at + size) of the range: false when it failed.
+    const auto readOne = [&](uint32_t at, uint32_t size, uint32_t* got) {
+        *got = 0;
+        const bool failed = !ReadVolume(offset + at, destination + at, size, got);
+        if (failed) *got = 0;
+        // Bytes a short read did give are the volume's; the rest are not known.
+        if (*got < size) std::memset(destination + at + *got, 0, size - *got);
+        return !failed;
+    };
     for (uint32_t done = 0; done < length;) {
         const uint32_t size = length - done < grain ? length - done : grain;
         uint32_t got = 0;
-        const bool failed = !ReadVolume(offset + done, destination + done, size, &got);
-        if (failed) got = 0;
-        if (got < size) {
-            // Bytes a short read did give are the volume's; the rest are not known.
-            std::memset(destination + done + got, 0, size - got);
-            if (!piece(done, size, got, failed)) return;
+        const bool failed = !readOne(done, size, &got);
+        if (failed && size > m_sectorSize) {
+            // A disk fails a whole read for one bad sector: the piece is read
+            // again sector by sector, and only the sectors that fail are lost.
+            for (uint32_t at = done; at < done + size; at += m_sectorSize) {
+                const uint32_t sector = done + size - at < m_sectorSize ? done + size - at : m_sectorSize;
+                uint32_t sectorGot = 0;
+                const bool sectorFailed = !readOne(at, sector, &sectorGot);
+                if (sectorGot < sector && !piece(at, sector, sectorGot, sectorFailed)) return;
+            }
+        } else if (got < size && !piece(done, size, got, failed)) {
+            return;
         }
         done += size;
     }
@@ -311,10 +381,11 @@ bool CVolumeDevice::ReadSalvaged(uint64_t offset, uint8_t* destination, uint32_t
                                  uint32_t* firstLost) {
     *firstLost = length;
     uint32_t got = 0;
-    if (ReadVolume(offset, destination, length, &got) && got >= length) return true;
+    const bool known = KnownToFail(offset, length);
+    if (!known && ReadVolume(offset, destination, length, &got) && got >= length) return true;
     // A volume taken out or replaced fails its reads too: that ends the file,
     // while a damaged or missing part of this one only costs its own bytes.
-    if (!StillThereAfterFailure()) return false;
+    if (!known && !StillThereAfterFailure()) return false;
     ReadPieces(offset, destination, length, grain, [&](uint32_t at, uint32_t, uint32_t pieceGot, bool) {
         if (*firstLost == length) *firstLost = at + pieceGot;
         return true;

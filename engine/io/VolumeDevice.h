@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "CacheBlockList.h"
@@ -52,8 +55,20 @@ public:
     void AdviseRead(uint64_t offset, uint64_t length) { platform::AdviseVolumeRead(m_handle, offset, length); }
 
     // Up to `length` bytes at `offset`; *got tells how many the volume had
-    // (fewer at its end). False on an I/O error.
+    // (fewer at its end). False on an I/O error. A failed read is remembered:
+    // a later read that meets a sector that failed alone, or that holds the
+    // whole of a failed read, fails at once without asking the volume again
+    // (see KnownToFail).
     virtual bool ReadVolume(uint64_t offset, void* destination, uint32_t length, uint32_t* got);
+    // Whether a read of [offset, offset + length) is known to fail: it meets a
+    // sector whose own read failed, or holds every sector of a longer read that
+    // failed. A failing disk takes seconds for each failed read, so a bad zone
+    // is asked once per scan or recovery, not once per request.
+    bool KnownToFail(uint64_t offset, uint64_t length) const;
+    // Forgets the failed reads: a new scan of the volume tries its sectors
+    // again. The scanned identity's owner calls it (through the registry) when
+    // it begins or drops the drive's record; another medium is another device.
+    void ForgetFailedReads();
     // How many of the first `units` units of 2^unitShift bytes the device really
     // holds: `units` when its last one can be read, else where the device ends
     // (found by halving; a read past the end gives nothing, or fails where the
@@ -99,8 +114,9 @@ public:
     bool StreamRange(uint64_t offset, uint64_t length, DataChunkCallback callback, void* context);
     // The same for file data whose unreadable parts are damage, not the end:
     // a chunk that cannot be read whole is read again in pieces of `grain`
-    // bytes (a multiple of the sector size), and what still cannot be read
-    // (an I/O error, past the device's end) is handed on as zeros, setting
+    // bytes (a multiple of the sector size), a piece that fails sector by
+    // sector, and what still cannot be read (an I/O error: those sectors
+    // alone; past the device's end) is handed on as zeros, setting
     // *damaged; the bytes after it follow at their places. False when the
     // callback answers false, and, with *gone set, when after a failed read
     // the device no longer reads the volume it was opened on.
@@ -120,10 +136,14 @@ private:
     // Whether a failed read may be taken for bad sectors: the device still
     // reads the volume it was opened on.
     bool StillThereAfterFailure();
+    // Keeps a read of [offset, offset + length) that failed: widened to whole
+    // sectors, one sector joins the bad sectors, more are kept as a span.
+    void RememberFailedRead(uint64_t offset, uint64_t length);
     // Reads [offset, offset + length) piece by piece of `grain` bytes (a
-    // multiple of the sector size). Each piece that is not read whole is zeros
-    // from what it gave on, and piece(at, length, got, failed) hears of it;
-    // an answer of false ends the loop.
+    // multiple of the sector size); a piece whose read fails is read again
+    // sector by sector. Each piece (or sector) that is not read whole is
+    // zeros from what it gave on, and piece(at, length, got, failed) hears of
+    // it; an answer of false ends the loop.
     template <typename Piece>
     void ReadPieces(uint64_t offset, uint8_t* destination, uint32_t length, uint32_t grain, Piece piece);
     // The chunk loop of both streams: readChunk(offset, buffer, bytes to read,
@@ -150,6 +170,9 @@ private:
     uint8_t* NewBlockMemory(uint32_t length);
     void ReleaseBlockMemory(uint8_t* memory, uint32_t length);
     static constexpr size_t kSpareBlocks = 4;
+    // At most this many ranges of each kind are kept (a few MiB): past it a
+    // failing read is asked again rather than memory spent without bound.
+    static constexpr size_t kMaxFailedRanges = 65536;
 
     platform::Handle m_handle = nullptr;
     char m_letter = 0;
@@ -161,6 +184,12 @@ private:
     bool m_readFailed = false;
     uint32_t m_sectorSize = kSectorSize;
     CCacheBlockList m_cache;
+    // Failed reads since ForgetFailedReads: sectors whose own read failed, as
+    // disjoint ranges [first, second) of bytes by their first byte (joined when
+    // they touch), and the longer reads that failed, whose bad sectors are
+    // somewhere inside.
+    std::map<uint64_t, uint64_t> m_failedSectors;
+    std::set<std::pair<uint64_t, uint64_t>> m_failedSpans;
     uint8_t* m_spare[kSpareBlocks] = {};
     size_t m_spareCount = 0;
 };

@@ -47,6 +47,12 @@ CVolumeDevice* CVolumeRegistry::Get(char letter, VolumeKind kind, VolumeRequest 
     return volume;
 }
 
+void CVolumeRegistry::ForgetFailedReads(char letter) {
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    for (auto& entry : m_volumes)
+        if ((letter == 0 || entry.first == letter) && entry.second.volume) entry.second.volume->ForgetFailedReads();
+}
+
 CVolumeRegistry& GetVolumeRegistry() {
     static CVolumeRegistry registry;
     return registry;

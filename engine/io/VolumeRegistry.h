@@ -36,6 +36,9 @@ public:
     // the letter holds a volume still answering that was opened as the other
     // kind. Letters in either case name one volume.
     CVolumeDevice* Get(char letter, VolumeKind kind, VolumeRequest request, Factory make);
+    // The letter's kept volume forgets the reads that failed on it (see
+    // CVolumeDevice::ForgetFailedReads); letter 0: every kept volume. Opens nothing.
+    void ForgetFailedReads(char letter);
 
 private:
     struct Entry {

@@ -60,13 +60,16 @@ public:
     BitmapReader(CNtfsVolume* volume, const std::vector<StreamRun>& runs)
         : m_volume(volume), m_clusterSize(volume->BootSector().clusterSize), m_runs(runs) {}
 
-    // Whether a bit of clusters [first, first + count) is set; bytes of the
-    // bitmap that cannot be read say nothing.
+    // Whether a bit of clusters [first, first + count) is set, or cannot be
+    // read: a cluster whose bit is unknown cannot be shown free. Bits the
+    // stream does not hold (a sparse run, one past the volume) say nothing.
     bool AnySet(uint64_t first, uint64_t count) {
         const uint64_t end = first + count;
         for (uint64_t cluster = first; cluster < end;) {
             const uint64_t byte = cluster / 8;
-            const uint8_t* bits = Map(byte);
+            bool unreadable = false;
+            const uint8_t* bits = Map(byte, &unreadable);
+            if (unreadable) return true;
             // The bitmap cluster holding that byte covers clusterSize x 8 clusters.
             const uint64_t within = byte % m_clusterSize;
             const uint64_t coverEnd = (byte - within + m_clusterSize) * 8;
@@ -76,18 +79,22 @@ public:
                 continue;
             }
             for (; cluster < stop; ++cluster) {
-                if (bits[cluster / 8 - (byte - within)] >> (cluster % 8) & 1) return true;
+                const uint64_t at = cluster / 8 - (byte - within);
+                if (!m_heldLost.empty() && RangesMeet(m_heldLost, static_cast<uint32_t>(at), 1)) return true;
+                if (bits[at] >> (cluster % 8) & 1) return true;
             }
         }
         return false;
     }
 
 private:
-    // The bitmap cluster that holds byte `byte` of the stream; null when it
-    // cannot be read. One cluster is read, not the cache's 512 KiB unit: a
-    // recovery of one file at a time (the cache emptied before each, as the
-    // entry points do) would otherwise read a unit per file for a few bytes.
-    const uint8_t* Map(uint64_t byte) {
+    // The bitmap cluster that holds byte `byte` of the stream (its sectors
+    // that cannot be read in m_heldLost); null, with *unreadable set, when not
+    // one of its sectors can be read, and null when the stream holds no such
+    // cluster. One cluster is read, not the cache's 512 KiB unit: a recovery
+    // of one file at a time (the cache emptied before each, as the entry
+    // points do) would otherwise read a unit per file for a few bytes.
+    const uint8_t* Map(uint64_t byte, bool* unreadable) {
         const uint64_t vcn = byte / m_clusterSize;
         if (m_heldVcn == vcn) return m_held.data();
         for (const StreamRun& r : m_runs) {
@@ -96,10 +103,19 @@ private:
             const uint64_t lcn = r.lcn + (vcn - r.vcn);
             if (lcn >= m_volume->BootSector().totalClusters) return nullptr;
             m_held.resize(m_clusterSize);
+            m_heldLost.clear();
             uint32_t got = 0;
             if (!m_volume->ReadVolume(lcn * m_clusterSize, m_held.data(), static_cast<uint32_t>(m_clusterSize), &got) ||
-                got != m_clusterSize)
-                return nullptr;
+                got != m_clusterSize) {
+                // A disk fails a whole read for one bad sector: only the bits
+                // of the sectors that still fail are unknown.
+                m_heldVcn = ~uint64_t(0);
+                if (!m_volume->ReadReadable(lcn * m_clusterSize, static_cast<uint32_t>(m_clusterSize), &m_held,
+                                            &m_heldLost)) {
+                    *unreadable = true;
+                    return nullptr;
+                }
+            }
             m_heldVcn = vcn;
             return m_held.data();
         }
@@ -110,6 +126,7 @@ private:
     uint64_t m_clusterSize;
     const std::vector<StreamRun>& m_runs;
     std::vector<uint8_t> m_held;  // the bitmap cluster last read
+    ByteRanges m_heldLost;        // its sectors that could not be read
     uint64_t m_heldVcn = ~uint64_t(0);
 };
 

@@ -9,6 +9,10 @@
 // read of an image (the same file, by device and inode, whatever path opened
 // it) fails whole when it touches any of its ranges. The variable is read
 // again whenever it changes, so a test can move the damage between cases.
+// With YOL_FAIL_READS_REPORT set, the number of reads it failed is printed to
+// standard error when the program ends ("failing-reads: N reads failed"), so
+// that any build's program can be measured over it; yol_failed_reads() gives
+// the same number to a program that looks it up (dlsym).
 // Under AddressSanitizer the preload comes before the sanitizer's runtime:
 // run with ASAN_OPTIONS=verify_asan_link_order=0.
 #include <dlfcn.h>
@@ -18,6 +22,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -33,6 +38,7 @@ struct FailingImage {
 std::string g_parsed;
 bool g_parsedAny = false;
 std::vector<FailingImage> g_images;
+uint64_t g_failedReads = 0;
 
 void Parse(const char* text) {
     g_images.clear();
@@ -83,8 +89,10 @@ bool Fails(int fd, uint64_t offset, size_t length) {
     if (fstat(fd, &st) != 0) return false;
     for (const FailingImage& image : g_images) {
         if (image.device != st.st_dev || image.inode != st.st_ino) continue;
+        // [offset, offset + length) meets [begin, end): each begins before the
+        // other ends (a read that begins inside a range meets it too).
         for (const auto& r : image.ranges)
-            if (offset < r.second && r.first - offset < length) return true;
+            if (offset < r.second && (r.first <= offset || r.first - offset < length)) return true;
     }
     return false;
 }
@@ -103,15 +111,29 @@ ssize_t FailOrPread(bool large, int fd, void* buffer, size_t count, off_t offset
     static const PreadFunction pread64Next = Next<PreadFunction>("pread64");
     static const PreadFunction preadNext = Next<PreadFunction>("pread");
     if (offset >= 0 && Fails(fd, static_cast<uint64_t>(offset), count)) {
+        ++g_failedReads;
         errno = EIO;
         return -1;
     }
     return (large ? pread64Next : preadNext)(fd, buffer, count, offset);
 }
 
+struct ExitReport {
+    ~ExitReport() {
+        const char* report = std::getenv("YOL_FAIL_READS_REPORT");
+        if (!report || !*report) return;
+        char line[64];
+        const int n = std::snprintf(line, sizeof line, "failing-reads: %llu reads failed\n",
+                                    static_cast<unsigned long long>(g_failedReads));
+        if (n > 0) (void)!write(2, line, static_cast<size_t>(n));
+    }
+} g_exitReport;
+
 }  // namespace
 
 extern "C" {
+
+unsigned long long yol_failed_reads() { return g_failedReads; }
 
 ssize_t pread(int fd, void* buffer, size_t count, off_t offset) { return FailOrPread(false, fd, buffer, count, offset); }
 
@@ -124,6 +146,7 @@ ssize_t read(int fd, void* buffer, size_t count) {
     if (Damaged()) {
         const off_t offset = lseek(fd, 0, SEEK_CUR);
         if (offset >= 0 && Fails(fd, static_cast<uint64_t>(offset), count)) {
+            ++g_failedReads;
             errno = EIO;
             return -1;
         }

@@ -6,17 +6,27 @@
 // volumes are those of other builders: ntfs-scan/many.img (about 10,000
 // records of 1 KiB in 4 KiB clusters), fatdata/c512.img and c4k.img and their
 // damaged copies.
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Engine.h"
+#include "DataRun.h"
 #include "Fat32Volume.h"
+#include "MftRecord.h"
+#include "NtfsAttribute.h"
 #include "Fixtures.h"
 #include "NtfsVolume.h"
 #include "RecoverSupport.h"
@@ -32,6 +42,11 @@ constexpr uint32_t kSector = 512;
 // Makes the given byte ranges of an image fail from now on (none: a sound disk).
 class FailingSectors {
 public:
+    // A zone of `length` bytes from `offset`.
+    FailingSectors(const std::string& image, uint64_t offset, uint64_t length) {
+        setenv("YOL_FAIL_READS",
+               (fixtures::Path(image) + ":" + std::to_string(offset) + "+" + std::to_string(length)).c_str(), 1);
+    }
     FailingSectors(const std::string& image, const std::vector<uint64_t>& offsets) {
         std::string spec = fixtures::Path(image) + ":";
         for (size_t i = 0; i < offsets.size(); ++i)
@@ -40,6 +55,62 @@ public:
     }
     ~FailingSectors() { unsetenv("YOL_FAIL_READS"); }
 };
+
+// The reads the preload has failed so far (its yol_failed_reads).
+uint64_t FailedReads() {
+    using Count = unsigned long long (*)();
+    static const Count count = reinterpret_cast<Count>(dlsym(RTLD_DEFAULT, "yol_failed_reads"));
+    return count ? count() : 0;
+}
+
+// The preload itself: a read fails when it meets the range at all, wherever
+// it begins; one that ends where the range begins, or begins where it ends,
+// is read. Through pread and through read at the file's position alike.
+TEST(FailingReads, AReadFailsWhereItMeetsARange) {
+    const std::string path = testing::TempDir() + "failing-reads.bin";
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        const std::vector<char> bytes(4 << 20, 'x');
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    ASSERT_NE(dlsym(RTLD_DEFAULT, "yol_failed_reads"), nullptr) << "the test runs over the preload";
+    setenv("YOL_FAIL_READS", (path + ":1048576+1048576").c_str(), 1);
+    struct Case {
+        const char* what;
+        uint64_t offset;
+        uint32_t length;
+        bool fails;
+    } cases[] = {
+        {"before, ending where it begins", 1047552, 1024, false},
+        {"across its beginning", 1048064, 1024, true},
+        {"at its beginning", 1048576, 512, true},
+        {"inside, a sector in", 1049088, 512, true},
+        {"inside, at its middle", 1572864, 4096, true},
+        {"its last byte", 2097151, 1, true},
+        {"across its end", 2096640, 1024, true},
+        {"after, beginning where it ends", 2097152, 512, false},
+        {"around it", 0, 4 << 20, true},
+        {"far after", 3 << 20, 65536, false},
+    };
+    const int fd = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    std::vector<char> buffer(4 << 20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t before = FailedReads();
+        const ssize_t got = pread(fd, buffer.data(), c.length, static_cast<off_t>(c.offset));
+        EXPECT_EQ(got < 0, c.fails) << "pread";
+        if (got < 0) {
+            EXPECT_EQ(errno, EIO);
+        }
+        ASSERT_EQ(lseek(fd, static_cast<off_t>(c.offset), SEEK_SET), static_cast<off_t>(c.offset));
+        EXPECT_EQ(read(fd, buffer.data(), c.length) < 0, c.fails) << "read";
+        EXPECT_EQ(FailedReads() - before, c.fails ? 2u : 0u) << "failed reads counted";
+    }
+    close(fd);
+    unsetenv("YOL_FAIL_READS");
+    std::remove(path.c_str());
+}
 
 bool Ignore(uint32_t, uint32_t, uint32_t, void*) { return true; }
 void IgnoreStart(uint32_t, uint32_t, uint32_t, void*) {}
@@ -305,6 +376,205 @@ TEST(BadSectors, ABadSectorOfTheSecondFatSparesTheComparisonOfTheOtherEntries) {
         EXPECT_EQ(GetEngineError(), ENGINE_ERR_DAMAGED_DATA) << "the second FAT's other entries still count";
     }
     EXPECT_GE(checked, 1);
+}
+
+// 1 MiB of the table unreadable from record 5000 on: a quick scan tries each
+// of its sectors once (and a few longer reads that meet them), the recovery
+// of the records around it asks none of them again, and a new scan tries
+// them again, once.
+TEST(BadSectors, ABadZoneIsTriedOncePerScanNotAtEveryRequest) {
+    CNtfsVolume* volume = GetNtfsVolume(kNtfsDrive, true);
+    ASSERT_NE(volume, nullptr);
+    const CNtfsBootSector& g = volume->BootSector();
+    const uint64_t first = volume->RecordPosition(5000);
+    ASSERT_NE(first, CNtfsVolume::kNoPosition);
+    constexpr uint64_t kZone = 1 << 20;
+    constexpr uint64_t kZoneSectors = kZone / kSector;
+    const uint64_t zoneRecords = kZone >> g.recordShift;
+    ASSERT_EQ(volume->RecordPosition(5000 + zoneRecords), first + zoneRecords) << "the zone lies in one run";
+    const std::multiset<std::string> sound = NtfsScan(false);
+    const FailingSectors failing("ntfs-scan/many.img", first << g.recordShift, kZone);
+    for (const char* scan : {"first scan", "a new scan"}) {
+        SCOPED_TRACE(scan);
+        const uint64_t before = FailedReads();
+        const std::multiset<std::string> damaged = NtfsScan(false);
+        const uint64_t failed = FailedReads() - before;
+        EXPECT_GE(failed, kZoneSectors) << "every sector of the zone is tried";
+        EXPECT_LE(failed, kZoneSectors + 16) << "a sector of the zone tried more than once";
+        EXPECT_EQ(Minus(sound, damaged).size(), zoneRecords) << "the rows of the zone alone are lost";
+        EXPECT_TRUE(Minus(damaged, sound).empty());
+    }
+    // The records beside the zone, each recovered alone (the cache emptied
+    // before each): the zone's sectors in their units are not asked again.
+    const std::wstring out = OutputFolder("bad-zone-ntfs");
+    const uint64_t before = FailedReads();
+    int recovered = 0;
+    for (uint64_t number : {4990u, 4995u, 4999u}) {
+        SetLastErrorCode(0);
+        const Recording r = Recover(volume->RecordPosition(number), out, Recording(), true, kNtfsDrive, true);
+        EXPECT_TRUE(r.result) << "record " << number << ", error " << GetEngineError();
+        recovered += r.result;
+    }
+    EXPECT_EQ(recovered, 3);
+    EXPECT_EQ(FailedReads() - before, 0u) << "failed sectors read again by the recovery";
+}
+
+// One bad sector in the middle of a folder's first directory cluster (4 KiB
+// clusters, 16 slots a sector): both scans lose the 16 files whose entries
+// lie in it, and list every other row as the sound disk does. Where the bad
+// sector is the folder's first, the quick scan still walks the live folder.
+TEST(BadSectors, ABadSectorOfADirectoryClusterCostsItsSixteenEntriesAlone) {
+    constexpr char kDrive = 'W';  // badzone/folder.img
+    CFat32Volume* volume = GetFat32Volume(kDrive, true);
+    ASSERT_NE(volume, nullptr);
+    ASSERT_EQ(volume->BootSector().bytesPerCluster, 4096u);
+    for (const bool deep : {false, true}) {
+        SCOPED_TRACE(deep ? "deep scan" : "quick scan");
+        const auto scan = [&] {
+            if (deep) {
+                EXPECT_TRUE(ScanFat32Deep(kDrive, IgnoreStart, Step, IgnoreDone, nullptr));
+            } else {
+                EXPECT_TRUE(ScanFat32Quick(kDrive, [](const wchar_t*, void*) { return true; }, nullptr));
+            }
+            // Without the record, which counts the entries in the order the scan met them.
+            std::multiset<std::string> rows;
+            for (const std::string& line : Rows(kDrive)) rows.insert(line.substr(line.find('|') + 1));
+            return rows;
+        };
+        const std::multiset<std::string> sound = scan();
+        uint64_t folder = 0;
+        {
+            CScanTable table(kDrive);
+            CSqliteQuery q = table.Database().ExecQuery(table.Sql("select id from [%c] where fn='D' and isDir=1"));
+            ASSERT_FALSE(q.Eof());
+            folder = q.GetUInt64Field(0);
+        }
+        ASSERT_GE(sound.size(), 200u);
+        // Slots 48 to 63 of the folder's first cluster: files 46 to 61 (the
+        // first two slots hold . and ..).
+        const uint64_t bad = uint64_t(volume->BootSector().ClusterToOffset(static_cast<uint32_t>(folder))) + 3 * kSector;
+        if (!deep) {
+            // Its first sector, with . and .. and 14 files: the folder is
+            // still walked, and only those 14 are lost.
+            const FailingSectors failing("badzone/folder.img", {bad - 3 * kSector});
+            const std::multiset<std::string> firstLost = scan();
+            EXPECT_EQ(Minus(sound, firstLost).size(), 14u) << "first sector";
+            EXPECT_TRUE(Minus(firstLost, sound).empty()) << "first sector";
+        }
+        std::multiset<std::string> damaged;
+        {
+            const FailingSectors failing("badzone/folder.img", {bad});
+            damaged = scan();
+        }
+        const std::multiset<std::string> lost = Minus(sound, damaged);
+        EXPECT_EQ(lost.size(), 16u);
+        if (!deep) {
+            // The folder recovered after the scan, its directory read back
+            // with the sector still failing: the 184 files it lists.
+            const FailingSectors failing("badzone/folder.img", {bad});
+            CScanTable table(kDrive);
+            CSqliteQuery q = table.Database().ExecQuery(table.Sql("select record from [%c] where fn='D' and isDir=1"));
+            ASSERT_FALSE(q.Eof());
+            const Recording r = Recover(q.GetUInt64Field(0), OutputFolder("bad-sector-folder"), Recording(), true,
+                                        kDrive, false);
+            EXPECT_TRUE(r.result) << "error " << GetEngineError();
+            EXPECT_EQ(r.files, 184);
+        }
+        const std::string inFolder = "|" + std::to_string(folder) + "|F";  // id|pid|name
+        for (const std::string& line : lost) EXPECT_NE(line.find(inFolder), std::string::npos) << line;
+        EXPECT_TRUE(Minus(damaged, sound).empty()) << "rows changed or added";
+    }
+}
+
+// A deleted file whose clusters a later file took, the sector of the bitmap
+// that holds their bits unreadable: nothing shows the clusters free, so the
+// file is flagged, and so is the one deleted later whose bits lie there too;
+// the live file is exact.
+TEST(BadSectors, ADeletedFileWhoseBitmapBitsCannotBeReadIsFlagged) {
+    constexpr char kDrive = 'Y';  // ntfs-reuse/reuse.img
+    CNtfsVolume* volume = GetNtfsVolume(kDrive, true);
+    ASSERT_NE(volume, nullptr);
+    ASSERT_TRUE(ScanNtfsVolume(kDrive, IgnoreStart, Step, IgnoreDone, nullptr, false));
+    const auto recordOf = [&](const char* name) {
+        CScanTable table(kDrive);
+        CSqliteQuery q = table.Database().ExecQuery(table.Sql("select record from [%c] where fn=?"),
+                                                    {SqlValue::Str(name)});
+        return q.Eof() ? uint64_t(0) : q.GetUInt64Field(0);
+    };
+    // Where a record's data begins on the volume, in clusters.
+    const auto firstCluster = [](CMftRecord* record) {
+        const CNtfsAttribute* data = record ? record->attributes.Find(0x80) : nullptr;
+        const ListNode* run = data && data->nonResident ? data->runs.HeadNode() : nullptr;
+        return run ? static_cast<const DataRun*>(run->element)->lcn : uint64_t(0);
+    };
+    std::unique_ptr<CMftRecord> bitmap(volume->ReadRecordByNumber(6));
+    std::unique_ptr<CMftRecord> old(volume->ReadRecord(recordOf("old.bin")));
+    const uint64_t bitmapAt = firstCluster(bitmap.get()) * volume->BootSector().clusterSize;
+    const uint64_t oldCluster = firstCluster(old.get());
+    ASSERT_NE(bitmapAt, 0u);
+    ASSERT_NE(oldCluster, 0u);
+    const uint64_t bad = (bitmapAt + oldCluster / 8) & ~uint64_t(kSector - 1);
+    const FailingSectors failing("ntfs-reuse/reuse.img", {bad});
+    struct Case {
+        const char* name;
+        int verdict;
+    } cases[] = {{"old.bin", ENGINE_ERR_DAMAGED_DATA}, {"gone.bin", ENGINE_ERR_DAMAGED_DATA}, {"keep.bin", 0}};
+    const std::wstring out = OutputFolder("bad-sector-bitmap");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint64_t record = recordOf(c.name);
+        ASSERT_NE(record, 0u);
+        SetLastErrorCode(0);
+        const Recording r = Recover(record, out, Recording(), true, kDrive, true);
+        EXPECT_EQ(GetEngineError(), static_cast<uint32_t>(c.verdict));
+        EXPECT_EQ(r.result, c.verdict == 0);
+    }
+}
+
+// One bad sector inside a file's cluster of 4 KiB: the file comes out
+// flagged, with zeros for that sector's 512 bytes alone.
+TEST(BadSectors, ABadSectorOfFileDataCostsItsOwnBytes) {
+    constexpr char kDrive = 'Y';  // ntfs-reuse/reuse.img
+    CNtfsVolume* volume = GetNtfsVolume(kDrive, true);
+    ASSERT_NE(volume, nullptr);
+    ASSERT_EQ(volume->BootSector().clusterSize, 4096u);
+    ASSERT_TRUE(ScanNtfsVolume(kDrive, IgnoreStart, Step, IgnoreDone, nullptr, false));
+    uint64_t record = 0;
+    {
+        CScanTable table(kDrive);
+        CSqliteQuery q = table.Database().ExecQuery(table.Sql("select record from [%c] where fn='keep.bin'"));
+        ASSERT_FALSE(q.Eof());
+        record = q.GetUInt64Field(0);
+    }
+    std::unique_ptr<CMftRecord> keep(volume->ReadRecord(record));
+    const CNtfsAttribute* data = keep ? keep->attributes.Find(0x80) : nullptr;
+    ASSERT_TRUE(data && data->nonResident && data->runs.HeadNode());
+    const uint64_t lcn = static_cast<const DataRun*>(data->runs.HeadNode()->element)->lcn;
+    const auto recover = [&](const char* folder, std::string* bytes) {
+        SetLastErrorCode(0);
+        const Recording r = Recover(record, OutputFolder(folder), Recording(), true, kDrive, true);
+        EXPECT_EQ(r.announced.size(), 1u);
+        if (r.announced.size() == 1) EXPECT_TRUE(ReadOutput(r.announced[0], bytes));
+        return GetEngineError();
+    };
+    std::string sound, damaged;
+    EXPECT_EQ(recover("bad-sector-data-sound", &sound), 0);
+    ASSERT_EQ(sound.size(), 20u * 1024);
+    // The second sector of its second cluster.
+    const uint64_t inFile = 4096 + kSector;
+    {
+        const FailingSectors failing("ntfs-reuse/reuse.img", {lcn * 4096 + inFile});
+        EXPECT_EQ(recover("bad-sector-data-damaged", &damaged), ENGINE_ERR_DAMAGED_DATA);
+    }
+    ASSERT_EQ(damaged.size(), sound.size());
+    size_t differing = 0, zeros = 0;
+    for (size_t i = 0; i < sound.size(); ++i) {
+        const bool inSector = i >= inFile && i < inFile + kSector;
+        if (inSector) zeros += damaged[i] == 0;
+        else differing += damaged[i] != sound[i];
+    }
+    EXPECT_EQ(differing, 0u) << "bytes outside the bad sector lost";
+    EXPECT_EQ(zeros, size_t(kSector));
 }
 
 }  // namespace
