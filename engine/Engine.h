@@ -205,7 +205,8 @@ bool RecoverEntry(char drive, bool isNTFS, uint32_t recordLow, uint32_t recordHi
 // entry's catalogue size; returns the bytes copied. 0 when the record is not in
 // the catalogue, its size exceeds 32 bits, the letter holds another volume
 // (ENGINE_ERR_VOLUME_CHANGED), the entry changed since the scan
-// (ENGINE_ERR_ENTRY_CHANGED) or its data cannot be read. Damaged data are
+// (ENGINE_ERR_ENTRY_CHANGED) or its data cannot be read (nothing of them:
+// ENGINE_ERR_DATA_LOST). Damaged data are
 // copied as RecoverEntry writes them, with ENGINE_ERR_DAMAGED_DATA set.
 uint32_t ReadEntryData(char drive, bool isNTFS, uint32_t recordLow, uint32_t recordHigh, void** destination);
 
