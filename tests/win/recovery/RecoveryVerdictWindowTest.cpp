@@ -95,7 +95,7 @@ TEST_F(RecoveryVerdictWindow, ACardChangedAfterRefusedRowsStillTellsThem)
         BoxAnswerer boxes([&](const BoxAnswerer::Box& box, HWND) {
             messages.push_back(box.text);
             if (box.text.find(L"D.TXT") != std::wstring::npos && box.text.find(L"已经存在") != std::wstring::npos) {
-                swaptest::PutIn(kCard, "ntfs/fragmented.img");
+                swaptest::PutIn(kCard, "verdict/fat32.img");
                 return IDNO;
             }
             return IDOK;
