@@ -2,7 +2,7 @@
 // destination without room, through RecoverEntry (tests/fixtures/make-ntfs-size-volumes):
 //   S: ntfs-size/sound.img      as the ntfs-3g driver wrote it
 //   P: ntfs-size/past-runs.img  sparse/past-runs.bin declared 40 MiB, its runs mapping 30 MiB
-//   A: ntfs-size/after-end.img  0xA5 after each compressed unit's stream of packed/text.txt
+//   T: ntfs-size/after-end.img  0xA5 after each compressed unit's stream of packed/text.txt
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -151,7 +151,7 @@ TEST(NtfsSize, BytesAfterACompressedStreamAreNoDamage) {
     std::string count;
     ASSERT_TRUE(ReadOutput(platform::Utf8ToWide(fixtures::Path("ntfs-size/after-end.count")), &count));
     ASSERT_GT(std::atoi(count.c_str()), 0);
-    const Written w = RecoverInto('A', ScannedPosition('A', f.number), OutputFolder("ntfs-size-after"));
+    const Written w = RecoverInto('T', ScannedPosition('T', f.number), OutputFolder("ntfs-size-after"));
     EXPECT_TRUE(w.r.result);
     EXPECT_EQ(w.error, 0);
     ASSERT_TRUE(w.exists);
