@@ -157,7 +157,7 @@ TEST_F(RecoveryQuestions, CancelWhileAFileIsWrittenStopsThereAndReportsACutFile)
     } else {
         EXPECT_EQ(outcome.nWritten, 0);
         EXPECT_EQ(outcome.nFailed, 1);
-        EXPECT_EQ(texts, (std::vector<std::wstring>{L"终止保存文件?", L"有 1 个文件或文件夹未能恢复：" + first + L"。"}));
+        EXPECT_EQ(texts, (std::vector<std::wstring>{L"终止保存文件?", L"有 1 个文件未能恢复：" + first + L"。"}));
     }
     EXPECT_TRUE(m_pFrame->IsWindowEnabled());
 }
