@@ -15,17 +15,23 @@ namespace {
 
 // Every entry directly under a volume's root, so that recovering the volume
 // item writes everything on it (the root folder has no row of its own).
-std::vector<uint64_t> RootRecords(const VolumeRecord& volume)
+// Their listed names go into *names.
+std::vector<uint64_t> RootRecords(const VolumeRecord& volume, std::vector<CString>* names)
 {
-    std::vector<uint64_t> records;
+    struct Rows {
+        std::vector<uint64_t> records;
+        std::vector<CString>* names;
+    } rows{{}, names};
     ListFolder(
         volume.driveLetter, volume.rootId, 0, [](int, int, void*) {},
         [](const FileRow* pRow, int, bool, void* pUser) {
-            static_cast<std::vector<uint64_t>*>(pUser)->push_back(pRow->record);
+            Rows* pRows = static_cast<Rows*>(pUser);
+            pRows->records.push_back(pRow->record);
+            pRows->names->push_back(pRow->fn ? CString(pRow->fn) : CString());
             return true;
         },
-        [](void*) {}, FILTER_NONE, "", false, &records);
-    return records;
+        [](void*) {}, FILTER_NONE, "", false, &rows);
+    return rows.records;
 }
 
 }  // namespace
@@ -46,9 +52,10 @@ BOOL CMainFrame::Recover(bool bFromChecked)
     const FileRow* pRow = m_pDriveTree->GetSelectedRow();
     if (pRow) return list.RecoverFolder(chDrive, bIsNTFS, pRow);
     // The volume item itself: everything on the volume.
-    const std::vector<uint64_t> records = RootRecords(*pVolume);
+    std::vector<CString> names;
+    const std::vector<uint64_t> records = RootRecords(*pVolume, &names);
     if (records.empty()) return FALSE;
-    return RunRecovery(chDrive, bIsNTFS, records, &list);
+    return RunRecovery(chDrive, bIsNTFS, records, &list, &names);
 }
 
 void CMainFrame::OnRecover()

@@ -57,10 +57,12 @@ void SettleOpenFile()
     // a file announced may have been refused because its entry changed since
     // the scan: the engine tells both only through its last error, cleared
     // when the file began.
+    // A file nothing of which could be read is not recovered, whatever size
+    // it was listed with (0 bytes of 0 is no file).
     const int nError = GetEngineError();
     if (nError == ENGINE_ERR_ENTRY_CHANGED)
         CountNamed(s_outcome.nChanged, s_outcome.changedNames, s_file.strName);
-    else if (s_file.nWritten != s_file.nSize)
+    else if (s_file.nWritten != s_file.nSize || (nError != 0 && nError != ENGINE_ERR_DAMAGED_DATA))
         CountNamed(s_outcome.nFailed, s_outcome.failedNames, s_file.strName);
     else if (nError == ENGINE_ERR_DAMAGED_DATA)
         CountNamed(s_outcome.nDamaged, s_outcome.damagedNames, s_file.strName);
@@ -81,20 +83,22 @@ CString NamesText(int nCount, const std::vector<CString>& names)
     return text;
 }
 
-// One paragraph of the closing message: the heading with the count, then the
-// names after a colon (a full stop alone when none is known).
-void AppendParagraph(CString& text, LPCWSTR lpszHeading, int nCount, const std::vector<CString>& names)
+// One paragraph of the closing message: the heading with the count (and the
+// kind: "文件", or "文件或文件夹" where entries that are not all files count),
+// then the names after a colon (a full stop alone when none is known), then
+// the advice, if any.
+void AppendParagraph(CString& text, LPCWSTR lpszHeading, int nCount, bool bFilesOnly,
+                     const std::vector<CString>& names, LPCWSTR lpszAdvice = nullptr)
 {
     if (nCount <= 0) return;
     if (!text.IsEmpty()) text += L"\n";
-    text.AppendFormat(lpszHeading, nCount);
-    if (names.empty()) {
-        text += L"。";
-        return;
+    text.AppendFormat(lpszHeading, nCount, bFilesOnly ? L"文件" : L"文件或文件夹");
+    if (!names.empty()) {
+        text += L"：";
+        text += NamesText(nCount, names);
     }
-    text += L"：";
-    text += NamesText(nCount, names);
     text += L"。";
+    if (lpszAdvice) text += lpszAdvice;
 }
 
 // A confirmed Cancel: the engine's writer stops at its next check as well.
@@ -205,11 +209,13 @@ CString FormatVolumeChangedText(char chDrive, LPCWSTR lpszDoing)
 CString FormatRecoveryReport(const RecoveryOutcome& outcome)
 {
     CString text;
-    AppendParagraph(text, L"有 %d 个文件已按原大小恢复，但其中卷上读不出的部分以零代替", outcome.nDamaged,
-                    outcome.damagedNames);
-    AppendParagraph(text, L"有 %d 个文件或文件夹未能恢复", outcome.nFailed, outcome.failedNames);
-    AppendParagraph(text, L"有 %d 个文件或文件夹自扫描以来已在卷上改变，未恢复，请重新扫描后再恢复",
-                    outcome.nChanged, outcome.changedNames);
+    // Damage has several causes (unreadable sectors, data past the image's
+    // end, clusters another file holds): the sentence is true of each.
+    AppendParagraph(text, L"有 %d 个%s已按原大小恢复，但其中部分内容可能缺失或属于其他文件，使用前请核对",
+                    outcome.nDamaged, true, outcome.damagedNames);
+    AppendParagraph(text, L"有 %d 个%s未能恢复", outcome.nFailed, outcome.nFailedEntries == 0, outcome.failedNames);
+    AppendParagraph(text, L"有 %d 个%s自扫描以来已在卷上改变，未恢复", outcome.nChanged,
+                    outcome.nChangedEntries == 0, outcome.changedNames, L"请重新扫描后再恢复。");
     return text;
 }
 
@@ -234,7 +240,8 @@ bool ConfirmScannedVolume(char chDrive, bool bIsNTFS, LPCWSTR lpszDoing)
     return false;
 }
 
-bool RunRecovery(char chDrive, bool bIsNTFS, const std::vector<uint64_t>& records, void* pUser)
+bool RunRecovery(char chDrive, bool bIsNTFS, const std::vector<uint64_t>& records, void* pUser,
+                 const std::vector<CString>* names)
 {
     if (records.empty() || s_bRunning) return false;
     s_bRunning = true;
@@ -266,7 +273,9 @@ bool RunRecovery(char chDrive, bool bIsNTFS, const std::vector<uint64_t>& record
     ProgressShow();
     CString strError;
     try {
-        for (uint64_t nRecord : records) {
+        for (size_t i = 0; i < records.size(); ++i) {
+            const uint64_t nRecord = records[i];
+            const CString strEntry = names && i < names->size() ? (*names)[i] : CString();
             s_bEntryAnswered = false;
             const int nFailedBefore = s_outcome.nFailed;
             const int nChangedBefore = s_outcome.nChanged;
@@ -288,9 +297,13 @@ bool RunRecovery(char chDrive, bool bIsNTFS, const std::vector<uint64_t>& record
             // One refused without a file announced (a folder's own entry) is
             // counted here, by the entry's result.
             if (!bDone && GetEngineError() == ENGINE_ERR_ENTRY_CHANGED) {
-                if (s_outcome.nChanged == nChangedBefore) ++s_outcome.nChanged;
+                if (s_outcome.nChanged == nChangedBefore) {
+                    CountNamed(s_outcome.nChanged, s_outcome.changedNames, strEntry);
+                    ++s_outcome.nChangedEntries;
+                }
             } else if (!bDone && !s_bEntryAnswered && s_outcome.nFailed == nFailedBefore) {
-                ++s_outcome.nFailed;
+                CountNamed(s_outcome.nFailed, s_outcome.failedNames, strEntry);
+                ++s_outcome.nFailedEntries;
             }
         }
     } catch (...) {
@@ -307,6 +320,9 @@ bool RunRecovery(char chDrive, bool bIsNTFS, const std::vector<uint64_t>& record
         text = FormatVolumeChangedText(chDrive, L"恢复");
         // The files written whole before the change; a file cut by it is gone.
         text.AppendFormat(L"\n在此之前已恢复 %d 个文件。", s_outcome.nWritten);
+        // What went wrong before the change is told as well.
+        const CString report = FormatRecoveryReport(s_outcome);
+        if (!report.IsEmpty()) text += L"\n" + report;
     } else if (s_outcome.bBroken) {
         text.Format(L"恢复文件时出错：%s。恢复已停止。", strError.GetString());
         const CString report = FormatRecoveryReport(s_outcome);

@@ -39,9 +39,13 @@ struct RecoveryOutcome {
     bool bCancelled = false;  // a confirmed Cancel ended it
     int nWritten = 0;         // files written whole
     int nSkipped = 0;         // existing files and folders the user kept
-    int nDamaged = 0;         // files written at full size with zeros where the volume could not be read
-    int nFailed = 0;          // files cut short or not created, entries that could not be read
+    int nDamaged = 0;         // files written at full size whose volume could not vouch for every byte
+    int nFailed = 0;          // files cut short, not created or not readable at all, entries that could not be read
     int nChanged = 0;         // rows whose entry changed on the volume since the scan: refused
+    // Of nFailed and nChanged: entries the engine refused before it announced
+    // a file (a folder, or a record it could not read), so the message cannot
+    // call them all files.
+    int nFailedEntries = 0, nChangedEntries = 0;
     bool bBroken = false;     // an error of the catalogue (or memory) ended it early
     bool bVolumeChanged = false;  // the drive no longer holds the volume scanned: nothing (more) was read
     // The first names of each count (at most kRecoveryNamesShown; an entry
@@ -51,10 +55,10 @@ struct RecoveryOutcome {
 };
 const RecoveryOutcome& GetLastRecoveryOutcome();
 
-// The closing message of a recovery that was not ended by a change of
-// volume: one paragraph per count that is not 0 (damaged files, files not
-// recovered, rows changed since the scan), each naming its first files and
-// the rest as a number; empty when there is nothing to tell.
+// The closing message's paragraphs: one per count that is not 0 (damaged
+// files, files not recovered, rows changed since the scan), each naming its
+// first files and the rest as a number; empty when there is nothing to tell.
+// A recovery ended by a change of volume puts them below its card sentence.
 CString FormatRecoveryReport(const RecoveryOutcome& outcome);
 
 // TRUE from the destination question to the end of the saving loop.
@@ -82,7 +86,11 @@ bool ConfirmScannedVolume(char chDrive, bool bIsNTFS, LPCWSTR lpszDoing);
 // nothing was run (nothing to recover, a recovery already running, the
 // destination question cancelled, or the drive no longer holding the volume
 // scanned, which one message says before anything is asked).
-bool RunRecovery(char chDrive, bool bIsNTFS, const std::vector<uint64_t>& records, void* pUser);
+// `names` (when given) holds each record's listed name, for the message to
+// name an entry refused before the engine announced any file of it (a folder
+// deleted since the scan).
+bool RunRecovery(char chDrive, bool bIsNTFS, const std::vector<uint64_t>& records, void* pUser,
+                 const std::vector<CString>* names = nullptr);
 
 // The progress bar's position for a byte count: an int holds the low 31 bits
 // only, so sizes beyond that are shown in KiB (or coarser) steps.

@@ -69,8 +69,14 @@ enum {
     // after it are recovered; a new scan lists what the entry holds now.
     ENGINE_ERR_ENTRY_CHANGED = 9,
     // An output file could not be written whole (the destination full or
-    // gone): the bytes it took stay; the files after it are tried.
-    ENGINE_ERR_WRITE_FILE = 10
+    // gone): the bytes it took stay; the files after it are tried. A file
+    // larger than the room left at the destination is not begun, and one
+    // refused before its first byte leaves no empty file behind.
+    ENGINE_ERR_WRITE_FILE = 10,
+    // Nothing of the file's data, nor its size, could be read (its record
+    // lost the attribute that held them): the file was announced and not
+    // written; the files after it are recovered.
+    ENGINE_ERR_DATA_LOST = 11
 };
 
 // Extension filter of ListFolder.
@@ -179,7 +185,10 @@ bool GetScannedVolumeKind(char drive, bool* isNTFS);
 // exists is null or the volume cannot be opened, and, with
 // ENGINE_ERR_CREATE_FOLDER, when the destination is null or empty; otherwise
 // the result of the entry itself: false with ENGINE_ERR_DAMAGED_DATA for a
-// file written with damage, ENGINE_ERR_WRITE_FILE for one the destination did
+// file written with damage (at its size, with its times and attributes; parts
+// of it may be missing or belong to another file), ENGINE_ERR_DATA_LOST for one
+// nothing of which could be read (announced, not written),
+// ENGINE_ERR_WRITE_FILE for one the destination did
 // not take whole (full or gone; what it took stays), ENGINE_ERR_ENTRY_CHANGED
 // for one whose own entry no longer says what the scan listed (announced by
 // file(path, listed name, listed size) and fileDone, nothing created). A
@@ -196,7 +205,8 @@ bool RecoverEntry(char drive, bool isNTFS, uint32_t recordLow, uint32_t recordHi
 // entry's catalogue size; returns the bytes copied. 0 when the record is not in
 // the catalogue, its size exceeds 32 bits, the letter holds another volume
 // (ENGINE_ERR_VOLUME_CHANGED), the entry changed since the scan
-// (ENGINE_ERR_ENTRY_CHANGED) or its data cannot be read. Damaged data are
+// (ENGINE_ERR_ENTRY_CHANGED) or its data cannot be read (nothing of them:
+// ENGINE_ERR_DATA_LOST). Damaged data are
 // copied as RecoverEntry writes them, with ENGINE_ERR_DAMAGED_DATA set.
 uint32_t ReadEntryData(char drive, bool isNTFS, uint32_t recordLow, uint32_t recordHigh, void** destination);
 

@@ -204,15 +204,12 @@ bool CDataRunList::StreamCompressed(CNtfsVolume* volume, uint64_t size, uint32_t
             Lznt1Stream stream;
             const bool whole = Lznt1Decompress(stored.data(), readable, plain.data(), plain.size(), &stream);
             bytes = plain.data();
-            // Writers leave zeros after a unit's stream (ntfs-3g a whole zeroed
-            // cluster, or one more cluster than the last unit needs); anything
-            // else there is a stream cut short. So is a stream whose chunks
-            // stop before the file's bytes in the unit do, and a chunk stored
-            // uncompressed but short of its 4096 bytes.
-            const auto end = stored.begin() + storedBytes;
-            const bool tailClean = std::find_if(stored.begin() + long(stream.consumed), end,
-                                                [](uint8_t b) { return b != 0; }) == end;
-            if (!whole || partly || !tailClean || stream.covered < chunk || stream.shortRawEnd < chunk) lost = true;
+            // Damage is what changes the bytes handed on: a stream whose
+            // chunks stop before the file's bytes in the unit do, and a chunk
+            // stored uncompressed but short of its 4096 bytes. Whatever lies
+            // in the unit's clusters after the stream's end no reader reads
+            // (writers leave zeros there, or what the cluster held before).
+            if (!whole || partly || stream.covered < chunk || stream.shortRawEnd < chunk) lost = true;
         }
         if (!(bytes ? Send(bytes, chunk, callback, context) : SendZeros(chunk, callback, context))) return false;
         done += chunk;

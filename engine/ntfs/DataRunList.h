@@ -48,7 +48,8 @@ public:
     // result false. So does a unit some of whose clusters cannot be read (a
     // raw one keeps those that can at their places, a compressed one the
     // chunks that lie whole in what was read), one that does not decompress,
-    // and one whose stream ends before its last allocated cluster begins. A
+    // one whose stream ends before the unit's bytes of the value do, and one
+    // with a chunk stored uncompressed but short of 4096 bytes. A
     // volume gone or changed meanwhile ends the stream with *gone set.
     // Nothing is handed on for a unit size NTFS does not write
     // (IsCompressionUnitSound).

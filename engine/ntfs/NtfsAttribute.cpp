@@ -158,7 +158,11 @@ bool CNtfsAttribute::StreamData(CNtfsVolume* volume, DataChunkCallback callback,
     if (!volume) return false;
     const CNtfsBootSector& g = volume->BootSector();
     uint64_t size = realSize;
-    const bool sound = SizesAgreeWithRuns(g, &size);
+    bool sound = SizesAgreeWithRuns(g, &size);
+    // A size no volume holds is damage, whatever the runs claim.
+    const uint64_t declared = StreamedSize(g);
+    if (declared < realSize) sound = false;
+    size = std::min(size, declared);
     Counter counter{callback, context};
     // Encrypted data are handed on as stored: only their owner's key opens them.
     // Runs outside the volume and clusters or units that cannot be read or
@@ -177,10 +181,7 @@ bool CNtfsAttribute::StreamData(CNtfsVolume* volume, DataChunkCallback callback,
         return false;
     }
     // The value reaches its declared size, zeros standing for what could not
-    // be handed on; only a size beyond the volume is no size at all.
-    const uint64_t most = ~uint64_t(0) >> g.clusterShift;
-    const uint64_t volumeBytes = g.totalClusters > most ? ~uint64_t(0) : g.totalClusters << g.clusterShift;
-    const uint64_t declared = realSize <= volumeBytes ? realSize : size;
+    // be handed on (holes, and whatever lies past what the runs map).
     if (!counter.refused && counter.sent < declared) {
         lost = true;
         CDataRunList::SendZeros(declared - counter.sent, Count, &counter);
@@ -192,6 +193,25 @@ bool CNtfsAttribute::StreamData(CNtfsVolume* volume, DataChunkCallback callback,
     return false;
 }
 
+uint64_t CNtfsAttribute::StreamedSize(const CNtfsBootSector& g) const {
+    if (!nonResident) return valueLength;
+    const uint64_t most = ~uint64_t(0) >> g.clusterShift;
+    const uint64_t fileBytes =
+        g.clusterShift >= 64 - kMostFileClusterBits ? ~uint64_t(0) : uint64_t(1) << (kMostFileClusterBits + g.clusterShift);
+    const uint64_t volumeBytes = g.totalClusters > most ? ~uint64_t(0) : g.totalClusters << g.clusterShift;
+    const bool holes = (flags & kFlagSparse) || IsCompressed();
+    if (realSize <= fileBytes && (holes || realSize <= volumeBytes)) return realSize;
+    // The end of the last run that places clusters on the volume.
+    uint64_t vcn = 0, end = 0;
+    for (ListNode* n = runs.HeadNode(); n; n = n->next) {
+        const DataRun& run = *static_cast<const DataRun*>(n->element);
+        vcn = run.length > ~uint64_t(0) - vcn ? ~uint64_t(0) : vcn + run.length;
+        if (!run.sparse) end = vcn;
+    }
+    const uint64_t endBytes = end > most ? ~uint64_t(0) : end << g.clusterShift;
+    return std::min({realSize, endBytes, fileBytes});
+}
+
 bool CNtfsAttribute::DamageWithin(const CNtfsBootSector& g, uint64_t size) const {
     const uint64_t first = std::min(firstHoleVcn, firstDoubtVcn);
     return first != kNoHole && size != 0 && first <= (size - 1) >> g.clusterShift;
@@ -201,14 +221,13 @@ bool CNtfsAttribute::SizesAgreeWithRuns(const CNtfsBootSector& g, uint64_t* mapp
     const uint64_t most = ~uint64_t(0) >> g.clusterShift;
     const uint64_t clusters = runs.TotalClusters();
     const uint64_t mapped = clusters > most ? ~uint64_t(0) : clusters << g.clusterShift;
-    const uint64_t volume = g.totalClusters > most ? ~uint64_t(0) : g.totalClusters << g.clusterShift;
     // A compressed value's last unit may be allocated whole beyond its runs.
     const uint64_t unit = compressionUnit != 0 && compressionUnit < 16 ? uint64_t(g.clusterSize) << compressionUnit : 0;
     // A size the runs cover (holes count: a sparse file may be far larger
     // than its volume) is the value's size; runs off the volume are damage of
     // their own clusters, which the stream tells.
     const bool sound = realSize <= allocatedSize && allocatedSize - std::min(allocatedSize, mapped) <= unit;
-    if (mappedSize) *mappedSize = sound ? realSize : std::min({realSize, allocatedSize, mapped, volume});
+    if (mappedSize) *mappedSize = sound ? realSize : std::min(realSize, mapped);
     return sound;
 }
 

@@ -35,8 +35,7 @@ public:
     // A non-resident attribute holding its whole value becomes resident with a
     // parsed content.
     bool LoadValue(CNtfsVolume* volume);
-    // Hands the value on, always to its real size (unless the runs do not
-    // back it and it lies beyond the volume: then as far as they map), zeros
+    // Hands the value on, always to its StreamedSize, zeros
     // standing for what cannot be read or trusted. A value so made up sets
     // ENGINE_ERR_DAMAGED_DATA and fails: sizes the runs do not back (see
     // SizesAgreeWithRuns), bytes that reach a hole or doubtful clusters (see
@@ -45,6 +44,15 @@ public:
     // A volume gone or changed meanwhile ends it with
     // ENGINE_ERR_VOLUME_CHANGED.
     bool StreamData(CNtfsVolume* volume, DataChunkCallback callback, void* context);
+    // The bytes StreamData hands on: the value length of a resident value;
+    // the real size, unless no NTFS volume holds a file of that size (more
+    // than 2^32 clusters, or, without holes or compression, more than the
+    // volume): then only up to the end of the last run that places clusters
+    // on the volume, so that damaged metadata never make a file of endless
+    // zeros.
+    uint64_t StreamedSize(const CNtfsBootSector& g) const;
+    // NTFS maps a file with at most 2^32 clusters (16 TiB of 4 KiB clusters).
+    static constexpr uint32_t kMostFileClusterBits = 32;
     // Whether the sizes agree with the run list: the real size within the
     // allocated one, the allocated size within what the runs (holes too) map,
     // plus one compression unit, however large. *mappedSize (when

@@ -42,6 +42,9 @@ bool RemoveOutputFile(const std::wstring& path);
 bool CreateFolder(const std::wstring& path);
 // True when the path exists; *isFolder tells whether it is a folder.
 bool PathExists(const std::wstring& path, bool* isFolder);
+// The bytes the caller may still write on the file system that holds the
+// folder; false when the system cannot tell.
+bool FreeSpace(const std::wstring& folder, uint64_t* bytes);
 
 // Text in the system ANSI code page (936 under our Wine prefix; on POSIX the
 // iconv encoding named by YOL_ANSI_CODEPAGE, UTF-8 by default).

@@ -141,7 +141,7 @@ bool CFat32Recoverer::RecoverItem(const FatEntryInfo* entry, const wchar_t* dest
     if (!StillListedEntry(*entry)) {
         if (folder) return false;
         const std::wstring name = NameOf(*entry);
-        return RefuseChangedFile(ChildPath(destination, name), name, entry->size);
+        return RefuseFile(ChildPath(destination, name), name, entry->size, ENGINE_ERR_ENTRY_CHANGED);
     }
     if (folder) return RecoverFolder(entry, destination);
     OutputEntry out;

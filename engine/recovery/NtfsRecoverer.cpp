@@ -43,10 +43,11 @@ bool DataLost(CMftRecord& record, bool listRead) {
 // lost with a torn stride, or a first sector kept although torn.
 bool RecordDoubtful(const CMftRecord& record) { return record.LostBytesInUse() || record.FirstSectorTorn(); }
 
-uint64_t DataSize(CMftRecord& record) {
+// The bytes the $DATA stream hands on (CNtfsAttribute::StreamedSize).
+uint64_t DataSize(CMftRecord& record, CNtfsVolume* volume) {
     const CNtfsAttribute* data = record.attributes.Find(kData);
     if (!data) return 0;
-    return data->nonResident ? data->realSize : data->valueLength;
+    return data->nonResident ? data->StreamedSize(volume->BootSector()) : data->valueLength;
 }
 
 // The file's attribute bits as the system keeps them current: in
@@ -160,7 +161,7 @@ bool CNtfsRecoverer::RecoverFileRecord(uint64_t position, const wchar_t* destina
             return false;
         }
         const std::wstring name = DistinctOutputName(m_drive, position, NameOf(listedName, position));
-        return RefuseChangedFile(ChildPath(destination, name), name, listedSize);
+        return RefuseFile(ChildPath(destination, name), name, listedSize, ENGINE_ERR_ENTRY_CHANGED);
     }
     if (record->flags & CMftRecord::kFlagDirectory) {
         record.reset();
@@ -176,18 +177,19 @@ bool CNtfsRecoverer::RecoverFileRecord(uint64_t position, const wchar_t* destina
         info.reset(new NtfsFileInfo(facts.info));
     if (!info) return false;
 
-    // Data the record cannot show are zeros of the size the scan listed.
-    const bool lost = DataLost(*record, listRead);
     OutputEntry out;
     out.name = DistinctOutputName(m_drive, position, NameOf(info->name, position));
-    out.size = lost ? ListedSize(position) : DataSize(*record);
+    // Data the record cannot show (nor their size) are not the file's: it is
+    // named, and not recovered.
+    if (DataLost(*record, listRead))
+        return RefuseFile(ChildPath(destination, out.name), out.name, ListedSize(position), ENGINE_ERR_DATA_LOST);
+    out.size = DataSize(*record, m_volume);
     out.attributes = AttributesOf(*record, *info);
     out.created = info->created;
     out.accessed = info->accessed;
     out.modified = info->modified;
-    out.damaged = lost || RecordDoubtful(*record) || ClustersTakenAgain(m_drive, m_volume, *record);
+    out.damaged = RecordDoubtful(*record) || ClustersTakenAgain(m_drive, m_volume, *record);
     return WriteOutput(ChildPath(destination, out.name), out, [&](DataChunkCallback callback, void* context) {
-        if (lost) return CDataRunList::SendZeros(out.size, callback, context);
         return record->StreamData(m_volume, callback, context);
     });
 }
@@ -257,13 +259,14 @@ uint32_t CNtfsRecoverer::ReadToBuffer(char drive, uint32_t recordLow, uint32_t r
         SetLastErrorCode(ENGINE_ERR_ENTRY_CHANGED);
         return 0;
     }
-    const bool lost = DataLost(*record, listRead);
-    const uint64_t listed = lost ? ListedSize(position) : 0;
+    if (DataLost(*record, listRead)) {
+        SetLastErrorCode(ENGINE_ERR_DATA_LOST);
+        return 0;
+    }
     const uint32_t copied = CopyToBuffer(destination, [&](DataChunkCallback callback, void* context) {
-        if (lost) return CDataRunList::SendZeros(listed, callback, context);
         return record->StreamData(m_volume, callback, context);
     });
-    if ((lost || RecordDoubtful(*record) || ClustersTakenAgain(m_drive, m_volume, *record)) &&
+    if ((RecordDoubtful(*record) || ClustersTakenAgain(m_drive, m_volume, *record)) &&
         GetLastErrorCode() != ENGINE_ERR_VOLUME_CHANGED)
         SetLastErrorCode(ENGINE_ERR_DAMAGED_DATA);
     return copied;

@@ -128,11 +128,26 @@ bool CRecoverer::CopyChunkThunk(const void* data, uint32_t length, void* context
     return static_cast<CRecoverer*>(context)->CopyChunk(data, length);
 }
 
+bool CRecoverer::RoomFor(const std::wstring& path, uint64_t size) {
+    const size_t slash = path.rfind(L'\\');
+    const std::wstring folder = slash == std::wstring::npos ? path : path.substr(0, slash);
+    uint64_t room = 0;
+    // A system that cannot tell its free space is tried as before: the
+    // writes themselves say when it is full.
+    return !platform::FreeSpace(folder, &room) || size <= room;
+}
+
 bool CRecoverer::WriteOutput(const std::wstring& path, const OutputEntry& entry, const DataReader& read) {
     if (path.empty()) return CheckDestination(nullptr);
     if (m_fileCallback && !m_fileCallback(path.c_str(), entry.name.c_str(), static_cast<uint32_t>(entry.size),
                                           static_cast<uint32_t>(entry.size >> 32), m_user)) {
         m_userSkipped = true;
+        return false;
+    }
+    // A file the destination has no room for is not begun: its bytes would
+    // fill the user's disk and still not make the file.
+    if (!RoomFor(path, entry.size)) {
+        SetLastErrorCode(ENGINE_ERR_WRITE_FILE);
         return false;
     }
     if (!CreateOutputFile(path.c_str(), entry.attributes)) return false;
@@ -148,6 +163,7 @@ bool CRecoverer::WriteOutput(const std::wstring& path, const OutputEntry& entry,
             // the recovery, so the readers' stop mark is taken back.
             g_bStopRecovery = stopBefore;
             SetLastErrorCode(ENGINE_ERR_WRITE_FILE);
+            RemoveIfEmpty(path);
             return false;
         }
         const bool whole = readOk && m_bytesDone == entry.size;
@@ -169,28 +185,39 @@ bool CRecoverer::WriteOutput(const std::wstring& path, const OutputEntry& entry,
             const int error = GetLastErrorCode();
             if ((entry.damaged && error != ENGINE_ERR_VOLUME_CHANGED) || (!m_chunkRefused && error == 0))
                 SetLastErrorCode(ENGINE_ERR_DAMAGED_DATA);
+            // Nothing of it could be read: no empty file passes for it.
+            if (!m_chunkRefused && m_bytesDone == 0 && RemoveIfEmpty(path)) {
+                m_lastFileShort = false;
+                SetLastErrorCode(ENGINE_ERR_DATA_LOST);
+                return false;
+            }
+            // A file the user stopped keeps what it got, without its times.
+            if (!m_chunkRefused) SetOutputFileTimes(entry.created, entry.accessed, entry.modified);
             if (m_fileDoneCallback) m_fileDoneCallback(m_user);
             return false;
         }
     }
-    if (entry.damaged) {
-        SetLastErrorCode(ENGINE_ERR_DAMAGED_DATA);
-        if (m_fileDoneCallback) m_fileDoneCallback(m_user);
-        return false;
-    }
+    // Damaged or not, a file written keeps its own times.
     SetOutputFileTimes(entry.created, entry.accessed, entry.modified);
+    if (entry.damaged) SetLastErrorCode(ENGINE_ERR_DAMAGED_DATA);
     if (m_fileDoneCallback) m_fileDoneCallback(m_user);
-    return true;
+    return !entry.damaged;
 }
 
-bool CRecoverer::RefuseChangedFile(const std::wstring& path, const std::wstring& name, uint64_t size) {
+bool CRecoverer::RemoveIfEmpty(const std::wstring& path) {
+    if (m_bytesDone != 0) return false;
+    CloseOutputFile();
+    return platform::RemoveOutputFile(path);
+}
+
+bool CRecoverer::RefuseFile(const std::wstring& path, const std::wstring& name, uint64_t size, int error) {
     if (m_fileCallback &&
         !m_fileCallback(path.c_str(), name.c_str(), static_cast<uint32_t>(size), static_cast<uint32_t>(size >> 32),
                         m_user)) {
         m_userSkipped = true;
         return false;
     }
-    SetLastErrorCode(ENGINE_ERR_ENTRY_CHANGED);
+    SetLastErrorCode(error);
     if (m_fileDoneCallback) m_fileDoneCallback(m_user);
     return false;
 }
@@ -252,6 +279,9 @@ uint32_t CRecoverer::CopyToBuffer(void** destination, const DataReader& read) {
         g_bStopRecovery = stopBefore;
         return 0;
     }
+    // Nothing of the data could be read: none is handed back, damaged or not.
+    if (!readOk && m_bytesDone == 0 && GetLastErrorCode() == ENGINE_ERR_DAMAGED_DATA)
+        SetLastErrorCode(ENGINE_ERR_DATA_LOST);
     return static_cast<uint32_t>(m_bytesDone);
 }
 

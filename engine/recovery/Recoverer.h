@@ -122,10 +122,12 @@ protected:
     // nothing more is read.
     bool StillScannedVolume();
 
-    // A file whose own entry no longer says what the scan listed: announced
-    // (path, listed name and size) and refused with ENGINE_ERR_ENTRY_CHANGED,
-    // nothing created; false always. The recovery goes on with the next file.
-    bool RefuseChangedFile(const std::wstring& path, const std::wstring& name, uint64_t size);
+    // A file not to be written: announced (path, listed name and size) and
+    // refused with the error (ENGINE_ERR_ENTRY_CHANGED: its own entry no
+    // longer says what the scan listed; ENGINE_ERR_DATA_LOST: nothing of its
+    // data could be read), nothing created; false always. The recovery goes
+    // on with the next file.
+    bool RefuseFile(const std::wstring& path, const std::wstring& name, uint64_t size, int error);
 
     // A folder's result carries the worst verdict of what it holds: the card
     // changed (ENGINE_ERR_VOLUME_CHANGED) before a damaged or short file
@@ -154,6 +156,12 @@ protected:
 
 private:
     bool AnswerReplace(const wchar_t* path);
+    // Whether the destination folder of the path has room for `size` more
+    // bytes (true when the system cannot tell).
+    static bool RoomFor(const std::wstring& path, uint64_t size);
+    // Closes and removes the output file when none of its bytes were written;
+    // true when it was removed.
+    bool RemoveIfEmpty(const std::wstring& path);
 
     void** m_destination = nullptr;
     CVolumeDevice* m_checkedDevice = nullptr;

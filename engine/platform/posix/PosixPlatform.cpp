@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -240,6 +241,15 @@ bool RemoveOutputFile(const std::wstring& path) { return unlink(NativePath(path)
 
 bool CreateFolder(const std::wstring& path) {
     return mkdir(NativePath(path).c_str(), 0777) == 0;
+}
+
+bool FreeSpace(const std::wstring& folder, uint64_t* bytes) {
+    struct statvfs st;
+    if (!bytes || statvfs(NativePath(folder).c_str(), &st) != 0) return false;
+    const uint64_t unit = st.f_frsize ? st.f_frsize : st.f_bsize;
+    const uint64_t blocks = st.f_bavail;
+    *bytes = unit != 0 && blocks > ~uint64_t(0) / unit ? ~uint64_t(0) : blocks * unit;
+    return true;
 }
 
 bool PathExists(const std::wstring& path, bool* isFolder) {

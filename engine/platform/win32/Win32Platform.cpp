@@ -103,6 +103,13 @@ bool CreateFolder(const std::wstring& path) {
     return CreateDirectoryW(path.c_str(), nullptr) != 0;
 }
 
+bool FreeSpace(const std::wstring& folder, uint64_t* bytes) {
+    ULARGE_INTEGER available;
+    if (!bytes || !GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) return false;
+    *bytes = available.QuadPart;
+    return true;
+}
+
 bool PathExists(const std::wstring& path, bool* isFolder) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;

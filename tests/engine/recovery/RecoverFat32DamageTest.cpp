@@ -159,13 +159,17 @@ void ExpectEveryFile(const Image& image, size_t fewestFiles = 24) {
         ASSERT_NE(found, rows.end()) << "not listed";
         const ScannedRow& row = found->second;
         EXPECT_EQ(row.size, e.size);
-        const std::string want = "result " + std::to_string(e.verdict == 0) + ", error " + std::to_string(e.verdict) +
+        // A file of which nothing can be read (no first cluster, or none on
+        // the volume) is not recovered: no file, not a damaged one.
+        const bool nothing = e.verdict == ENGINE_ERR_DAMAGED_DATA && e.length == 0 && e.size != 0;
+        const int verdict = nothing ? ENGINE_ERR_DATA_LOST : e.verdict;
+        const std::string want = "result " + std::to_string(verdict == 0) + ", error " + std::to_string(verdict) +
                                  ", " + std::to_string(e.length) + " bytes";
         const Outcome written = ThroughRecoverEntry(image.drive, row, out);
         EXPECT_EQ(Describe(written), want) << "RecoverEntry";
-        EXPECT_EQ(written.sha256, e.sha256) << "RecoverEntry";
+        EXPECT_EQ(written.sha256, nothing ? "no file" : e.sha256) << "RecoverEntry";
         const Outcome copied = ThroughReadEntryData(image.drive, row, e.length);
-        EXPECT_EQ(copied.error, e.verdict) << "ReadEntryData";
+        EXPECT_EQ(copied.error, verdict) << "ReadEntryData";
         EXPECT_EQ(copied.length, e.length) << "ReadEntryData";
         EXPECT_EQ(copied.sha256, e.sha256) << "ReadEntryData";
         damaged += e.verdict != 0;

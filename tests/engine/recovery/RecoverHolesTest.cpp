@@ -356,25 +356,23 @@ bool ScannedRow(char drive, bool deep, uint64_t number, FatEntryInfo* row, uint6
     return QueryRowByRecord(drive, *position, row);
 }
 
-// RecoverEntry and ReadEntryData of the row: its size, all zeros, damaged.
-void ExpectZerosAndDamage(char drive, uint64_t position, uint64_t size, const std::string& test) {
+// RecoverEntry and ReadEntryData of the row: nothing of it can be read, so
+// it is not recovered (not a file of zeros passed off as damaged): announced
+// under its name, no file left, nothing copied, ENGINE_ERR_DATA_LOST.
+void ExpectNotRecovered(char drive, uint64_t position, uint64_t size, const std::string& test) {
     SetLastErrorCode(0);
     const std::wstring out = OutputFolder(test);
     const Recording r = Recover(position, out, Recording(), true, drive, true);
     EXPECT_FALSE(r.result);
-    EXPECT_EQ(GetEngineError(), ENGINE_ERR_DAMAGED_DATA);
-    ASSERT_EQ(r.announced.size(), 1u);
-    std::string bytes;
-    ASSERT_TRUE(ReadOutput(r.announced[0], &bytes));
-    EXPECT_EQ(bytes.size(), size);
-    EXPECT_EQ(bytes.find_first_not_of('\0'), std::string::npos);
+    EXPECT_EQ(GetEngineError(), ENGINE_ERR_DATA_LOST);
+    EXPECT_EQ(r.announced.size(), 1u);
+    EXPECT_TRUE(NamesIn(out).empty());
 
     SetLastErrorCode(0);
     std::vector<char> memory(size + 1, 'x');
     void* p = memory.data();
-    EXPECT_EQ(ReadEntryData(drive, true, uint32_t(position), uint32_t(position >> 32), &p), size);
-    EXPECT_EQ(GetEngineError(), ENGINE_ERR_DAMAGED_DATA);
-    EXPECT_EQ(std::count(memory.begin(), memory.begin() + long(size), '\0'), long(size));
+    EXPECT_EQ(ReadEntryData(drive, true, uint32_t(position), uint32_t(position >> 32), &p), 0u);
+    EXPECT_EQ(GetEngineError(), size > 0xFFFFFFFFull ? 0 : ENGINE_ERR_DATA_LOST);
 }
 
 }  // namespace
@@ -383,20 +381,20 @@ void ExpectZerosAndDamage(char drive, uint64_t position, uint64_t size, const st
 // lie in the first stride, their $DATA (64 KiB non-resident, 100 bytes
 // resident) in the torn one. Whether the catalogue holds the manifest's size
 // or a scan's (which sees no $DATA), nothing from the torn stride is handed
-// back and both readers end damaged; the volume's other file stays exact.
-TEST(NtfsData, TornStridesThatHeldAttributesAreDamage) {
+// back and neither reader recovers them; the volume's other file stays exact.
+TEST(NtfsData, FilesWhoseDataLayInATornStrideAreNotRecovered) {
     const std::string sound = "ntfs-data/sound.tsv";
     const std::string paths[] = {"docs/" + std::string(131, 'a') + ".bin", "docs/" + std::string(131, 'b') + ".txt"};
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         const Truth t = Catalogue('N', sound, path);
-        ExpectZerosAndDamage('N', t.position, t.size, "ntfs-data-torn");
+        ExpectNotRecovered('N', t.position, t.size, "ntfs-data-torn");
         for (bool deep : {false, true}) {
             SCOPED_TRACE(deep ? "deep scan" : "quick scan");
             FatEntryInfo row;
             uint64_t position = 0;
             ASSERT_TRUE(ScannedRow('N', deep, t.number, &row, &position));
-            ExpectZerosAndDamage('N', position, row.size, "ntfs-data-torn");
+            ExpectNotRecovered('N', position, row.size, "ntfs-data-torn");
         }
     }
     ExpectRecovered("ntfs-data", 'N', sound, "docs/plain.bin", nullptr);
@@ -405,8 +403,8 @@ TEST(NtfsData, TornStridesThatHeldAttributesAreDamage) {
 // docs/split.bin of holed.img with its base record's $DATA removed, its
 // extension record's piece made the whole value and its list zeroed (O): the
 // deep scan lists the file with the size that piece declares; the list that
-// named it is lost, so both readers give that many zeros and end damaged.
-TEST(NtfsData, DataTheListNamedButCannotBeFoundAreDamage) {
+// named it is lost, so neither reader can reach the data: not recovered.
+TEST(NtfsData, DataTheListNamedButCannotBeFoundAreNotRecovered) {
     const fixtures::Table holed = fixtures::ReadTable("ntfs-listed/holed.tsv");
     const uint64_t number = std::strtoull(holed.Find("path", "docs/split.bin", "record").c_str(), nullptr, 10);
     const uint64_t size = std::strtoull(ReadFixture("ntfs-data/data-away.size").c_str(), nullptr, 10);
@@ -416,7 +414,7 @@ TEST(NtfsData, DataTheListNamedButCannotBeFoundAreDamage) {
     ASSERT_TRUE(ScannedRow('O', true, number, &row, &position));
     EXPECT_EQ(row.name, L"split.bin");
     EXPECT_EQ(row.size, size);
-    ExpectZerosAndDamage('O', position, size, "ntfs-data-away");
+    ExpectNotRecovered('O', position, size, "ntfs-data-away");
 }
 
 // The quick scan lists a file whose attribute list cannot be read (J to M:

@@ -172,9 +172,10 @@ TEST(RecoverVerdict, AnEntryChangedOnTheSameCardIsRefusedAloneAndTheRestIsWritte
 
 #ifndef _WIN32
 // A destination of 128 KiB (a tmpfs mounted for the test: it needs root) takes
-// BIG/small.bin (20,000 bytes) whole and only part of BIG/big.bin (300,000):
-// the big file, alone or in its folder, fails with ENGINE_ERR_WRITE_FILE, and
-// the folder with it.
+// BIG/small.bin (20,000 bytes) whole but has no room for BIG/big.bin
+// (300,000): the big file, alone or in its folder, is announced, not begun
+// (no empty file is left under its name) and fails with
+// ENGINE_ERR_WRITE_FILE, and the folder with it.
 class FullDestination {
 public:
     explicit FullDestination(const std::string& test) : m_folder(recovertest::OutputFolder(test)) {
@@ -218,9 +219,9 @@ TEST(RecoverVerdict, AFileTheDestinationCannotTakeWholeFailsWithItsOwnErrorNumbe
             ASSERT_TRUE(written.count(c.smallAt));
             EXPECT_EQ(written.at(c.smallAt), small);
         }
-        // What the destination took stays, short of the size.
-        ASSERT_TRUE(written.count(c.bigAt));
-        EXPECT_LT(written.at(c.bigAt).size(), bigSize);
+        EXPECT_FALSE(written.count(c.bigAt));
+        EXPECT_NE(std::find(r.events.begin(), r.events.end(), "file big.bin"), r.events.end());
+        EXPECT_GT(bigSize, 128u << 10);
     }
 }
 #endif

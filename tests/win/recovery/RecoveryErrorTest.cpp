@@ -101,12 +101,59 @@ TEST_F(RecoveryError, AFileWithZerosForLostClustersIsNamedAsRecoveredWithDamage)
         EXPECT_EQ(outcome.nWritten, c.damaged ? 0 : 1);
         EXPECT_EQ(outcome.nDamaged, c.damaged ? 1 : 0);
         EXPECT_EQ(outcome.nFailed, 0);
-        EXPECT_EQ(messages, c.damaged ? std::vector<std::wstring>{L"有 1 个文件已按原大小恢复，但其中卷上读不出的部分"
-                                                                  L"以零代替：fragmented.bin。"}
+        // Damage has more causes than unreadable sectors: the sentence says
+        // what holds for all of them.
+        EXPECT_EQ(messages, c.damaged ? std::vector<std::wstring>{L"有 1 个文件已按原大小恢复，但其中部分内容可能缺失"
+                                                                  L"或属于其他文件，使用前请核对：fragmented.bin。"}
                                       : std::vector<std::wstring>{});
         EXPECT_EQ(ReadAll(Join(g_destination, L"fragmented.bin")).size(), size);
         EXPECT_TRUE(m_pFrame->IsWindowEnabled());
     }
+}
+
+// N: ntfs-data/torn.img, whose two records of docs/ lost their second
+// stride to a failed update sequence, and their $DATA with it. A quick scan
+// lists them at 0 bytes; nothing of them can be read, so neither is written
+// and the message counts them as files not recovered, not as damaged ones.
+TEST_F(RecoveryError, FilesNothingCouldBeReadOfAreToldAsNotRecovered)
+{
+    const fixtures::Table table = fixtures::ReadTable("ntfs-data/sound.tsv");
+    const std::string names[] = {std::string(131, 'a') + ".bin", std::string(131, 'b') + ".txt"};
+    CNtfsVolume* volume = GetNtfsVolume('N', false);
+    ASSERT_NE(volume, nullptr);
+    CScanTable scan;
+    scan.SetDrive('N');
+    scan.DropTable();
+    scan.BeginInsert();
+    std::vector<uint64_t> positions;
+    std::wstring expected = L"有 2 个文件未能恢复：";
+    for (const std::string& name : names) {
+        const uint64_t number = std::strtoull(table.Find("path", "docs/" + name, "record").c_str(), nullptr, 10);
+        ASSERT_GT(number, 0u);
+        const std::wstring wide(name.begin(), name.end());
+        positions.push_back(volume->RecordPosition(number));
+        scan.InsertRow(wide.c_str(), 0, 0, 0, 0, 0x20, number, 5, false, false, positions.back(), 0);
+        if (positions.size() > 1) expected += L"、";
+        expected += wide;
+    }
+    scan.CommitInsert();
+    expected += L"。";
+    g_destination = FreshFolder(L"torn");
+    std::vector<std::wstring> messages;
+    {
+        BoxAnswerer boxes([&](const BoxAnswerer::Box& box, HWND) {
+            messages.push_back(box.text);
+            return IDOK;
+        });
+        EXPECT_TRUE(RunRecovery('N', true, positions, nullptr));
+    }
+    const RecoveryOutcome& outcome = GetLastRecoveryOutcome();
+    EXPECT_EQ(outcome.nWritten, 0);
+    EXPECT_EQ(outcome.nDamaged, 0);
+    EXPECT_EQ(outcome.nFailed, 2);
+    EXPECT_EQ(messages, std::vector<std::wstring>{expected});
+    EXPECT_TRUE(FilesUnder(g_destination).empty());
+    EXPECT_TRUE(m_pFrame->IsWindowEnabled());
 }
 
 }  // namespace

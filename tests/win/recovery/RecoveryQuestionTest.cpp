@@ -56,7 +56,7 @@ TEST_F(RecoveryQuestions, ExistingFilesAreReplacedOnYesAndKeptOnNoWhileTheRunGoe
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(questions, expected);
     EXPECT_EQ(boxes.Boxes()[0].caption, L"Tamsel数据恢复");
-    EXPECT_EQ(messages, std::vector<std::wstring>{L"有 1 个文件或文件夹未能恢复：hidden-system.bin。"});
+    EXPECT_EQ(messages, std::vector<std::wstring>{L"有 1 个文件未能恢复：hidden-system.bin。"});
     EXPECT_EQ(ReadAll(keep), kOld);
     ExpectRecovered(Find(truth, L"root.bin"), replace);
     ExpectRecovered(Find(truth, L"frag-a.bin"), Join(g_destination, L"frag-a.bin"));
@@ -157,7 +157,7 @@ TEST_F(RecoveryQuestions, CancelWhileAFileIsWrittenStopsThereAndReportsACutFile)
     } else {
         EXPECT_EQ(outcome.nWritten, 0);
         EXPECT_EQ(outcome.nFailed, 1);
-        EXPECT_EQ(texts, (std::vector<std::wstring>{L"终止保存文件?", L"有 1 个文件或文件夹未能恢复：" + first + L"。"}));
+        EXPECT_EQ(texts, (std::vector<std::wstring>{L"终止保存文件?", L"有 1 个文件未能恢复：" + first + L"。"}));
     }
     EXPECT_TRUE(m_pFrame->IsWindowEnabled());
 }

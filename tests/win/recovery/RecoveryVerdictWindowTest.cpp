@@ -58,8 +58,8 @@ TEST_F(RecoveryVerdictWindow, RowsChangedSinceTheScanAreToldAndTheRestOfTheSelec
         });
         Command(ID_RECOVER);
     }
-    EXPECT_EQ(messages, std::vector<std::wstring>{L"有 2 个文件或文件夹自扫描以来已在卷上改变，未恢复，"
-                                                  L"请重新扫描后再恢复：B.TXT、C.TXT。"});
+    EXPECT_EQ(messages, std::vector<std::wstring>{L"有 2 个文件自扫描以来已在卷上改变，未恢复：B.TXT、C.TXT。"
+                                                  L"请重新扫描后再恢复。"});
     const RecoveryOutcome& outcome = GetLastRecoveryOutcome();
     EXPECT_FALSE(outcome.bVolumeChanged);
     EXPECT_EQ(outcome.nChanged, 2);
@@ -69,6 +69,47 @@ TEST_F(RecoveryVerdictWindow, RowsChangedSinceTheScanAreToldAndTheRestOfTheSelec
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::wstring>{L"A.TXT", L"D.TXT"}));
     for (const wchar_t* name : {L"A.TXT", L"D.TXT"}) EXPECT_EQ(ReadAll(Join(g_destination, name)), TruthOf(name));
+    EXPECT_TRUE(m_pFrame->IsWindowEnabled());
+}
+
+// The same rows handed on with D.TXT already in the destination, and A.TXT
+// once more after it: while D.TXT's question is open another card takes the
+// letter, so the second A.TXT is refused and the recovery stops there. The
+// card sentence comes first, and below it the rows refused as changed before
+// the swap, by name.
+TEST_F(RecoveryVerdictWindow, ACardChangedAfterRefusedRowsStillTellsThem)
+{
+    ScanAndShow(kCard.drive, ID_QUICK_SCAN);
+    SelectTreeItem(FolderItem(kCard.drive, L"DIR"));
+    std::vector<uint64_t> records;
+    for (const wchar_t* name : {L"A.TXT", L"B.TXT", L"C.TXT", L"D.TXT", L"A.TXT"}) {
+        const int row = RowNamed(name);
+        ASSERT_GE(row, 0);
+        records.push_back(m_pView->GetList().GetRowData(row)->record);
+    }
+    swaptest::PutIn(kCard, kChanged);
+    g_destination = FreshFolder(L"verdict-swapped");
+    WriteAll(Join(g_destination, L"D.TXT"), "kept");
+    std::vector<std::wstring> messages;
+    {
+        BoxAnswerer boxes([&](const BoxAnswerer::Box& box, HWND) {
+            messages.push_back(box.text);
+            if (box.text.find(L"D.TXT") != std::wstring::npos && box.text.find(L"已经存在") != std::wstring::npos) {
+                swaptest::PutIn(kCard, "verdict/fat32.img");
+                return IDNO;
+            }
+            return IDOK;
+        });
+        EXPECT_TRUE(RunRecovery(kCard.drive, true, records, &m_pView->GetList()));
+    }
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1], L"驱动器 W: 已不是扫描时的卷，请重新扫描后再恢复。\n在此之前已恢复 1 个文件。\n"
+                           L"有 2 个文件自扫描以来已在卷上改变，未恢复：B.TXT、C.TXT。请重新扫描后再恢复。");
+    const RecoveryOutcome& outcome = GetLastRecoveryOutcome();
+    EXPECT_TRUE(outcome.bVolumeChanged);
+    EXPECT_EQ(outcome.nWritten, 1);
+    EXPECT_EQ(outcome.nChanged, 2);
+    EXPECT_EQ(ReadAll(Join(g_destination, L"D.TXT")), "kept");
     EXPECT_TRUE(m_pFrame->IsWindowEnabled());
 }
 
@@ -82,17 +123,20 @@ TEST(RecoveryReport, CountsDamageFailuresAndChangesApartAndNamesTheFirstFew)
         int damaged, failed, changed;
         std::vector<CString> damagedNames, failedNames, changedNames;
         const wchar_t* text;
+        int failedEntries = 0, changedEntries = 0;  // refused before a file was announced
     } cases[] = {
         {"sound", 0, 0, 0, {}, {}, {}, L""},
         {"one damaged", 1, 0, 0, {L"a.bin"}, {}, {},
-         L"有 1 个文件已按原大小恢复，但其中卷上读不出的部分以零代替：a.bin。"},
-        {"five failed, three named", 0, 5, 0, {}, {L"a", L"b", L"c"}, {},
-         L"有 5 个文件或文件夹未能恢复：a、b、c，另有 2 个。"},
-        {"a failure with no name", 0, 1, 0, {}, {}, {}, L"有 1 个文件或文件夹未能恢复。"},
+         L"有 1 个文件已按原大小恢复，但其中部分内容可能缺失或属于其他文件，使用前请核对：a.bin。"},
+        {"five failed files, three named", 0, 5, 0, {}, {L"a", L"b", L"c"}, {},
+         L"有 5 个文件未能恢复：a、b、c，另有 2 个。"},
+        {"a failed entry with no name", 0, 1, 0, {}, {}, {}, L"有 1 个文件或文件夹未能恢复。", 1},
+        {"a folder changed since the scan", 0, 0, 1, {}, {}, {L"DIR"},
+         L"有 1 个文件或文件夹自扫描以来已在卷上改变，未恢复：DIR。请重新扫描后再恢复。", 0, 1},
         {"all three", 2, 1, 4, {L"d1", L"d2"}, {L"f"}, {L"c1", L"c2", L"c3"},
-         L"有 2 个文件已按原大小恢复，但其中卷上读不出的部分以零代替：d1、d2。\n"
-         L"有 1 个文件或文件夹未能恢复：f。\n"
-         L"有 4 个文件或文件夹自扫描以来已在卷上改变，未恢复，请重新扫描后再恢复：c1、c2、c3，另有 1 个。"},
+         L"有 2 个文件已按原大小恢复，但其中部分内容可能缺失或属于其他文件，使用前请核对：d1、d2。\n"
+         L"有 1 个文件未能恢复：f。\n"
+         L"有 4 个文件自扫描以来已在卷上改变，未恢复：c1、c2、c3，另有 1 个。请重新扫描后再恢复。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -103,6 +147,8 @@ TEST(RecoveryReport, CountsDamageFailuresAndChangesApartAndNamesTheFirstFew)
         outcome.damagedNames = c.damagedNames;
         outcome.failedNames = c.failedNames;
         outcome.changedNames = c.changedNames;
+        outcome.nFailedEntries = c.failedEntries;
+        outcome.nChangedEntries = c.changedEntries;
         EXPECT_EQ(std::wstring(FormatRecoveryReport(outcome).GetString()), std::wstring(c.text));
     }
 }
