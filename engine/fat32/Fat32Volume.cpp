@@ -1,5 +1,6 @@
 #include "Fat32Volume.h"
 
+#include <cstring>
 #include <vector>
 
 #include "VolumeRegistry.h"
@@ -75,6 +76,65 @@ bool CFat32Volume::ReadUncached(CFatBuffer* buffer, uint64_t offset, uint32_t le
         return false;
     }
     buffer->Attach(bytes, length, offset, nullptr);
+    buffer->SetGeometry(&m_bootSector);
+    return true;
+}
+
+bool CFat32Volume::ReadFatEntries(CFatBuffer* buffer, uint32_t cluster, uint32_t length, ByteRanges* lost,
+                                  bool pastCache) {
+    if (!buffer || !lost || length == 0) return false;
+    const auto read = [&](CFatBuffer* into, uint64_t offset, ByteRanges* gone) {
+        return pastCache ? ReadBytesPastCache(into, offset, length, gone) : ReadBytes(into, offset, length, gone);
+    };
+    const uint64_t offset = m_bootSector.FatEntryOffset(cluster);
+    const bool readInUse = read(buffer, offset, lost);
+    if (readInUse && lost->empty()) return true;
+    const CFat32BootSector& boot = m_bootSector;
+    if (!boot.fatsMirrored || boot.fatCount < 2) return readInUse;
+    // The FAT in use failed somewhere: its mirrors hold the same entries.
+    // Which of its bytes are still missing, one flag each (a window is a
+    // cluster's worth, and this runs only where a read failed).
+    std::vector<uint8_t> bytes(length, 0);
+    std::vector<bool> missing(length, !readInUse);
+    if (readInUse) {
+        std::memcpy(bytes.data(), buffer->Data(), length);
+        for (const auto& range : *lost)
+            for (uint32_t i = range.first; i < range.second && i < length; ++i) missing[i] = true;
+    }
+    const uint64_t fatBytes = static_cast<uint64_t>(boot.sectorsPerFat) << boot.sectorShift;
+    const uint64_t inFat = offset - static_cast<uint64_t>(boot.activeFat) * fatBytes;
+    bool gotAny = readInUse;
+    for (uint32_t fat = 0; fat < boot.fatCount; ++fat) {
+        if (fat == boot.activeFat) continue;
+        CFatBuffer copy;
+        ByteRanges copyLost;
+        if (!read(&copy, inFat + fat * fatBytes, &copyLost) || copy.Size() != length) continue;
+        std::vector<bool> copyMissing(length, false);
+        for (const auto& range : copyLost)
+            for (uint32_t i = range.first; i < range.second && i < length; ++i) copyMissing[i] = true;
+        bool left = false;
+        for (uint32_t i = 0; i < length; ++i) {
+            if (!missing[i]) continue;
+            if (copyMissing[i]) {
+                left = true;
+                continue;
+            }
+            bytes[i] = copy.Data()[i];
+            missing[i] = false;
+            gotAny = true;
+        }
+        if (!left) break;
+    }
+    if (!gotAny) return false;
+    lost->clear();
+    for (uint32_t i = 0; i < length; ++i) {
+        if (!missing[i]) continue;
+        if (!lost->empty() && lost->back().second == i)
+            ++lost->back().second;
+        else
+            lost->emplace_back(i, i + 1);
+    }
+    buffer->CopyFrom(bytes.data(), length, offset);
     buffer->SetGeometry(&m_bootSector);
     return true;
 }

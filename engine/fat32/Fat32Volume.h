@@ -24,6 +24,13 @@ public:
     // once (a directory cluster), where mapping a whole 512 KiB unit would cost
     // far more than the read itself.
     bool ReadUncached(CFatBuffer* buffer, uint64_t offset, uint32_t length);
+    // `length` bytes of the FAT in use from the entry of `cluster` (ReadBytes,
+    // or ReadBytesPastCache when `pastCache`). Where the FATs are mirrored, a
+    // sector of it that the volume fails to give is read from the other FATs
+    // in turn; only what no copy gives is zeros, with its ranges in *lost.
+    // With mirroring off the other FATs are stale and are never read. False
+    // when no byte of it can be read.
+    bool ReadFatEntries(CFatBuffer* buffer, uint32_t cluster, uint32_t length, ByteRanges* lost, bool pastCache);
     // A new buffer filled by ReadBytes (the caller owns it), or null.
     CFatBuffer* NewBuffer(uint64_t offset, uint32_t length);
 

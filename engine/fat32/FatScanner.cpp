@@ -147,7 +147,8 @@ bool CFatScanner::StartsLiveFolder(uint32_t cluster) {
     // The FAT entry (4 bytes, the low 28 bits the link): 0 marks a free cluster.
     constexpr uint32_t kFatLinkMask = 0x0FFFFFFF;
     CFatBuffer fat;
-    bool live = m_volume->ReadBytes(&fat, boot.FatEntryOffset(cluster), 4) && fat.Size() == 4 &&
+    ByteRanges lost;
+    bool live = m_volume->ReadFatEntries(&fat, cluster, 4, &lost, false) && lost.empty() && fat.Size() == 4 &&
                 (fat.ReadU32() & kFatLinkMask) != 0;
     if (live) {
         CFatBuffer bytes;
