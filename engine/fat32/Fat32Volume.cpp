@@ -35,11 +35,17 @@ bool CFat32Volume::ReadBootSector(uint64_t sector) {
     // makes 40 MB claim terabytes): the volume ends where the device does, so
     // that no walk over its clusters runs on past it.
     CFat32BootSector& boot = m_bootSector;
+    const uint32_t declaredClusters = boot.clusterCount;
     const uint64_t sectors = UnitsOnDevice(boot.totalSectors, boot.sectorShift);
     if (sectors < boot.totalSectors) {
         boot.totalSectors = static_cast<uint32_t>(sectors);
         boot.clusterCount = static_cast<uint32_t>((sectors + boot.sectorsPerCluster - 1) / boot.sectorsPerCluster);
     }
+    // A cut device is told from a raised sector count by the FAT's size: the
+    // FAT names the clusters the volume was made with, never terabytes more.
+    const uint64_t fatEntries = (static_cast<uint64_t>(boot.sectorsPerFat) << boot.sectorShift) / 4;
+    const uint64_t named = declaredClusters < fatEntries ? declaredClusters : fatEntries;
+    m_entryClusterLimit = named > boot.clusterCount ? static_cast<uint32_t>(named) : boot.clusterCount;
     return true;
 }
 

@@ -41,10 +41,17 @@ public:
     // card) keeps this bound: its missing clusters are data that cannot be
     // read, not the end of the volume.
     uint32_t DataClusterEnd() const { return m_dataClusterEnd; }
+    // The highest first cluster a directory entry may name: the boot sector's
+    // cluster count as it declares it, as far as the FAT can name clusters.
+    // A device that ends before the volume keeps it: a directory that lies
+    // whole before the end lists every entry, wherever its data lie. (The
+    // boot sector's cluster count is cut to the device, for the walks.)
+    uint32_t EntryClusterLimit() const { return m_entryClusterLimit; }
 
 protected:
     CFat32BootSector m_bootSector;
     uint32_t m_dataClusterEnd = 0;
+    uint32_t m_entryClusterLimit = 0;
 };
 
 // The letter's FAT32 volume, from the process's volume registry (opened on first

@@ -52,6 +52,7 @@ bool CFatScanner::OpenVolume() {
     m_displacedFolders = 0;
     m_entriesPerCluster = m_volume->BootSector().bytesPerCluster / FatDirEntry::kSize;
     m_clusterCount = m_volume->BootSector().clusterCount;
+    m_entryClusterLimit = m_volume->EntryClusterLimit();
     if (m_checkDates) PrepareSlotFilter();
     return true;
 }
@@ -70,7 +71,7 @@ bool CFatScanner::IsPlausibleEntry(const FatDirEntry& entry) const {
                          !IsPlausibleWriteStamp(entry.U16(FatDirEntry::kWriteDateOffset),
                                                 entry.U16(FatDirEntry::kWriteTimeOffset))))
         return false;
-    return entry.FirstCluster() <= m_clusterCount;
+    return entry.FirstCluster() <= m_entryClusterLimit;
 }
 
 bool CFatScanner::ClusterOffset(uint32_t cluster, uint64_t* offset) const {
@@ -206,7 +207,7 @@ bool CFatScanner::MayMatter(const uint8_t* raw) const {
                              (static_cast<uint32_t>(raw[FatDirEntry::kClusterLowOffset + 1]) << 8) |
                              (static_cast<uint32_t>(raw[FatDirEntry::kClusterHighOffset]) << 16) |
                              (static_cast<uint32_t>(raw[FatDirEntry::kClusterHighOffset + 1]) << 24);
-    const uint32_t shortEntry = ((attributes & kAttrHighBits) == 0) & (cluster <= m_clusterCount);
+    const uint32_t shortEntry = ((attributes & kAttrHighBits) == 0) & (cluster <= m_entryClusterLimit);
     if ((special | shortEntry) == 0) return false;
     if (special) return true;
     const uint8_t* dates = m_slotDates.data();
@@ -269,7 +270,7 @@ uint32_t CFatScanner::NextSlotThatMayMatter(const uint8_t* bytes, uint32_t i, ui
 #if defined(__SSE2__)
         if (entries - i >= 8) {
             // Only the slots the coarse look marks get the full one.
-            for (uint32_t mask = CoarseMask8(bytes + i * FatDirEntry::kSize, static_cast<uint16_t>(m_clusterCount >> 16));
+            for (uint32_t mask = CoarseMask8(bytes + i * FatDirEntry::kSize, static_cast<uint16_t>(m_entryClusterLimit >> 16));
                  mask != 0; mask &= mask - 1) {
                 const uint32_t slot = i + static_cast<uint32_t>(__builtin_ctz(mask));
                 if (MayMatter(bytes + slot * FatDirEntry::kSize)) return slot;
