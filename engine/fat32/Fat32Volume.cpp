@@ -1,5 +1,6 @@
 #include "Fat32Volume.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -18,6 +19,21 @@ uint32_t DataClusterEndOf(const CFat32BootSector& boot) {
     const uint64_t entries = (static_cast<uint64_t>(boot.sectorsPerFat) << boot.sectorShift) / 4;
     if (entries < end) end = entries < kFirstCluster ? kFirstCluster : entries;
     return static_cast<uint32_t>(end < kClusterNumberEnd ? end : kClusterNumberEnd);
+}
+
+// What two sorted lists of disjoint byte ranges both cover.
+ByteRanges CommonRanges(const ByteRanges& a, const ByteRanges& b) {
+    ByteRanges common;
+    for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+        const uint32_t from = a[i].first > b[j].first ? a[i].first : b[j].first;
+        const uint32_t to = a[i].second < b[j].second ? a[i].second : b[j].second;
+        if (from < to) common.emplace_back(from, to);
+        if (a[i].second < b[j].second)
+            ++i;
+        else
+            ++j;
+    }
+    return common;
 }
 
 }  // namespace
@@ -98,48 +114,26 @@ bool CFat32Volume::ReadFatEntries(CFatBuffer* buffer, uint32_t cluster, uint32_t
     const CFat32BootSector& boot = m_bootSector;
     if (!boot.fatsMirrored || boot.fatCount < 2) return readInUse;
     // The FAT in use failed somewhere: its mirrors hold the same entries.
-    // Which of its bytes are still missing, one flag each (a window is a
-    // cluster's worth, and this runs only where a read failed).
     std::vector<uint8_t> bytes(length, 0);
-    std::vector<bool> missing(length, !readInUse);
-    if (readInUse) {
+    if (readInUse)
         std::memcpy(bytes.data(), buffer->Data(), length);
-        for (const auto& range : *lost)
-            for (uint32_t i = range.first; i < range.second && i < length; ++i) missing[i] = true;
-    }
+    else
+        lost->assign(1, {0, length});
+    std::sort(lost->begin(), lost->end());
     const uint64_t fatBytes = static_cast<uint64_t>(boot.sectorsPerFat) << boot.sectorShift;
     const uint64_t inFat = offset - static_cast<uint64_t>(boot.activeFat) * fatBytes;
-    bool gotAny = readInUse;
-    for (uint32_t fat = 0; fat < boot.fatCount; ++fat) {
+    for (uint32_t fat = 0; fat < boot.fatCount && !lost->empty(); ++fat) {
         if (fat == boot.activeFat) continue;
         CFatBuffer copy;
         ByteRanges copyLost;
         if (!read(&copy, inFat + fat * fatBytes, &copyLost) || copy.Size() != length) continue;
-        std::vector<bool> copyMissing(length, false);
-        for (const auto& range : copyLost)
-            for (uint32_t i = range.first; i < range.second && i < length; ++i) copyMissing[i] = true;
-        bool left = false;
-        for (uint32_t i = 0; i < length; ++i) {
-            if (!missing[i]) continue;
-            if (copyMissing[i]) {
-                left = true;
-                continue;
-            }
-            bytes[i] = copy.Data()[i];
-            missing[i] = false;
-            gotAny = true;
-        }
-        if (!left) break;
+        // The copy's own lost sectors are zeros in it, as they are here.
+        for (const auto& range : *lost)
+            std::memcpy(bytes.data() + range.first, copy.Data() + range.first, range.second - range.first);
+        std::sort(copyLost.begin(), copyLost.end());
+        *lost = CommonRanges(*lost, copyLost);
     }
-    if (!gotAny) return false;
-    lost->clear();
-    for (uint32_t i = 0; i < length; ++i) {
-        if (!missing[i]) continue;
-        if (!lost->empty() && lost->back().second == i)
-            ++lost->back().second;
-        else
-            lost->emplace_back(i, i + 1);
-    }
+    if (!readInUse && lost->size() == 1 && lost->front().first == 0 && lost->front().second == length) return false;
     buffer->CopyFrom(bytes.data(), length, offset);
     buffer->SetGeometry(&m_bootSector);
     return true;
