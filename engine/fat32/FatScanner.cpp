@@ -270,8 +270,9 @@ uint32_t CFatScanner::NextSlotThatMayMatter(const uint8_t* bytes, uint32_t i, ui
 #if defined(__SSE2__)
         if (entries - i >= 8) {
             // Only the slots the coarse look marks get the full one.
-            for (uint32_t mask = CoarseMask8(bytes + i * FatDirEntry::kSize, static_cast<uint16_t>(m_entryClusterLimit >> 16));
-                 mask != 0; mask &= mask - 1) {
+            const uint16_t highestClusterHigh = static_cast<uint16_t>(m_entryClusterLimit >> 16);
+            for (uint32_t mask = CoarseMask8(bytes + i * FatDirEntry::kSize, highestClusterHigh); mask != 0;
+                 mask &= mask - 1) {
                 const uint32_t slot = i + static_cast<uint32_t>(__builtin_ctz(mask));
                 if (MayMatter(bytes + slot * FatDirEntry::kSize)) return slot;
             }
