@@ -35,19 +35,18 @@ void CClusterChain::LoadFatWindow(uint32_t cluster) {
     m_fatWindow = new CFatBuffer;
     const CFat32BootSector& boot = m_volume->BootSector();
     // A window that cannot be read stays empty; Next then ends the chain. A
-    // bad sector in it costs only the entries it holds.
-    const auto read = [&](CFatBuffer* window, uint64_t offset, ByteRanges* lost) {
-        if (m_alone)
-            m_volume->ReadBytesPastCache(window, offset, m_bytesPerCluster, lost);
-        else
-            m_volume->ReadBytes(window, offset, m_bytesPerCluster, lost);
-    };
-    read(m_fatWindow, boot.FatEntryOffset(cluster), &m_fatLost);
+    // bad sector in it costs only the entries it holds, and only where the
+    // other FAT cannot give them either.
+    m_volume->ReadFatEntries(m_fatWindow, cluster, m_bytesPerCluster, &m_fatLost, m_alone);
     if (m_checkMirror) {
         // A second FAT that cannot be read says nothing against the first.
         const uint64_t fatBytes = static_cast<uint64_t>(boot.sectorsPerFat) << boot.sectorShift;
+        const uint64_t offset = boot.FatEntryOffset(cluster) + fatBytes;
         m_mirrorWindow = new CFatBuffer;
-        read(m_mirrorWindow, boot.FatEntryOffset(cluster) + fatBytes, &m_mirrorLost);
+        if (m_alone)
+            m_volume->ReadBytesPastCache(m_mirrorWindow, offset, m_bytesPerCluster, &m_mirrorLost);
+        else
+            m_volume->ReadBytes(m_mirrorWindow, offset, m_bytesPerCluster, &m_mirrorLost);
     }
     m_windowStart = cluster;
     m_currentCluster = cluster;

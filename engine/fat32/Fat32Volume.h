@@ -24,6 +24,13 @@ public:
     // once (a directory cluster), where mapping a whole 512 KiB unit would cost
     // far more than the read itself.
     bool ReadUncached(CFatBuffer* buffer, uint64_t offset, uint32_t length);
+    // `length` bytes of the FAT in use from the entry of `cluster` (ReadBytes,
+    // or ReadBytesPastCache when `pastCache`). Where the FATs are mirrored, a
+    // sector of it that the volume fails to give is read from the other FATs
+    // in turn; only what no copy gives is zeros, with its ranges in *lost.
+    // With mirroring off the other FATs are stale and are never read. False
+    // when no byte of it can be read.
+    bool ReadFatEntries(CFatBuffer* buffer, uint32_t cluster, uint32_t length, ByteRanges* lost, bool pastCache);
     // A new buffer filled by ReadBytes (the caller owns it), or null.
     CFatBuffer* NewBuffer(uint64_t offset, uint32_t length);
 
@@ -34,10 +41,17 @@ public:
     // card) keeps this bound: its missing clusters are data that cannot be
     // read, not the end of the volume.
     uint32_t DataClusterEnd() const { return m_dataClusterEnd; }
+    // The highest first cluster a directory entry may name: the boot sector's
+    // cluster count as it declares it, as far as the FAT can name clusters.
+    // A device that ends before the volume keeps it: a directory that lies
+    // whole before the end lists every entry, wherever its data lie. (The
+    // boot sector's cluster count is cut to the device, for the walks.)
+    uint32_t EntryClusterLimit() const { return m_entryClusterLimit; }
 
 protected:
     CFat32BootSector m_bootSector;
     uint32_t m_dataClusterEnd = 0;
+    uint32_t m_entryClusterLimit = 0;
 };
 
 // The letter's FAT32 volume, from the process's volume registry (opened on first

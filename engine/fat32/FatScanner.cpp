@@ -56,6 +56,7 @@ bool CFatScanner::OpenVolume() {
     m_displacedFolders = 0;
     m_entriesPerCluster = m_volume->BootSector().bytesPerCluster / FatDirEntry::kSize;
     m_clusterCount = m_volume->BootSector().clusterCount;
+    m_entryClusterLimit = m_volume->EntryClusterLimit();
     if (m_checkDates) PrepareSlotFilter();
     return true;
 }
@@ -74,7 +75,7 @@ bool CFatScanner::IsPlausibleEntry(const FatDirEntry& entry) const {
                          !IsPlausibleWriteStamp(entry.U16(FatDirEntry::kWriteDateOffset),
                                                 entry.U16(FatDirEntry::kWriteTimeOffset))))
         return false;
-    return entry.FirstCluster() <= m_clusterCount;
+    return entry.FirstCluster() <= m_entryClusterLimit;
 }
 
 bool CFatScanner::ClusterOffset(uint32_t cluster, uint64_t* offset) const {
@@ -166,7 +167,8 @@ bool CFatScanner::StartsLiveFolder(uint32_t cluster) {
     // The FAT entry (4 bytes, the low 28 bits the link): 0 marks a free cluster.
     constexpr uint32_t kFatLinkMask = 0x0FFFFFFF;
     CFatBuffer fat;
-    bool live = m_volume->ReadBytes(&fat, boot.FatEntryOffset(cluster), 4) && fat.Size() == 4 &&
+    ByteRanges lost;
+    bool live = m_volume->ReadFatEntries(&fat, cluster, 4, &lost, false) && lost.empty() && fat.Size() == 4 &&
                 (fat.ReadU32() & kFatLinkMask) != 0;
     if (live) {
         CFatBuffer bytes;
@@ -224,7 +226,7 @@ bool CFatScanner::MayMatter(const uint8_t* raw) const {
                              (static_cast<uint32_t>(raw[FatDirEntry::kClusterLowOffset + 1]) << 8) |
                              (static_cast<uint32_t>(raw[FatDirEntry::kClusterHighOffset]) << 16) |
                              (static_cast<uint32_t>(raw[FatDirEntry::kClusterHighOffset + 1]) << 24);
-    const uint32_t shortEntry = ((attributes & kAttrHighBits) == 0) & (cluster <= m_clusterCount);
+    const uint32_t shortEntry = ((attributes & kAttrHighBits) == 0) & (cluster <= m_entryClusterLimit);
     if ((special | shortEntry) == 0) return false;
     if (special) return true;
     const uint8_t* dates = m_slotDates.data();
@@ -287,8 +289,9 @@ uint32_t CFatScanner::NextSlotThatMayMatter(const uint8_t* bytes, uint32_t i, ui
 #if defined(__SSE2__)
         if (entries - i >= 8) {
             // Only the slots the coarse look marks get the full one.
-            for (uint32_t mask = CoarseMask8(bytes + i * FatDirEntry::kSize, static_cast<uint16_t>(m_clusterCount >> 16));
-                 mask != 0; mask &= mask - 1) {
+            const uint16_t highestClusterHigh = static_cast<uint16_t>(m_entryClusterLimit >> 16);
+            for (uint32_t mask = CoarseMask8(bytes + i * FatDirEntry::kSize, highestClusterHigh); mask != 0;
+                 mask &= mask - 1) {
                 const uint32_t slot = i + static_cast<uint32_t>(__builtin_ctz(mask));
                 if (MayMatter(bytes + slot * FatDirEntry::kSize)) return slot;
             }

@@ -29,7 +29,8 @@ public:
     // Takes the drive's FAT32 volume with its cache dropped; false when there is none.
     bool OpenVolume();
     // Attribute bits 0xC0 clear, no blank first, a folder's size a multiple of
-    // 1024 up to 1 MiB, a first cluster within the volume; where dates are
+    // 1024 up to 1 MiB, a first cluster within the volume as its boot sector
+    // declares it (on a device cut short too); where dates are
     // checked, plausible dates and write time (a creation or access date of 0 and
     // a write stamp of 1980-01-01 00:00 pass).
     bool IsPlausibleEntry(const FatDirEntry& entry) const;
@@ -104,6 +105,8 @@ protected:
     CFat32Volume* m_volume = nullptr;
     uint32_t m_entriesPerCluster = 0;
     uint32_t m_clusterCount = 0;
+    // The highest first cluster an entry may name (CFat32Volume::EntryClusterLimit).
+    uint32_t m_entryClusterLimit = 0;
     // False for a walk of the directory tree, whose entries are real by construction.
     bool m_checkDates = true;
 

@@ -90,34 +90,30 @@ std::wstring CLfnAccumulator::ShortName(const FatDirEntry& entry) const {
     return platform::AnsiToWide(name);
 }
 
-// In a double-byte code page the lost first byte may have been the lead byte of
-// a character whose trail byte is left. Read as text of its own, that byte
-// either takes the next one as its trail (the rest of the name falls out of
-// step, or pairs into a character nobody typed) or, being a trail byte in the
-// ASCII range, shows as a letter that was never there. The name is read both
-// ways, from its second byte and with the left byte as an underscore, and the
-// reading the bytes bear out better is shown:
+// A deleted short name's second byte is the character it is, but in a
+// double-byte code page the lost first byte may have been the lead byte of a
+// character whose trail byte is left. Read as text of its own, a high trail
+// byte takes the next byte as its trail (the rest of the name falls out of
+// step, or pairs into a character nobody typed). Where the second byte is a
+// high byte, the name is read both ways, from its second byte and with the
+// left byte as an underscore, and the reading the bytes bear out better is
+// shown:
 // - only one of them is whole text: that one;
-// - the second byte is a high byte: the left trail byte, unless reading it as
-//   a lead gives fewer pairs with an ASCII trail (such pairs are rare
-//   characters; A中A keeps its 中, 中A loses the trail of its 中);
-// - the second byte is ASCII: the left trail byte only where that byte is a
-//   trail byte no short name shows in second place, a punctuation mark of the
-//   trail range ('@', '[' to '`', '{' to '}'); a letter or digit stays.
+// - else the left trail byte, unless reading it as a lead gives fewer pairs
+//   with an ASCII trail (such pairs are rare characters; A中A keeps its 中,
+//   中A loses the trail of its 中).
+// An ASCII second byte stays itself: '@' or '[' may be a trail byte too, but
+// they are far likelier the characters they are (M@IL.TXT), and every other
+// reader shows them so.
 std::wstring CLfnAccumulator::DeletedShortName(const std::string& name) {
     const std::wstring wide = platform::AnsiToWide(name);
-    if (name.size() < 2) return wide;
+    if (name.size() < 2 || static_cast<uint8_t>(name[1]) < 0x80 || !platform::AnsiHasLeadBytes()) return wide;
     std::string realigned = name;
     realigned[1] = static_cast<char>(kUnderscore);
     const std::wstring shifted = platform::AnsiToWide(realigned);
     if (!IsWholeText(realigned, shifted)) return wide;
-    const uint8_t second = static_cast<uint8_t>(name[1]);
-    if (second >= 0x80) {
-        if (!IsWholeText(name, wide)) return shifted;
-        return AsciiTrailPairs(realigned) <= AsciiTrailPairs(name) ? shifted : wide;
-    }
-    const bool trailMark = second == 0x40 || (second >= 0x5B && second <= 0x60) || (second >= 0x7B && second <= 0x7D);
-    return trailMark && second != kUnderscore ? shifted : wide;
+    if (!IsWholeText(name, wide)) return shifted;
+    return AsciiTrailPairs(realigned) <= AsciiTrailPairs(name) ? shifted : wide;
 }
 
 // Pairs of a high byte and an ASCII byte, reading each byte from 0x81 on as a

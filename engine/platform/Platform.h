@@ -50,6 +50,10 @@ bool FreeSpace(const std::wstring& folder, uint64_t* bytes);
 // iconv encoding named by YOL_ANSI_CODEPAGE, UTF-8 by default).
 std::wstring AnsiToWide(const std::string& text);
 std::string WideToAnsi(const std::wstring& text);
+// Whether the ANSI code page is a double-byte one (936, 932, 949, 950): some
+// bytes there begin a character of two. UTF-8 and the single-byte code pages
+// have no such lead bytes.
+bool AnsiHasLeadBytes();
 // UTF-8, the catalogue's own encoding; invalid input becomes U+FFFD.
 std::wstring Utf8ToWide(const std::string& text);
 std::string WideToUtf8(const std::wstring& text);

@@ -271,6 +271,35 @@ std::string WideToAnsi(const std::wstring& text) {
                    text.size() * sizeof(wchar_t));
 }
 
+bool AnsiHasLeadBytes() {
+    if (AnsiIsUtf8()) return false;
+    // The answer for the encoding last asked about: the probe converts a few
+    // hundred pairs, and the engine asks once per deleted name. (The engine
+    // runs on one thread at a time.)
+    static std::string s_encoding;
+    static bool s_known = false;
+    static bool s_leadBytes = false;
+    const char* encoding = AnsiEncoding();
+    if (s_known && s_encoding == encoding) return s_leadBytes;
+    // A lead byte and a trail byte make one character; in a single-byte
+    // encoding every byte is one. Trail bytes 0x40, 0x41 and 0xA1 are valid
+    // after some lead byte in each of GBK, Shift JIS, UHC and Big5.
+    bool found = false;
+    for (int lead = 0x81; lead <= 0xFE && !found; ++lead) {
+        for (const int trail : {0x40, 0x41, 0xA1}) {
+            const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+            if (Convert("WCHAR_T", encoding, pair, 2).size() == sizeof(wchar_t)) {
+                found = true;
+                break;
+            }
+        }
+    }
+    s_encoding = encoding;
+    s_known = true;
+    s_leadBytes = found;
+    return found;
+}
+
 std::string LowerAnsi(const std::string& text) {
     std::string out(text);
     for (char& c : out)

@@ -138,6 +138,13 @@ std::string WideToAnsi(const std::wstring& text) {
     return out;
 }
 
+bool AnsiHasLeadBytes() {
+    // A double-byte code page lists its lead-byte ranges, a pair of zeros
+    // after the last; UTF-8 and the single-byte code pages list none.
+    CPINFO info;
+    return GetCPInfo(CP_ACP, &info) && (info.LeadByte[0] != 0 || info.LeadByte[1] != 0);
+}
+
 std::string LowerAnsi(const std::string& text) {
     std::string out(text);
     if (!out.empty()) CharLowerBuffA(&out[0], static_cast<DWORD>(out.size()));

@@ -305,7 +305,8 @@ TEST(ClusterChain, DamagedChainsEndAndTheFileGoesOnWithTheFollowingClusters) {
         std::map<uint32_t, uint32_t> entries;  // cluster -> FAT value
         std::vector<uint32_t> walk;
         std::vector<uint32_t> read;
-        bool failFat = false;
+        uint32_t failedFats = 0;  // the first FAT, or both, unreadable
+        bool mirroringOff = false;  // the boot sector's flags make the first FAT the only active one
     };
     auto run = [](uint32_t from, uint32_t n) {
         std::vector<uint32_t> v;
@@ -333,16 +334,22 @@ TEST(ClusterChain, DamagedChainsEndAndTheFileGoesOnWithTheFollowingClusters) {
         {"link to 1", {{f + 3, 1}}, run(f, 4), run(f, 8)},
         {"link to the cluster count", {{f + 3, count}}, run(f, 4), run(f, 8)},
         {"link far past the end", {{f + 3, 0x0FFFFF00}}, run(f, 4), run(f, 8)},
-        {"unreadable FAT", {}, {f}, run(f, 8), true},
+        {"unreadable first FAT, the second whole", {}, run(f, 8), run(f, 8), 1},
+        {"both FATs unreadable", {}, {f}, run(f, 8), 2},
+        {"unreadable first FAT, the only active one", {}, {f}, run(f, 8), 1, true},
     };
+    // The boot sector's extended flags (0x28): bit 7 turns mirroring off, FAT1 active.
+    const uint32_t mirroringOff = 0x80 | (ImageBytes(image, 0x2A, 1)[0] << 16) | (ImageBytes(image, 0x2B, 1)[0] << 24);
     for (const Case& c : cases) {
         PatchedVolume volume;
+        if (c.mirroringOff) volume.Patch32(0x28, mirroringOff);
         ASSERT_TRUE(volume.Open(kFilesDrive, true));
+        ASSERT_EQ(volume.BootSector().fatsMirrored, !c.mirroringOff);
         const uint64_t fat = uint64_t(geo.reservedSectors) * geo.bytesPerSector;
         for (const auto& p : c.entries) volume.Patch32(fat + uint64_t(p.first) * 4, p.second);
-        if (c.failFat) {
+        if (c.failedFats) {
             volume.failFrom = fat;
-            volume.failTo = fat + uint64_t(geo.fatSectors) * geo.bytesPerSector;
+            volume.failTo = fat + c.failedFats * uint64_t(geo.fatSectors) * geo.bytesPerSector;
         }
         EXPECT_EQ(Walk(volume, f), c.walk) << c.what;
         std::vector<uint8_t> expected;
@@ -355,7 +362,7 @@ TEST(ClusterChain, DamagedChainsEndAndTheFileGoesOnWithTheFollowingClusters) {
         // normal road; read as a live file's, whose chain must hold every
         // cluster and end there in both FATs, it is damage (but where the
         // reserved top bits alone differ).
-        const bool whole = c.walk == run(f, 8) && !c.failFat;
+        const bool whole = c.walk == run(f, 8);
         for (bool live : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (live ? ", live" : ", deleted"));
             volume.TrimCache(0);

@@ -308,38 +308,56 @@ TEST_F(FatImageTest, SurrogatePairsBecomeOneCharacter) {
 }  // namespace
 
 #ifndef _WIN32
-// Under code page 936 a deleted 8.3 name may have lost the lead byte of a
-// double-byte character: its trail byte is left and is shown as '_' too.
-TEST_F(FatImageTest, DeletedDoubleByteShortNamesInCodePage936) {
+// A deleted 8.3 name has lost its first byte. Under a code page without lead
+// bytes (1252, UTF-8) its second byte is the character it is. Under 936 the
+// lost byte may have been the lead byte of a double-byte character: a high
+// trail byte left behind shows as '_' too, where the name reads better so;
+// an ASCII second byte stays itself.
+TEST_F(FatImageTest, DeletedShortNamesByCodePage) {
     const char* before = std::getenv("YOL_ANSI_CODEPAGE");
     const std::string saved = before ? before : "";
-    setenv("YOL_ANSI_CODEPAGE", "CP936", 1);
     const std::vector<FatDirEntry> readme = Run(image_.rootCluster, L"README.TXT");
     ASSERT_EQ(readme.size(), 1u);
-    struct Case { std::vector<uint8_t> base; const char* name; const char* what; };
+    struct Case { const char* codePage; std::vector<uint8_t> base; const char* name; const char* what; };
     // 中 D6 D0, 文 CE C4, 形 D0 CE.
     const Case cases[] = {
-        {{0xE5, 0xD0, 0xCE, 0xC4}, "__\xCE\xC4.TXT", "中文: the lead byte of 中 lost"},
-        {{0xE5, 0xD0, 0xCE, 0xC4, 0xCE, 0xC4}, "__\xCE\xC4\xCE\xC4.TXT", "中文文"},
-        {{0xE5, 0xD6, 0xD0, 0xCE, 0xC4}, "_\xD6\xD0\xCE\xC4.TXT", "A中文: a single-byte letter lost"},
-        {{0xE5, 'E', 'A', 'D', 'M', 'E'}, "_EADME.TXT", "README"},
-        // The trail byte left pairs with the letter after it, or is itself in the ASCII range.
-        {{0xE5, 0xD0, 'A'}, "__A.TXT", "中A: D0 41 would read as one character"},
-        {{0xE5, 0x40, 'A', 'B'}, "__AB.TXT", "丂AB (81 40): the trail byte is '@'"},
-        {{0xE5, 0xD6, 0xD0, 'A'}, "_\xD6\xD0" "A.TXT", "A中A: a single-byte letter lost before 中"},
-        {{0xE5, '1', 'A', 'B'}, "_1AB.TXT", "a digit stays"},
-        {{0xD6, 0xD0, 0xCE, 0xC4}, "\xD6\xD0\xCE\xC4.TXT", "live 中文"},
+        {"CP1252", {0xE5, '@', 'I', 'L'}, "_@IL.TXT", "M@IL"},
+        {"CP1252", {0xE5, '^', 'Y'}, "_^Y.TXT", "X^Y"},
+        {"CP1252", {0xE5, '{', 'B', '}'}, "_{B}.TXT", "A{B}"},
+        {"CP1252", {0xE5, 0xD0, 'I', 'L'}, "_\xD0IL.TXT", "M\xD0IL: the letter eth"},
+        {"UTF-8", {0xE5, '@', 'I', 'L'}, "_@IL.TXT", "M@IL"},
+        {"UTF-8", {0xE5, '[', '1', ']'}, "_[1].TXT", "A[1]"},
+        {"CP936", {0xE5, 0xD0, 0xCE, 0xC4}, "__\xCE\xC4.TXT", "中文: the lead byte of 中 lost"},
+        {"CP936", {0xE5, 0xD0, 0xCE, 0xC4, 0xCE, 0xC4}, "__\xCE\xC4\xCE\xC4.TXT", "中文文"},
+        {"CP936", {0xE5, 0xD6, 0xD0, 0xCE, 0xC4}, "_\xD6\xD0\xCE\xC4.TXT", "A中文: a single-byte letter lost"},
+        {"CP936", {0xE5, 'E', 'A', 'D', 'M', 'E'}, "_EADME.TXT", "README"},
+        // The trail byte left pairs with the letter after it.
+        {"CP936", {0xE5, 0xD0, 'A'}, "__A.TXT", "中A: D0 41 would read as one character"},
+        {"CP936", {0xE5, 0xD6, 0xD0, 'A'}, "_\xD6\xD0" "A.TXT", "A中A: a single-byte letter lost before 中"},
+        // An ASCII second byte is itself, though some are trail bytes too.
+        {"CP936", {0xE5, '@', 'I', 'L'}, "_@IL.TXT", "M@IL"},
+        {"CP936", {0xE5, 0x40, 'A', 'B'}, "_@AB.TXT", "'@' also the trail of 丂 (81 40)"},
+        {"CP936", {0xE5, '[', '1', ']'}, "_[1].TXT", "A[1]"},
+        {"CP936", {0xE5, '1', 'A', 'B'}, "_1AB.TXT", "a digit stays"},
+        {"CP936", {0xD6, 0xD0, 0xCE, 0xC4}, "\xD6\xD0\xCE\xC4.TXT", "live 中文"},
     };
     for (const Case& c : cases) {
+        setenv("YOL_ANSI_CODEPAGE", c.codePage, 1);
         std::map<uint32_t, uint8_t> patch;
         for (uint32_t i = 0; i < 8; ++i) patch[i] = i < c.base.size() ? c.base[i] : ' ';
         CLfnAccumulator accumulator;
         accumulator.Add(Patched(readme[0], patch));
         const FatEntryInfo* built = accumulator.BuildEntry(9);
         ASSERT_NE(built, nullptr);
-        EXPECT_EQ(platform::WideToUtf8(built->name), platform::WideToUtf8(platform::AnsiToWide(c.name))) << c.what;
+        EXPECT_EQ(platform::WideToUtf8(built->name), platform::WideToUtf8(platform::AnsiToWide(c.name)))
+            << c.codePage << ": " << c.what;
     }
+    setenv("YOL_ANSI_CODEPAGE", "CP1252", 1);
+    EXPECT_EQ(platform::AnsiToWide("_\xD0IL.TXT"), L"_\u00D0IL.TXT");
+    EXPECT_FALSE(platform::AnsiHasLeadBytes());
+    setenv("YOL_ANSI_CODEPAGE", "CP936", 1);
     EXPECT_EQ(platform::AnsiToWide("__\xCE\xC4.TXT"), L"__\u6587.TXT");
+    EXPECT_TRUE(platform::AnsiHasLeadBytes());
     if (before) setenv("YOL_ANSI_CODEPAGE", saved.c_str(), 1);
     else unsetenv("YOL_ANSI_CODEPAGE");
 }

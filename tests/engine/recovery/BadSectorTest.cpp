@@ -1,8 +1,9 @@
 // A disk with unreadable sectors: every read of them fails with EIO (the
 // failing-reads preload, tests/common/FailingReads.cpp), as a failing disk's
 // do. Only what lies in those sectors may be lost: one FILE record of the
-// table in both NTFS scans, and on FAT32 the FAT entries of that sector alone
-// (a bad sector of the second FAT costs nothing but its comparison). The
+// table in both NTFS scans, and on FAT32 nothing while the other FAT gives
+// the sector's entries (a bad sector of the second FAT costs nothing but its
+// comparison), the entries of that sector alone where both FATs fail. The
 // volumes are those of other builders: ntfs-scan/many.img (about 10,000
 // records of 1 KiB in 4 KiB clusters), fatdata/c512.img and c4k.img and their
 // damaged copies.
@@ -247,11 +248,10 @@ std::vector<LiveFile> LiveFiles(const FatVolume& v) {
     return files;
 }
 
-// The clusters of a live file's chain, read from the first FAT of the image.
-std::vector<uint32_t> Chain(const FatVolume& v, const CFat32BootSector& boot, uint64_t firstSector) {
-    std::ifstream image(fixtures::Path(std::string("fatdata/") + v.image), std::ios::binary);
+// The clusters of a chain from its first, read from the first FAT of the image.
+std::vector<uint32_t> ChainFrom(const std::string& path, const CFat32BootSector& boot, uint32_t cluster) {
+    std::ifstream image(fixtures::Path(path), std::ios::binary);
     std::vector<uint32_t> chain;
-    uint32_t cluster = uint32_t((firstSector - boot.firstDataSector) / boot.sectorsPerCluster + 2);
     while (cluster >= 2 && cluster < 0x0FFFFFF8 && chain.size() < 100000) {
         chain.push_back(cluster);
         image.seekg(static_cast<std::streamoff>(boot.FatEntryOffset(cluster)));
@@ -262,67 +262,111 @@ std::vector<uint32_t> Chain(const FatVolume& v, const CFat32BootSector& boot, ui
     return chain;
 }
 
-std::multiset<std::string> FatScan(char drive) {
-    EXPECT_TRUE(ScanFat32Quick(drive, [](const wchar_t*, void*) { return true; }, nullptr));
+// The clusters of a live file's chain.
+std::vector<uint32_t> Chain(const FatVolume& v, const CFat32BootSector& boot, uint64_t firstSector) {
+    return ChainFrom(std::string("fatdata/") + v.image, boot,
+                     uint32_t((firstSector - boot.firstDataSector) / boot.sectorsPerCluster + 2));
+}
+
+std::multiset<std::string> FatScan(char drive, bool deep = false) {
+    if (deep)
+        EXPECT_TRUE(ScanFat32Deep(drive, IgnoreStart, Step, IgnoreDone, nullptr));
+    else
+        EXPECT_TRUE(ScanFat32Quick(drive, [](const wchar_t*, void*) { return true; }, nullptr));
     return Rows(drive);
 }
 
-// A bad sector of the second FAT, then the same sector of the first FAT
-// (read with the entries of files whose chains have none there): the scan
-// lists every row of the sound disk; a live file comes out exact and sound
-// unless its chain has an entry in the sector of the first FAT, which flags it
-// damaged.
-TEST(BadSectors, AFat32SectorCostsTheEntriesItHoldsAlone) {
+// The first cluster of a folder of the volume, from its row.
+uint32_t FolderCluster(char drive, const char* name) {
+    CScanTable table(drive);
+    CSqliteQuery q = table.Database().ExecQuery(
+        table.Sql(("select id from [%c] where isDir<>0 and isDeleted<>1 and fn='" + std::string(name) + "'").c_str()));
+    return q.Eof() ? 0 : static_cast<uint32_t>(q.GetUInt64Field(0));
+}
+
+// Unreadable sectors of the FATs: one that a file's walk reads with its own
+// entries though its chain has none there while another file's has, the one
+// that holds the entry where the fragmented CHAIN/SOUND.BIN leaves its first
+// piece, and the one with the entry of /PAD's first cluster (a folder of two
+// clusters at 512 bytes). In the second FAT they cost nothing; in the first,
+// mirrored, they are read from the second: both scans list every row of the
+// sound disk and every live file comes out exact and sound. Only where the
+// same sectors of both FATs fail are the entries lost: the files whose chains
+// have an entry there are flagged damaged, the others stay exact.
+TEST(BadSectors, AnUnreadableFatSectorIsReadFromTheOtherFat) {
     for (const FatVolume& v : kFatVolumes) {
         SCOPED_TRACE(v.image);
         CFat32Volume* volume = GetFat32Volume(v.drive, true);
         ASSERT_NE(volume, nullptr);
         const CFat32BootSector boot = volume->BootSector();
+        ASSERT_EQ(boot.fatCount, 2u);
+        ASSERT_TRUE(boot.fatsMirrored);
+        const std::multiset<std::string> soundDeep = FatScan(v.drive, true);
         const std::multiset<std::string> sound = FatScan(v.drive);
         const std::vector<LiveFile> files = LiveFiles(v);
         ASSERT_GE(files.size(), 10u);
         std::map<uint64_t, std::vector<uint32_t>> chains;
         for (const LiveFile& f : files) chains[f.record] = Chain(v, boot, f.firstSector);
 
-        // The sector of the first FAT: one that the first window of a file's
-        // walk (a cluster's worth of entries from its first) reads, though
-        // its chain has no entry there, and another file's chain has.
         const auto sectorOf = [&](uint32_t cluster) { return boot.FatEntryOffset(cluster) & ~uint64_t(kSector - 1); };
-        const auto touches = [&](const LiveFile& f, uint64_t sector) {
-            for (uint32_t cluster : chains[f.record])
-                if (sectorOf(cluster) == sector) return true;
-            return false;
-        };
-        uint64_t bad = 0;
+        std::set<uint64_t> bad;
         for (const LiveFile& f : files) {
             const uint64_t window = boot.FatEntryOffset(chains[f.record].front());
-            for (uint64_t s = sectorOf(chains[f.record].front()); !bad && s < window + boot.bytesPerCluster; s += kSector)
+            for (uint64_t s = sectorOf(chains[f.record].front()); bad.empty() && s < window + boot.bytesPerCluster;
+                 s += kSector) {
+                bool own = false;
+                for (uint32_t cluster : chains[f.record]) own = own || sectorOf(cluster) == s;
                 for (const LiveFile& other : files)
-                    if (!touches(f, s) && touches(other, s)) bad = s;
+                    for (uint32_t cluster : chains[other.record])
+                        if (!own && sectorOf(cluster) == s) bad.insert(s);
+            }
         }
-        ASSERT_NE(bad, 0u) << "no sector a window reads beside a file's chain";
+        ASSERT_EQ(bad.size(), 1u) << "no sector a window reads beside a file's chain";
+        const LiveFile* fragmented = nullptr;
+        for (const LiveFile& f : files)
+            if (f.name == "SOUND.BIN") fragmented = &f;
+        ASSERT_NE(fragmented, nullptr);
+        const std::vector<uint32_t>& pieces = chains[fragmented->record];
+        ASSERT_EQ(pieces.size(), 14u);
+        ASSERT_NE(pieces[4], pieces[3] + 1) << "SOUND.BIN is in two pieces";
+        bad.insert(sectorOf(pieces[3]));
+        const uint32_t pad = FolderCluster(v.drive, "PAD");
+        ASSERT_GE(pad, 2u);
+        bad.insert(sectorOf(pad));
+
+        const auto touches = [&](const LiveFile& f) {
+            for (uint32_t cluster : chains[f.record])
+                if (bad.count(sectorOf(cluster))) return true;
+            return false;
+        };
         const uint64_t fatBytes = uint64_t(boot.sectorsPerFat) << boot.sectorShift;
         struct Case {
             const char* what;
-            uint64_t bad;
-            bool firstFat;
-        } cases[] = {{"second FAT", bad + fatBytes, false}, {"first FAT", bad, true}};
+            std::vector<uint64_t> fats;
+        } cases[] = {{"second FAT", {1}}, {"first FAT", {0}}, {"both FATs", {0, 1}}};
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
-            const FailingSectors failing(std::string("fatdata/") + v.image, {c.bad});
-            EXPECT_EQ(FatScan(v.drive), sound);
-            const std::wstring out = OutputFolder(std::string("bad-sector-") + v.image + (c.firstFat ? "-1" : "-2"));
+            std::vector<uint64_t> offsets;
+            for (uint64_t fat : c.fats)
+                for (uint64_t s : bad) offsets.push_back(s + fat * fatBytes);
+            const FailingSectors failing(std::string("fatdata/") + v.image, offsets);
+            const bool lost = c.fats.size() == 2;
+            if (!lost) {
+                EXPECT_EQ(FatScan(v.drive, true), soundDeep);
+                EXPECT_EQ(FatScan(v.drive), sound);
+            }
+            const std::wstring out = OutputFolder(std::string("bad-fat-") + v.image + "-" + std::to_string(c.fats[0]) +
+                                                  std::to_string(c.fats.size()));
             int flagged = 0;
             for (const LiveFile& f : files) {
                 SCOPED_TRACE(f.name);
-                const bool touched = touches(f, c.bad);
                 SetLastErrorCode(0);
                 const Recording r = Recover(f.record, out, Recording(), true, v.drive, false);
                 const int error = GetEngineError();
                 std::string bytes;
                 ASSERT_EQ(r.announced.size(), 1u);
                 ASSERT_TRUE(ReadOutput(r.announced[0], &bytes));
-                if (c.firstFat && touched) {
+                if (lost && touches(f)) {
                     ++flagged;
                     EXPECT_FALSE(r.result);
                     EXPECT_EQ(error, ENGINE_ERR_DAMAGED_DATA) << "an entry of its chain cannot be read";
@@ -332,12 +376,38 @@ TEST(BadSectors, AFat32SectorCostsTheEntriesItHoldsAlone) {
                     EXPECT_EQ(Sha256Of(bytes), f.sha256);
                 }
             }
-            if (c.firstFat) {
-                EXPECT_GE(flagged, 1);
-                EXPECT_LT(flagged, int(files.size())) << "every file's chain in one sector: nothing shown";
-            }
+            if (lost) EXPECT_GE(flagged, 2);
         }
     }
+}
+
+// fatscan.img's folder "big" (40 long names, 8 clusters of 512 bytes between
+// its files' clusters): the sectors of the first FAT that hold its chain's
+// entries are unreadable. Read from the second FAT, the chain leads both
+// scans through every cluster of it; where both FATs fail, the quick scan
+// loses what lies beyond its first cluster.
+TEST(BadSectors, AFolderWhoseChainIsInAnUnreadableFatSectorIsReadWhole) {
+    constexpr char kDrive = 'U';
+    CFat32Volume* volume = GetFat32Volume(kDrive, true);
+    ASSERT_NE(volume, nullptr);
+    const CFat32BootSector boot = volume->BootSector();
+    const std::multiset<std::string> soundDeep = FatScan(kDrive, true);
+    const std::multiset<std::string> sound = FatScan(kDrive);
+    const std::vector<uint32_t> chain = ChainFrom("fatscan.img", boot, FolderCluster(kDrive, "big"));
+    ASSERT_GE(chain.size(), 4u);
+    std::set<uint64_t> sectors;
+    for (size_t i = 0; i + 1 < chain.size(); ++i)
+        sectors.insert(boot.FatEntryOffset(chain[i]) & ~uint64_t(kSector - 1));
+    const uint64_t fatBytes = uint64_t(boot.sectorsPerFat) << boot.sectorShift;
+    std::vector<uint64_t> first(sectors.begin(), sectors.end()), both = first;
+    for (uint64_t s : sectors) both.push_back(s + fatBytes);
+    {
+        const FailingSectors failing("fatscan.img", first);
+        EXPECT_EQ(FatScan(kDrive, true), soundDeep);
+        EXPECT_EQ(FatScan(kDrive), sound);
+    }
+    const FailingSectors failing("fatscan.img", both);
+    EXPECT_GE(Minus(sound, FatScan(kDrive)).size(), 30u) << "the folder's later clusters are lost";
 }
 
 // The damaged copies' MIRROR.BIN: its chain whole in the first FAT, one entry

@@ -235,6 +235,36 @@ TEST(Fat32DamagedData, ClustersAreJudgedByWhoHoldsThem) {
     EXPECT_EQ(flagged, 4);  // OLDFILE.BIN and PARTLY.BIN; LEFT.BIN and RIGHT.BIN
 }
 
+// fatcut/cut.img ends 1,000 bytes into the second cluster of F020.BIN; its
+// folder /D lies whole before the cut, the data of its last files more than
+// 1 MB past it. Both scans list every entry of /D, as they do on the whole
+// image; each file the cut crosses or passes comes out at its size with
+// zeros where the image ends, flagged (error 6), the others exact.
+TEST(Fat32DamagedData, ACutImageListsEveryEntryOfAWholeFolderWhereverItsDataLie) {
+    const Image whole = {"whole.img", 'U', "fatcut"};
+    const Image cut = {"cut.img", 'V', "fatcut"};
+    for (const Expected& e : Manifest(whole)) {
+        EXPECT_EQ(e.sha256, e.written) << e.path;
+        if (!e.tsk.empty()) EXPECT_EQ(e.tsk, e.written) << e.path << ": Sleuth Kit reads other bytes";
+    }
+    for (const Image& image : {whole, cut}) {
+        for (const bool deep : {false, true}) {
+            SCOPED_TRACE(std::string(image.name) + (deep ? " deep" : " quick"));
+            ASSERT_TRUE(deep ? ScanFat32Deep(image.drive, [](uint32_t, uint32_t, uint32_t, void*) {},
+                                             [](uint32_t, uint32_t, void*) { return true; }, [](void*) {}, nullptr)
+                             : ScanFat32Quick(image.drive, [](const wchar_t*, void*) { return true; }, nullptr));
+            CScanTable table(image.drive);
+            CSqliteQuery q = table.Database().ExecQuery(table.Sql("select count(*) from [%c] where isDir=0"));
+            EXPECT_EQ(q.GetUInt64Field(0), 120u);
+        }
+    }
+    ExpectEveryFile(whole, 120);
+    ExpectEveryFile(cut, 120);
+    int flagged = 0;
+    for (const Expected& e : Manifest(cut)) flagged += e.verdict != 0;
+    EXPECT_EQ(flagged, 100);
+}
+
 namespace {
 
 // Volumes whose rows lie outside the live tree (see tests/fixtures/make-fatchain-volumes):

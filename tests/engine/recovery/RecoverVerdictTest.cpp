@@ -170,6 +170,42 @@ TEST(RecoverVerdict, AnEntryChangedOnTheSameCardIsRefusedAloneAndTheRestIsWritte
     }
 }
 
+// The folder's verdict ranks a changed entry above any other failure, not by
+// which came first: DIR/A.TXT and DIR/D.TXT cannot be created (a folder of
+// that name stands in the destination: ENGINE_ERR_CREATE_FILE), B.TXT is
+// refused as changed since the scan, between them. The folder ends with
+// ENGINE_ERR_ENTRY_CHANGED; C.TXT (on FAT32) is written all the same.
+TEST(RecoverVerdict, AChangedEntryOutranksAFileThatCouldNotBeCreatedBeforeIt) {
+    for (const Card& c : kCards) {
+        const swaptest::Kind& k = c.kind;
+        SCOPED_TRACE(k.name);
+        swaptest::PutIn(k, k.first);
+        ASSERT_TRUE(swaptest::Scan(k, false));
+        const uint64_t dir = RecordOf(Rows(k, k.first), "", "DIR");
+        swaptest::PutIn(k, c.changed);
+        ASSERT_TRUE(CheckScannedVolume(k.drive, k.ntfs));
+        const std::wstring out = recovertest::OutputFolder("verdict-order");
+        const std::wstring folder = recovertest::Join(out, L"DIR");
+        ASSERT_TRUE(platform::CreateFolder(folder));
+        for (const wchar_t* blocked : {L"A.TXT", L"D.TXT"})
+            ASSERT_TRUE(platform::CreateFolder(recovertest::Join(folder, blocked)));
+        SetLastErrorCode(0);
+        const recovertest::Recording r =
+            recovertest::Recover(dir, out, recovertest::Recording(), true, k.drive, k.ntfs);
+        EXPECT_FALSE(r.result);
+        EXPECT_EQ(GetEngineError(), ENGINE_ERR_ENTRY_CHANGED);
+        const auto announced = [&](const std::string& name) {
+            return std::find(r.events.begin(), r.events.end(), "file " + name) != r.events.end();
+        };
+        for (const char* name : {"A.TXT", "B.TXT", "D.TXT"}) EXPECT_TRUE(announced(name)) << name;
+        const std::map<std::string, std::string> written = FilesBelow(out);
+        if (std::count(c.refused.begin(), c.refused.end(), "C.TXT") == 0)
+            EXPECT_EQ(written, (std::map<std::string, std::string>{{"DIR/C.TXT", Truth("DIR/C.TXT")}}));
+        else
+            EXPECT_TRUE(written.empty());
+    }
+}
+
 #ifndef _WIN32
 // A destination of 128 KiB (a tmpfs mounted for the test: it needs root) takes
 // BIG/small.bin (20,000 bytes) whole but has no room for BIG/big.bin
