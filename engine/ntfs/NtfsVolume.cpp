@@ -103,12 +103,17 @@ CMftRecord* CNtfsVolume::ReadTableRecord() {
         if (useCopy) {
             // Record 0 torn: as far as its sound strides map the table, else
             // as it was written. Never fewer records than its proven runs
-            // reach (the mirror may hold an older, shorter copy).
+            // reach (the mirror may hold an older, shorter copy), also where
+            // its torn stride holds runs of an older state, which map less
+            // of the table than its header counts.
             std::unique_ptr<CMftRecord> written(MapsTable(mft.get()) ? nullptr : ReadLoneRecord(at, true));
             CMftRecord* own = written ? written.get() : mft.get();
             CTableMapProof proof(*this, g);
-            if (MapsTable(own) && TableReach(proof.ProvenRunsOf(own->attributes.Find(kTypeData)), g) >
-                                      TableReach(proof.ProvenRunsOf(copy->attributes.Find(kTypeData)), g)) {
+            const TableRuns ownRuns = IsMftRecord(own) ? proof.ProvenRunsOf(own->attributes.Find(kTypeData))
+                                                       : TableRuns();
+            const TableRuns copyRuns = proof.ProvenRunsOf(copy->attributes.Find(kTypeData));
+            if ((MapsTable(own) && TableReach(ownRuns, g) > TableReach(copyRuns, g)) ||
+                ProvenReach(ownRuns, g) > ProvenReach(copyRuns, g)) {
                 m_tableWritten = written != nullptr;
                 return written ? written.release() : mft.release();
             }

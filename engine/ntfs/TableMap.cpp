@@ -18,11 +18,22 @@ uint64_t TablePlaceOf(const TableRuns& runs, uint64_t number, const CNtfsBootSec
     return run->volumeByte + (from - run->streamByte);
 }
 
-uint64_t TableReach(const TableRuns& runs, const CNtfsBootSector& g) {
+namespace {
+template <typename Counts>
+uint64_t RecordsMapped(const TableRuns& runs, const CNtfsBootSector& g, Counts counts) {
     uint64_t bytes = 0;
     for (const TableRun& r : runs)
-        if (r.readable && !r.contradicted) bytes += r.bytes;
+        if (r.readable && !r.contradicted && counts(r)) bytes += r.bytes;
     return bytes >> g.recordShift;
+}
+}  // namespace
+
+uint64_t TableReach(const TableRuns& runs, const CNtfsBootSector& g) {
+    return RecordsMapped(runs, g, [](const TableRun&) { return true; });
+}
+
+uint64_t ProvenReach(const TableRuns& runs, const CNtfsBootSector& g) {
+    return RecordsMapped(runs, g, [](const TableRun& r) { return r.proven; });
 }
 
 TableRuns TableRunsOf(CNtfsAttribute* attribute, const CNtfsBootSector& g) {

@@ -45,6 +45,8 @@ TableRuns TableRunsOf(CNtfsAttribute* attribute, const CNtfsBootSector& g);
 uint64_t TablePlaceOf(const TableRuns& runs, uint64_t number, const CNtfsBootSector& g);
 // Records that the readable runs no records contradict map.
 uint64_t TableReach(const TableRuns& runs, const CNtfsBootSector& g);
+// Records that the runs their records bear out (TableRun::proven) map.
+uint64_t ProvenReach(const TableRuns& runs, const CNtfsBootSector& g);
 
 // The checks, reading record headers from the volume.
 class CTableMapProof {
