@@ -232,9 +232,12 @@ bool CNtfsScanner::QuickRowId(CNtfsVolume& volume, uint64_t position, bool hasNu
     // its own, as the deep scan lists it, unless the map puts that number
     // here too, where the walk reads it again under it; or unless the number
     // is the record's damaged field (one number against the records around
-    // it), where the map decides.
+    // it), where the map decides; or unless the place the map gives that
+    // number holds a record that names it, which is that number's row (this
+    // one is a copy, or a record of a table stored as a file).
     if (volume.RecordPosition(headerNumber) == position) return false;
     if (volume.HeaderNumberDamaged(position, headerNumber)) return true;
+    if (volume.NamedAtItsPlace(headerNumber, position)) return false;
     *id = headerNumber;
     return true;
 }

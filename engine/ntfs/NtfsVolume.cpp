@@ -190,6 +190,14 @@ bool CNtfsVolume::HeaderNumberDamaged(uint64_t position, uint32_t named) const {
     return false;
 }
 
+bool CNtfsVolume::NamedAtItsPlace(uint32_t named, uint64_t position) {
+    const CNtfsBootSector& g = m_bootSector;
+    uint64_t offset = 0;
+    if (!m_mapped || !RecordOffsetOfPosition(position, g.recordShift, &offset)) return false;
+    // No record count: a number past the table has no place to hold it.
+    return CTableMapProof(*this, g).NamesElsewhere(m_table, 0, named, offset);
+}
+
 bool CNtfsVolume::MapsTwice(uint64_t offset) const {
     const uint64_t none = ~uint64_t(0);
     uint64_t number = none;

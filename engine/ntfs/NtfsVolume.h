@@ -71,6 +71,9 @@ public:
     // borne out, maps the place: a stale copy, a table stored as a file) the
     // record's own number stands.
     bool HeaderNumberDamaged(uint64_t position, uint32_t named) const;
+    // Whether the place the table's runs give record `named` (not
+    // `position`) holds a record that names it.
+    bool NamedAtItsPlace(uint32_t named, uint64_t position);
     // When a record of the table (or the mirror) begins at byte `offset` and
     // ends in another run, copies its record-size bytes, gathered through the
     // runs, to `out` and answers true. False when no record of theirs begins
