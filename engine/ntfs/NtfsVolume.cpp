@@ -201,7 +201,7 @@ bool CNtfsVolume::NamedAtItsPlace(uint32_t named, uint64_t position) {
 bool CNtfsVolume::MapsTwice(uint64_t offset) const {
     const uint64_t none = ~uint64_t(0);
     uint64_t number = none;
-    for (const std::vector<TableRun>* runs : {&m_table, &m_tableAsRead}) {
+    for (const std::vector<TableRun>* runs : {&m_table, &m_tableAsRead, &m_mirror}) {
         for (const TableRun& r : *runs) {
             if (!r.readable || offset < r.volumeByte || offset - r.volumeByte >= r.bytes) continue;
             const uint64_t at = r.streamByte + (offset - r.volumeByte);

@@ -66,7 +66,7 @@ public:
     // Whether `named`, the number in the header of the record at `position`,
     // is a damaged field rather than the record's own number: when the number
     // lies past the table, or where a run of the table that its records bear
-    // out (CTableMapProof) places the record, at one number only. The map
+    // out (CTableMapProof) places the record, at one number only (MapsTwice). The map
     // then decides where the record goes. Anywhere else (no run, or one not
     // borne out, maps the place: a stale copy, a table stored as a file) the
     // record's own number stands.
@@ -170,8 +170,9 @@ private:
     // clusters and begin at the table's first cluster (the boot sector's).
     bool MapsTable(CMftRecord* record) const;
 
-    // Whether the table's runs, as written or as proven, place byte `offset`
-    // at two places of the table.
+    // Whether the table's runs, as written or as proven, and the mirror's
+    // place byte `offset` at two places of the table (a run too long, or
+    // moved, over another run or the mirror).
     bool MapsTwice(uint64_t offset) const;
 
     CNtfsBootSector m_bootSector;
