@@ -502,7 +502,8 @@ void CNtfsScanner::DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every,
         if (bytes) {
             for (uint64_t k = 0; k < slots; ++k)
                 magic[k] = std::memcmp(bytes + (k << g.recordShift), "FILE", 4) == 0 &&
-                           (small || ReadablePrefix(lost, uint32_t(k << g.recordShift), g.recordSize) != 0);
+                           (small ? !RangesMeet(lost, uint32_t(k << g.recordShift), g.recordSize)
+                                  : ReadablePrefix(lost, uint32_t(k << g.recordShift), g.recordSize) != 0);
         }
         for (uint64_t k = 0; k < slots; ++k) {
             if (!magic[k]) continue;
