@@ -95,8 +95,10 @@ CMftRecord* CNtfsVolume::ReadTableRecord() {
     bool useCopy = false;
     if (MapsTable(mft.get()) && mft->TornStrides() == 0) {
         CTableMapProof proof(*this, g);
-        if (!copySound || !proof.ProvesBetter(copy->attributes.Find(kTypeData), mft->attributes.Find(kTypeData)))
+        if (!copySound || !proof.ProvesBetter(copy->attributes.Find(kTypeData), mft->attributes.Find(kTypeData))) {
+            if (copySound) KeepCopyRuns(copy.get(), mft.get());
             return mft.release();
+        }
         useCopy = true;
     } else {
         useCopy = MapsTable(copy.get()) && (copySound || !MapsTable(mft.get()));
@@ -115,6 +117,7 @@ CMftRecord* CNtfsVolume::ReadTableRecord() {
             if ((MapsTable(own) && TableReach(ownRuns, g) > TableReach(copyRuns, g)) ||
                 ProvenReach(ownRuns, g) > ProvenReach(copyRuns, g)) {
                 m_tableWritten = written != nullptr;
+                if (copySound) KeepCopyRuns(copy.get(), own);
                 return written ? written.release() : mft.release();
             }
         }
@@ -141,8 +144,34 @@ CMftRecord* CNtfsVolume::ReadTableRecord() {
     return copy.release();
 }
 
+void CNtfsVolume::KeepCopyRuns(CMftRecord* copy, CMftRecord* own) {
+    // Copies alike (as on every sound volume) keep nothing, and cost no read.
+    const TableRuns runs = TableRunsOf(copy->attributes.Find(kTypeData), m_bootSector);
+    if (!SameRuns(runs, TableRunsOf(own->attributes.Find(kTypeData), m_bootSector))) m_copyRuns = runs;
+}
+
+void CNtfsVolume::AddCopyRuns() {
+    if (m_copyRuns.empty()) return;
+    CTableMapProof(*this, m_bootSector).Prove(&m_copyRuns, m_mftRecords);
+    for (TableRun& r : m_table) {
+        if (r.proven) continue;
+        for (const TableRun& c : m_copyRuns) {
+            if (c.streamByte != r.streamByte || c.bytes != r.bytes || !c.proven || !c.readable || c.contradicted)
+                continue;
+            platform::DebugLine("[Warning]:A run of the master file table's map is taken from its mirror's copy.\n");
+            r.volumeByte = c.volumeByte;
+            r.readable = true;
+            r.contradicted = false;
+            r.proven = true;
+            break;
+        }
+    }
+    m_copyRuns.clear();
+}
+
 void CNtfsVolume::MapMft() {
     m_table.clear();
+    m_copyRuns.clear();
     m_tableAsRead.clear();
     m_mirror.clear();
     m_placed.clear();
@@ -169,6 +198,7 @@ void CNtfsVolume::MapMft() {
     if (data && data->nonResident) m_mftRecords = data->realSize >> g.recordShift;
     m_tableAsRead = m_table;
     CTableMapProof(*this, g).Prove(&m_table, m_mftRecords);
+    AddCopyRuns();
     PlaceRuns();
     MapMirror();
 }

@@ -124,7 +124,9 @@ public:
     // record at the table's start fails its checks: its magic or header, a
     // stride torn, a $DATA whose runs do not map the table (MapsTable), or
     // runs that the records they place bear out less than the copy's do
-    // (CTableMapProof::ProvesBetter). Without a sound copy, record 0 as it
+    // (CTableMapProof::ProvesBetter; where record 0 is kept, a sound copy's
+    // runs fill in where its own are not borne out: AddCopyRuns). Without a
+    // sound copy, record 0 as it
     // is when it has the table's $DATA, or as far as its sound strides map
     // the table, or as it was written where its proven runs reach farther
     // than a torn copy's; else as it was written (torn strides restored: its
@@ -143,6 +145,14 @@ private:
     };
     // Maps the table through its own record (ReadTableRecord).
     void MapMft();
+    // Where the record the table is mapped from is record 0 and the mirror's
+    // copy (`copy`, sound) has other runs: the copy's runs, for AddCopyRuns.
+    void KeepCopyRuns(CMftRecord* copy, CMftRecord* own);
+    // The mirror's copy adds only what record 0 cannot prove: a run of the
+    // table its records do not bear out (CTableMapProof) takes the place of
+    // the copy's run for the same bytes of the table where the copy's
+    // records bear that one out. What record 0's proven runs place stays.
+    void AddCopyRuns();
     // Maps the mirror through its record ($MFTMirr).
     void MapMirror();
     // m_placed from the table's and the mirror's runs: sorted by position,
@@ -178,6 +188,7 @@ private:
     CNtfsBootSector m_bootSector;
     std::vector<TableRun> m_table;
     std::vector<TableRun> m_tableAsRead;  // m_table before the proof moved its runs
+    TableRuns m_copyRuns;  // KeepCopyRuns
     // Whether m_table places a record: if not, the table is taken as
     // contiguous from its first cluster.
     bool m_mapped = false;

@@ -165,14 +165,16 @@ int CTableMapProof::Bearing(const TableRuns& runs, const TableRuns& other) {
     return score;
 }
 
-bool CTableMapProof::ProvesBetter(CNtfsAttribute* copy, CNtfsAttribute* own) {
+bool SameRuns(const TableRuns& a, const TableRuns& b) {
     auto sameRun = [](const TableRun& x, const TableRun& y) {
         return x.streamByte == y.streamByte && x.bytes == y.bytes && x.volumeByte == y.volumeByte &&
                x.readable == y.readable && x.contradicted == y.contradicted;
     };
-    auto same = [&sameRun](const TableRuns& a, const TableRuns& b) {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), sameRun);
-    };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), sameRun);
+}
+
+bool CTableMapProof::ProvesBetter(CNtfsAttribute* copy, CNtfsAttribute* own) {
+    const auto same = SameRuns;
     // Copies alike (as on every sound volume) cost no read.
     const TableRuns theirsAsWritten = TableRunsOf(copy, m_g), oursAsWritten = TableRunsOf(own, m_g);
     if (same(theirsAsWritten, oursAsWritten)) return false;

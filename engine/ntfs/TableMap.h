@@ -45,6 +45,9 @@ TableRuns TableRunsOf(CNtfsAttribute* attribute, const CNtfsBootSector& g);
 uint64_t TablePlaceOf(const TableRuns& runs, uint64_t number, const CNtfsBootSector& g);
 // Records that the readable runs no records contradict map.
 uint64_t TableReach(const TableRuns& runs, const CNtfsBootSector& g);
+// Whether two maps give the same runs: alike in place, length, readability
+// and contradiction.
+bool SameRuns(const TableRuns& a, const TableRuns& b);
 // Records that the runs their records bear out (TableRun::proven) map.
 uint64_t ProvenReach(const TableRuns& runs, const CNtfsBootSector& g);
 

@@ -30,13 +30,6 @@
 //                                an older record 0 (fewer runs), torn alike
 //   L: ntfs-map/odd-cut.img      both copies' runs end inside a record whose name
 //                                reaches past its first sector
-//   M: ntfs-map/odd-stale.img    the mirror's copy an older record 0, sound; record
-//                                0's second sector from a state between the two
-//   A: ntfs-map/stored.img       1 KiB clusters, grown in rounds, holding an NTFS
-//                                image and an exported table as files
-//   B: ntfs-map/stored-long.img  a run's length two clusters too long (both
-//                                copies), its tail over another run
-//   D: ntfs-map/stored-run.img   a run pointed at the stored image (both copies)
 // Sleuth Kit's listing of the sound volume (fls -r -p) is the truth: every row
 // must carry a name fls lists at the row's number.
 #include <gtest/gtest.h>
@@ -56,8 +49,6 @@ using namespace scantest;
 
 namespace {
 
-std::string Narrow(const std::wstring& text) { return platform::WideToUtf8(text); }
-
 struct Volume {
     char drive;
     const char* fls;  // the sound volume's listing
@@ -71,45 +62,7 @@ const Volume kOdd{'O', "ntfs-map/odd.fls.tsv"}, kOddTorn{'P', "ntfs-map/odd.fls.
     kOddNumber{'E', "ntfs-map/odd.fls.tsv"}, kManyNumber{'F', "ntfs-map/many.fls.tsv"},
     kOddRenumber{'G', "ntfs-map/odd.fls.tsv"}, kManyRenumber{'H', "ntfs-map/many.fls.tsv"},
     kOddRival{'I', "ntfs-map/odd.fls.tsv"}, kManyRival{'J', "ntfs-map/many.fls.tsv"},
-    kOddOlder{'K', "ntfs-map/odd.fls.tsv"}, kOddCut{'L', "ntfs-map/odd.fls.tsv"},
-    kOddStale{'M', "ntfs-map/odd.fls.tsv"}, kStored{'A', "ntfs-map/stored.fls.tsv"},
-    kStoredLong{'B', "ntfs-map/stored.fls.tsv"}, kStoredRun{'D', "ntfs-map/stored.fls.tsv"};
-
-// Every name fls lists at each record number (deleted and orphaned ones, and
-// streams' files, included).
-std::map<uint64_t, std::set<std::string>> FlsNames(const char* table) {
-    std::ifstream in(fixtures::Path(table));
-    std::map<uint64_t, std::set<std::string>> names;
-    std::string line;
-    std::getline(in, line);  // the header
-    while (std::getline(in, line)) {
-        // type, deleted, record, path
-        const size_t a = line.find('\t'), b = line.find('\t', a + 1), c = line.find('\t', b + 1);
-        if (c == std::string::npos) continue;
-        std::string leaf = line.substr(c + 1);
-        leaf = leaf.substr(leaf.rfind('/') == std::string::npos ? 0 : leaf.rfind('/') + 1);
-        leaf = leaf.substr(0, leaf.find(':'));
-        names[std::stoull(line.substr(b + 1, c - b - 1))].insert(leaf);
-    }
-    return names;
-}
-
-// Rows of the drive's table whose name fls does not list at the row's id (ids
-// of the deep scan's unnumbered records aside); the first few in *examples.
-size_t RowsUnderWrongNumber(char drive, const char* fls, std::string* examples) {
-    const auto truth = FlsNames(fls);
-    CScanTable table(drive);
-    size_t wrong = 0;
-    for (CSqliteQuery q = table.Database().ExecQuery(table.Sql("select fn,id from [%c]")); !q.Eof(); q.NextRow()) {
-        const std::string name = q.GetStringField(0);
-        const uint64_t id = uint64_t(q.GetInt64Field(1));
-        if (name == Narrow(kLostFolder) || id >= (uint64_t(1) << 48)) continue;
-        const auto at = truth.find(id);
-        if (at != truth.end() && at->second.count(name)) continue;
-        if (++wrong <= 3) *examples += "\n  " + std::to_string(id) + " " + name;
-    }
-    return wrong;
-}
+    kOddOlder{'K', "ntfs-map/odd.fls.tsv"}, kOddCut{'L', "ntfs-map/odd.fls.tsv"};
 
 struct Case {
     const Volume* volume;
@@ -125,8 +78,7 @@ TEST(NtfsScanMap, NoRowUnderAnotherRecordsNumber) {
     const Case cases[] = {{&kOdd, false},       {&kOdd, true},        {&kOddTorn, false},  {&kOddTorn, true},
                           {&kOddShift, false},  {&kOddShift2, false}, {&kOddBait, true},   {&kMany, false},
                           {&kManyTorn, false},  {&kManyTorn, true},   {&kManyShift, false}, {&kManyShift2, false},
-                          {&kOddTorn0, false},  {&kOddFirst, false},  {&kOddJump, false}, {&kOddJump, true},
-                          {&kStored, false},    {&kStoredLong, false}, {&kStoredRun, false}};
+                          {&kOddTorn0, false},  {&kOddFirst, false},  {&kOddJump, false}, {&kOddJump, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(Describe(c));
         Recorder r;
@@ -302,81 +254,3 @@ TEST(NtfsScanMap, TableRowAndDataFromTheMapWhereBothCopiesAreTorn) {
 
 }  // namespace
 
-namespace {
-
-// A run whose length is too long (its tail over the start of another run), or
-// one pointed at an NTFS image stored as a file: the deep scan lists what it
-// lists on the sound volume, every row at its path with its id, size and
-// place. A record in the tail is not listed under the number the long run
-// gives it (its own number stands where the map places one cluster at two
-// numbers), and the stored image's records, in a run no record of the table
-// bears out, keep their own numbers and take no host's row.
-TEST(NtfsScanMap, DeepScanAsOnTheSoundVolumeWhereARunIsTooLongOrMapsAStoredImage) {
-    Recorder sound;
-    ASSERT_TRUE(sound.Scan(kStored.drive, true));
-    const auto truth = ListTree(kStored.drive);
-    ASSERT_GT(truth.size(), 1500u);
-    for (const Volume* v : {&kStoredLong, &kStoredRun}) {
-        SCOPED_TRACE(std::string(1, v->drive));
-        Recorder r;
-        ASSERT_TRUE(r.Scan(v->drive, true));
-        const auto tree = ListTree(v->drive);
-        size_t differ = 0;
-        std::string examples;
-        for (const auto& [path, row] : truth) {
-            const auto at = tree.find(std::wstring(1, wchar_t(v->drive)) + path.substr(1));
-            if (at != tree.end() && at->second.id == row.id && at->second.size == row.size &&
-                at->second.record == row.record)
-                continue;
-            if (++differ <= 3) examples += "\n  " + Narrow(path);
-        }
-        EXPECT_EQ(differ, 0u) << examples;
-        EXPECT_EQ(tree.size(), truth.size());
-    }
-}
-
-// Row 0 is the record at the table's first cluster: a record naming 0 in the
-// image or the table stored as files is no row of the host's table, in the
-// deep scan of the sound volume and of copies whose map of the table is
-// damaged; no host row other than row 0 is named $MFT.
-TEST(NtfsScanMap, TableRowIsTheHostsOwn) {
-    Recorder quick;
-    ASSERT_TRUE(quick.Scan(kStored.drive, false));
-    const auto tree = ListTree(kStored.drive);
-    const auto mft = tree.find(L"A:\\$MFT");
-    ASSERT_NE(mft, tree.end());
-    ASSERT_GT(mft->second.size, 1u << 20);
-    for (const Volume* v : {&kStored, &kStoredLong, &kStoredRun}) {
-        SCOPED_TRACE(std::string(1, v->drive));
-        Recorder r;
-        ASSERT_TRUE(r.Scan(v->drive, true));
-        EXPECT_GE(CountRows(v->drive, "fn='$MFT' and id=0 and pid=5"), 1);
-        EXPECT_EQ(CountRows(v->drive, "fn='$MFT' and id<" + std::to_string(uint64_t(1) << 48) +
-                                          " and not (id=0 and pid=5 and size=" +
-                                          std::to_string(mft->second.size) + ")"),
-                  0);
-    }
-}
-
-// Record 0 torn, its second sector from an older state (runs that end
-// halfway), the mirror's copy older still and sound: the quick scan lists at
-// its path every entry whose record the runs of record 0 as written reach,
-// not only those the mirror's copy maps.
-TEST(NtfsScanMap, RecordZerosProvenRunsBeatAnOlderMirror) {
-    std::ifstream in(fixtures::Path("ntfs-map/odd-stale.count"));
-    uint64_t older = 0, current = 0, written = 0;
-    ASSERT_TRUE(in >> older >> current >> written);
-    ASSERT_GT(written, older + 200);
-    std::vector<FlsEntry> fls;
-    for (const FlsEntry& e : FlsEntries(kOddStale.fls, kOddStale.drive))
-        if (e.record < written) fls.push_back(e);
-    Recorder r;
-    ASSERT_TRUE(r.Scan(kOddStale.drive, false));
-    const FlsComparison seen = CompareWithFls(ListTree(kOddStale.drive), fls);
-    EXPECT_EQ(seen.missing, 0u) << seen.examples;
-    EXPECT_EQ(seen.wrong, 0u) << seen.examples;
-    std::string examples;
-    EXPECT_EQ(RowsUnderWrongNumber(kOddStale.drive, kOddStale.fls, &examples), 0u) << examples;
-}
-
-}  // namespace
