@@ -122,10 +122,41 @@ void CTableMapProof::Prove(TableRuns* runs, uint64_t records) {
                                     .c_str());
             r.volumeByte = moved;
             r.proven = true;
+            // The bytes the move brings into the run (past its end when it
+            // moves on, before its start when it moves back) are not borne
+            // out by the record read: they may be another run's, or no
+            // run's, when the map is off because a run before it is too
+            // long.
+            if (shift < r.bytes) {
+                r.unprovenHead = off > 0 ? shift : 0;
+                r.unprovenTail = off < 0 ? shift : 0;
+            }
             continue;
         }
         r.contradicted = true;
     }
+    // Those bytes become runs of their own that no record proves.
+    TableRuns split;
+    for (const TableRun& r : *runs) {
+        if (!r.unprovenHead && !r.unprovenTail) {
+            split.push_back(r);
+            continue;
+        }
+        TableRun head = r, body = r, tail = r;
+        head.bytes = r.unprovenHead;
+        tail.bytes = r.unprovenTail;
+        body.streamByte += head.bytes;
+        body.volumeByte += head.bytes;
+        body.bytes -= head.bytes + tail.bytes;
+        tail.streamByte = body.streamByte + body.bytes;
+        tail.volumeByte = body.volumeByte + body.bytes;
+        head.proven = tail.proven = false;
+        head.unprovenHead = head.unprovenTail = body.unprovenHead = body.unprovenTail = tail.unprovenHead =
+            tail.unprovenTail = 0;
+        for (const TableRun* piece : {&head, &body, &tail})
+            if (piece->bytes) split.push_back(*piece);
+    }
+    runs->swap(split);
 }
 
 TableRuns CTableMapProof::ProvenRunsOf(CNtfsAttribute* data) {

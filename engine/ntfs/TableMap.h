@@ -30,6 +30,10 @@ struct TableRun {
     // Its records bear it out (Prove): a record there that names another
     // number has a damaged header, not another record's place.
     bool proven = false;
+    // Prove's note of the bytes a move brought in at its head or tail, which
+    // it then splits off as runs of their own, not proven.
+    uint64_t unprovenHead = 0;
+    uint64_t unprovenTail = 0;
 };
 using TableRuns = std::vector<TableRun>;
 
