@@ -92,6 +92,16 @@ constexpr size_t kMaxSlots = 256;
 
 constexpr uint32_t kTypeAttributeList = 0x20;
 
+// The bytes of the record at `at` (of `size` bytes) before the first of the
+// `lost` ranges that meets it: `size` when none does, 0 when its first
+// sector is lost.
+uint32_t ReadablePrefix(const ByteRanges& lost, uint32_t at, uint32_t size) {
+    uint32_t readable = size;
+    for (const auto& r : lost)
+        if (RangeMeets(r, at, size)) readable = std::min(readable, r.first > at ? r.first - at : 0);
+    return readable < 512 ? 0 : readable;
+}
+
 
 }  // namespace
 
@@ -127,17 +137,30 @@ void CNtfsScanner::DeepRowIds(CNtfsVolume& volume, uint64_t position, bool hasNu
         // A number the map contradicts is the record's only where its header
         // is not the damaged field (HeaderNumberDamaged).
         uint64_t mapped = 0;
+        const bool placed = volume.MappedRecordNumber(position, &mapped);
         *id = headerNumber;
-        if (volume.MappedRecordNumber(position, &mapped) && mapped != headerNumber &&
-            volume.HeaderNumberDamaged(position, headerNumber))
-            *id = mapped;
+        if (placed && mapped != headerNumber && volume.HeaderNumberDamaged(position, headerNumber)) *id = mapped;
+        // Row 0 is the table's own record: the one at the table's first
+        // cluster (or the copy the table was mapped from) and the copies the
+        // maps place as record 0 (the mirror's). Any other record that names
+        // 0 (the table of a volume stored as a file) would merge with it
+        // into one row whose size and data could be the other table's: it
+        // gets an id of its own.
+        if (*id != 0 || (placed && mapped == 0) || IsTablePlace(volume, position)) return;
+    } else if (volume.MappedRecordNumber(position, id)) {
         return;
     }
-    if (volume.MappedRecordNumber(position, id)) return;
     // Positions stay below 2^62 + 2^61 (see RecordPositionOfOffset): the ids
     // stay below 2^63, where the catalogue's signed maxima still order them.
     *id = kFirstUnnumberedId + position;
     *pid = kUnnumberedParent;
+}
+
+bool CNtfsScanner::IsTablePlace(CNtfsVolume& volume, uint64_t position) {
+    const CNtfsBootSector& g = volume.BootSector();
+    return position == volume.TableRecordPosition() ||
+           (g.mftLcn <= (~uint64_t(0) >> 2) >> g.clusterShift &&
+            position == RecordPositionOfOffset(g.mftLcn << g.clusterShift, g.recordShift));
 }
 
 void CNtfsScanner::InsertInfoDeep(CNtfsVolume& volume, const NtfsFileInfo& info, uint16_t recordFlags,
@@ -209,9 +232,12 @@ bool CNtfsScanner::QuickRowId(CNtfsVolume& volume, uint64_t position, bool hasNu
     // its own, as the deep scan lists it, unless the map puts that number
     // here too, where the walk reads it again under it; or unless the number
     // is the record's damaged field (one number against the records around
-    // it), where the map decides.
+    // it), where the map decides; or unless the place the map gives that
+    // number holds a record that names it, which is that number's row (this
+    // one is a copy, or a record of a table stored as a file).
     if (volume.RecordPosition(headerNumber) == position) return false;
     if (volume.HeaderNumberDamaged(position, headerNumber)) return true;
+    if (volume.NamedAtItsPlace(headerNumber, position)) return false;
     *id = headerNumber;
     return true;
 }
@@ -321,7 +347,7 @@ bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, Not
     const CNtfsBootSector& g = volume->BootSector();
     CMftRecord* const table = mft.TableRecord();
     const uint32_t perChunk = kQuickChunkBytes >> g.recordShift;
-    std::vector<uint8_t> chunk(kQuickChunkBytes), cut;
+    std::vector<uint8_t> chunk(kQuickChunkBytes), cut, part(g.recordSize);
     uint64_t number = 0, walked = 0;
     bool stopped = false;
     bool walkedAll = CScanTable::WalkUntilOutOfMemory([&] {
@@ -338,7 +364,7 @@ bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, Not
                 if (volume->CopyTableRecord(number, chunk.data())) got = g.recordSize;
             } else if (span.kind == CNtfsVolume::SpanKind::kCut) {
                 if (volume->ReadVolume(span.offset, chunk.data(), span.firstBytes, &got) && got == span.firstBytes)
-                    got = CutAfter(chunk.data(), span.firstBytes, g.recordSize);
+                    got = ntfsbytes::CutAfter(chunk.data(), span.firstBytes, g.recordSize);
                 else
                     got = 0;
                 // Where the reader is unsure, the record is parsed from these
@@ -356,9 +382,9 @@ bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, Not
                     break;
                 }
                 const bool whole = k < (got >> g.recordShift);
-                // A record that ends in another run has no bytes to read it by
-                // but those gathered.
-                if (!whole && span.kind != CNtfsVolume::SpanKind::kWhole) continue;
+                // A record that ends in a contradicted run has no bytes to
+                // read it by but those of its first part.
+                if (!whole && span.kind == CNtfsVolume::SpanKind::kCut) continue;
                 const uint64_t position =
                     RecordPositionOfOffset(span.offset + (uint64_t(k) << g.recordShift), g.recordShift);
                 // The table's own row from the copy the map was read from,
@@ -368,7 +394,23 @@ bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, Not
                     InsertRecord(table, 0);
                     continue;
                 }
-                InsertRecordAt(volume, whole ? chunk.data() + (size_t(k) << g.recordShift) : nullptr,
+                if (!whole) {
+                    // A read that failed: the record through the cache, which
+                    // narrows the failure to its sectors; a record a sector of
+                    // which the volume fails to give, from its bytes before
+                    // that sector when they hold all it uses.
+                    const uint32_t readable = volume->CopyTableRecordReadable(id, part.data());
+                    if (readable == g.recordSize) {
+                        InsertRecordAt(volume, part.data(), nullptr, position, id, false);
+                    } else if (readable && ntfsbytes::CutUnreadable(part.data(), readable, g.recordSize)) {
+                        cut.assign(part.begin(), part.end());
+                        InsertRecordAt(volume, part.data(), cut.data(), position, id, false);
+                    } else if (span.kind == CNtfsVolume::SpanKind::kWhole) {
+                        InsertRecordAt(volume, nullptr, nullptr, position, id, false);
+                    }
+                    continue;
+                }
+                InsertRecordAt(volume, chunk.data() + (size_t(k) << g.recordShift),
                                span.kind == CNtfsVolume::SpanKind::kCut ? cut.data() : nullptr, position, id, false);
             }
         }
@@ -460,13 +502,19 @@ void CNtfsScanner::DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every,
         if (bytes) {
             for (uint64_t k = 0; k < slots; ++k)
                 magic[k] = std::memcmp(bytes + (k << g.recordShift), "FILE", 4) == 0 &&
-                           !RangesMeet(lost, uint32_t(k << g.recordShift), g.recordSize);
+                           (small ? !RangesMeet(lost, uint32_t(k << g.recordShift), g.recordSize)
+                                  : ReadablePrefix(lost, uint32_t(k << g.recordShift), g.recordSize) != 0);
         }
         for (uint64_t k = 0; k < slots; ++k) {
             if (!magic[k]) continue;
             const uint64_t at = offset + (k << g.recordShift);
             if (!small) {
                 std::memcpy(raw.data(), bytes + (k << g.recordShift), g.recordSize);
+                // A record a sector of which the volume fails to give: its
+                // bytes before that sector, when they hold all it uses.
+                const uint32_t readable = ReadablePrefix(lost, uint32_t(k << g.recordShift), g.recordSize);
+                if (readable < g.recordSize && !ntfsbytes::CutUnreadable(raw.data(), readable, g.recordSize))
+                    continue;
             } else if (!volume->CopySplitRecord(at, raw.data())) {
                 // A record of the table that ends in another run is read
                 // through the runs; anywhere else the bytes from its first

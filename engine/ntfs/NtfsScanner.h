@@ -83,7 +83,9 @@ public:
     // a damaged field (CNtfsVolume::HeaderNumberDamaged). Where that place is unknown (the
     // runs cannot be read, or do not hold the position) the row gets an id of
     // its own and kUnnumberedParent: a number guessed could hang another
-    // record's children under it, or match a second row's.
+    // record's children under it, or match a second row's. So does a record
+    // naming 0 that lies neither where the table's own record does
+    // (IsTablePlace) nor where a map places record 0.
     static void DeepRowIds(CNtfsVolume& volume, uint64_t position, bool hasNumberField,
                            uint32_t headerNumber, uint64_t parentReference, uint64_t* id, uint64_t* pid);
 
@@ -112,6 +114,9 @@ private:
     // A deep-scan extension record, numbered as the base records are.
     void AddListedExtension(CNtfsVolume& volume, const NtfsScanRow& row, uint64_t position,
                             bool hasNumberField);
+    // Whether `position` is where the table's own record lies: the table's
+    // first cluster, or the copy the table was mapped from.
+    static bool IsTablePlace(CNtfsVolume& volume, uint64_t position);
     // The deep scan's row of a record at `position` (DeepRowIds).
     void InsertInfoDeep(CNtfsVolume& volume, const NtfsFileInfo& info, uint16_t recordFlags,
                         uint64_t position, bool hasNumberField);

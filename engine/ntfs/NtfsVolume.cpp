@@ -50,7 +50,7 @@ bool CNtfsVolume::MapsTable(CMftRecord* record) const {
     const TableRuns runs = TableRunsOf(data, m_bootSector);
     if (runs.empty() || runs.front().volumeByte != (m_bootSector.mftLcn << m_bootSector.clusterShift)) return false;
     uint64_t clusters = 0;
-    for (const StreamRun& run : runs) {
+    for (const TableRun& run : runs) {
         if (!run.readable) return false;
         clusters += run.bytes >> m_bootSector.clusterShift;
     }
@@ -95,21 +95,29 @@ CMftRecord* CNtfsVolume::ReadTableRecord() {
     bool useCopy = false;
     if (MapsTable(mft.get()) && mft->TornStrides() == 0) {
         CTableMapProof proof(*this, g);
-        if (!copySound || !proof.ProvesBetter(copy->attributes.Find(kTypeData), mft->attributes.Find(kTypeData)))
+        if (!copySound || !proof.ProvesBetter(copy->attributes.Find(kTypeData), mft->attributes.Find(kTypeData))) {
+            if (copySound) KeepCopyRuns(copy.get(), mft.get());
             return mft.release();
+        }
         useCopy = true;
     } else {
         useCopy = MapsTable(copy.get()) && (copySound || !MapsTable(mft.get()));
         if (useCopy) {
             // Record 0 torn: as far as its sound strides map the table, else
             // as it was written. Never fewer records than its proven runs
-            // reach (the mirror may hold an older, shorter copy).
+            // reach (the mirror may hold an older, shorter copy), also where
+            // its torn stride holds runs of an older state, which map less
+            // of the table than its header counts.
             std::unique_ptr<CMftRecord> written(MapsTable(mft.get()) ? nullptr : ReadLoneRecord(at, true));
             CMftRecord* own = written ? written.get() : mft.get();
             CTableMapProof proof(*this, g);
-            if (MapsTable(own) && TableReach(proof.ProvenRunsOf(own->attributes.Find(kTypeData)), g) >
-                                      TableReach(proof.ProvenRunsOf(copy->attributes.Find(kTypeData)), g)) {
+            const TableRuns ownRuns = IsMftRecord(own) ? proof.ProvenRunsOf(own->attributes.Find(kTypeData))
+                                                       : TableRuns();
+            const TableRuns copyRuns = proof.ProvenRunsOf(copy->attributes.Find(kTypeData));
+            if ((MapsTable(own) && TableReach(ownRuns, g) > TableReach(copyRuns, g)) ||
+                ProvenReach(ownRuns, g) > ProvenReach(copyRuns, g)) {
                 m_tableWritten = written != nullptr;
+                if (copySound) KeepCopyRuns(copy.get(), own);
                 return written ? written.release() : mft.release();
             }
         }
@@ -136,8 +144,35 @@ CMftRecord* CNtfsVolume::ReadTableRecord() {
     return copy.release();
 }
 
+void CNtfsVolume::KeepCopyRuns(CMftRecord* copy, CMftRecord* own) {
+    // Copies alike (as on every sound volume) keep nothing, and cost no read.
+    const TableRuns runs = TableRunsOf(copy->attributes.Find(kTypeData), m_bootSector);
+    if (!SameRuns(runs, TableRunsOf(own->attributes.Find(kTypeData), m_bootSector))) m_copyRuns = runs;
+}
+
+void CNtfsVolume::AddCopyRuns() {
+    if (m_copyRuns.empty()) return;
+    CTableMapProof(*this, m_bootSector).Prove(&m_copyRuns, m_mftRecords);
+    for (TableRun& r : m_table) {
+        if (r.proven) continue;
+        for (const TableRun& c : m_copyRuns) {
+            if (c.streamByte != r.streamByte || c.bytes != r.bytes || !c.proven || !c.readable || c.contradicted)
+                continue;
+            platform::DebugLine("[Warning]:A run of the master file table's map is taken from its mirror's copy.\n");
+            r.volumeByte = c.volumeByte;
+            r.readable = true;
+            r.contradicted = false;
+            r.proven = true;
+            break;
+        }
+    }
+    m_copyRuns.clear();
+}
+
 void CNtfsVolume::MapMft() {
     m_table.clear();
+    m_copyRuns.clear();
+    m_tableAsRead.clear();
     m_mirror.clear();
     m_placed.clear();
     m_mapped = false;
@@ -161,21 +196,50 @@ void CNtfsVolume::MapMft() {
         PlaceRuns();
     }
     if (data && data->nonResident) m_mftRecords = data->realSize >> g.recordShift;
+    m_tableAsRead = m_table;
     CTableMapProof(*this, g).Prove(&m_table, m_mftRecords);
+    AddCopyRuns();
     PlaceRuns();
     MapMirror();
 }
 
-bool CNtfsVolume::HeaderNumberDamaged(uint64_t position, uint32_t named) {
+bool CNtfsVolume::HeaderNumberDamaged(uint64_t position, uint32_t named) const {
     const CNtfsBootSector& g = m_bootSector;
     uint64_t offset = 0;
     if (!m_mapped || !RecordOffsetOfPosition(position, g.recordShift, &offset)) return false;
-    for (const StreamRun& r : m_table) {
+    // A number past the table names no record of it.
+    if (m_mftRecords && named >= m_mftRecords) return true;
+    // Else only a run that its records bear out outweighs the record's own
+    // number, and only where the map places the record at one number: where
+    // it places the same clusters at two (a run's length too long covering
+    // another run), the map is wrong there.
+    for (const TableRun& r : m_table) {
         if (!r.readable || offset < r.volumeByte || offset - r.volumeByte >= r.bytes) continue;
-        if (r.proven) return true;
-        break;
+        return r.proven && !r.contradicted && !MapsTwice(offset);
     }
-    return CTableMapProof(*this, g).NamesElsewhere(m_table, m_mftRecords, named, offset);
+    return false;
+}
+
+bool CNtfsVolume::NamedAtItsPlace(uint32_t named, uint64_t position) {
+    const CNtfsBootSector& g = m_bootSector;
+    uint64_t offset = 0;
+    if (!m_mapped || !RecordOffsetOfPosition(position, g.recordShift, &offset)) return false;
+    // No record count: a number past the table has no place to hold it.
+    return CTableMapProof(*this, g).NamesElsewhere(m_table, 0, named, offset);
+}
+
+bool CNtfsVolume::MapsTwice(uint64_t offset) const {
+    const uint64_t none = ~uint64_t(0);
+    uint64_t number = none;
+    for (const std::vector<TableRun>* runs : {&m_table, &m_tableAsRead, &m_mirror}) {
+        for (const TableRun& r : *runs) {
+            if (!r.readable || offset < r.volumeByte || offset - r.volumeByte >= r.bytes) continue;
+            const uint64_t at = r.streamByte + (offset - r.volumeByte);
+            if (number != none && number != at) return true;
+            number = at;
+        }
+    }
+    return false;
 }
 
 void CNtfsVolume::MapMirror() {
@@ -187,7 +251,7 @@ void CNtfsVolume::MapMirror() {
     CNtfsAttribute* data = mirror ? mirror->attributes.Find(kTypeData) : nullptr;
     if (!data || !data->nonResident || data->startingVcn != 0 || data->FirstLcn() != g.mirrorLcn) return;
     const uint64_t copies = (data->realSize >> g.recordShift) << g.recordShift;
-    for (StreamRun run : TableRunsOf(data, g)) {
+    for (TableRun run : TableRunsOf(data, g)) {
         if (run.streamByte >= copies) break;
         if (run.bytes > copies - run.streamByte) run.bytes = copies - run.streamByte;
         m_mirror.push_back(run);
@@ -204,14 +268,14 @@ void CNtfsVolume::PlaceRuns() {
     // The table's runs, of which a damaged run list may give two for the same
     // clusters: the first by position is kept.
     std::vector<PlacedRun> table;
-    for (const StreamRun& r : m_table)
+    for (const TableRun& r : m_table)
         if (r.readable && !r.contradicted && r.bytes) table.push_back({r.volumeByte, r.bytes, r.streamByte, false});
     std::sort(table.begin(), table.end(), byPosition);
     for (const PlacedRun& r : table)
         if (m_placed.empty() || !overlaps(r, m_placed.back())) m_placed.push_back(r);
     // A run of the mirror that overlaps the table's is left out.
     const size_t tableRuns = m_placed.size();
-    for (const StreamRun& r : m_mirror) {
+    for (const TableRun& r : m_mirror) {
         if (!r.readable || !r.bytes) continue;
         const PlacedRun placed{r.volumeByte, r.bytes, r.streamByte, true};
         bool clash = false;
@@ -230,10 +294,10 @@ const CNtfsVolume::PlacedRun* CNtfsVolume::PlacedAt(uint64_t offset) const {
     return offset - r.volumeByte < r.bytes ? &r : nullptr;
 }
 
-bool CNtfsVolume::CopyStream(const std::vector<StreamRun>& runs, uint64_t from, uint32_t length, uint8_t* out) {
+bool CNtfsVolume::CopyStream(const std::vector<TableRun>& runs, uint64_t from, uint32_t length, uint8_t* out) {
     // The first run that ends after `from`.
     auto run = std::upper_bound(runs.begin(), runs.end(), from,
-                                [](uint64_t f, const StreamRun& r) { return f < r.streamByte + r.bytes; });
+                                [](uint64_t f, const TableRun& r) { return f < r.streamByte + r.bytes; });
     uint32_t done = 0;
     for (; done < length && run != runs.end(); ++run) {
         const uint64_t at = from + done;
@@ -265,7 +329,7 @@ bool CNtfsVolume::TableSpanAt(uint64_t number, TableSpan* span) const {
     if (m_table.empty() || number > (~uint64_t(0) >> g.recordShift)) return false;
     const uint64_t from = number << g.recordShift;
     auto run = std::upper_bound(m_table.begin(), m_table.end(), from,
-                                [](uint64_t f, const StreamRun& r) { return f < r.streamByte + r.bytes; });
+                                [](uint64_t f, const TableRun& r) { return f < r.streamByte + r.bytes; });
     if (run == m_table.end() || from < run->streamByte) return false;
     const uint64_t inRun = from - run->streamByte, left = run->bytes - inRun;
     if (!run->readable) {
@@ -303,6 +367,32 @@ bool CNtfsVolume::CopyTableRecord(uint64_t number, uint8_t* out) {
     const CNtfsBootSector& g = m_bootSector;
     if (number > (~uint64_t(0) >> g.recordShift)) return false;
     return CopyStream(m_table, number << g.recordShift, g.recordSize, out);
+}
+
+uint32_t CNtfsVolume::CopyTableRecordReadable(uint64_t number, uint8_t* out) {
+    const CNtfsBootSector& g = m_bootSector;
+    if (number > (~uint64_t(0) >> g.recordShift)) return 0;
+    const uint64_t from = number << g.recordShift;
+    auto run = std::upper_bound(m_table.begin(), m_table.end(), from,
+                                [](uint64_t f, const TableRun& r) { return f < r.streamByte + r.bytes; });
+    uint32_t done = 0;
+    for (; done < g.recordSize && run != m_table.end(); ++run) {
+        const uint64_t at = from + done;
+        if (!run->readable || run->contradicted || at < run->streamByte) break;
+        const uint64_t inRun = at - run->streamByte;
+        const uint32_t take =
+            uint32_t(run->bytes - inRun < g.recordSize - done ? run->bytes - inRun : g.recordSize - done);
+        // Through the cache, which narrows a failed read to the sectors that fail.
+        ByteRanges lost;
+        const uint8_t* bytes = MapReadable(run->volumeByte + inRun, take, &lost);
+        uint32_t good = bytes ? take : 0;
+        for (const auto& r : lost) good = r.first < good ? r.first : good;
+        if (good) std::memcpy(out + done, bytes, good);
+        TrimCache(kCachedBlocks);
+        done += good & ~uint32_t(511);
+        if (good != take) break;
+    }
+    return done;
 }
 
 bool CNtfsVolume::ReadBuffer(CNtfsBuffer* buffer, uint64_t offset, uint32_t length) {
@@ -389,7 +479,7 @@ uint64_t CNtfsVolume::RecordPosition(uint64_t fileReference) const {
     if (!m_mapped) return g.MftRecordPosition(number);
     const uint64_t from = number << g.recordShift;  // 48 bits shifted by at most 12
     auto run = std::upper_bound(m_table.begin(), m_table.end(), from,
-                                [](uint64_t f, const StreamRun& r) { return f < r.streamByte + r.bytes; });
+                                [](uint64_t f, const TableRun& r) { return f < r.streamByte + r.bytes; });
     if (run == m_table.end() || !run->readable || from < run->streamByte) return kNoPosition;
     return RecordPositionOfOffset(run->volumeByte + (from - run->streamByte), g.recordShift);
 }
@@ -401,7 +491,7 @@ uint64_t CNtfsVolume::RecordNumberAt(uint64_t position) const {
                                                                                     : kNoPosition;
     uint64_t offset = 0;
     if (!RecordOffsetOfPosition(position, g.recordShift, &offset)) return kNoPosition;
-    for (const StreamRun& r : m_table) {
+    for (const TableRun& r : m_table) {
         if (!r.readable || offset < r.volumeByte || offset - r.volumeByte >= r.bytes) continue;
         const uint64_t at = r.streamByte + (offset - r.volumeByte);
         return at & g.recordMask ? kNoPosition : at >> g.recordShift;

@@ -64,11 +64,16 @@ public:
     // go on: CopySplitRecord).
     bool PlacesWholeRecord(uint64_t offset) const;
     // Whether `named`, the number in the header of the record at `position`,
-    // is a damaged field rather than the record's own number: where a run of
-    // the table that its records bear out places the record (CTableMapProof), or
-    // when the number lies past the table or its own place, elsewhere, holds
-    // a record that names it. The map then decides where the record goes.
-    bool HeaderNumberDamaged(uint64_t position, uint32_t named);
+    // is a damaged field rather than the record's own number: when the number
+    // lies past the table, or where a run of the table that its records bear
+    // out (CTableMapProof) places the record, at one number only (MapsTwice). The map
+    // then decides where the record goes. Anywhere else (no run, or one not
+    // borne out, maps the place: a stale copy, a table stored as a file) the
+    // record's own number stands.
+    bool HeaderNumberDamaged(uint64_t position, uint32_t named) const;
+    // Whether the place the table's runs give record `named` (not
+    // `position`) holds a record that names it.
+    bool NamedAtItsPlace(uint32_t named, uint64_t position);
     // When a record of the table (or the mirror) begins at byte `offset` and
     // ends in another run, copies its record-size bytes, gathered through the
     // runs, to `out` and answers true. False when no record of theirs begins
@@ -96,6 +101,12 @@ public:
     // Copies record `number` of the table, gathered through its runs, into
     // `out` (record-size bytes); false when a run it needs cannot be read.
     bool CopyTableRecord(uint64_t number, uint8_t* out);
+    // Copies record `number` of the table as far as it can be read: its bytes
+    // from the first on, through its runs and the cache, up to the first
+    // sector the volume fails to give or the first run that cannot be read.
+    // Answers how many bytes were copied (whole sectors; the record size
+    // when all of them).
+    uint32_t CopyTableRecordReadable(uint64_t number, uint8_t* out);
 
     // Where the record that maps the table was read: record 0's position, or
     // the mirror's copy's when record 0 gave way to it; kNoPosition when
@@ -113,7 +124,9 @@ public:
     // record at the table's start fails its checks: its magic or header, a
     // stride torn, a $DATA whose runs do not map the table (MapsTable), or
     // runs that the records they place bear out less than the copy's do
-    // (CTableMapProof::ProvesBetter). Without a sound copy, record 0 as it
+    // (CTableMapProof::ProvesBetter; where record 0 is kept, a sound copy's
+    // runs fill in where its own are not borne out: AddCopyRuns). Without a
+    // sound copy, record 0 as it
     // is when it has the table's $DATA, or as far as its sound strides map
     // the table, or as it was written where its proven runs reach farther
     // than a torn copy's; else as it was written (torn strides restored: its
@@ -123,8 +136,6 @@ public:
     CMftRecord* ReadTableRecord();
 
 private:
-    // One run of the table's (or the mirror's) bytes (TableMap.h).
-    using StreamRun = TableRun;
     // A readable run placed on the volume, for the lookup by position.
     struct PlacedRun {
         uint64_t volumeByte;
@@ -134,6 +145,14 @@ private:
     };
     // Maps the table through its own record (ReadTableRecord).
     void MapMft();
+    // Where the record the table is mapped from is record 0 and the mirror's
+    // copy (`copy`, sound) has other runs: the copy's runs, for AddCopyRuns.
+    void KeepCopyRuns(CMftRecord* copy, CMftRecord* own);
+    // The mirror's copy adds only what record 0 cannot prove: a run of the
+    // table its records do not bear out (CTableMapProof) takes the place of
+    // the copy's run for the same bytes of the table where the copy's
+    // records bear that one out. What record 0's proven runs place stays.
+    void AddCopyRuns();
     // Maps the mirror through its record ($MFTMirr).
     void MapMirror();
     // m_placed from the table's and the mirror's runs: sorted by position,
@@ -143,7 +162,7 @@ private:
     const PlacedRun* PlacedAt(uint64_t offset) const;
     // Copies `length` bytes from byte `from` of a stream's value into `out`,
     // through its runs; false when a byte lies in no readable run.
-    bool CopyStream(const std::vector<StreamRun>& runs, uint64_t from, uint32_t length, uint8_t* out);
+    bool CopyStream(const std::vector<TableRun>& runs, uint64_t from, uint32_t length, uint8_t* out);
     // The record in `buffer` (its bytes from the record's first byte on);
     // asWritten as CMftRecord::Parse.
     CMftRecord* ParseRecord(CNtfsBuffer* buffer, uint64_t position, bool asWritten = false);
@@ -161,12 +180,19 @@ private:
     // clusters and begin at the table's first cluster (the boot sector's).
     bool MapsTable(CMftRecord* record) const;
 
+    // Whether the table's runs, as written or as proven, and the mirror's
+    // place byte `offset` at two places of the table (a run too long, or
+    // moved, over another run or the mirror).
+    bool MapsTwice(uint64_t offset) const;
+
     CNtfsBootSector m_bootSector;
-    std::vector<StreamRun> m_table;
+    std::vector<TableRun> m_table;
+    std::vector<TableRun> m_tableAsRead;  // m_table before the proof moved its runs
+    TableRuns m_copyRuns;  // KeepCopyRuns
     // Whether m_table places a record: if not, the table is taken as
     // contiguous from its first cluster.
     bool m_mapped = false;
-    std::vector<StreamRun> m_mirror;  // the mirror's runs, cut to the records it holds
+    std::vector<TableRun> m_mirror;  // the mirror's runs, cut to the records it holds
     std::vector<PlacedRun> m_placed;
     uint64_t m_mftRecords = 0;
     uint64_t m_tableRecordAt = kNoPosition;

@@ -7,10 +7,12 @@
 #include "NtfsVolume.h"
 #include "RecordHeader.h"
 
+using ntfsbytes::CutAfter;
 using ntfsbytes::HasRecordNumberField;
 using ntfsbytes::Le16;
 using ntfsbytes::Le32;
 using ntfsbytes::RecordNumber;
+using ntfsbytes::WholeRecord;
 
 namespace {
 // The fix-up protects each 512-byte stride of a FILE record. Its header:
@@ -19,6 +21,8 @@ namespace {
 // bytes each), 0x2C the record's number (4 bytes, NTFS 3.1 layout).
 constexpr uint32_t kStride = 512;
 }  // namespace
+
+namespace ntfsbytes {
 
 uint32_t CutAfter(uint8_t* bytes, uint32_t first, uint32_t size) {
     const uint32_t array = Le16(bytes + 4);
@@ -29,6 +33,12 @@ uint32_t CutAfter(uint8_t* bytes, uint32_t first, uint32_t size) {
         bytes[k + 1] = uint8_t(other >> 8);
     }
     return size;
+}
+
+bool CutUnreadable(uint8_t* bytes, uint32_t readable, uint32_t size) {
+    // 0x18: bytes in use (4 bytes).
+    if (readable < 0x18 + 4 || std::memcmp(bytes, "FILE", 4) != 0 || Le32(bytes + 0x18) > readable) return false;
+    return CutAfter(bytes, readable, size) == size;
 }
 
 bool WholeRecord(const uint8_t* bytes, uint32_t size) {
@@ -49,6 +59,8 @@ bool WholeRecord(const uint8_t* bytes, uint32_t size) {
     }
     return false;
 }
+
+}  // namespace ntfsbytes
 
 bool CSecondHalves::Follows(const uint8_t* raw, uint32_t size, const uint8_t* next, uint64_t at) {
     // A record whose bytes in use end in its first stride (its last word

@@ -18,11 +18,22 @@ uint64_t TablePlaceOf(const TableRuns& runs, uint64_t number, const CNtfsBootSec
     return run->volumeByte + (from - run->streamByte);
 }
 
-uint64_t TableReach(const TableRuns& runs, const CNtfsBootSector& g) {
+namespace {
+template <typename Counts>
+uint64_t RecordsMapped(const TableRuns& runs, const CNtfsBootSector& g, Counts counts) {
     uint64_t bytes = 0;
     for (const TableRun& r : runs)
-        if (r.readable && !r.contradicted) bytes += r.bytes;
+        if (r.readable && !r.contradicted && counts(r)) bytes += r.bytes;
     return bytes >> g.recordShift;
+}
+}  // namespace
+
+uint64_t TableReach(const TableRuns& runs, const CNtfsBootSector& g) {
+    return RecordsMapped(runs, g, [](const TableRun&) { return true; });
+}
+
+uint64_t ProvenReach(const TableRuns& runs, const CNtfsBootSector& g) {
+    return RecordsMapped(runs, g, [](const TableRun& r) { return r.proven; });
 }
 
 TableRuns TableRunsOf(CNtfsAttribute* attribute, const CNtfsBootSector& g) {
@@ -111,10 +122,41 @@ void CTableMapProof::Prove(TableRuns* runs, uint64_t records) {
                                     .c_str());
             r.volumeByte = moved;
             r.proven = true;
+            // The bytes the move brings into the run (past its end when it
+            // moves on, before its start when it moves back) are not borne
+            // out by the record read: they may be another run's, or no
+            // run's, when the map is off because a run before it is too
+            // long.
+            if (shift < r.bytes) {
+                r.unprovenHead = off > 0 ? shift : 0;
+                r.unprovenTail = off < 0 ? shift : 0;
+            }
             continue;
         }
         r.contradicted = true;
     }
+    // Those bytes become runs of their own that no record proves.
+    TableRuns split;
+    for (const TableRun& r : *runs) {
+        if (!r.unprovenHead && !r.unprovenTail) {
+            split.push_back(r);
+            continue;
+        }
+        TableRun head = r, body = r, tail = r;
+        head.bytes = r.unprovenHead;
+        tail.bytes = r.unprovenTail;
+        body.streamByte += head.bytes;
+        body.volumeByte += head.bytes;
+        body.bytes -= head.bytes + tail.bytes;
+        tail.streamByte = body.streamByte + body.bytes;
+        tail.volumeByte = body.volumeByte + body.bytes;
+        head.proven = tail.proven = false;
+        head.unprovenHead = head.unprovenTail = body.unprovenHead = body.unprovenTail = tail.unprovenHead =
+            tail.unprovenTail = 0;
+        for (const TableRun* piece : {&head, &body, &tail})
+            if (piece->bytes) split.push_back(*piece);
+    }
+    runs->swap(split);
 }
 
 TableRuns CTableMapProof::ProvenRunsOf(CNtfsAttribute* data) {
@@ -154,14 +196,16 @@ int CTableMapProof::Bearing(const TableRuns& runs, const TableRuns& other) {
     return score;
 }
 
-bool CTableMapProof::ProvesBetter(CNtfsAttribute* copy, CNtfsAttribute* own) {
+bool SameRuns(const TableRuns& a, const TableRuns& b) {
     auto sameRun = [](const TableRun& x, const TableRun& y) {
         return x.streamByte == y.streamByte && x.bytes == y.bytes && x.volumeByte == y.volumeByte &&
                x.readable == y.readable && x.contradicted == y.contradicted;
     };
-    auto same = [&sameRun](const TableRuns& a, const TableRuns& b) {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), sameRun);
-    };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), sameRun);
+}
+
+bool CTableMapProof::ProvesBetter(CNtfsAttribute* copy, CNtfsAttribute* own) {
+    const auto same = SameRuns;
     // Copies alike (as on every sound volume) cost no read.
     const TableRuns theirsAsWritten = TableRunsOf(copy, m_g), oursAsWritten = TableRunsOf(own, m_g);
     if (same(theirsAsWritten, oursAsWritten)) return false;

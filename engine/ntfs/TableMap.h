@@ -30,6 +30,10 @@ struct TableRun {
     // Its records bear it out (Prove): a record there that names another
     // number has a damaged header, not another record's place.
     bool proven = false;
+    // Prove's note of the bytes a move brought in at its head or tail, which
+    // it then splits off as runs of their own, not proven.
+    uint64_t unprovenHead = 0;
+    uint64_t unprovenTail = 0;
 };
 using TableRuns = std::vector<TableRun>;
 
@@ -45,6 +49,11 @@ TableRuns TableRunsOf(CNtfsAttribute* attribute, const CNtfsBootSector& g);
 uint64_t TablePlaceOf(const TableRuns& runs, uint64_t number, const CNtfsBootSector& g);
 // Records that the readable runs no records contradict map.
 uint64_t TableReach(const TableRuns& runs, const CNtfsBootSector& g);
+// Whether two maps give the same runs: alike in place, length, readability
+// and contradiction.
+bool SameRuns(const TableRuns& a, const TableRuns& b);
+// Records that the runs their records bear out (TableRun::proven) map.
+uint64_t ProvenReach(const TableRuns& runs, const CNtfsBootSector& g);
 
 // The checks, reading record headers from the volume.
 class CTableMapProof {

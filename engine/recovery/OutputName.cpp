@@ -27,8 +27,9 @@ wchar_t FoldedLetter(wchar_t c) {
     // Latin-1: à..þ less ÷; ÿ's capital lives in Latin Extended-A.
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<wchar_t>(c - 0x20);
     if (c == 0xFF) return 0x178;
-    // Latin Extended-A pairs capital and small: even-odd from Ā, odd-even
-    // from Ĺ to ň and from Ź, even-odd again from Ŋ; ı and ſ stay.
+    // Latin Extended-A pairs capital and small: even-odd from Ā (so ı folds
+    // to İ), odd-even from Ĺ to ň and from Ź, even-odd again from Ŋ; ĸ, ŉ,
+    // Ÿ and ſ stay.
     if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return static_cast<wchar_t>(c & ~1);
     if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
         return (c & 1) ? c : static_cast<wchar_t>(c - 1);

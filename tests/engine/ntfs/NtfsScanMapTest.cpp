@@ -49,8 +49,6 @@ using namespace scantest;
 
 namespace {
 
-std::string Narrow(const std::wstring& text) { return platform::WideToUtf8(text); }
-
 struct Volume {
     char drive;
     const char* fls;  // the sound volume's listing
@@ -65,42 +63,6 @@ const Volume kOdd{'O', "ntfs-map/odd.fls.tsv"}, kOddTorn{'P', "ntfs-map/odd.fls.
     kOddRenumber{'G', "ntfs-map/odd.fls.tsv"}, kManyRenumber{'H', "ntfs-map/many.fls.tsv"},
     kOddRival{'I', "ntfs-map/odd.fls.tsv"}, kManyRival{'J', "ntfs-map/many.fls.tsv"},
     kOddOlder{'K', "ntfs-map/odd.fls.tsv"}, kOddCut{'L', "ntfs-map/odd.fls.tsv"};
-
-// Every name fls lists at each record number (deleted and orphaned ones, and
-// streams' files, included).
-std::map<uint64_t, std::set<std::string>> FlsNames(const char* table) {
-    std::ifstream in(fixtures::Path(table));
-    std::map<uint64_t, std::set<std::string>> names;
-    std::string line;
-    std::getline(in, line);  // the header
-    while (std::getline(in, line)) {
-        // type, deleted, record, path
-        const size_t a = line.find('\t'), b = line.find('\t', a + 1), c = line.find('\t', b + 1);
-        if (c == std::string::npos) continue;
-        std::string leaf = line.substr(c + 1);
-        leaf = leaf.substr(leaf.rfind('/') == std::string::npos ? 0 : leaf.rfind('/') + 1);
-        leaf = leaf.substr(0, leaf.find(':'));
-        names[std::stoull(line.substr(b + 1, c - b - 1))].insert(leaf);
-    }
-    return names;
-}
-
-// Rows of the drive's table whose name fls does not list at the row's id (ids
-// of the deep scan's unnumbered records aside); the first few in *examples.
-size_t RowsUnderWrongNumber(char drive, const char* fls, std::string* examples) {
-    const auto truth = FlsNames(fls);
-    CScanTable table(drive);
-    size_t wrong = 0;
-    for (CSqliteQuery q = table.Database().ExecQuery(table.Sql("select fn,id from [%c]")); !q.Eof(); q.NextRow()) {
-        const std::string name = q.GetStringField(0);
-        const uint64_t id = uint64_t(q.GetInt64Field(1));
-        if (name == Narrow(kLostFolder) || id >= (uint64_t(1) << 48)) continue;
-        const auto at = truth.find(id);
-        if (at != truth.end() && at->second.count(name)) continue;
-        if (++wrong <= 3) *examples += "\n  " + std::to_string(id) + " " + name;
-    }
-    return wrong;
-}
 
 struct Case {
     const Volume* volume;
@@ -291,3 +253,4 @@ TEST(NtfsScanMap, TableRowAndDataFromTheMapWhereBothCopiesAreTorn) {
 }
 
 }  // namespace
+

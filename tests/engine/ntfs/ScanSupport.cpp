@@ -1,6 +1,7 @@
 #include "ScanSupport.h"
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 
 #include "Fixtures.h"
@@ -206,6 +207,38 @@ std::map<std::wstring, ManifestEntry> LiveManifestEntries(const std::string& man
         out[WindowsPath(drive, row[cPath])] = {std::stoull(row[cSize]), row[cSha], row[cKind] == "folder"};
     }
     return out;
+}
+
+std::map<uint64_t, std::set<std::string>> FlsNames(const char* table) {
+    std::ifstream in(fixtures::Path(table));
+    std::map<uint64_t, std::set<std::string>> names;
+    std::string line;
+    std::getline(in, line);  // the header
+    while (std::getline(in, line)) {
+        // type, deleted, record, path
+        const size_t a = line.find('\t'), b = line.find('\t', a + 1), c = line.find('\t', b + 1);
+        if (c == std::string::npos) continue;
+        std::string leaf = line.substr(c + 1);
+        leaf = leaf.substr(leaf.rfind('/') == std::string::npos ? 0 : leaf.rfind('/') + 1);
+        leaf = leaf.substr(0, leaf.find(':'));
+        names[std::stoull(line.substr(b + 1, c - b - 1))].insert(leaf);
+    }
+    return names;
+}
+
+size_t RowsUnderWrongNumber(char drive, const char* fls, std::string* examples) {
+    const auto truth = FlsNames(fls);
+    CScanTable table(drive);
+    size_t wrong = 0;
+    for (CSqliteQuery q = table.Database().ExecQuery(table.Sql("select fn,id from [%c]")); !q.Eof(); q.NextRow()) {
+        const std::string name = q.GetStringField(0);
+        const uint64_t id = uint64_t(q.GetInt64Field(1));
+        if (name == platform::WideToUtf8(kLostFolder) || id >= (uint64_t(1) << 48)) continue;
+        const auto at = truth.find(id);
+        if (at != truth.end() && at->second.count(name)) continue;
+        if (++wrong <= 3) *examples += "\n  " + std::to_string(id) + " " + name;
+    }
+    return wrong;
 }
 
 }  // namespace scantest

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,5 +100,12 @@ struct ManifestEntry {
 std::map<std::wstring, ManifestEntry> LiveManifestEntries(const std::string& manifest, char drive);
 
 extern const wchar_t* const kLostFolder;
+
+// Every name Sleuth Kit's listing (type, deleted, record, path) gives each
+// record number (deleted and orphaned ones, and streams' files, included).
+std::map<uint64_t, std::set<std::string>> FlsNames(const char* table);
+// Rows of the drive's table whose name fls does not list at the row's id (ids
+// of the deep scan's unnumbered records aside); the first few in *examples.
+size_t RowsUnderWrongNumber(char drive, const char* fls, std::string* examples);
 
 }  // namespace scantest
