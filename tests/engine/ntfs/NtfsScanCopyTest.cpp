@@ -1,9 +1,9 @@
 // Copies of NTFS volumes whose map of the table is damaged where record 0's
 // own records and the mirror's copy disagree (tests/fixtures/ntfs/mft-damage,
 // built by make-ntfs-map-volumes):
-//   A: ntfs-map/stored.img       1 KiB clusters, grown in rounds, holding an NTFS
+//   E: ntfs-map/stored.img       1 KiB clusters, grown in rounds, holding an NTFS
 //                                image and an exported table as files
-//   B: ntfs-map/stored-long.img  a run's length two clusters too long (both
+//   F: ntfs-map/stored-long.img  a run's length two clusters too long (both
 //                                copies), its tail over another run
 //   D: ntfs-map/stored-run.img   a run pointed at the stored image (both copies)
 //   M: ntfs-map/odd-stale.img    the mirror's copy an older record 0, sound; record
@@ -34,7 +34,7 @@ struct Volume {
     char drive;
     const char* fls;  // the sound volume's listing
 };
-const Volume kStored{'A', "ntfs-map/stored.fls.tsv"}, kStoredLong{'B', "ntfs-map/stored.fls.tsv"},
+const Volume kStored{'E', "ntfs-map/stored.fls.tsv"}, kStoredLong{'F', "ntfs-map/stored.fls.tsv"},
     kStoredRun{'D', "ntfs-map/stored.fls.tsv"}, kOddStale{'M', "ntfs-map/odd.fls.tsv"},
     kOddShort{'K', "ntfs-map/odd.fls.tsv"};
 
@@ -90,7 +90,7 @@ TEST(NtfsScanCopy, TableRowIsTheHostsOwn) {
     Recorder quick;
     ASSERT_TRUE(quick.Scan(kStored.drive, false));
     const auto tree = ListTree(kStored.drive);
-    const auto mft = tree.find(L"A:\\$MFT");
+    const auto mft = tree.find(L"E:\\$MFT");
     ASSERT_NE(mft, tree.end());
     ASSERT_GT(mft->second.size, 1u << 20);
     for (const Volume* v : {&kStored, &kStoredLong, &kStoredRun}) {

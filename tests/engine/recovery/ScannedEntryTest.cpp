@@ -235,6 +235,14 @@ TEST(ScannedEntry, ACloneWhoseChainsDifferIsWeighedByItsOwnChains) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
+#ifdef _WIN32
+        // Windows takes the volume away from its open handles when a card is
+        // pulled; Wine's drive is a file rewritten under the same handle, so
+        // the card goes out (the letter empty, the check failing) before the
+        // next goes in, as it does in a reader.
+        swaptest::EmptyIt(kFat);
+        EXPECT_FALSE(CheckScannedVolume(kFat.drive, false));
+#endif
         swaptest::PutIn(kFat, s.card);
         ASSERT_TRUE(CheckScannedVolume(kFat.drive, false));
         if (s.rescan) ASSERT_TRUE(swaptest::Scan(kFat, false));
