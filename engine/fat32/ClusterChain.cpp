@@ -117,19 +117,23 @@ bool CClusterChain::EndsHere() {
     return !Next(value) && (value & kLinkMask) >= kEndMarks;
 }
 
-bool CClusterChain::InUse(uint32_t cluster) {
-    if (!WindowHolds(cluster)) LoadFatWindow(cluster);
-    uint32_t value = 0;
-    return WindowHolds(cluster) && m_fatWindow->ReadU32At((cluster - m_windowStart) * 4, &value) &&
-           (value & kLinkMask) != 0;
-}
-
-bool CClusterChain::FreeInFat(uint32_t cluster) {
+bool CClusterChain::FatLink(uint32_t cluster, uint32_t* link) {
     if (!WindowHolds(cluster)) LoadFatWindow(cluster);
     const uint32_t at = (cluster - m_windowStart) * 4;
     uint32_t value = 0;
-    return WindowHolds(cluster) && !RangesMeet(m_fatLost, at, 4) && m_fatWindow->ReadU32At(at, &value) &&
-           (value & kLinkMask) == 0;
+    if (!WindowHolds(cluster) || RangesMeet(m_fatLost, at, 4) || !m_fatWindow->ReadU32At(at, &value)) return false;
+    *link = value & kLinkMask;
+    return true;
+}
+
+bool CClusterChain::InUse(uint32_t cluster) {
+    uint32_t link = 0;
+    return FatLink(cluster, &link) && link != 0;
+}
+
+bool CClusterChain::FreeInFat(uint32_t cluster) {
+    uint32_t link = 0;
+    return FatLink(cluster, &link) && link == 0;
 }
 
 void CClusterChain::WeighOwner(uint32_t cluster, bool live) {

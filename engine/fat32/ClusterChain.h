@@ -105,6 +105,9 @@ private:
     bool EndsHere();
     // Notes whether the second FAT's entry of the current cluster says what the first's does.
     void CompareMirror(uint32_t value);
+    // The cluster's entry in the FAT in use (its low 28 bits); false where the
+    // entry cannot be read (its window, or the sector of it that holds it).
+    bool FatLink(uint32_t cluster, uint32_t* link);
     // Whether the FAT in use gives the cluster to a file (a non-zero entry);
     // false where its entry cannot be read.
     bool InUse(uint32_t cluster);
