@@ -49,9 +49,9 @@ void ReadBitmapRuns(CNtfsVolume* volume, BitmapRuns* kept) {
 // The drive's kept runs for this opening of the volume, or `scratch` read anew
 // where the drive keeps no identity.
 const BitmapRuns& BitmapRunsOf(char drive, CNtfsVolume* volume, BitmapRuns* scratch) {
-    CRecoveryCaches* caches = RecoveryCachesOf(drive);
-    BitmapRuns& kept = caches ? caches->Get<BitmapRuns>(CRecoveryCaches::kBitmapRuns) : *scratch;
-    if (!caches || kept.opening != volume->Opening()) ReadBitmapRuns(volume, &kept);
+    bool cached = false;
+    BitmapRuns& kept = KeptOr(drive, CRecoveryCaches::kBitmapRuns, scratch, &cached);
+    if (!cached || kept.opening != volume->Opening()) ReadBitmapRuns(volume, &kept);
     return kept;
 }
 

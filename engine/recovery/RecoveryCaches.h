@@ -48,3 +48,11 @@ CRecoveryCaches* RecoveryCachesOf(char drive);
 // another volume: the scanned one may be put back, but nothing worked out
 // meanwhile is kept).
 void ForgetRecoveryCaches(char drive);
+// The drive's kept slot of the kind, or `scratch` (its caller's, empty) where
+// the drive keeps no caches; *kept (when asked) tells which.
+template <typename T>
+T& KeptOr(char drive, CRecoveryCaches::Kind kind, T* scratch, bool* kept = nullptr) {
+    CRecoveryCaches* caches = RecoveryCachesOf(drive);
+    if (kept) *kept = caches != nullptr;
+    return caches ? caches->Get<T>(kind) : *scratch;
+}

@@ -114,8 +114,7 @@ std::vector<uint64_t> KeysMetTwice(char drive) {
 // shares its name with no other.
 // Where the drive keeps no identity, `scratch` is read anew.
 const SharedNames& SharedNamesOf(char drive, SharedNames* scratch) {
-    CRecoveryCaches* caches = RecoveryCachesOf(drive);
-    SharedNames& cached = caches ? caches->Get<SharedNames>(CRecoveryCaches::kSharedNames) : *scratch;
+    SharedNames& cached = KeptOr(drive, CRecoveryCaches::kSharedNames, scratch);
     if (cached.read) return cached;
     cached.folders.clear();
     const std::vector<uint64_t> twice = KeysMetTwice(drive);
@@ -187,8 +186,7 @@ const CatalogueRow* RowOfRecord(char drive, uint64_t record, RowByRecord* scratc
     // Opened first: opening the catalogue forgets the identities, and what
     // was kept with them.
     EnsureScanDatabaseOpen();
-    CRecoveryCaches* caches = RecoveryCachesOf(drive);
-    RowByRecord& last = caches ? caches->Get<RowByRecord>(CRecoveryCaches::kRowByRecord) : *scratch;
+    RowByRecord& last = KeptOr(drive, CRecoveryCaches::kRowByRecord, scratch);
     if (last.read && last.record == record) return last.found ? &last.row : nullptr;
     last.read = false;
     CScanTable table(drive);
