@@ -7,9 +7,14 @@
 // data (zeros standing for clusters the volume no longer maps), the seconds
 // of the recovery and what it read of the volume (reads and bytes_read: the
 // read system calls' count and bytes, see bench::ProcessReads).
+// With YOL_BENCH_VERDICTS=FILE it also writes one line a file to FILE: the
+// path, the engine's error for it, the bytes written and the size announced
+// (and one line an entry whose RecoverEntry answered false), so that two
+// builds' verdicts can be compared file by file.
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,10 +36,14 @@ struct Tally {
     uint64_t incomplete = 0;
     uint64_t damaged = 0;       // ended with ENGINE_ERR_DAMAGED_DATA, whatever their length
     uint64_t damagedShort = 0;  // of them, written shorter than their size
+    std::FILE* verdicts = nullptr;  // YOL_BENCH_VERDICTS
+    std::string path;               // of the file being written
 };
 
-bool OnFile(const wchar_t*, const wchar_t*, uint32_t sizeLow, uint32_t sizeHigh, void* user) {
+bool OnFile(const wchar_t* outputPath, const wchar_t* fileName, uint32_t sizeLow, uint32_t sizeHigh, void* user) {
     auto* t = static_cast<Tally*>(user);
+    if (t->verdicts)
+        t->path = platform::WideToUtf8(outputPath ? outputPath : L"") + "|" + platform::WideToUtf8(fileName ? fileName : L"");
     t->size = uint64_t(sizeHigh) << 32 | sizeLow;
     t->written = 0;
     SetLastErrorCode(0);  // the engine's error is a file's own only from here
@@ -46,6 +55,9 @@ bool OnProgress(uint32_t low, uint32_t high, void* user) {
 }
 void OnFileDone(void* user) {
     auto* t = static_cast<Tally*>(user);
+    if (t->verdicts)
+        std::fprintf(t->verdicts, "%s\t%d\t%" PRIu64 "\t%" PRIu64 "\n", t->path.c_str(), GetEngineError(), t->written,
+                     t->size);
     // A damaged file is written to its full length, zeros where clusters are lost.
     if (GetEngineError() == ENGINE_ERR_DAMAGED_DATA) {
         ++t->damaged;
@@ -90,16 +102,21 @@ int Recover(char letter, bool deep, const std::wstring& out, bool deletedOnly) {
     platform::CreateFolder(out);  // fails harmlessly when it exists
 
     Tally tally;
+    if (const char* verdicts = std::getenv("YOL_BENCH_VERDICTS")) tally.verdicts = std::fopen(verdicts, "w");
     uint64_t failed = 0;
     uint64_t bytesBefore = 0, callsBefore = 0, bytesAfter = 0, callsAfter = 0;
     const bool counted = bench::ProcessReads(&bytesBefore, &callsBefore);
     const auto begin = std::chrono::steady_clock::now();
     for (const uint64_t record : records)
         if (!RecoverEntry(letter, drive.ntfs, static_cast<uint32_t>(record), static_cast<uint32_t>(record >> 32),
-                          out.c_str(), nullptr, OnFile, OnProgress, OnFileDone, OnExists, &tally))
+                          out.c_str(), nullptr, OnFile, OnProgress, OnFileDone, OnExists, &tally)) {
             ++failed;
+            if (tally.verdicts)
+                std::fprintf(tally.verdicts, "entry %" PRIu64 " failed\t%d\n", record, GetEngineError());
+        }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     const bool countedAfter = bench::ProcessReads(&bytesAfter, &callsAfter);
+    if (tally.verdicts) std::fclose(tally.verdicts);
     std::printf("failed_entries: %" PRIu64 "\n", failed);
     std::printf("incomplete_files: %" PRIu64 "\n", tally.incomplete);
     std::printf("damaged_files: %" PRIu64 "\n", tally.damaged);
