@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "ClaimedIds.h"
 #include "Engine.h"
 #include "ExtensionNames.h"
 #include "FileInfoReader.h"
@@ -86,16 +87,30 @@ public:
     // record's children under it, or match a second row's. So does a record
     // naming 0 that lies neither where the table's own record does
     // (IsTablePlace) nor where a map places record 0.
-    static void DeepRowIds(CNtfsVolume& volume, uint64_t position, bool hasNumberField,
-                           uint32_t headerNumber, uint64_t parentReference, uint64_t* id, uint64_t* pid);
+    // A record elsewhere that names a number whose place holds a record
+    // naming it is a copy of that one when alike in name and parent
+    // (CNtfsVolume::HoldsSameFile): false, no row (so the mirror's copies of
+    // the first records, also of record 0); else its number is damaged
+    // where the map's place decides (CNtfsVolume::PlaceDecides), which
+    // gives its id; else it gets an id of its own. `name`: the record's
+    // longest name, null when it holds none.
+    static bool DeepRowIds(CNtfsVolume& volume, uint64_t position, bool hasNumberField,
+                           uint32_t headerNumber, uint64_t parentReference, const wchar_t* name, uint64_t* id,
+                           uint64_t* pid);
 
     // The id of the quick scan's row of the record at `position`, read where
     // the table's map puts record `number`: that number, or, when the record's
     // header (NTFS 3.1 layout) names another, the record's own number unless
     // that number is a damaged field (CNtfsVolume::HeaderNumberDamaged); false
-    // (no row) when the map puts that number at `position` too.
+    // (no row) when the map puts that number at `position` too. Where the
+    // place the map gives that number holds a record naming it, the record
+    // (parsed from `raw`, its bytes as read, or given as `record`) is a copy
+    // of that one when alike in name and parent (false, no row), else its
+    // number is damaged where the map's place decides
+    // (CNtfsVolume::PlaceDecides: the map's number), else false.
     static bool QuickRowId(CNtfsVolume& volume, uint64_t position, bool hasNumberField,
-                           uint32_t headerNumber, uint64_t number, uint64_t* id);
+                           uint32_t headerNumber, uint64_t number, const uint8_t* raw, const CMftRecord* record,
+                           uint64_t* id);
 
 private:
     // The deep scan's walk over clusters [0, total), stepping every `every`.
@@ -134,6 +149,7 @@ private:
     CScanTable m_table;
     NtfsScanRow m_row;  // CFileInfoReader's output, kept for every record
     CExtensionNames m_listed;  // the deep scan's pairing of base and extension records
+    CClaimedIds m_ids;  // the ids of the rows inserted
     // On clusters smaller than records: the deep scan's records whose second
     // half no map places (StraddlingRecord.h).
     CSecondHalves m_halves;
