@@ -101,8 +101,8 @@ TEST(NtfsScanNumber, ADamagedNumberKeepsTheMapsNumber) {
             }
             for (const uint64_t id : {claim.record, claim.named}) {
                 const std::vector<std::string> rows = NamesOf(c.drive, id);
-                ASSERT_EQ(rows.size(), 1u) << "rows under " << id;
-                EXPECT_TRUE(names.at(id).count(rows[0])) << id << " " << rows[0];
+                EXPECT_EQ(rows.size(), 1u) << "rows under " << id;
+                for (const std::string& name : rows) EXPECT_TRUE(names.at(id).count(name)) << id << " " << name;
             }
             const FlsComparison seen = CompareWithFls(ListTree(c.drive), fls);
             EXPECT_EQ(seen.missing, 0u) << seen.examples;
