@@ -121,20 +121,26 @@ bool CNtfsScanner::EndScan() { return m_table.EndInsert(kRootId); }
 
 void CNtfsScanner::InsertInfo(const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id) {
     const uint64_t parent = info.parentReference;
-    InsertInfo(info, recordFlags, position, id,
-               id >= kFirstUnnumberedId ? kUnnumberedParent
-                                        : MftReferenceNumber(uint32_t(parent), uint32_t(parent >> 32)));
+    InsertUnique(info, recordFlags, position, id,
+                 id >= kFirstUnnumberedId ? kUnnumberedParent
+                                          : MftReferenceNumber(uint32_t(parent), uint32_t(parent >> 32)));
 }
 
-void CNtfsScanner::InsertInfo(const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id,
-                              uint64_t pid) {
-    // One id is one row: a record that claims a number a row already holds,
-    // neither shown to be a copy nor to have a damaged number, is listed
-    // under an id of its own in the lost-files folder.
+void CNtfsScanner::InsertUnique(const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id,
+                                uint64_t pid) {
+    // One id is one record: a record that claims a number another record's
+    // row already holds, neither shown to be a copy of it nor to have a
+    // damaged number, is listed under an id of its own in the lost-files
+    // folder.
     if (id < kUnnumberedParent && !m_ids.Claim(id)) {
         id = kFirstUnnumberedId + position;
         pid = kUnnumberedParent;
     }
+    InsertInfo(info, recordFlags, position, id, pid);
+}
+
+void CNtfsScanner::InsertInfo(const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id,
+                              uint64_t pid) {
     m_table.InsertRow(info.name, info.size, info.created, info.modified, info.accessed, info.flags, id, pid,
                       !(recordFlags & CMftRecord::kFlagInUse), (recordFlags & CMftRecord::kFlagDirectory) != 0,
                       position, uint64_t(info.firstSector));
@@ -155,36 +161,37 @@ bool CNtfsScanner::DeepRowIds(CNtfsVolume& volume, uint64_t position, bool hasNu
         } else if (headerNumber != 0 && volume.RecordPosition(headerNumber) != position &&
                    volume.NamedAtItsPlace(headerNumber, position)) {
             // The place the map gives the number holds a record that names
-            // it: this one is a copy of that record (the mirror's, a stale
-            // one), no row; or its number is damaged, where the map's place
-            // decides (CNtfsVolume::PlaceDecides); else it is a second record
-            // claiming the number, listed under an id of its own.
-            if (volume.HoldsSameFile(headerNumber, name, parentReference)) return false;
+            // it: this one is a copy of that record (the mirror's, an old
+            // one), its row under the same id; or its number is damaged,
+            // where the map's place decides (CNtfsVolume::PlaceDecides); else
+            // it is a second record claiming the number, listed under an id
+            // of its own.
+            if (volume.HoldsSameFile(headerNumber, name, parentReference)) return true;
             uint64_t once = 0;
             if (!volume.PlaceDecides(position, &once) || once == headerNumber) {
                 *id = kFirstUnnumberedId + position;
                 *pid = kUnnumberedParent;
-                return true;
+                return false;
             }
             *id = once;
         }
         // Row 0 is the table's own record: the one at the table's first
-        // cluster (or the copy the table was mapped from). A copy the maps
-        // place as record 0 (the mirror's) is no row where that place holds
-        // a record naming 0, else it is row 0. Any other record that names 0
-        // (the table of a volume stored as a file) would merge with it into
-        // one row whose size and data could be the other table's: it gets
-        // an id of its own.
-        if (*id != 0 || IsTablePlace(volume, position)) return true;
-        if (placed && mapped == 0) return !volume.NamedAtItsPlace(0, position);
+        // cluster (or the copy the table was mapped from) and the copies the
+        // maps place as record 0 (the mirror's). Any other record that names
+        // 0 (the table of a volume stored as a file) would merge with it
+        // into one row whose size and data could be the other table's: it
+        // gets an id of its own.
+        if (*id != 0 || IsTablePlace(volume, position)) return false;
+        if (placed && mapped == 0) return true;
     } else if (volume.MappedRecordNumber(position, id)) {
-        return true;
+        // Without a number of its own, a record the mirror places is a copy.
+        return volume.RecordPosition(*id) != position;
     }
     // Positions stay below 2^62 + 2^61 (see RecordPositionOfOffset): the ids
     // stay below 2^63, where the catalogue's signed maxima still order them.
     *id = kFirstUnnumberedId + position;
     *pid = kUnnumberedParent;
-    return true;
+    return false;
 }
 
 bool CNtfsScanner::IsTablePlace(CNtfsVolume& volume, uint64_t position) {
@@ -199,6 +206,8 @@ void CNtfsScanner::InsertInfoDeep(CNtfsVolume& volume, const NtfsFileInfo& info,
     uint64_t id = 0, pid = 0;
     if (DeepRowIds(volume, position, hasNumberField, info.recordNumber, info.parentReference, info.name, &id, &pid))
         InsertInfo(info, recordFlags, position, id, pid);
+    else
+        InsertUnique(info, recordFlags, position, id, pid);
 }
 
 void CNtfsScanner::InsertRecord(CMftRecord* record, uint64_t id) {
@@ -231,9 +240,8 @@ void CNtfsScanner::AddListedBase(CNtfsVolume& volume, const NtfsScanRow& row, ui
     // The id the base's row takes is also the number its extension records
     // name it by: in the 3.0 layout that number comes from the record's place.
     uint64_t id = 0, pid = 0;
-    if (!DeepRowIds(volume, position, hasNumberField, row.info.recordNumber, row.info.parentReference,
-                    row.hasName ? row.info.name : nullptr, &id, &pid))
-        return;
+    DeepRowIds(volume, position, hasNumberField, row.info.recordNumber, row.info.parentReference,
+               row.hasName ? row.info.name : nullptr, &id, &pid);
     m_table.RememberSequence(position, row.sequenceNumber);
     m_listed.AddBase(row, position, id);
 }
@@ -243,17 +251,17 @@ void CNtfsScanner::AddListedExtension(CNtfsVolume& volume, const NtfsScanRow& ro
     // Numbered as the base records are, so that names of equal length are
     // chosen by the record they lie in, as the quick scan chooses them.
     uint64_t number = 0, pid = 0;
-    if (DeepRowIds(volume, position, hasNumberField, row.info.recordNumber, row.info.parentReference, nullptr,
-                   &number, &pid))
-        m_listed.AddExtension(row, number);
+    DeepRowIds(volume, position, hasNumberField, row.info.recordNumber, row.info.parentReference, nullptr, &number,
+               &pid);
+    m_listed.AddExtension(row, number);
 }
 
 void CNtfsScanner::FlushListed() {
     m_listed.Flush([this](const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id) {
-        if (id >= kFirstUnnumberedId)
-            InsertInfo(info, recordFlags, position, id, kUnnumberedParent);
-        else
-            InsertInfo(info, recordFlags, position, id);
+        const uint64_t parent = info.parentReference;
+        InsertInfo(info, recordFlags, position, id,
+                   id >= kFirstUnnumberedId ? kUnnumberedParent
+                                            : MftReferenceNumber(uint32_t(parent), uint32_t(parent >> 32)));
     });
 }
 

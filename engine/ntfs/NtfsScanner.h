@@ -89,11 +89,13 @@ public:
     // (IsTablePlace) nor where a map places record 0.
     // A record elsewhere that names a number whose place holds a record
     // naming it is a copy of that one when alike in name and parent
-    // (CNtfsVolume::HoldsSameFile): false, no row (so the mirror's copies of
-    // the first records, also of record 0); else its number is damaged
-    // where the map's place decides (CNtfsVolume::PlaceDecides), which
-    // gives its id; else it gets an id of its own. `name`: the record's
-    // longest name, null when it holds none.
+    // (CNtfsVolume::HoldsSameFile; so are the mirror's copies of the first
+    // records): its row shares the id, and the answer is true. Else its
+    // number is damaged where the map's place decides
+    // (CNtfsVolume::PlaceDecides), which gives its id; else it gets an id
+    // of its own. `name`: the record's longest name, null when it holds
+    // none. False for any row that is no copy: its id is its record's only
+    // (InsertUnique).
     static bool DeepRowIds(CNtfsVolume& volume, uint64_t position, bool hasNumberField,
                            uint32_t headerNumber, uint64_t parentReference, const wchar_t* name, uint64_t* id,
                            uint64_t* pid);
@@ -123,6 +125,10 @@ private:
     bool Finish(bool walkedAll, NotifyCallback done, void* user);
     void InsertInfo(const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id);
     void InsertInfo(const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id, uint64_t pid);
+    // InsertInfo, where an id another record's row holds gives way to an id
+    // of its own under kUnnumberedParent: one id is one record (copies of a
+    // record found by the deep scan aside).
+    void InsertUnique(const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id, uint64_t pid);
     // A deep-scan record with an attribute list, kept for FlushListed under
     // its deep-scan id (see DeepRowIds).
     void AddListedBase(CNtfsVolume& volume, const NtfsScanRow& row, uint64_t position, bool hasNumberField);
