@@ -88,7 +88,7 @@ TEST(NtfsScanCopy, DeepScanAsOnTheSoundVolumeWhereARunIsTooLongOrMapsAStoredImag
 // of them on, which brings into a run the cluster past its end. A stale copy
 // of a record there is not borne out by the run's records: it is no record of
 // the number the moved run gives it. Both scans list it under no number fls
-// does not give its name, and its number's row once.
+// does not give its name; the quick scan lists its number's row once.
 TEST(NtfsScanCopy, AStaleCopyInTheBytesAMoveBringsInKeepsItsNumber) {
     std::ifstream in(fixtures::Path("ntfs-map/stored-tail.count"));
     uint64_t named = 0;
@@ -100,7 +100,8 @@ TEST(NtfsScanCopy, AStaleCopyInTheBytesAMoveBringsInKeepsItsNumber) {
         EXPECT_GT(CountRows(kStoredTail.drive, "1"), 1000);
         std::string examples;
         EXPECT_EQ(RowsUnderWrongNumber(kStoredTail.drive, kStoredTail.fls, &examples), 0u) << examples;
-        EXPECT_LE(CountRows(kStoredTail.drive, "id=" + std::to_string(named)), 1);
+        // The quick scan lists no copy: the number's row is its record's.
+        if (!deep) EXPECT_LE(CountRows(kStoredTail.drive, "id=" + std::to_string(named)), 1);
     }
 }
 
