@@ -110,6 +110,7 @@ uint64_t MftReferenceNumber(uint32_t low, uint32_t high) { return uint64_t(high 
 CNtfsScanner::CNtfsScanner(char drive) : m_drive(drive) {}
 
 void CNtfsScanner::BeginScan(const CVolumeDevice& volume) {
+    m_ids.Clear();
     m_table.SetDrive(m_drive);
     m_table.DropTable();
     m_table.RememberVolume(volume.KeptBootSector());
@@ -120,7 +121,22 @@ bool CNtfsScanner::EndScan() { return m_table.EndInsert(kRootId); }
 
 void CNtfsScanner::InsertInfo(const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id) {
     const uint64_t parent = info.parentReference;
-    InsertInfo(info, recordFlags, position, id, MftReferenceNumber(uint32_t(parent), uint32_t(parent >> 32)));
+    InsertUnique(info, recordFlags, position, id,
+                 id >= kFirstUnnumberedId ? kUnnumberedParent
+                                          : MftReferenceNumber(uint32_t(parent), uint32_t(parent >> 32)));
+}
+
+void CNtfsScanner::InsertUnique(const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id,
+                                uint64_t pid) {
+    // One id is one record: a record that claims a number another record's
+    // row already holds, neither shown to be a copy of it nor to have a
+    // damaged number, is listed under an id of its own in the lost-files
+    // folder.
+    if (id < kUnnumberedParent && !m_ids.Claim(id)) {
+        id = kFirstUnnumberedId + position;
+        pid = kUnnumberedParent;
+    }
+    InsertInfo(info, recordFlags, position, id, pid);
 }
 
 void CNtfsScanner::InsertInfo(const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id,
@@ -130,8 +146,9 @@ void CNtfsScanner::InsertInfo(const NtfsFileInfo& info, uint16_t recordFlags, ui
                       position, uint64_t(info.firstSector));
 }
 
-void CNtfsScanner::DeepRowIds(CNtfsVolume& volume, uint64_t position, bool hasNumberField,
-                              uint32_t headerNumber, uint64_t parentReference, uint64_t* id, uint64_t* pid) {
+bool CNtfsScanner::DeepRowIds(CNtfsVolume& volume, uint64_t position, bool hasNumberField,
+                              uint32_t headerNumber, uint64_t parentReference, const wchar_t* name, uint64_t* id,
+                              uint64_t* pid) {
     *pid = MftReferenceNumber(uint32_t(parentReference), uint32_t(parentReference >> 32));
     if (hasNumberField) {
         // A number the map contradicts is the record's only where its header
@@ -139,21 +156,42 @@ void CNtfsScanner::DeepRowIds(CNtfsVolume& volume, uint64_t position, bool hasNu
         uint64_t mapped = 0;
         const bool placed = volume.MappedRecordNumber(position, &mapped);
         *id = headerNumber;
-        if (placed && mapped != headerNumber && volume.HeaderNumberDamaged(position, headerNumber)) *id = mapped;
+        if (placed && mapped != headerNumber && volume.HeaderNumberDamaged(position, headerNumber)) {
+            *id = mapped;
+        } else if (headerNumber != 0 && volume.RecordPosition(headerNumber) != position &&
+                   volume.NamedAtItsPlace(headerNumber, position)) {
+            // The place the map gives the number holds a record that names
+            // it: this one is a copy of that record (the mirror's, an old
+            // one), its row under the same id; or its number is damaged,
+            // where the map's place decides (CNtfsVolume::PlaceDecides); else
+            // it is a second record claiming the number, listed under an id
+            // of its own.
+            if (volume.HoldsSameFile(headerNumber, name, parentReference)) return true;
+            uint64_t once = 0;
+            if (!volume.PlaceDecides(position, &once) || once == headerNumber) {
+                *id = kFirstUnnumberedId + position;
+                *pid = kUnnumberedParent;
+                return false;
+            }
+            *id = once;
+        }
         // Row 0 is the table's own record: the one at the table's first
         // cluster (or the copy the table was mapped from) and the copies the
         // maps place as record 0 (the mirror's). Any other record that names
         // 0 (the table of a volume stored as a file) would merge with it
         // into one row whose size and data could be the other table's: it
         // gets an id of its own.
-        if (*id != 0 || (placed && mapped == 0) || IsTablePlace(volume, position)) return;
+        if (*id != 0 || IsTablePlace(volume, position)) return false;
+        if (placed && mapped == 0) return true;
     } else if (volume.MappedRecordNumber(position, id)) {
-        return;
+        // Without a number of its own, a record the mirror places is a copy.
+        return volume.RecordPosition(*id) != position;
     }
     // Positions stay below 2^62 + 2^61 (see RecordPositionOfOffset): the ids
     // stay below 2^63, where the catalogue's signed maxima still order them.
     *id = kFirstUnnumberedId + position;
     *pid = kUnnumberedParent;
+    return false;
 }
 
 bool CNtfsScanner::IsTablePlace(CNtfsVolume& volume, uint64_t position) {
@@ -166,8 +204,10 @@ bool CNtfsScanner::IsTablePlace(CNtfsVolume& volume, uint64_t position) {
 void CNtfsScanner::InsertInfoDeep(CNtfsVolume& volume, const NtfsFileInfo& info, uint16_t recordFlags,
                                   uint64_t position, bool hasNumberField) {
     uint64_t id = 0, pid = 0;
-    DeepRowIds(volume, position, hasNumberField, info.recordNumber, info.parentReference, &id, &pid);
-    InsertInfo(info, recordFlags, position, id, pid);
+    if (DeepRowIds(volume, position, hasNumberField, info.recordNumber, info.parentReference, info.name, &id, &pid))
+        InsertInfo(info, recordFlags, position, id, pid);
+    else
+        InsertUnique(info, recordFlags, position, id, pid);
 }
 
 void CNtfsScanner::InsertRecord(CMftRecord* record, uint64_t id) {
@@ -200,7 +240,8 @@ void CNtfsScanner::AddListedBase(CNtfsVolume& volume, const NtfsScanRow& row, ui
     // The id the base's row takes is also the number its extension records
     // name it by: in the 3.0 layout that number comes from the record's place.
     uint64_t id = 0, pid = 0;
-    DeepRowIds(volume, position, hasNumberField, row.info.recordNumber, row.info.parentReference, &id, &pid);
+    DeepRowIds(volume, position, hasNumberField, row.info.recordNumber, row.info.parentReference,
+               row.hasName ? row.info.name : nullptr, &id, &pid);
     m_table.RememberSequence(position, row.sequenceNumber);
     m_listed.AddBase(row, position, id);
 }
@@ -210,21 +251,23 @@ void CNtfsScanner::AddListedExtension(CNtfsVolume& volume, const NtfsScanRow& ro
     // Numbered as the base records are, so that names of equal length are
     // chosen by the record they lie in, as the quick scan chooses them.
     uint64_t number = 0, pid = 0;
-    DeepRowIds(volume, position, hasNumberField, row.info.recordNumber, row.info.parentReference, &number, &pid);
+    DeepRowIds(volume, position, hasNumberField, row.info.recordNumber, row.info.parentReference, nullptr, &number,
+               &pid);
     m_listed.AddExtension(row, number);
 }
 
 void CNtfsScanner::FlushListed() {
     m_listed.Flush([this](const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id) {
-        if (id >= kFirstUnnumberedId)
-            InsertInfo(info, recordFlags, position, id, kUnnumberedParent);
-        else
-            InsertInfo(info, recordFlags, position, id);
+        const uint64_t parent = info.parentReference;
+        InsertInfo(info, recordFlags, position, id,
+                   id >= kFirstUnnumberedId ? kUnnumberedParent
+                                            : MftReferenceNumber(uint32_t(parent), uint32_t(parent >> 32)));
     });
 }
 
 bool CNtfsScanner::QuickRowId(CNtfsVolume& volume, uint64_t position, bool hasNumberField,
-                              uint32_t headerNumber, uint64_t number, uint64_t* id) {
+                              uint32_t headerNumber, uint64_t number, const uint8_t* raw, const CMftRecord* record,
+                              uint64_t* id) {
     *id = number;
     if (!hasNumberField || headerNumber == uint32_t(number)) return true;
     // The map read another record here (a run of it wrong, or a stale
@@ -232,12 +275,25 @@ bool CNtfsScanner::QuickRowId(CNtfsVolume& volume, uint64_t position, bool hasNu
     // its own, as the deep scan lists it, unless the map puts that number
     // here too, where the walk reads it again under it; or unless the number
     // is the record's damaged field (one number against the records around
-    // it), where the map decides; or unless the place the map gives that
-    // number holds a record that names it, which is that number's row (this
-    // one is a copy, or a record of a table stored as a file).
+    // it), where the map decides.
     if (volume.RecordPosition(headerNumber) == position) return false;
     if (volume.HeaderNumberDamaged(position, headerNumber)) return true;
-    if (volume.NamedAtItsPlace(headerNumber, position)) return false;
+    if (volume.NamedAtItsPlace(headerNumber, position)) {
+        // The place the map gives that number holds a record that names it:
+        // that number's row. This one is a copy of it (alike: a stale copy,
+        // a record of a table stored as a file), no row; or its number is
+        // damaged, where the map's place decides (CNtfsVolume::PlaceDecides);
+        // else nothing tells which record it is, no row.
+        std::unique_ptr<CMftRecord> parsed;
+        if (!record && raw) parsed.reset(volume.RecordFromBytes(raw, position));
+        if (!record) record = parsed.get();
+        NtfsScanRow row;
+        if (!record || !record->GetScanFacts(&row)) return false;
+        if (volume.HoldsSameFile(headerNumber, row.hasName ? row.info.name : nullptr, row.info.parentReference))
+            return false;
+        uint64_t once = 0;
+        return volume.PlaceDecides(position, &once) && once == number;
+    }
     *id = headerNumber;
     return true;
 }
@@ -259,7 +315,8 @@ void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, const uin
         return;
     // 0x2C: the record's number (4 bytes), in the NTFS 3.1 layout.
     if (!deep && bytes &&
-        !QuickRowId(*volume, position, ntfsbytes::HasRecordNumberField(bytes), ntfsbytes::RecordNumber(bytes), id, &id))
+        !QuickRowId(*volume, position, ntfsbytes::HasRecordNumberField(bytes), ntfsbytes::RecordNumber(bytes), id,
+                    bytes, nullptr, &id))
         return;
     switch (bytes ? CFileInfoReader::Read(bytes, g.recordSize, position, g, &m_row) : CFileInfoReader::kUnsure) {
     case CFileInfoReader::kRow:
@@ -294,7 +351,9 @@ void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, const uin
         return;
     }
     if (!record) return;
-    if (!bytes && !QuickRowId(*volume, position, record->HasRecordNumberField(), record->recordNumber, id, &id))
+    if (!bytes &&
+        !QuickRowId(*volume, position, record->HasRecordNumberField(), record->recordNumber, id, nullptr, record.get(),
+                    &id))
         return;
     // The quick scan follows the attribute list to the names (and size) kept
     // in extension records. A record whose list cannot be read, and which

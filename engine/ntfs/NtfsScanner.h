@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "ClaimedIds.h"
 #include "Engine.h"
 #include "ExtensionNames.h"
 #include "FileInfoReader.h"
@@ -86,16 +87,32 @@ public:
     // record's children under it, or match a second row's. So does a record
     // naming 0 that lies neither where the table's own record does
     // (IsTablePlace) nor where a map places record 0.
-    static void DeepRowIds(CNtfsVolume& volume, uint64_t position, bool hasNumberField,
-                           uint32_t headerNumber, uint64_t parentReference, uint64_t* id, uint64_t* pid);
+    // A record elsewhere that names a number whose place holds a record
+    // naming it is a copy of that one when alike in name and parent
+    // (CNtfsVolume::HoldsSameFile; so are the mirror's copies of the first
+    // records): its row shares the id, and the answer is true. Else its
+    // number is damaged where the map's place decides
+    // (CNtfsVolume::PlaceDecides), which gives its id; else it gets an id
+    // of its own. `name`: the record's longest name, null when it holds
+    // none. False for any row that is no copy: its id is its record's only
+    // (InsertUnique).
+    static bool DeepRowIds(CNtfsVolume& volume, uint64_t position, bool hasNumberField,
+                           uint32_t headerNumber, uint64_t parentReference, const wchar_t* name, uint64_t* id,
+                           uint64_t* pid);
 
     // The id of the quick scan's row of the record at `position`, read where
     // the table's map puts record `number`: that number, or, when the record's
     // header (NTFS 3.1 layout) names another, the record's own number unless
     // that number is a damaged field (CNtfsVolume::HeaderNumberDamaged); false
-    // (no row) when the map puts that number at `position` too.
+    // (no row) when the map puts that number at `position` too. Where the
+    // place the map gives that number holds a record naming it, the record
+    // (parsed from `raw`, its bytes as read, or given as `record`) is a copy
+    // of that one when alike in name and parent (false, no row), else its
+    // number is damaged where the map's place decides
+    // (CNtfsVolume::PlaceDecides: the map's number), else false.
     static bool QuickRowId(CNtfsVolume& volume, uint64_t position, bool hasNumberField,
-                           uint32_t headerNumber, uint64_t number, uint64_t* id);
+                           uint32_t headerNumber, uint64_t number, const uint8_t* raw, const CMftRecord* record,
+                           uint64_t* id);
 
 private:
     // The deep scan's walk over clusters [0, total), stepping every `every`.
@@ -108,6 +125,10 @@ private:
     bool Finish(bool walkedAll, NotifyCallback done, void* user);
     void InsertInfo(const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id);
     void InsertInfo(const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id, uint64_t pid);
+    // InsertInfo, where an id another record's row holds gives way to an id
+    // of its own under kUnnumberedParent: one id is one record (copies of a
+    // record found by the deep scan aside).
+    void InsertUnique(const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id, uint64_t pid);
     // A deep-scan record with an attribute list, kept for FlushListed under
     // its deep-scan id (see DeepRowIds).
     void AddListedBase(CNtfsVolume& volume, const NtfsScanRow& row, uint64_t position, bool hasNumberField);
@@ -134,6 +155,7 @@ private:
     CScanTable m_table;
     NtfsScanRow m_row;  // CFileInfoReader's output, kept for every record
     CExtensionNames m_listed;  // the deep scan's pairing of base and extension records
+    CClaimedIds m_ids;  // the ids of the rows inserted
     // On clusters smaller than records: the deep scan's records whose second
     // half no map places (StraddlingRecord.h).
     CSecondHalves m_halves;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 
 #include "AttributeCollection.h"
@@ -173,6 +174,7 @@ void CNtfsVolume::MapMft() {
     m_table.clear();
     m_copyRuns.clear();
     m_tableAsRead.clear();
+    m_copiesIn.clear();
     m_mirror.clear();
     m_placed.clear();
     m_mapped = false;
@@ -228,16 +230,83 @@ bool CNtfsVolume::NamedAtItsPlace(uint32_t named, uint64_t position) {
     return CTableMapProof(*this, g).NamesElsewhere(m_table, 0, named, offset);
 }
 
+bool CNtfsVolume::HoldsSameFile(uint32_t number, const wchar_t* name, uint64_t parentReference) {
+    const uint64_t place = TablePlaceOf(m_table, number, m_bootSector);
+    if (!m_mapped || place == kNoTablePlace || !name) return false;
+    std::unique_ptr<CMftRecord> record(ReadRecord(RecordPositionOfOffset(place, m_bootSector.recordShift)));
+    NtfsScanRow row;
+    if (!record || !record->GetScanFacts(&row) || !row.hasName) return false;
+    const uint64_t mask = 0x0000FFFFFFFFFFFFull;  // a reference's record number
+    return (row.info.parentReference & mask) == (parentReference & mask) && std::wcscmp(row.info.name, name) == 0;
+}
+
+bool CNtfsVolume::PlaceDecides(uint64_t position, uint64_t* number) {
+    const CNtfsBootSector& g = m_bootSector;
+    uint64_t offset = 0;
+    if (!m_mapped || !RecordOffsetOfPosition(position, g.recordShift, &offset) || MapsTwice(offset)) return false;
+    const PlacedRun* run = PlacedAt(offset);
+    if (!run || run->mirror) return false;
+    const uint64_t at = run->streamByte + (offset - run->volumeByte);
+    if (at & g.recordMask) return false;
+    *number = at >> g.recordShift;
+    return !RunHoldsCopies(*run, offset);
+}
+
+bool CNtfsVolume::RunHoldsCopies(const PlacedRun& run, uint64_t offset) {
+    const CNtfsBootSector& g = m_bootSector;
+    auto known = m_copiesIn.find(run.volumeByte);
+    if (known != m_copiesIn.end()) return known->second;
+    // The records whole in the run, at most kMostRecords of them around the
+    // one asked about: a few reads, and only where a header's number is
+    // in doubt.
+    constexpr uint64_t kMostRecords = 2048;
+    const uint64_t skip = (g.recordSize - (run.streamByte & g.recordMask)) & g.recordMask;
+    const uint64_t records = run.bytes > skip ? (run.bytes - skip) >> g.recordShift : 0;
+    const uint64_t asked = (offset - run.volumeByte - skip) >> g.recordShift;
+    const uint64_t from = records > kMostRecords && asked > kMostRecords / 2
+                              ? std::min(asked - kMostRecords / 2, records - kMostRecords)
+                              : 0;
+    bool copies = false;
+    CTableMapProof proof(*this, g);
+    for (uint64_t k = from; k < records && k < from + kMostRecords && !copies; ++k) {
+        const uint64_t at = run.volumeByte + skip + (k << g.recordShift);
+        const uint64_t mapped = (run.streamByte + skip + (k << g.recordShift)) >> g.recordShift;
+        uint32_t named = 0;
+        if (!proof.NumberAt(at, &named) || named == mapped || !proof.NamesElsewhere(m_table, 0, named, at)) continue;
+        std::unique_ptr<CMftRecord> record(ReadRecord(RecordPositionOfOffset(at, g.recordShift)));
+        NtfsScanRow row;
+        copies = record && record->GetScanFacts(&row) && row.hasName &&
+                 HoldsSameFile(named, row.info.name, row.info.parentReference);
+    }
+    m_copiesIn[run.volumeByte] = copies;
+    return copies;
+}
+
 bool CNtfsVolume::MapsTwice(uint64_t offset) const {
     const uint64_t none = ~uint64_t(0);
     uint64_t number = none;
-    for (const std::vector<TableRun>* runs : {&m_table, &m_tableAsRead, &m_mirror}) {
-        for (const TableRun& r : *runs) {
-            if (!r.readable || offset < r.volumeByte || offset - r.volumeByte >= r.bytes) continue;
-            const uint64_t at = r.streamByte + (offset - r.volumeByte);
-            if (number != none && number != at) return true;
-            number = at;
-        }
+    auto holds = [offset](const TableRun& r) {
+        return r.readable && offset >= r.volumeByte && offset - r.volumeByte < r.bytes;
+    };
+    auto twice = [&](const TableRun& r) {
+        const uint64_t at = r.streamByte + (offset - r.volumeByte);
+        if (number != none && number != at) return true;
+        number = at;
+        return false;
+    };
+    for (const std::vector<TableRun>* runs : {&m_table, &m_mirror})
+        for (const TableRun& r : *runs)
+            if (holds(r) && !r.contradicted && twice(r)) return true;
+    // A run as it was read before the proof moved it (or its records
+    // contradicted it) is no second place of the bytes the run now places
+    // there itself: its rejected placement counts only over other runs' (a
+    // run too long over a run the proof moved).
+    for (const TableRun& r : m_tableAsRead) {
+        if (!holds(r)) continue;
+        bool own = false;
+        for (const TableRun& t : m_table)
+            own = own || (holds(t) && t.streamByte < r.streamByte + r.bytes && r.streamByte < t.streamByte + t.bytes);
+        if (!own && twice(r)) return true;
     }
     return false;
 }

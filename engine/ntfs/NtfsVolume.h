@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "NtfsBootSector.h"
@@ -74,6 +75,17 @@ public:
     // Whether the place the table's runs give record `named` (not
     // `position`) holds a record that names it.
     bool NamedAtItsPlace(uint32_t named, uint64_t position);
+    // Whether the record the table's runs place at `number` has a name (its
+    // longest, as GetScanFacts gives it) and a parent like these: a record
+    // elsewhere that names that number and is alike is a copy of it (a
+    // stale copy, the mirror's, one in a stored image).
+    bool HoldsSameFile(uint32_t number, const wchar_t* name, uint64_t parentReference);
+    // The number the table's runs (not the mirror's) give a record at
+    // `position`, where they place its first byte at that one number only
+    // and its run holds no copy of another record (RunHoldsCopies): there the
+    // map's place decides a number the header names wrongly. False
+    // elsewhere (*number then as the runs give it, or untouched).
+    bool PlaceDecides(uint64_t position, uint64_t* number);
     // When a record of the table (or the mirror) begins at byte `offset` and
     // ends in another run, copies its record-size bytes, gathered through the
     // runs, to `out` and answers true. False when no record of theirs begins
@@ -158,6 +170,12 @@ private:
     // m_placed from the table's and the mirror's runs: sorted by position,
     // none overlapping another (the table's kept where they would).
     void PlaceRuns();
+    // Whether a record of the placed run (among those near byte `offset`)
+    // names another number whose place holds a record that names it and is
+    // alike (HoldsSameFile): the run is then a copy of records kept elsewhere
+    // (a stale table, one stored as a file), not where a header's number
+    // is damaged. Kept per run.
+    bool RunHoldsCopies(const PlacedRun& run, uint64_t offset);
     // The placed run holding byte `offset` of the volume, or null.
     const PlacedRun* PlacedAt(uint64_t offset) const;
     // Copies `length` bytes from byte `from` of a stream's value into `out`,
@@ -181,8 +199,9 @@ private:
     bool MapsTable(CMftRecord* record) const;
 
     // Whether the table's runs, as written or as proven, and the mirror's
-    // place byte `offset` at two places of the table (a run too long, or
-    // moved, over another run or the mirror).
+    // place byte `offset` at two places of the table (a run too long over
+    // another run or the mirror). A place the proof took from a run (moved,
+    // or contradicted) is none where the run now places the byte itself.
     bool MapsTwice(uint64_t offset) const;
 
     CNtfsBootSector m_bootSector;
@@ -194,6 +213,7 @@ private:
     bool m_mapped = false;
     std::vector<TableRun> m_mirror;  // the mirror's runs, cut to the records it holds
     std::vector<PlacedRun> m_placed;
+    std::map<uint64_t, bool> m_copiesIn;  // RunHoldsCopies by the run's first byte on the volume
     uint64_t m_mftRecords = 0;
     uint64_t m_tableRecordAt = kNoPosition;
     bool m_tableWritten = false;

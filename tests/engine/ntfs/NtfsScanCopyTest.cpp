@@ -8,6 +8,8 @@
 //   D: ntfs-map/stored-run.img   a run pointed at the stored image (both copies)
 //   M: ntfs-map/odd-stale.img    the mirror's copy an older record 0, sound; record
 //                                0's second sector from a state between the two
+//   T: ntfs-map/stored-tail.img  stored-long.img with a stale copy of a record in
+//                                use in the cluster after a run the proof moves on
 //   K: ntfs-map/odd-short.img    record 0's first run of at most three clusters
 //                                that holds a record whole two clusters off, the
 //                                mirror's copy with another run on file data
@@ -36,7 +38,7 @@ struct Volume {
 };
 const Volume kStored{'E', "ntfs-map/stored.fls.tsv"}, kStoredLong{'F', "ntfs-map/stored.fls.tsv"},
     kStoredRun{'D', "ntfs-map/stored.fls.tsv"}, kOddStale{'M', "ntfs-map/odd.fls.tsv"},
-    kOddShort{'K', "ntfs-map/odd.fls.tsv"};
+    kOddShort{'K', "ntfs-map/odd.fls.tsv"}, kStoredTail{'T', "ntfs-map/stored.fls.tsv"};
 
 // The quick scan lists no row under a number that is not its record's: a
 // record in a run's tail that covers another run goes under its own number,
@@ -79,6 +81,27 @@ TEST(NtfsScanCopy, DeepScanAsOnTheSoundVolumeWhereARunIsTooLongOrMapsAStoredImag
         }
         EXPECT_EQ(differ, 0u) << examples;
         EXPECT_EQ(tree.size(), truth.size());
+    }
+}
+
+// A run too long shifts the runs after it in the table; the proof moves each
+// of them on, which brings into a run the cluster past its end. A stale copy
+// of a record there is not borne out by the run's records: it is no record of
+// the number the moved run gives it. Both scans list it under no number fls
+// does not give its name; the quick scan lists its number's row once.
+TEST(NtfsScanCopy, AStaleCopyInTheBytesAMoveBringsInKeepsItsNumber) {
+    std::ifstream in(fixtures::Path("ntfs-map/stored-tail.count"));
+    uint64_t named = 0;
+    ASSERT_TRUE(in >> named);
+    for (const bool deep : {false, true}) {
+        SCOPED_TRACE(deep ? "deep scan" : "quick scan");
+        Recorder r;
+        ASSERT_TRUE(r.Scan(kStoredTail.drive, deep));
+        EXPECT_GT(CountRows(kStoredTail.drive, "1"), 1000);
+        std::string examples;
+        EXPECT_EQ(RowsUnderWrongNumber(kStoredTail.drive, kStoredTail.fls, &examples), 0u) << examples;
+        // The quick scan lists no copy: the number's row is its record's.
+        if (!deep) EXPECT_LE(CountRows(kStoredTail.drive, "id=" + std::to_string(named)), 1);
     }
 }
 
