@@ -179,25 +179,13 @@ void CNtfsScanner::DeepRowIds(CNtfsVolume& volume, uint64_t position, bool hasNu
 
 bool CNtfsScanner::IsTablePlace(CNtfsVolume& volume, uint64_t position) {
     const CNtfsBootSector& g = volume.BootSector();
+    const uint64_t mostLcn = (~uint64_t(0) >> 2) >> g.clusterShift;
+    // The mirror's first record is record 0's copy also where record 1 cannot
+    // be read to map the mirror: the boot sector names its cluster.
     return position == volume.TableRecordPosition() ||
-           (g.mftLcn <= (~uint64_t(0) >> 2) >> g.clusterShift &&
-            position == RecordPositionOfOffset(g.mftLcn << g.clusterShift, g.recordShift));
-}
-
-bool CNtfsScanner::IsMirrorCopy(CNtfsVolume& volume, uint64_t position, bool hasNumberField,
-                                uint32_t headerNumber) {
-    const CNtfsBootSector& g = volume.BootSector();
-    uint64_t offset = 0;
-    if (g.mirrorLcn == 0 || g.mirrorLcn == g.mftLcn || g.mirrorLcn > (~uint64_t(0) >> 2) >> g.clusterShift ||
-        !RecordOffsetOfPosition(position, g.recordShift, &offset))
-        return false;
-    // The boot sector places the mirror whether or not its own record (record
-    // 1) can be read: it holds the first four records, or a cluster of them.
-    const uint64_t first = g.mirrorLcn << g.clusterShift;
-    const uint64_t copies = g.recordsPerCluster > 4 ? g.recordsPerCluster : 4;
-    if (offset < first || ((offset - first) & g.recordMask) || (offset - first) >> g.recordShift >= copies)
-        return false;
-    return !hasNumberField || headerNumber == (offset - first) >> g.recordShift;
+           (g.mftLcn <= mostLcn && position == RecordPositionOfOffset(g.mftLcn << g.clusterShift, g.recordShift)) ||
+           (g.mirrorLcn != 0 && g.mirrorLcn <= mostLcn &&
+            position == RecordPositionOfOffset(g.mirrorLcn << g.clusterShift, g.recordShift));
 }
 
 void CNtfsScanner::InsertInfoDeep(CNtfsVolume& volume, const NtfsFileInfo& info, uint16_t recordFlags,
@@ -293,11 +281,6 @@ void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, const uin
     if (deep && volume->TableRecordPosition() != CNtfsVolume::kNoPosition &&
         volume->TableRecordPosition() != position && g.mftLcn <= (~uint64_t(0) >> 2) >> g.clusterShift &&
         position == RecordPositionOfOffset(g.mftLcn << g.clusterShift, g.recordShift))
-        return;
-    // The mirror's copies of the table's first records are no files of their
-    // own (the one the table was mapped from is the table's row).
-    if (deep && bytes && position != volume->TableRecordPosition() &&
-        IsMirrorCopy(*volume, position, ntfsbytes::HasRecordNumberField(bytes), ntfsbytes::RecordNumber(bytes)))
         return;
     // 0x2C: the record's number (4 bytes), in the NTFS 3.1 layout.
     if (!deep && bytes &&

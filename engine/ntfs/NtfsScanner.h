@@ -115,13 +115,9 @@ private:
     void AddListedExtension(CNtfsVolume& volume, const NtfsScanRow& row, uint64_t position,
                             bool hasNumberField);
     // Whether `position` is where the table's own record lies: the table's
-    // first cluster, or the copy the table was mapped from.
+    // first cluster, the copy the table was mapped from, or the mirror's
+    // first cluster (the boot sector's), where its copy lies.
     static bool IsTablePlace(CNtfsVolume& volume, uint64_t position);
-    // Whether the record at `position` is the mirror's copy of one of the
-    // table's first records: it lies at the boot sector's mirror cluster, k
-    // records on (k below four, or below the records of a cluster), and names
-    // k in its header (a record in the NTFS 3.0 layout names none).
-    static bool IsMirrorCopy(CNtfsVolume& volume, uint64_t position, bool hasNumberField, uint32_t headerNumber);
     // The deep scan's row of a record at `position` (DeepRowIds).
     void InsertInfoDeep(CNtfsVolume& volume, const NtfsFileInfo& info, uint16_t recordFlags,
                         uint64_t position, bool hasNumberField);

@@ -142,10 +142,11 @@ TEST(NtfsScanMap, EveryEntryAtItsPath) {
     }
 }
 
-// The mirror's copies of the table's first records are no files: the deep
-// scan lists no row of them, whether record 1 maps the mirror or, unreadable,
-// leaves the boot sector to say where it lies. The table has one row, its own.
-TEST(NtfsScanMap, MirrorCopiesAreNoRows) {
+// The mirror's copy of record 0 is record 0's, as every copy goes by its
+// record's number: also where record 1 cannot be read to map the mirror and
+// the boot sector alone says where it lies. No $MFT under another id (in the
+// lost-files folder).
+TEST(NtfsScanMap, MirrorsCopyOfRecordZeroIsRowZero) {
     for (const Volume* v : {&kOdd, &kMany, &kManyNoMirror}) {
         SCOPED_TRACE(std::string(1, v->drive));
         Recorder r;
@@ -153,12 +154,11 @@ TEST(NtfsScanMap, MirrorCopiesAreNoRows) {
         CNtfsVolume* volume = GetNtfsVolume(v->drive, false);
         ASSERT_NE(volume, nullptr);
         const CNtfsBootSector& g = volume->BootSector();
-        const uint64_t first = RecordPositionOfOffset(g.mirrorLcn << g.clusterShift, g.recordShift);
-        EXPECT_NE(first, volume->TableRecordPosition());
-        EXPECT_EQ(CountRows(v->drive, "record>=" + std::to_string(first) + " and record<" + std::to_string(first + 4)),
-                  0);
-        EXPECT_EQ(CountRows(v->drive, "fn='$MFT'"), 1);
-        EXPECT_EQ(CountRows(v->drive, "fn='$MFT' and id=0 and isDeleted=0"), 1);
+        const uint64_t copy = RecordPositionOfOffset(g.mirrorLcn << g.clusterShift, g.recordShift);
+        ASSERT_NE(copy, volume->TableRecordPosition());
+        EXPECT_EQ(CountRows(v->drive, "record=" + std::to_string(copy) + " and id=0 and pid=5 and fn='$MFT'"), 1);
+        EXPECT_EQ(CountRows(v->drive, "fn='$MFT' and (id<>0 or pid<>5)"), 0);
+        EXPECT_EQ(CountRows(v->drive, "fn='$MFTMirr' and (id<>1 or pid<>5)"), 0);
     }
 }
 
