@@ -298,7 +298,7 @@ bool CScanTable::IsOutOfMemory(const std::exception_ptr& error) {
     return false;
 }
 
-bool CScanTable::EndInsert(uint64_t rootId) {
+bool CScanTable::EndInsert(uint64_t rootId, bool orphansKeepState) {
     ++s_rowsGeneration;
     bool complete = true;
     auto attempt = [&](auto step) {
@@ -319,9 +319,9 @@ bool CScanTable::EndInsert(uint64_t rootId) {
     // that moving them updates no index entry; else the gathering looks them
     // up through the indexes.
     const bool byRowid = m_summary.UnplacedComplete();
-    if (byRowid) attempt([&] { GatherLostFiles(rootId); });
+    if (byRowid) attempt([&] { GatherLostFiles(rootId, orphansKeepState); });
     attempt([&] { CreateIndexes(); });
-    if (!byRowid) attempt([&] { GatherLostFiles(rootId); });
+    if (!byRowid) attempt([&] { GatherLostFiles(rootId, orphansKeepState); });
     attempt([&] { FinishFolderTree(rootId); });
     m_summary.Clear();
     return complete;
@@ -356,8 +356,9 @@ void CScanTable::AbortInsert() noexcept {
     }
 }
 
-void CScanTable::GatherLostFiles(uint64_t rootId) {
+void CScanTable::GatherLostFiles(uint64_t rootId, bool orphansKeepState) {
     ++s_rowsGeneration;
+    const std::string moveSet = orphansKeepState ? "UPDATE [%c] SET pid = ?" : "UPDATE [%c] SET pid = ?,isDeleted=1";
     const SqlValue root = SqlValue::UInt(rootId);
     uint64_t newId = 0;
     uint64_t newRecord = 0;
@@ -393,12 +394,12 @@ void CScanTable::GatherLostFiles(uint64_t rootId) {
         dropped = ExecuteForEach(
             "DELETE FROM [%c] WHERE (((size = 0 OR size > ?) AND isDir=0) OR attributes=0 OR id=0) AND rowid IN ",
             {largest}, rowids);
-        orphans = dropped + ExecuteForEach("UPDATE [%c] SET pid = ?,isDeleted=1 WHERE rowid IN ", {lost}, rowids);
+        orphans = dropped + ExecuteForEach((moveSet + " WHERE rowid IN ").c_str(), {lost}, rowids);
         transaction.Commit();
     } else if (m_summary.IsValid()) {
         // Orphans are the rows of the parent ids that are no folder's id: moved
         // parent by parent through the pid index.
-        CSqliteStatement move = m_db.CompileStatement(Sql("UPDATE [%c] SET pid = ?,isDeleted=1 WHERE pid = ?"));
+        CSqliteStatement move = m_db.CompileStatement(Sql((moveSet + " WHERE pid = ?").c_str()));
         for (const uint64_t pid : m_summary.pids) {
             if (pid == rootId || m_summary.folderIds.count(pid)) continue;
             move.BindAll({lost, SqlValue::UInt(pid)});
@@ -406,7 +407,7 @@ void CScanTable::GatherLostFiles(uint64_t rootId) {
         }
     } else {
         orphans = m_db.ExecDml(
-            Sql("UPDATE [%c] SET pid = ?,isDeleted=1 WHERE pid NOT IN(select id from [%c] where isDir=1) AND pid <> ?"),
+            Sql((moveSet + " WHERE pid NOT IN(select id from [%c] where isDir=1) AND pid <> ?").c_str()),
             {lost, root});
     }
     if (!m_summary.UnplacedComplete()) {

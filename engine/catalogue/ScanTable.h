@@ -99,7 +99,8 @@ public:
     // runs out of memory is left undone (rolled back) and the ones after it are
     // still tried, so that the rows inserted before memory ran out stay listed;
     // false when any step ran out. Other errors pass to the caller.
-    bool EndInsert(uint64_t rootId);
+    // orphansKeepState: see GatherLostFiles.
+    bool EndInsert(uint64_t rootId, bool orphansKeepState = false);
     // What running out of memory raises: SQLite's SQLITE_NOMEM, or a failed
     // allocation of ours (std::bad_alloc).
     static bool IsOutOfMemory(const std::exception_ptr& error);
@@ -118,7 +119,10 @@ public:
 
     // Post-scan clean-up: orphans under the lost-files folder, then "." rows
     // removed, root children given depth 1 and their path, folder marks set.
-    void GatherLostFiles(uint64_t rootId);
+    // The gathered orphans are marked deleted, unless orphansKeepState: where
+    // each row's own deleted mark tells (an NTFS record's in-use flag), a live
+    // file whose folder was not found stays live.
+    void GatherLostFiles(uint64_t rootId, bool orphansKeepState = false);
     void FinishFolderTree(uint64_t rootId);
     // Fills path and depth of a folder's children from the folder's own row.
     void FillPaths(uint64_t folderId);

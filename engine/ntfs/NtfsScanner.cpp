@@ -102,6 +102,22 @@ uint32_t ReadablePrefix(const ByteRanges& lost, uint32_t at, uint32_t size) {
     return readable < 512 ? 0 : readable;
 }
 
+// The record-size bytes at `at`, straight from the volume; where a sector of
+// them fails, the bytes before it, cut there, when they hold all the record
+// uses (as the quick scan reads a record of the table). False when neither.
+bool ReadRecordReadable(CNtfsVolume* volume, uint64_t at, uint8_t* out) {
+    const uint32_t size = volume->BootSector().recordSize;
+    uint32_t got = 0;
+    if (volume->ReadVolume(at, out, size, &got) && got == size) return true;
+    // Through the cache, which narrows the failure to the sectors that fail.
+    ByteRanges lost;
+    const uint8_t* bytes = volume->MapReadable(at, size, &lost);
+    const uint32_t readable = bytes ? ReadablePrefix(lost, 0, size) : 0;
+    if (readable) std::memcpy(out, bytes, readable);
+    volume->TrimCache(CVolumeDevice::kCachedBlocks);
+    return readable && (readable == size || ntfsbytes::CutUnreadable(out, readable, size));
+}
+
 
 }  // namespace
 
@@ -117,7 +133,9 @@ void CNtfsScanner::BeginScan(const CVolumeDevice& volume) {
     m_table.BeginInsert();
 }
 
-bool CNtfsScanner::EndScan() { return m_table.EndInsert(kRootId); }
+// A record's in-use flag tells whether its file is live, wherever its row is
+// listed: the live files of a folder whose record cannot be read stay live.
+bool CNtfsScanner::EndScan() { return m_table.EndInsert(kRootId, true); }
 
 void CNtfsScanner::InsertInfo(const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id) {
     const uint64_t parent = info.parentReference;
@@ -141,8 +159,11 @@ void CNtfsScanner::InsertUnique(const NtfsFileInfo& info, uint16_t recordFlags, 
 
 void CNtfsScanner::InsertInfo(const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id,
                               uint64_t pid) {
+    // A record the table does not number is no file of this volume's table,
+    // whatever its flags say (a stale copy, a record of a stored image).
+    const bool deleted = !(recordFlags & CMftRecord::kFlagInUse) || pid == kUnnumberedParent;
     m_table.InsertRow(info.name, info.size, info.created, info.modified, info.accessed, info.flags, id, pid,
-                      !(recordFlags & CMftRecord::kFlagInUse), (recordFlags & CMftRecord::kFlagDirectory) != 0,
+                      deleted, (recordFlags & CMftRecord::kFlagDirectory) != 0,
                       position, uint64_t(info.firstSector));
 }
 
@@ -196,9 +217,13 @@ bool CNtfsScanner::DeepRowIds(CNtfsVolume& volume, uint64_t position, bool hasNu
 
 bool CNtfsScanner::IsTablePlace(CNtfsVolume& volume, uint64_t position) {
     const CNtfsBootSector& g = volume.BootSector();
+    const uint64_t mostLcn = (~uint64_t(0) >> 2) >> g.clusterShift;
+    // The mirror's first record is record 0's copy also where record 1 cannot
+    // be read to map the mirror: the boot sector names its cluster.
     return position == volume.TableRecordPosition() ||
-           (g.mftLcn <= (~uint64_t(0) >> 2) >> g.clusterShift &&
-            position == RecordPositionOfOffset(g.mftLcn << g.clusterShift, g.recordShift));
+           (g.mftLcn <= mostLcn && position == RecordPositionOfOffset(g.mftLcn << g.clusterShift, g.recordShift)) ||
+           (g.mirrorLcn != 0 && g.mirrorLcn <= mostLcn &&
+            position == RecordPositionOfOffset(g.mirrorLcn << g.clusterShift, g.recordShift));
 }
 
 void CNtfsScanner::InsertInfoDeep(CNtfsVolume& volume, const NtfsFileInfo& info, uint16_t recordFlags,
@@ -574,18 +599,22 @@ void CNtfsScanner::DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every,
                 const uint32_t readable = ReadablePrefix(lost, uint32_t(k << g.recordShift), g.recordSize);
                 if (readable < g.recordSize && !ntfsbytes::CutUnreadable(raw.data(), readable, g.recordSize))
                     continue;
-            } else if (!volume->CopySplitRecord(at, raw.data())) {
+            } else if (!volume->CopySplitRecord(at, raw.data()) || !ntfsbytes::WholeRecord(raw.data(), g.recordSize)) {
                 // A record of the table that ends in another run is read
-                // through the runs; anywhere else the bytes from its first
-                // byte on are it, from the window or, where it reaches past
-                // the window, straight from the volume (its own bytes: a
-                // cache block read here would be read again by the window).
+                // through the runs, where they make it whole: a run that no
+                // record bears out or contradicts (the first record it places
+                // lies where no record does, as where a torn stride of record 0
+                // gave it its clusters) need not hold the rest of it, which
+                // is then looked for as for a record no map places whole.
+                // Anywhere else the bytes from its first byte on are it, from
+                // the window or, where it reaches past the window, straight
+                // from the volume (its own bytes: a cache block read here
+                // would be read again by the window).
                 const uint8_t* whole = window.Bytes(at, g.recordSize);
                 if (whole) {
                     std::memcpy(raw.data(), whole, g.recordSize);
-                } else {
-                    uint32_t got = 0;
-                    if (!volume->ReadVolume(at, raw.data(), g.recordSize, &got) || got != g.recordSize) continue;
+                } else if (!ReadRecordReadable(volume, at, raw.data())) {
+                    continue;
                 }
                 if (ntfsbytes::HasRecordNumberField(raw.data()))
                     m_halves.Numbered(ntfsbytes::RecordNumber(raw.data()), at);

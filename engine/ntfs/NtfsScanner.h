@@ -136,7 +136,8 @@ private:
     void AddListedExtension(CNtfsVolume& volume, const NtfsScanRow& row, uint64_t position,
                             bool hasNumberField);
     // Whether `position` is where the table's own record lies: the table's
-    // first cluster, or the copy the table was mapped from.
+    // first cluster, the copy the table was mapped from, or the mirror's
+    // first cluster (the boot sector's), where its copy lies.
     static bool IsTablePlace(CNtfsVolume& volume, uint64_t position);
     // The deep scan's row of a record at `position` (DeepRowIds).
     void InsertInfoDeep(CNtfsVolume& volume, const NtfsFileInfo& info, uint16_t recordFlags,

@@ -175,6 +175,34 @@ TEST(ScanTable, LostFilesRules) {
   }
 }
 
+// Where the rows' own deleted marks tell (NTFS: a record's in-use flag), a
+// live orphan stays live under the lost-files folder and a deleted one stays
+// deleted; else every orphan is marked deleted. Both ways of the clean-up.
+TEST(ScanTable, OrphansKeepTheirStateWhereAsked) {
+    for (const bool endInsert : {false, true}) {
+        for (const bool keep : {false, true}) {
+            SCOPED_TRACE(std::string(endInsert ? "EndInsert" : "GatherLostFiles") + (keep ? ", kept" : ", marked"));
+            CScanTable table;
+            InsertEntries(table, kDrive,
+                          {Folder(L"docs", 20, kNtfsRoot), File(L"live.txt", 21, 900),
+                           File(L"gone.txt", 22, 900, 10, true), Folder(L"livedir", 23, 901),
+                           File(L"inner.txt", 24, 23)});
+            if (endInsert) {
+                EXPECT_TRUE(table.EndInsert(kNtfsRoot, keep));
+            } else {
+                table.CommitInsert();
+                table.GatherLostFiles(kNtfsRoot, keep);
+                table.FinishFolderTree(kNtfsRoot);
+            }
+            const std::string lost = "pid=" + std::to_string(902);
+            EXPECT_EQ(Count(kDrive, lost + " and fn='live.txt' and isDeleted=" + (keep ? "0" : "1")), 1);
+            EXPECT_EQ(Count(kDrive, lost + " and fn='gone.txt' and isDeleted=1"), 1);
+            EXPECT_EQ(Count(kDrive, lost + " and fn='livedir' and isDeleted" + (keep ? "=0" : "=1")), 1);
+            EXPECT_EQ(Count(kDrive, "pid=23 and fn='inner.txt' and isDeleted=0"), 1);
+        }
+    }
+}
+
 // More orphans and marked folders than one statement takes: every one is
 // handled, whichever statement slice it falls in.
 TEST(ScanTable, ManyOrphansAndMarkedFolders) {

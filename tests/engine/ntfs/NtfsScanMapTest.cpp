@@ -30,6 +30,9 @@
 //                                an older record 0 (fewer runs), torn alike
 //   L: ntfs-map/odd-cut.img      both copies' runs end inside a record whose name
 //                                reaches past its first sector
+//   M: ntfs-map/odd-astray.img   in both copies, the run after that record's first
+//                                half pointed at file data (no FILE record there)
+//   Z: ntfs-map/many-nomirror.img record 1 (the mirror's own record) without its magic
 // Sleuth Kit's listing of the sound volume (fls -r -p) is the truth: every row
 // must carry a name fls lists at the row's number.
 #include <gtest/gtest.h>
@@ -40,6 +43,7 @@
 #include <string>
 
 #include "Fixtures.h"
+#include "NtfsVolume.h"
 #include "RecoverSupport.h"
 #include "ScanSupport.h"
 #include "ScanTable.h"
@@ -62,7 +66,8 @@ const Volume kOdd{'O', "ntfs-map/odd.fls.tsv"}, kOddTorn{'P', "ntfs-map/odd.fls.
     kOddNumber{'E', "ntfs-map/odd.fls.tsv"}, kManyNumber{'F', "ntfs-map/many.fls.tsv"},
     kOddRenumber{'G', "ntfs-map/odd.fls.tsv"}, kManyRenumber{'H', "ntfs-map/many.fls.tsv"},
     kOddRival{'I', "ntfs-map/odd.fls.tsv"}, kManyRival{'J', "ntfs-map/many.fls.tsv"},
-    kOddOlder{'K', "ntfs-map/odd.fls.tsv"}, kOddCut{'L', "ntfs-map/odd.fls.tsv"};
+    kOddOlder{'K', "ntfs-map/odd.fls.tsv"}, kOddCut{'L', "ntfs-map/odd.fls.tsv"},
+    kOddAstray{'M', "ntfs-map/odd.fls.tsv"}, kManyNoMirror{'Z', "ntfs-map/many.fls.tsv"};
 
 struct Case {
     const Volume* volume;
@@ -78,7 +83,8 @@ TEST(NtfsScanMap, NoRowUnderAnotherRecordsNumber) {
     const Case cases[] = {{&kOdd, false},       {&kOdd, true},        {&kOddTorn, false},  {&kOddTorn, true},
                           {&kOddShift, false},  {&kOddShift2, false}, {&kOddBait, true},   {&kMany, false},
                           {&kManyTorn, false},  {&kManyTorn, true},   {&kManyShift, false}, {&kManyShift2, false},
-                          {&kOddTorn0, false},  {&kOddFirst, false},  {&kOddJump, false}, {&kOddJump, true}};
+                          {&kOddTorn0, false},  {&kOddFirst, false},  {&kOddJump, false}, {&kOddJump, true},
+                          {&kOddAstray, false}, {&kOddAstray, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(Describe(c));
         Recorder r;
@@ -106,7 +112,8 @@ TEST(NtfsScanMap, NoRowUnderAnotherRecordsNumber) {
 // - without a map of the table (or beyond what a torn record 0 maps, also
 //   for the record inside which the map ends), the deep scan finds a
 //   straddling record's second half where the table's numbering puts it, no
-//   name spliced from a foreign sector.
+//   name spliced from a foreign sector; so also where the run it ends in
+//   lies where no record does (nothing proves or contradicts that run).
 TEST(NtfsScanMap, EveryEntryAtItsPath) {
     std::ifstream in(fixtures::Path("ntfs-map/odd-bait.count"));
     size_t baited = 0;
@@ -119,7 +126,7 @@ TEST(NtfsScanMap, EveryEntryAtItsPath) {
                           {&kManyRenumber, true},  {&kOddRival, false},    {&kOddRival, true},
                           {&kManyRival, false},    {&kManyRival, true},    {&kOddOlder, false},
                           {&kOddOlder, true},      {&kOddBait, true},      {&kOddTorn, true},
-                          {&kOddCut, true}};
+                          {&kOddCut, true},        {&kOddAstray, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(Describe(c));
         const auto fls = FlsEntries(c.volume->fls, c.volume->drive);
@@ -132,6 +139,26 @@ TEST(NtfsScanMap, EveryEntryAtItsPath) {
         EXPECT_EQ(seen.wrong, 0u) << seen.examples;
         std::string examples;
         EXPECT_EQ(RowsUnderWrongNumber(c.volume->drive, c.volume->fls, &examples), 0u) << examples;
+    }
+}
+
+// The mirror's copy of record 0 is record 0's, as every copy goes by its
+// record's number: also where record 1 cannot be read to map the mirror and
+// the boot sector alone says where it lies. No $MFT under another id (in the
+// lost-files folder).
+TEST(NtfsScanMap, MirrorsCopyOfRecordZeroIsRowZero) {
+    for (const Volume* v : {&kOdd, &kMany, &kManyNoMirror}) {
+        SCOPED_TRACE(std::string(1, v->drive));
+        Recorder r;
+        ASSERT_TRUE(r.Scan(v->drive, true));
+        CNtfsVolume* volume = GetNtfsVolume(v->drive, false);
+        ASSERT_NE(volume, nullptr);
+        const CNtfsBootSector& g = volume->BootSector();
+        const uint64_t copy = RecordPositionOfOffset(g.mirrorLcn << g.clusterShift, g.recordShift);
+        ASSERT_NE(copy, volume->TableRecordPosition());
+        EXPECT_EQ(CountRows(v->drive, "record=" + std::to_string(copy) + " and id=0 and pid=5 and fn='$MFT'"), 1);
+        EXPECT_EQ(CountRows(v->drive, "fn='$MFT' and (id<>0 or pid<>5)"), 0);
+        EXPECT_EQ(CountRows(v->drive, "fn='$MFTMirr' and (id<>1 or pid<>5)"), 0);
     }
 }
 
