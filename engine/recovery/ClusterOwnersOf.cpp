@@ -31,10 +31,20 @@ uint64_t CreatedOf(const CScannedIdentity* identity, uint64_t record, uint64_t c
     return bytes ? created + bytes[FatDirEntry::kCreateTenthsOffset] * kFileTimeUnitsPer10Ms : created;
 }
 
-// The columns every query below reads, in this order.
-constexpr char kColumns[] = "id,size,isDir,created,modified,attributes,record";
+// The cluster a file's data begin at, as its first sector gives it (what
+// the reading of its data starts from); 0 where none.
+uint32_t DataClusterOf(const CFat32BootSector& boot, uint64_t firstSector) {
+    if (firstSector < boot.firstDataSector || boot.sectorsPerCluster == 0) return 0;
+    const uint64_t cluster = (firstSector - boot.firstDataSector) / boot.sectorsPerCluster + 2;
+    return cluster <= UINT32_MAX ? static_cast<uint32_t>(cluster) : 0;
+}
 
-CClusterOwners::Row RowAt(CSqliteStatement& q, const CScannedIdentity* identity, bool* valid) {
+// The columns every query below reads, in this order.
+constexpr char kColumns[] = "id,size,isDir,created,modified,attributes,record,firSector";
+
+// A folder is its first cluster (its id); a file, its data.
+CClusterOwners::Row RowAt(CSqliteStatement& q, const CFat32BootSector& boot, const CScannedIdentity* identity,
+                          bool* valid) {
     CClusterOwners::Row row;
     const uint64_t id = static_cast<uint64_t>(q.GetInt64(0));
     const uint64_t size = static_cast<uint64_t>(q.GetInt64(1));
@@ -42,8 +52,9 @@ CClusterOwners::Row RowAt(CSqliteStatement& q, const CScannedIdentity* identity,
     row.modified = static_cast<uint64_t>(q.GetInt64(4));
     row.attributes = static_cast<uint32_t>(q.GetInt64(5));
     row.created = CreatedOf(identity, static_cast<uint64_t>(q.GetInt64(6)), static_cast<uint64_t>(q.GetInt64(3)));
-    *valid = id >= 2 && id <= UINT32_MAX && (row.folder || size <= UINT32_MAX);
-    row.first = static_cast<uint32_t>(id);
+    row.first = row.folder ? (id <= UINT32_MAX ? static_cast<uint32_t>(id) : 0)
+                           : DataClusterOf(boot, static_cast<uint64_t>(q.GetInt64(7)));
+    *valid = row.first >= 2 && (row.folder || size <= UINT32_MAX);
     row.size = row.folder ? 0 : static_cast<uint32_t>(size);
     return row;
 }
@@ -53,8 +64,9 @@ CClusterOwners::Row RowAt(CSqliteStatement& q, const CScannedIdentity* identity,
 // holding deleted entries, are live), and every other row. A folder's id is
 // its first cluster. Each folder is entered once, so a folder that is its own
 // ancestor on a damaged volume ends the walk.
-void ReadRows(char drive, uint32_t root, std::vector<CClusterOwners::Row>* live,
+void ReadRows(char drive, const CFat32BootSector& boot, std::vector<CClusterOwners::Row>* live,
               std::vector<CClusterOwners::Row>* outside) {
+    const uint32_t root = boot.rootCluster;
     const CScannedIdentity* identity = ScannedIdentityOf(drive);
     CClusterOwners::Row rootRow;
     rootRow.first = root;
@@ -72,9 +84,10 @@ void ReadRows(char drive, uint32_t root, std::vector<CClusterOwners::Row>* live,
         children.BindInt64(1, static_cast<int64_t>(folder));
         while (children.Step()) {
             bool valid = false;
-            const CClusterOwners::Row row = RowAt(children, identity, &valid);
+            const CClusterOwners::Row row = RowAt(children, boot, identity, &valid);
+            const uint64_t id = static_cast<uint64_t>(children.GetInt64(0));
+            if (row.folder && id >= 2 && id <= UINT32_MAX && entered.insert(id).second) folders.push_back(id);
             if (!valid) continue;
-            if (row.folder && entered.insert(row.first).second) folders.push_back(row.first);
             live->push_back(row);
             const uint64_t record = static_cast<uint64_t>(children.GetInt64(6));
             if (record != 0) liveRecords.push_back(record);
@@ -88,7 +101,7 @@ void ReadRows(char drive, uint32_t root, std::vector<CClusterOwners::Row>* live,
         const uint64_t record = static_cast<uint64_t>(all.GetInt64(6));
         if (record != 0 && std::binary_search(liveRecords.begin(), liveRecords.end(), record)) continue;
         bool valid = false;
-        const CClusterOwners::Row row = RowAt(all, identity, &valid);
+        const CClusterOwners::Row row = RowAt(all, boot, identity, &valid);
         if (valid && (row.folder || row.size != 0)) outside->push_back(row);
     }
 }
@@ -97,7 +110,7 @@ std::unique_ptr<CClusterOwners> Build(char drive, CFat32Volume* volume) {
     std::unique_ptr<CClusterOwners> owners(new CClusterOwners);
     try {
         std::vector<CClusterOwners::Row> live, outside;
-        ReadRows(drive, volume->BootSector().rootCluster, &live, &outside);
+        ReadRows(drive, volume->BootSector(), &live, &outside);
         owners->Build(volume, std::move(live), outside);
     } catch (...) {
         return nullptr;
@@ -122,10 +135,10 @@ const CClusterOwners* ClusterOwnersOf(char drive, CFat32Volume* volume, std::uni
     return kept.owners.get();
 }
 
-CClusterOwners::Row OwnerRowOf(char drive, const FatEntryInfo& entry) {
+CClusterOwners::Row OwnerRowOf(char drive, const CFat32Volume& volume, const FatEntryInfo& entry) {
     CClusterOwners::Row row;
     row.folder = (entry.attributes & kFolderBit) != 0;
-    row.first = entry.id <= UINT32_MAX ? static_cast<uint32_t>(entry.id) : 0;
+    row.first = row.folder ? entry.id : DataClusterOf(volume.BootSector(), entry.firSector);
     row.size = row.folder || entry.size > UINT32_MAX ? 0 : static_cast<uint32_t>(entry.size);
     row.created = CreatedOf(ScannedIdentityOf(drive), entry.record, entry.created);
     row.modified = entry.modified;

@@ -22,6 +22,8 @@ struct FatEntryInfo;
 // read.
 const CClusterOwners* ClusterOwnersOf(char drive, CFat32Volume* volume, std::unique_ptr<CClusterOwners>* uncached);
 
-// The row as the rule weighs it: its stamps from the catalogue, the creation
-// stamp's 10-ms byte from the entry the scan kept for it.
-CClusterOwners::Row OwnerRowOf(char drive, const FatEntryInfo& entry);
+// The row as the rule weighs it: a file by the cluster its first sector
+// gives (where its data are read from), a folder by its id; its stamps from
+// the catalogue, the creation stamp's 10-ms byte from the entry the scan kept
+// for it.
+CClusterOwners::Row OwnerRowOf(char drive, const CFat32Volume& volume, const FatEntryInfo& entry);
