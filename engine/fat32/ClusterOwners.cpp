@@ -70,6 +70,27 @@ std::vector<CClusterOwners::Run> CClusterOwners::Walk(CClusterChain& chain, CFat
     return runs;
 }
 
+std::vector<CClusterOwners::Run> CClusterOwners::LeftByFat(CClusterChain& chain, const std::vector<Run>& runs,
+                                                           uint32_t chainLength, bool ownChain, uint64_t* count) {
+    std::vector<Run> left;
+    *count = 0;
+    uint32_t index = 0;  // of the cluster among those read
+    for (const Run& run : runs) {
+        for (uint32_t i = 0; i < run.count; ++i, ++index) {
+            const uint32_t cluster = run.first + i;
+            uint32_t link = 0;
+            const bool free = index < chainLength ? ownChain : chain.FatLink(cluster, &link) && link == 0;
+            if (!free) continue;
+            ++*count;
+            if (!left.empty() && cluster - left.back().first == left.back().count)
+                ++left.back().count;
+            else
+                left.push_back({cluster, 1});
+        }
+    }
+    return left;
+}
+
 void CClusterOwners::Build(CFat32Volume* volume, std::vector<Row> liveTree, const std::vector<Row>& outside) {
     std::vector<CLiveClusterMap::LiveEntry> entries;
     entries.reserve(liveTree.size());
@@ -91,7 +112,9 @@ void CClusterOwners::Build(CFat32Volume* volume, std::vector<Row> liveTree, cons
     for (size_t i = 0; i < m_files.size(); ++i)
         rank[i] = i > 0 && !WrittenBefore(m_files[i - 1], m_files[i]) ? rank[i - 1] : static_cast<uint32_t>(i);
 
-    // Each file's claim: the clusters read for it (a folder's, its first).
+    // Each file's claim: the clusters read for it (a folder's, its first)
+    // that the FAT leaves to it: a row does not claim what the FAT shows is
+    // another file's.
     struct Edge {
         uint32_t at;
         bool opens;
@@ -106,7 +129,9 @@ void CClusterOwners::Build(CFat32Volume* volume, std::vector<Row> liveTree, cons
         const uint32_t count = r.folder ? 1 : ClustersOf(r.size, bytesPerCluster);
         uint32_t chainLength = 0;
         bool ownChain = false, firstFree = false;
-        for (const Run& run : Walk(chain, volume, r.first, count, &chainLength, &ownChain, &firstFree)) {
+        const std::vector<Run> runs = Walk(chain, volume, r.first, count, &chainLength, &ownChain, &firstFree);
+        uint64_t left = 0;
+        for (const Run& run : LeftByFat(chain, runs, chainLength, ownChain, &left)) {
             edges.push_back({run.first, true, static_cast<uint32_t>(i)});
             edges.push_back({run.first + run.count, false, static_cast<uint32_t>(i)});
         }
@@ -179,24 +204,23 @@ CClusterOwners::Weighed CClusterOwners::Weigh(CFat32Volume* volume, const Row& r
             for (uint32_t i = 0; i < run.count && weighed.own; ++i) weighed.own = !m_live.Shared(run.first + i);
         return weighed;
     }
+    // Along the chain the FAT holds, the clusters are this file's only where
+    // the chain is its own; past it, only where the FAT reads 0.
+    uint64_t read = 0, left = 0;
+    for (const Run& run : runs) read += run.count;
+    LeftByFat(chain, runs, chainLength, ownChain, &left);
+    if (left != read) {
+        weighed.own = false;
+        return weighed;
+    }
     const uint32_t file = FileOf(row);
-    uint32_t index = 0;  // of the cluster among those read
     for (const Run& run : runs) {
         if (file != kNobody && !OwnsByClaims(file, run)) {
             weighed.own = false;
             return weighed;
         }
-        for (uint32_t i = 0; i < run.count; ++i, ++index) {
-            const uint32_t cluster = run.first + i;
-            if (m_live.Held(cluster)) {
-                weighed.own = false;
-                return weighed;
-            }
-            // Along the chain the FAT holds, the clusters are this file's only
-            // where the chain is its own; past it, only where the FAT reads 0.
-            uint32_t link = 0;
-            const bool free = index < chainLength ? ownChain : chain.FatLink(cluster, &link) && link == 0;
-            if (!free) {
+        for (uint32_t i = 0; i < run.count; ++i) {
+            if (m_live.Held(run.first + i)) {
                 weighed.own = false;
                 return weighed;
             }

@@ -17,7 +17,8 @@
 //     exemption is a row's own unfreed chain: from its first cluster, exactly
 //     as many clusters as its size takes, ended by an end mark;
 //   - every row outside the live tree (deleted rows, the deep scan's orphans),
-//     on the clusters read for it: where two files' rows claim a cluster, the
+//     on the clusters read for it that the FAT leaves to it (its own chain,
+//     or clusters the FAT reads 0 for): where two files' rows claim a cluster, the
 //     one written later (by its creation stamp, then its write stamp) owns it
 //     and the older loses it; where the stamps are alike, neither owns it.
 // The bytes of a cluster a row does not own are another file's, or may be.
@@ -100,6 +101,11 @@ private:
     // *firstFree whether the FAT reads 0 for the first cluster.
     static std::vector<Run> Walk(CClusterChain& chain, CFat32Volume* volume, uint32_t first, uint32_t count,
                                  uint32_t* chainLength, bool* ownChain, bool* firstFree);
+    // The clusters of `runs` (a walk's) the FAT in use leaves to the file:
+    // along its chain only where the chain is its own, past it only where the
+    // FAT reads 0 (not where it cannot be read). *count gets how many.
+    static std::vector<Run> LeftByFat(CClusterChain& chain, const std::vector<Run>& runs, uint32_t chainLength,
+                                      bool ownChain, uint64_t* count);
     bool IsLiveEntry(const Row& row) const;
     // The index of the row's file among m_files; kNobody where it claims nothing.
     uint32_t FileOf(const Row& row) const;

@@ -132,7 +132,7 @@ uint64_t FailedReads() {
 
 TEST(Fat32Owners, ADeletedFileIsSoundOnlyWhereItsClustersHoldItsOwnBytes) {
     const std::vector<Truth> truth = ReadTruth();
-    ASSERT_GE(truth.size(), 14u);
+    ASSERT_GE(truth.size(), 16u);
     std::string fail;
     std::ifstream failing(fixtures::Path("fatowner/owners.fail"));
     ASSERT_TRUE(std::getline(failing, fail));
@@ -188,14 +188,15 @@ TEST(Fat32Owners, ADeletedFileIsSoundOnlyWhereItsClustersHoldItsOwnBytes) {
                     }
                 }
             }
-            // Every deleted row lies in a folder both scans read; the file of
-            // the folder whose entry is damaged only a deep scan finds.
-            if (want.deleted || want.folder != "/DMG" || deep) {
+            // Every deleted row lies in a live folder both scans read; the
+            // files of a folder whose entry is damaged or marked deleted only
+            // a deep scan is sure to find.
+            if (deep || (want.folder != "/DMG" && want.folder != "/X")) {
                 EXPECT_GE(found, 1) << "not listed";
             }
             met += found != 0;
         }
-        EXPECT_GE(met, deep ? 14 : 13);
+        EXPECT_GE(met, deep ? 16 : 13);
     }
     unsetenv("YOL_FAIL_READS");
 }
