@@ -56,11 +56,19 @@ bool CClusterChain::WindowHolds(uint32_t cluster) const {
 }
 
 void CClusterChain::Begin(CFat32Volume* volume, uint32_t firstCluster, uint32_t clusterEnd) {
+    const bool sameVolume = volume == m_volume;
     m_volume = volume;
     m_clusterCount = clusterEnd;
     m_bytesPerCluster = volume->BootSector().bytesPerCluster;
     m_visited.Clear();
     m_visited.Add(firstCluster);
+    // A window of the same volume's FAT read for this walk's first cluster
+    // (by the weighing of its owners) serves again, its second FAT's too
+    // where the walk compares them.
+    if (sameVolume && WindowHolds(firstCluster) && (!m_checkMirror || m_mirrorWindow)) {
+        m_currentCluster = firstCluster;
+        return;
+    }
     LoadFatWindow(firstCluster);
 }
 

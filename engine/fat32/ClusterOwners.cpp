@@ -180,13 +180,16 @@ bool CClusterOwners::OwnsByClaims(uint32_t file, const Run& run) const {
     return true;
 }
 
+CClusterOwners::Weighed CClusterOwners::Weigh(CFat32Volume* volume, const Row& row, bool listedLive) const {
+    CClusterChain chain;
+    return Weigh(volume, row, listedLive, chain);
+}
+
 CClusterOwners::Weighed CClusterOwners::Weigh(CFat32Volume* volume, const Row& row, bool listedLive,
-                                              bool alone) const {
+                                              CClusterChain& chain) const {
     Weighed weighed;
     weighed.live = listedLive;
     if (!volume || row.folder || row.size == 0 || volume->BootSector().bytesPerCluster == 0) return weighed;
-    CClusterChain chain;
-    if (alone) chain.ReadAlone();
     uint32_t chainLength = 0;
     bool ownChain = false, firstFree = false;
     const std::vector<Run> runs =

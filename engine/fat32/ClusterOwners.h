@@ -70,9 +70,12 @@ public:
     // file: a row a format or a deletion left where no live folder leads is
     // read as a deleted file is), and whether every cluster read for it (the
     // clusters CClusterChain::ReadFileData reads: along the chain, then on
-    // along the disk) is its own by the rule above. `alone` reads the FAT
-    // past the cache, as the read of one file by itself does.
-    Weighed Weigh(CFat32Volume* volume, const Row& row, bool listedLive, bool alone = false) const;
+    // along the disk) is its own by the rule above. The FAT is read through
+    // `chain` (set to read alone or not by its owner), whose window the
+    // reading of the file's data that follows takes up where it holds the
+    // file's first cluster.
+    Weighed Weigh(CFat32Volume* volume, const Row& row, bool listedLive, CClusterChain& chain) const;
+    Weighed Weigh(CFat32Volume* volume, const Row& row, bool listedLive) const;
 
     const CLiveClusterMap& LiveChains() const { return m_live; }
     // The memory the claims take.

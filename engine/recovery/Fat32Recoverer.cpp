@@ -62,10 +62,10 @@ bool CFat32Recoverer::ReadData(const FatEntryInfo& entry, DataChunkCallback call
         uncached->Build(m_volume, {}, {});
         owners = uncached.get();
     }
-    const CClusterOwners::Weighed weighed =
-        owners->Weigh(m_volume, OwnerRowOf(m_drive, *m_volume, entry), !entry.isDeleted, m_alone);
     CClusterChain chain;
     if (m_alone) chain.ReadAlone();
+    const CClusterOwners::Weighed weighed =
+        owners->Weigh(m_volume, OwnerRowOf(m_drive, *m_volume, entry), !entry.isDeleted, chain);
     const bool read = chain.ReadFileData(m_volume, entry.firSector, static_cast<uint32_t>(entry.size), callback,
                                          context, weighed.live);
     if (chain.State() == FileDataState::kSound && !weighed.own) {
