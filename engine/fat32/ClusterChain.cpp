@@ -4,7 +4,6 @@
 
 #include "Fat32Volume.h"
 #include "FatBuffer.h"
-#include "LiveClusterMap.h"
 #include "VolumeDevice.h"
 
 namespace {
@@ -57,11 +56,19 @@ bool CClusterChain::WindowHolds(uint32_t cluster) const {
 }
 
 void CClusterChain::Begin(CFat32Volume* volume, uint32_t firstCluster, uint32_t clusterEnd) {
+    const bool sameVolume = volume == m_volume;
     m_volume = volume;
     m_clusterCount = clusterEnd;
     m_bytesPerCluster = volume->BootSector().bytesPerCluster;
     m_visited.Clear();
     m_visited.Add(firstCluster);
+    // A window of the same volume's FAT read for this walk's first cluster
+    // (by the weighing of its owners) serves again, its second FAT's too
+    // where the walk compares them.
+    if (sameVolume && WindowHolds(firstCluster) && (!m_checkMirror || m_mirrorWindow)) {
+        m_currentCluster = firstCluster;
+        return;
+    }
     LoadFatWindow(firstCluster);
 }
 
@@ -70,6 +77,14 @@ bool CClusterChain::Start(CFat32Volume* volume, uint32_t firstCluster) {
     m_checkMirror = false;
     if (firstCluster > volume->BootSector().clusterCount) return false;
     Begin(volume, firstCluster, volume->BootSector().clusterCount);
+    return true;
+}
+
+bool CClusterChain::StartInData(CFat32Volume* volume, uint32_t firstCluster) {
+    if (!volume) return false;
+    m_checkMirror = false;
+    if (firstCluster >= volume->DataClusterEnd()) return false;
+    Begin(volume, firstCluster, volume->DataClusterEnd());
     return true;
 }
 
@@ -124,30 +139,6 @@ bool CClusterChain::FatLink(uint32_t cluster, uint32_t* link) {
     if (!WindowHolds(cluster) || RangesMeet(m_fatLost, at, 4) || !m_fatWindow->ReadU32At(at, &value)) return false;
     *link = value & kLinkMask;
     return true;
-}
-
-bool CClusterChain::InUse(uint32_t cluster) {
-    uint32_t link = 0;
-    return FatLink(cluster, &link) && link != 0;
-}
-
-bool CClusterChain::FreeInFat(uint32_t cluster) {
-    uint32_t link = 0;
-    return FatLink(cluster, &link) && link == 0;
-}
-
-void CClusterChain::WeighOwner(uint32_t cluster, bool live) {
-    if (m_state != FileDataState::kSound) return;
-    // A cluster counts against a file only where a live file holds it that is
-    // not this file: two live chains there, or one for a file outside the
-    // live tree. Without the live chains, a deleted file owns nothing: a
-    // cluster the FAT gives to anyone holds another file's bytes.
-    bool taken = false;
-    if (m_liveChains)
-        taken = m_liveChains->Shared(cluster) || (!m_liveEntry && m_liveChains->Held(cluster));
-    else
-        taken = !live && InUse(cluster);
-    if (taken) m_state = FileDataState::kDamaged;
 }
 
 bool CClusterChain::Hand(const uint8_t* data, uint32_t length, DataChunkCallback callback, void* context) {
@@ -225,16 +216,6 @@ bool CClusterChain::ReadFileData(CFat32Volume* volume, uint64_t firstSector, uin
     const uint32_t first = static_cast<uint32_t>(index + kFirstDataCluster);
     m_checkMirror = live && boot.fatCount >= 2 && boot.fatsMirrored;
     Begin(volume, first, end);
-    const bool weighOwners = m_weighOwners;
-    m_weighOwners = false;
-    m_liveEntry = weighOwners && m_liveChains && m_liveChains->IsLiveEntry(first, size);
-    // Rows outside the live tree whose chain the FAT no longer holds (a
-    // quick format or a deletion cleared it): their clusters in order, as a
-    // deleted file's.
-    if (live && weighOwners && m_liveChains && !m_liveEntry && FreeInFat(first)) {
-        live = false;
-        m_checkMirror = false;
-    }
 
     // The chain may go on at any cluster of the volume (a writer that reached
     // the volume's end goes on at its start): each cluster is checked against
@@ -268,11 +249,9 @@ bool CClusterChain::ReadFileData(CFat32Volume* volume, uint64_t firstSector, uin
         return true;
     };
 
-    if (weighOwners) WeighOwner(first, live);
     uint32_t done = 1;
     uint32_t cluster = first;
     while (done < chunks && Next(cluster)) {
-        if (weighOwners) WeighOwner(cluster, live);
         if (!add(cluster)) return false;
         ++done;
     }
@@ -287,7 +266,6 @@ bool CClusterChain::ReadFileData(CFat32Volume* volume, uint64_t firstSector, uin
             break;
         }
         ++next;
-        if (weighOwners) WeighOwner(next, live);
         if (!add(next)) return false;
     }
     if (!flush()) return false;

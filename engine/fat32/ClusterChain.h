@@ -14,7 +14,6 @@
 
 class CFat32Volume;
 class CFatBuffer;
-class CLiveClusterMap;
 
 // Whether a FAT value links to a further cluster: not below 2, not the end marks
 // 0x0FFFFFF8 and 0x0FFFFFFF, not 0xFFFFFFF0 or above.
@@ -38,6 +37,9 @@ public:
     // False when the first cluster is beyond the volume's cluster count.
     bool Start(CFat32Volume* volume, uint32_t firstCluster);
     bool StartAtRoot(CFat32Volume* volume);
+    // Start bounded as ReadFileData bounds its walk: by the clusters the volume
+    // holds whole and its FAT can name. False for a first cluster past them.
+    bool StartInData(CFat32Volume* volume, uint32_t firstCluster);
     // Moves to the next cluster of the chain and stores it in `cluster`, which
     // must hold the current cluster on entry. The chain ends (false) at an end
     // mark, a link below 2 or at or beyond the cluster count (the low 28 bits of
@@ -63,22 +65,6 @@ public:
     bool ReadFileData(CFat32Volume* volume, uint64_t firstSector, uint32_t size, DataChunkCallback callback,
                       void* context, bool live = false);
     FileDataState State() const { return m_state; }
-    // Makes the next ReadFileData weigh who holds the clusters it reads: the
-    // data are damaged where two live chains of the map lead through a
-    // cluster read, and, for a file that is no entry of the live tree (see
-    // CLiveClusterMap::IsLiveEntry: its first cluster and size), where one
-    // does: those bytes are another file's. A file of the live tree owns its
-    // chain, and so does the same file under another entry. With a map, a
-    // file read as live that is no entry of the live tree and whose first
-    // cluster the FAT in use gives to no one (a folder's rows a format or a
-    // deletion left where no live folder leads) is read as a deleted file is.
-    // Without a map (null), a deleted file's data are damaged where the FAT
-    // in use gives one of its clusters to a file (a non-zero entry), a live
-    // file's never. The bytes are handed on all the same.
-    void WeighOwners(const CLiveClusterMap* liveChains) {
-        m_weighOwners = true;
-        m_liveChains = liveChains;
-    }
     // Makes the next ReadFileData read past the cache its windows of the FAT
     // and, for a file of one cluster, its data: for one file asked for by
     // itself, whose few entries and one cluster would each cost a 512 KiB
@@ -89,6 +75,10 @@ public:
     bool ReadCluster(uint32_t cluster, uint32_t length, DataChunkCallback callback, void* context);
 
     uint32_t CurrentCluster() const { return m_currentCluster; }
+    // The cluster's entry in the FAT in use (its low 28 bits); false where the
+    // entry cannot be read (its window, or the sector of it that holds it).
+    // Moves the window of the FAT: a walk goes on from CurrentCluster().
+    bool FatLink(uint32_t cluster, uint32_t* link);
 
 private:
     // Start's work with the bound of cluster numbers given.
@@ -105,17 +95,6 @@ private:
     bool EndsHere();
     // Notes whether the second FAT's entry of the current cluster says what the first's does.
     void CompareMirror(uint32_t value);
-    // The cluster's entry in the FAT in use (its low 28 bits); false where the
-    // entry cannot be read (its window, or the sector of it that holds it).
-    bool FatLink(uint32_t cluster, uint32_t* link);
-    // Whether the FAT in use gives the cluster to a file (a non-zero entry);
-    // false where its entry cannot be read.
-    bool InUse(uint32_t cluster);
-    // Whether the FAT in use reads 0 for the cluster; false where it cannot be read.
-    bool FreeInFat(uint32_t cluster);
-    // Marks the data damaged when the cluster, read for the file, is held by
-    // another file (see WeighOwners).
-    void WeighOwner(uint32_t cluster, bool live);
     void LoadFatWindow(uint32_t cluster);
     void FreeFatWindow();
     bool WindowHolds(uint32_t cluster) const;
@@ -134,9 +113,6 @@ private:
     bool m_alone = false;
     bool m_oneClusterAlone = false;  // the file ReadFileData reads fits in a cluster, and m_alone
     bool m_mirrorDiffers = false;
-    bool m_weighOwners = false;
-    const CLiveClusterMap* m_liveChains = nullptr;
-    bool m_liveEntry = false;  // the file ReadFileData reads is an entry of m_liveChains' live tree
     FileDataState m_state = FileDataState::kSound;
     CClusterSet m_visited;
     std::vector<uint8_t> m_runBuffer;

@@ -15,7 +15,6 @@ void CLiveClusterMap::Build(CFat32Volume* volume, std::vector<LiveEntry> entries
     m_anyShared = false;
     std::sort(entries.begin(), entries.end());
     entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
-    m_entries = std::move(entries);
     if (!volume) return;
     const uint32_t end = volume->DataClusterEnd();
     const size_t words = (static_cast<size_t>(end) + 63) / 64;
@@ -24,8 +23,8 @@ void CLiveClusterMap::Build(CFat32Volume* volume, std::vector<LiveEntry> entries
     // One walk per first cluster: the entries of one chain (a file and its
     // copy, sized alike or not) lead through it once.
     std::vector<uint32_t> firsts;
-    firsts.reserve(m_entries.size());
-    for (const LiveEntry& e : m_entries)
+    firsts.reserve(entries.size());
+    for (const LiveEntry& e : entries)
         if (firsts.empty() || firsts.back() != e.first) firsts.push_back(e.first);
     CClusterChain chain;
     for (const uint32_t first : firsts) {
@@ -49,9 +48,4 @@ void CLiveClusterMap::Build(CFat32Volume* volume, std::vector<LiveEntry> entries
             cluster = next;
         }
     }
-}
-
-bool CLiveClusterMap::IsLiveEntry(uint32_t first, uint64_t size) const {
-    if (size > UINT32_MAX) return false;
-    return std::binary_search(m_entries.begin(), m_entries.end(), LiveEntry{first, static_cast<uint32_t>(size)});
 }

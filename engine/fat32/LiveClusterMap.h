@@ -5,7 +5,8 @@
 // reached from the root through live folders); a file whose chain passes a
 // shared cluster cannot be told apart from the other file there, and a file
 // outside the live tree (deleted, or found by a deep scan where no live folder
-// leads) whose clusters a live chain holds finds that file's bytes there.
+// leads) whose clusters a live chain holds finds that file's bytes there (see
+// CClusterOwners, which weighs these claims with the others).
 #pragma once
 
 #include <cstddef>
@@ -35,13 +36,9 @@ public:
     // Whether a live chain leads through the cluster.
     bool Held(uint32_t cluster) const { return Test(m_held, cluster); }
     bool AnyShared() const { return m_anyShared; }
-    // Whether an entry of the live tree starts at the cluster with this size:
-    // an entry elsewhere with both (the old short entry a rename leaves, a
-    // folder's copy) is that same file, and its chain its own.
-    bool IsLiveEntry(uint32_t first, uint64_t size) const;
     // The memory the map takes.
     size_t Bytes() const {
-        return (m_held.capacity() + m_shared.capacity()) * sizeof(uint64_t) + m_entries.capacity() * sizeof(LiveEntry);
+        return (m_held.capacity() + m_shared.capacity()) * sizeof(uint64_t);
     }
 
 private:
@@ -54,6 +51,5 @@ private:
 
     std::vector<uint64_t> m_held;    // a live chain holds the cluster
     std::vector<uint64_t> m_shared;  // a second live chain holds it too
-    std::vector<LiveEntry> m_entries;  // sorted, each once
     bool m_anyShared = false;
 };

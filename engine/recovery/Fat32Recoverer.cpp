@@ -6,8 +6,7 @@
 
 #include "ClusterChain.h"
 #include "FatBuffer.h"
-#include "LiveChains.h"
-#include "LiveClusterMap.h"
+#include "ClusterOwnersOf.h"
 #include "ScanDatabase.h"
 #include "ScannedIdentity.h"
 #include "OutputName.h"
@@ -52,15 +51,27 @@ bool CFat32Recoverer::ReadData(const FatEntryInfo& entry, DataChunkCallback call
         SetLastErrorCode(ENGINE_ERR_DAMAGED_DATA);
         return false;
     }
+    // Who owns the clusters read: the file's bytes are read as they lie, and
+    // flagged where a cluster read for it is not shown to be its own.
+    std::unique_ptr<CClusterOwners> uncached;
+    const CClusterOwners* owners = ClusterOwnersOf(m_drive, m_volume, &uncached);
+    if (!owners) {
+        // The catalogue cannot be read: no live tree, so no file is told
+        // sound by any chain but what the FAT shows.
+        uncached.reset(new CClusterOwners);
+        uncached->Build(m_volume, {}, {});
+        owners = uncached.get();
+    }
     CClusterChain chain;
-    // A file whose clusters a live file other than itself holds (a deleted
-    // file's taken again, a live chain another live chain runs into) is read
-    // as it lies and flagged.
-    std::unique_ptr<CLiveClusterMap> uncached;
-    chain.WeighOwners(LiveChainsOf(m_drive, m_volume, &uncached));
     if (m_alone) chain.ReadAlone();
+    const CClusterOwners::Weighed weighed =
+        owners->Weigh(m_volume, OwnerRowOf(m_drive, *m_volume, entry), !entry.isDeleted, chain);
     const bool read = chain.ReadFileData(m_volume, entry.firSector, static_cast<uint32_t>(entry.size), callback,
-                                         context, !entry.isDeleted);
+                                         context, weighed.live);
+    if (chain.State() == FileDataState::kSound && !weighed.own) {
+        SetLastErrorCode(ENGINE_ERR_DAMAGED_DATA);
+        return false;
+    }
     switch (chain.State()) {
         case FileDataState::kDamaged:
             SetLastErrorCode(ENGINE_ERR_DAMAGED_DATA);

@@ -37,11 +37,12 @@ private:
     // The entry's data to the callback. False, with ENGINE_ERR_DAMAGED_DATA,
     // for data handed on with zeros where they could not be read, cut at the
     // volume's end, read along a live file's broken chain (see
-    // CClusterChain::ReadFileData), read from clusters a live file of the
-    // live tree other than itself holds (see LiveChainsOf and
-    // CClusterChain::WeighOwners) and for a size or first cluster no file
-    // can have; with ENGINE_ERR_VOLUME_CHANGED when the volume went away during the
-    // read; without an error for a refused chunk.
+    // CClusterChain::ReadFileData), read from clusters not shown to be its
+    // own (see CClusterOwners and ClusterOwnersOf: another file's chain, an
+    // entry of the FAT that cannot be read, a row written later) and for a
+    // size or first cluster no file can have; with ENGINE_ERR_VOLUME_CHANGED
+    // when the volume went away during the read; without an error for a
+    // refused chunk.
     bool ReadData(const FatEntryInfo& entry, DataChunkCallback callback, void* context);
 
     // Whether the entry's short directory entry still holds, at the place the

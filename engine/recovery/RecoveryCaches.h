@@ -1,7 +1,7 @@
 // What the recovery works out once per scanned volume and keeps for the many
 // requests after it (a folder of thousands of files is recovered one entry
-// point call at a time): the live chains of a FAT32 volume, the runs of an
-// NTFS volume's $Bitmap, the row last read by its record and the names a
+// point call at a time): who owns the clusters of a FAT32 volume's rows, the
+// runs of an NTFS volume's $Bitmap, the row last read by its record and the names a
 // folder holds more than once. They live in the drive's CScannedIdentity and
 // are forgotten with it (a new scan, the table dropped, the catalogue opened
 // anew), and when the letter no longer holds the scanned volume. What is read
@@ -26,7 +26,7 @@ public:
     public:
         virtual ~Slot() = default;
     };
-    enum Kind { kLiveChains, kBitmapRuns, kRowByRecord, kSharedNames, kKinds };
+    enum Kind { kClusterOwners, kBitmapRuns, kRowByRecord, kSharedNames, kKinds };
 
     // The kind's slot as T, made (empty) on first use. Each kind is kept as
     // one type, its user's.

@@ -6,7 +6,6 @@
 
 #include "ClusterChain.h"
 #include "Fat32Fixture.h"
-#include "LiveClusterMap.h"
 
 using namespace fat32test;
 
@@ -487,88 +486,6 @@ TEST(ClusterChain, ALiveChainThatWrapsToTheVolumesStartReadsWhole) {
     const std::vector<uint8_t> rest = ImageBytes(image, geo.ClusterOffset(file.firstCluster), file.size);
     expected.insert(expected.end(), rest.begin(), rest.end());
     EXPECT_TRUE(r.chunks.bytes == expected);
-}
-
-// Weighed by who holds the clusters read. Without the live chains: a deleted
-// file's clusters must be free in the FAT. With them: a file's clusters count
-// against it where two live chains hold them, or, for a file that is no entry
-// of the live tree (its first cluster and size), where one does; a file
-// outside the live tree whose first cluster the FAT gives to no one is read
-// as a deleted file. The bytes are those read either way.
-TEST(ClusterChain, ClustersAnotherFileHoldsMakeTheDataDamaged) {
-    using Live = CLiveClusterMap::LiveEntry;
-    const std::string image = "files.img";
-    const Geometry geo = ImageGeometry(image);
-    const Entry chainFile = Find(image, "/chain.bin");
-    const Entry deleted = Find(image, "/deleted.bin");
-    const Entry before = Find(image, "/big-before.bin");
-    ASSERT_TRUE(deleted.deleted);
-    ASSERT_FALSE(deleted.overwritten);
-    const uint32_t f = chainFile.firstCluster;
-    const Live chainLive{f, uint32_t(chainFile.size)}, beforeLive{before.firstCluster, uint32_t(before.size)};
-    const uint32_t d = deleted.firstCluster;
-    struct Case {
-        const char* what;
-        Entry file;
-        bool live;
-        bool map;                              // weighed against the live chains
-        std::vector<Live> liveEntries;         // the live tree the map is built from
-        std::map<uint32_t, uint32_t> entries;  // cluster -> value, in both FATs
-        bool sound;
-    };
-    const std::vector<Case> cases = {
-        {"deleted, its clusters free", deleted, false, false, {}, {}, true},
-        {"deleted, a later cluster taken", deleted, false, false, {}, {{d + 2, 0x0FFFFFFF}}, false},
-        {"deleted, its first cluster taken", deleted, false, false, {}, {{d, 0x0FFFFFFF}}, false},
-        {"deleted, the clusters a live file's", chainFile, false, false, {}, {}, false},
-        {"live, alone", chainFile, true, true, {chainLive, beforeLive}, {}, true},
-        {"live, no map", chainFile, true, false, {}, {}, true},
-        {"live, the same first cluster listed twice", chainFile, true, true, {chainLive, chainLive}, {}, true},
-        {"live, another chain runs into it", chainFile, true, true, {chainLive, beforeLive},
-         {{before.chain[3], f + 5}}, false},
-        {"live, another entry starts inside it", chainFile, true, true, {chainLive, {f + 4, 100}}, {}, false},
-        // The live chains, not the FAT, say who holds a cluster.
-        {"deleted, its clusters free, live files elsewhere", deleted, false, true, {chainLive, beforeLive}, {}, true},
-        {"deleted, its chain left and held by no live file", deleted, false, true, {chainLive, beforeLive},
-         {{d, d + 1}, {d + 1, 0x0FFFFFFF}}, true},
-        {"deleted, a live file's chain through it", deleted, false, true, {chainLive, {d + 1, 600}},
-         {{d + 1, 0x0FFFFFFF}}, false},
-        {"deleted, the same first cluster and size as a live file", chainFile, false, true, {chainLive}, {}, true},
-        {"deleted, a live file's first cluster, another size", chainFile, false, true,
-         {{f, uint32_t(chainFile.size) + 1}}, {}, false},
-        {"deleted, the same file, its chain crossed by another", chainFile, false, true, {chainLive, beforeLive},
-         {{before.chain[3], f + 5}}, false},
-        // Outside the live tree, read as live: its chain its own, or a live file's.
-        {"outside the live tree, its chain held by no live file", chainFile, true, true, {beforeLive}, {}, true},
-        {"outside the live tree, its chain a live file's", chainFile, true, true,
-         {{f, uint32_t(chainFile.size) + 1}}, {}, false},
-        {"outside the live tree, its first cluster free", deleted, true, true, {chainLive, beforeLive}, {}, true},
-        {"outside the live tree, its first cluster free, a later one a live file's", deleted, true, true,
-         {chainLive, {d + 2, 100}}, {{d + 2, 0x0FFFFFFF}}, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        PatchedVolume volume;
-        ASSERT_TRUE(volume.Open(kFilesDrive, true));
-        for (const auto& p : c.entries)
-            for (uint64_t fat : {geo.FatOffset(0), geo.FatOffset(1)})
-                volume.Patch32(fat + uint64_t(p.first) * 4, p.second);
-        volume.TrimCache(0);
-        CLiveClusterMap map;
-        if (c.map) map.Build(&volume, c.liveEntries);
-        Chunks chunks;
-        CClusterChain chain;
-        g_bStopRecovery = 0;
-        chain.WeighOwners(c.map ? &map : nullptr);
-        const bool ok = chain.ReadFileData(&volume, geo.ClusterSector(c.file.firstCluster), c.file.size, Chunks::Take,
-                                           &chunks, c.live);
-        EXPECT_EQ(ok, c.sound);
-        EXPECT_EQ(chain.State(), c.sound ? FileDataState::kSound : FileDataState::kDamaged);
-        EXPECT_EQ(chunks.bytes.size(), c.file.size);
-        if (c.entries.empty()) {
-            EXPECT_EQ(chunks.sha.HexDigest(), c.file.sha256);
-        }
-    }
 }
 
 }  // namespace

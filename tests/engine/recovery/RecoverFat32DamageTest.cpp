@@ -293,15 +293,16 @@ std::map<std::pair<uint64_t, uint64_t>, TreeFile> TreeTruth(const Image& image) 
 
 }  // namespace
 
-// Only the live tree's chains count against a file, quick scan or deep: the
-// files written after a format are exact though the deep scan finds the old
-// photos' folders; the photos the format left (their chains cleared) are
+// Rows outside the live tree, quick scan or deep, judged by the bytes the
+// volume holds for them (the fixture's verdicts come from the bytes written):
+// the files written after a format are exact though the deep scan finds the
+// old photos' folders; the photos the format left (their chains cleared) are
 // exact but where a new file holds their clusters; a file marked deleted with
 // its chain left, a rename's old short entry and the files of a folder marked
 // deleted alone are exact; the file of that folder whose clusters a live file
 // took is flagged, and the live file is not. Every row of a file is judged
 // alike (the rows of one entry found twice, in the lost-files folder too).
-TEST(Fat32DamagedData, OnlyTheLiveTreesChainsCountAgainstAFile) {
+TEST(Fat32DamagedData, RowsOutsideTheLiveTreeAreSoundWhereTheirClustersHoldTheirBytes) {
     for (const Image& image : kTreeImages) {
         const auto truth = TreeTruth(image);
         ASSERT_GE(truth.size(), 6u) << image.name;

@@ -273,26 +273,35 @@ TEST(Fat32Recovery, FolderCyclesEnd) {
     EXPECT_EQ(NamesIn(Join(Join(out, L"A"), L"B")), std::vector<std::wstring>{L"inB.bin"});
 }
 
-// An orphan gathered in the lost-files folder, its data on the clusters of a
-// deleted file that no later file took: written whole. On the clusters of a
-// live file with that file's size, it is that file under another entry (a
-// rename's old entry): written whole too. With another size, it is another
-// file whose clusters the live one took: written with the bytes found there
-// and flagged as damaged.
+// An orphan gathered in the lost-files folder, the whole entry of a deleted
+// file but the name (its data on the clusters of that file, which no later
+// file took): that file, written whole. The whole entry of a live file but
+// the name is that file under another entry (a rename's old entry): written
+// whole too. With stamps older than the file's, or another size, it is
+// another file whose clusters the other took: written with the bytes found
+// there and flagged as damaged.
 TEST(Fat32Recovery, LostFilesFolder) {
     struct Case {
         const wchar_t* dataOf;
         bool sameSize;
+        bool sameStamps;
         int error;
     };
-    for (const Case& c : {Case{L"/deleted.bin", true, 0}, Case{L"/docs/a.txt", true, 0},
-                          Case{L"/docs/a.txt", false, ENGINE_ERR_DAMAGED_DATA}}) {
-        SCOPED_TRACE(Narrow(c.dataOf) + (c.sameSize ? ", its size" : ", another size"));
+    for (const Case& c : {Case{L"/deleted.bin", true, true, 0},
+                          Case{L"/deleted.bin", true, false, ENGINE_ERR_DAMAGED_DATA},
+                          Case{L"/docs/a.txt", true, true, 0},
+                          Case{L"/docs/a.txt", true, false, ENGINE_ERR_DAMAGED_DATA},
+                          Case{L"/docs/a.txt", false, true, ENGINE_ERR_DAMAGED_DATA}}) {
+        SCOPED_TRACE(Narrow(c.dataOf) + (c.sameSize ? ", its size" : ", another size") +
+                     (c.sameStamps ? ", its stamps" : ", older stamps"));
         std::vector<ExtraRow> rows = {{L"orphan.bin", 9000, 8888, 100, 0x20}};
         std::vector<Item> items = Catalogue(&rows);
         const Item& data = Find(items, c.dataOf);
         rows[0].dataCluster = data.firstCluster;
         rows[0].size = c.sameSize ? data.size : data.size - 1;
+        rows[0].attributes = data.attributes;
+        rows[0].created = c.sameStamps ? data.created : data.created - 10000000;
+        rows[0].modified = data.modified;
         items = Catalogue(&rows);
         CScanTable table(kDrive);
         const int64_t record =

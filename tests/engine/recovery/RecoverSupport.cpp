@@ -125,7 +125,7 @@ std::vector<Item> Catalogue(std::vector<ExtraRow>* extra) {
     if (extra) {
         for (ExtraRow& row : *extra) {
             row.record = ++record;
-            scan.InsertRow(row.name.c_str(), row.size, 0, 0, 0, row.attributes, row.id, row.pid, false,
+            scan.InsertRow(row.name.c_str(), row.size, row.created, row.modified, 0, row.attributes, row.id, row.pid, false,
                            (row.attributes & 0x10) != 0, row.record, sectorOf(row.dataCluster));
         }
     }

@@ -40,6 +40,7 @@ struct ExtraRow {
     uint32_t attributes = 0x20;
     uint32_t dataCluster = 0;  // whose data it points at; 0: none
     uint64_t record = 0;       // set by Catalogue
+    uint64_t created = 0, modified = 0;  // FILETIME
 };
 
 // Rebuilds drive X's table from the manifest (and the extra rows), with first

@@ -18,8 +18,7 @@
 #include "Engine.h"
 #include "Fat32Volume.h"
 #include "Fixtures.h"
-#include "LiveChains.h"
-#include "LiveClusterMap.h"
+#include "ClusterOwnersOf.h"
 #include "MediaSwap.h"
 #include "RecoverSupport.h"
 #include "ScannedIdentity.h"
@@ -271,21 +270,21 @@ TEST(ScannedEntry, TheLiveChainsKeptAreThoseOfTheDeviceOpenedNow) {
     alignas(CFat32Volume) unsigned char storage[sizeof(CFat32Volume)];
     CFat32Volume* first = new (storage) CFat32Volume;
     ASSERT_TRUE(first->Open(kFat.drive, true));
-    const CLiveClusterMap* map = LiveChainsOf(kFat.drive, first, nullptr);
-    ASSERT_NE(map, nullptr);
-    EXPECT_FALSE(map->AnyShared());
+    const CClusterOwners* owners = ClusterOwnersOf(kFat.drive, first, nullptr);
+    ASSERT_NE(owners, nullptr);
+    EXPECT_FALSE(owners->LiveChains().AnyShared());
     first->~CFat32Volume();
 
     swaptest::PutIn(kFat, kCrossed);
     CFat32Volume* clone = new (storage) CFat32Volume;
     ASSERT_EQ(static_cast<void*>(clone), static_cast<void*>(first));
     ASSERT_TRUE(clone->Open(kFat.drive, true));
-    map = LiveChainsOf(kFat.drive, clone, nullptr);
-    ASSERT_NE(map, nullptr);
-    EXPECT_TRUE(map->AnyShared());
+    owners = ClusterOwnersOf(kFat.drive, clone, nullptr);
+    ASSERT_NE(owners, nullptr);
+    EXPECT_TRUE(owners->LiveChains().AnyShared());
     // Forgotten with the identity: no map is kept where none is remembered.
     BeginScannedIdentity(kFat.drive, nullptr);
-    EXPECT_EQ(LiveChainsOf(kFat.drive, clone, nullptr), nullptr);
+    EXPECT_EQ(ClusterOwnersOf(kFat.drive, clone, nullptr), nullptr);
     clone->~CFat32Volume();
     swaptest::PutIn(kFat, kFat.first);
 }
