@@ -168,25 +168,16 @@ bool CClusterChain::ReadCluster(uint32_t cluster, uint32_t length, DataChunkCall
 
 void CClusterChain::Salvage(uint64_t offset, uint8_t* out, uint32_t length, uint32_t handed) {
     // A bad spot or the device's end: every sector around it that still reads
-    // is kept (a failed cluster narrowed by halves), the rest are zeros. Only
-    // the sectors that hold the bytes handed on are read.
-    const uint32_t sector = m_volume->BootSector().bytesPerSector;
-    uint32_t toRead = length;
-    if (sector != 0 && handed < length) {
-        toRead = (handed + sector - 1) / sector * sector;
-        std::memset(out + toRead, 0, length - toRead);
-    }
-    uint32_t firstLost = toRead, lost = 0;
-    if (!m_volume->ReadSalvaged(offset, out, toRead, m_bytesPerCluster, &firstLost, &lost)) {
+    // is kept (a failed cluster narrowed by halves), the rest are zeros.
+    uint32_t firstLost = length;
+    ByteRanges lost;
+    if (!m_volume->ReadSalvaged(offset, out, length, m_bytesPerCluster, &firstLost, &lost)) {
         std::memset(out, 0, length);
         m_state = FileDataState::kVolumeGone;
         return;
     }
-    if (firstLost >= handed) return;
-    m_state = FileDataState::kDamaged;
-    // Sectors are read or lost whole: the count, held to the bytes handed on,
-    // is theirs only where not one of them was read.
-    m_lostBytes += lost < handed ? lost : handed;
+    if (firstLost < length) m_state = FileDataState::kDamaged;
+    m_lostBytes += RangeBytesBefore(lost, handed);
 }
 
 bool CClusterChain::ReadRun(uint32_t first, uint32_t count, uint32_t length, DataChunkCallback callback,

@@ -101,9 +101,9 @@ private:
     // clusters first .. first + count - 1 to the callback in one call; what
     // cannot be read goes out as zeros. False for a refusal or a volume gone.
     bool ReadRun(uint32_t first, uint32_t count, uint32_t length, DataChunkCallback callback, void* context);
-    // Reads [offset, offset + length) again where a whole read failed, the
-    // sectors of its first `handed` bytes only (see
-    // CVolumeDevice::ReadSalvaged); what the device does not give is zeros.
+    // Reads [offset, offset + length) again where a whole read failed (see
+    // CVolumeDevice::ReadSalvaged); what the device does not give is zeros,
+    // counted in m_lostBytes where it lies in the first `handed` bytes.
     void Salvage(uint64_t offset, uint8_t* out, uint32_t length, uint32_t handed);
     bool Hand(const uint8_t* data, uint32_t length, DataChunkCallback callback, void* context);
     // Whether the chain stops at the current cluster: its entry is an end mark.

@@ -423,29 +423,34 @@ void CVolumeDevice::ReadPieces(uint64_t offset, uint8_t* destination, uint32_t l
 }
 
 bool CVolumeDevice::ReadSalvaged(uint64_t offset, uint8_t* destination, uint32_t length, uint32_t grain,
-                                 uint32_t* firstLost, uint32_t* lostBytes) {
+                                 uint32_t* firstLost, ByteRanges* lost) {
     *firstLost = length;
-    if (lostBytes) *lostBytes = 0;
+    if (lost) lost->clear();
     uint32_t got = 0;
     const bool known = KnownToFail(offset, length);
     if (!known && ReadVolume(offset, destination, length, &got) && got >= length) return true;
     // A volume taken out or replaced fails its reads too: that ends the file,
     // while a damaged or missing part of this one only costs its own bytes.
     if (!known && !StillThereAfterFailure()) return false;
-    uint32_t lost = 0;
+    const auto note = [&](uint32_t from, uint32_t to) {
+        if (!lost) return;
+        if (!lost->empty() && lost->back().second == from)
+            lost->back().second = to;
+        else
+            lost->emplace_back(from, to);
+    };
     ReadPieces(offset, destination, length, grain, [&](uint32_t at, uint32_t size, uint32_t pieceGot, bool failed) {
         if (*firstLost == length) *firstLost = at + pieceGot;
         if (failed) {
-            lost += size - pieceGot;
+            note(at + pieceGot, at + size);
             return true;
         }
         // A piece that comes short is where the volume ends: nothing after
         // it is there to read.
-        lost += length - at - pieceGot;
+        note(at + pieceGot, length);
         std::memset(destination + at + pieceGot, 0, length - at - pieceGot);
         return false;
     });
-    if (lostBytes) *lostBytes = lost;
     return true;
 }
 
@@ -453,15 +458,13 @@ bool CVolumeDevice::StreamRangeSalvaged(uint64_t offset, uint64_t length, uint32
                                         void* context, uint64_t* lostBytes, bool* gone) {
     return StreamChunks(offset, length, callback, context,
                         [&](uint64_t at, uint8_t* out, uint32_t toRead, uint32_t chunk) {
-                            uint32_t firstLost = toRead, lost = 0;
+                            uint32_t firstLost = toRead;
+                            ByteRanges lost;
                             if (!ReadSalvaged(at, out, toRead, grain, &firstLost, &lost)) {
                                 if (gone) *gone = true;
                                 return false;
                             }
-                            // Sectors are read or lost whole, so the count,
-                            // held to the chunk, is the chunk's only where
-                            // not one byte of it was read.
-                            if (firstLost < chunk && lostBytes) *lostBytes += lost < chunk ? lost : chunk;
+                            if (lostBytes) *lostBytes += RangeBytesBefore(lost, chunk);
                             return true;
                         });
 }

@@ -127,11 +127,11 @@ public:
     // size), read as StreamRangeSalvaged reads a chunk: what cannot be read is
     // zeros, and so is everything after a piece that comes short (the
     // device's end). *firstLost gets the offset in the range of the first byte
-    // that could not be read (`length` when none), *lostBytes (when given)
-    // how many could not. False, with nothing promised of the bytes, when
-    // after a failed read the device no longer reads its volume.
+    // that could not be read (`length` when none), *lost (when given) the
+    // ranges that could not, in order. False, with nothing promised of the
+    // bytes, when after a failed read the device no longer reads its volume.
     bool ReadSalvaged(uint64_t offset, uint8_t* destination, uint32_t length, uint32_t grain, uint32_t* firstLost,
-                      uint32_t* lostBytes = nullptr);
+                      ByteRanges* lost = nullptr);
 
 private:
     // MapRange's lookup and read: the range's bytes in *block, which may have

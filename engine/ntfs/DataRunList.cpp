@@ -174,13 +174,14 @@ bool CDataRunList::StreamCompressed(CNtfsVolume* volume, uint64_t size, uint32_t
                 unreadable = true;
             } else if (!unreadable) {
                 const uint32_t bytes = uint32_t(take) << g.clusterShift;
-                uint32_t firstLost = bytes, runLost = 0;
+                uint32_t firstLost = bytes;
+                ByteRanges runLost;
                 if (!volume->ReadSalvaged((run.lcn + runUsed) << g.clusterShift, stored.data() + storedBytes, bytes,
                                           g.clusterSize, &firstLost, &runLost)) {
                     if (gone) *gone = true;
                     return false;
                 }
-                unitLost += runLost;
+                unitLost += static_cast<uint32_t>(RangeBytesBefore(runLost, bytes));
                 if (!partly) readable = storedBytes + firstLost;
                 partly = partly || firstLost < bytes;
                 storedBytes += bytes;
