@@ -835,7 +835,9 @@ TEST(BadSectors, AnUnreadableZoneOfFat32FilesCostsTheirOwnBytesAndAboutTwoFailed
                 differing += bytes[i] != truth[c.name][i];
         }
         EXPECT_EQ(differing, 0u) << "bytes outside the zone";
-        if (c.verdict != 0) EXPECT_EQ(zeros, zoneEnd - row.offset);
+        if (c.verdict != 0) {
+            EXPECT_EQ(zeros, zoneEnd - row.offset);
+        }
     }
     const uint64_t zoneClusters = (zoneEnd - zoneStart + 4095) / 4096;
     EXPECT_LE(FailedReads() - before, 2 * zoneClusters + 4 * 5) << "failed reads";
