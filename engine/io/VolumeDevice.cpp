@@ -348,12 +348,11 @@ template <typename Piece>
 void CVolumeDevice::ReadPieces(uint64_t offset, uint8_t* destination, uint32_t length, uint32_t grain,
                                Piece piece) {
     if (grain < m_sectorSize || grain % m_sectorSize != 0) grain = m_sectorSize;
-    // One read of [at, at + size) of the range: false when it failed; *asked
-    // tells whether the volume was asked (a read known to fail is not).
-    const auto readOne = [&](uint32_t at, uint32_t size, uint32_t* got, bool* asked) {
+    // One read of [at, at + size) of the range: false when it failed (a read
+    // known to fail is not asked again, see ReadVolume).
+    const auto readOne = [&](uint32_t at, uint32_t size, uint32_t* got) {
         *got = 0;
-        *asked = !KnownToFail(offset + at, size);
-        const bool failed = !*asked || !ReadVolume(offset + at, destination + at, size, got);
+        const bool failed = !ReadVolume(offset + at, destination + at, size, got);
         if (failed) *got = 0;
         // Bytes a short read did give are the volume's; the rest are not known.
         if (*got < size) std::memset(destination + at + *got, 0, size - *got);
@@ -369,17 +368,15 @@ void CVolumeDevice::ReadPieces(uint64_t offset, uint8_t* destination, uint32_t l
     // lost whole rather than every sector of it tried (on a failing disk each
     // failed read may take seconds). A piece known to fail whose first half
     // reads whole has its bad sectors in the second, which is halved at once.
-    // Halves known to fail cost no read, and are narrowed further. *lost tells
-    // whether any of the piece was lost.
+    // *lost tells whether any of the piece was lost.
     const auto narrow = [&](const auto& self, uint32_t at, uint32_t size, bool failedWhole, bool* lost) -> bool {
         const uint32_t half = size / 2 / m_sectorSize * m_sectorSize;
         const uint32_t rest = size - half;
         uint32_t gotA = 0, gotB = 0;
-        bool askedA = false, askedB = false;
-        const bool failA = !readOne(at, half, &gotA, &askedA);
+        const bool failA = !readOne(at, half, &gotA);
         const bool inferB = failedWhole && !failA && gotA == half && rest > m_sectorSize;
-        const bool failB = inferB || !readOne(at + half, rest, &gotB, &askedB);
-        if (failA && failB && (askedA || askedB)) {
+        const bool failB = inferB || !readOne(at + half, rest, &gotB);
+        if (failA && failB) {
             *lost = true;
             std::memset(destination + at, 0, size);
             return piece(at, size, 0, true);
@@ -408,8 +405,7 @@ void CVolumeDevice::ReadPieces(uint64_t offset, uint8_t* destination, uint32_t l
             if (!narrow(narrow, done, size, false, &lost)) return;
         } else {
             uint32_t got = 0;
-            bool asked = false;
-            const bool failed = !readOne(done, size, &got, &asked);
+            const bool failed = !readOne(done, size, &got);
             lost = got < size;
             if (failed && size > m_sectorSize) {
                 if (!narrow(narrow, done, size, true, &lost)) return;

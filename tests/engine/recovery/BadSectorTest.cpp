@@ -730,6 +730,8 @@ TEST(BadSectors, AnUnreadableZoneOfFileDataCostsItsOwnBytesAndAboutTwoFailedRead
         // Read before the sectors fail: the preload fails the test's reads too.
         const std::string truth = ImageBytes(image, at, static_cast<size_t>(c.file->size));
         ASSERT_EQ(truth.size(), c.file->size);
+        // A new scan forgets the sectors that failed before: each case is a disk of its own.
+        ASSERT_TRUE(ScanNtfsVolume(kDrive, IgnoreStart, Step, IgnoreDone, nullptr, false));
         const FailingSectors failing(image, at + c.offset, c.length);
         // The cache holds nothing of the file's data: each case reads its own.
         volume->TrimCache(0);
