@@ -3,7 +3,7 @@
 //   S: ntfs-lost/sound.img        as the ntfs-3g driver wrote it
 //   T: ntfs-lost/terabyte.img     plain.bin declaring 1 TiB, not sparse, no run
 //   H: ntfs-lost/sparse-huge.img  plain.bin sparse, 2^32 + 1 clusters of holes
-//   C: ntfs-lost/cut.img          cut in the middle of big.bin, late.bin past the end
+//   K: ntfs-lost/cut.img          cut in the middle of big.bin, late.bin past the end
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -115,7 +115,7 @@ const Copy kCopies[] = {
     {'S', "sound", nullptr, nullptr},
     {'T', "1 TiB, no run", "plain.bin", nullptr},
     {'H', "sparse 2^32 + 1 clusters, none placed", "plain.bin", nullptr},
-    {'C', "cut short", "late.bin", "big.bin"},
+    {'K', "cut short", "late.bin", "big.bin"},
 };
 
 }  // namespace
