@@ -36,6 +36,7 @@ struct Tally {
     uint64_t incomplete = 0;
     uint64_t damaged = 0;       // ended with ENGINE_ERR_DAMAGED_DATA, whatever their length
     uint64_t damagedShort = 0;  // of them, written shorter than their size
+    uint64_t lost = 0;          // announced, not written: nothing of them on the volume (ENGINE_ERR_DATA_LOST)
     std::FILE* verdicts = nullptr;  // YOL_BENCH_VERDICTS
     std::string path;               // of the file being written
 };
@@ -62,6 +63,8 @@ void OnFileDone(void* user) {
     if (GetEngineError() == ENGINE_ERR_DAMAGED_DATA) {
         ++t->damaged;
         if (t->written != t->size) ++t->damagedShort;
+    } else if (GetEngineError() == ENGINE_ERR_DATA_LOST) {
+        ++t->lost;
     } else if (t->written == t->size) {
         ++t->files;
         t->bytes += t->written;
@@ -120,6 +123,7 @@ int Recover(char letter, bool deep, const std::wstring& out, bool deletedOnly) {
     std::printf("failed_entries: %" PRIu64 "\n", failed);
     std::printf("incomplete_files: %" PRIu64 "\n", tally.incomplete);
     std::printf("damaged_files: %" PRIu64 "\n", tally.damaged);
+    std::printf("lost_files: %" PRIu64 "\n", tally.lost);
     std::printf("damaged_short_files: %" PRIu64 "\n", tally.damagedShort);
     std::printf("files: %" PRIu64 "\n", tally.files);
     std::printf("bytes: %" PRIu64 "\n", tally.bytes);

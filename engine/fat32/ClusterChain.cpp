@@ -157,16 +157,18 @@ bool CClusterChain::ReadCluster(uint32_t cluster, uint32_t length, DataChunkCall
     return Hand(data.Data(), length < m_bytesPerCluster ? length : m_bytesPerCluster, callback, context);
 }
 
-void CClusterChain::Salvage(uint64_t offset, uint8_t* out, uint32_t length) {
+void CClusterChain::Salvage(uint64_t offset, uint8_t* out, uint32_t length, uint32_t handed) {
     // A bad spot or the device's end: every sector around it that still reads
-    // is kept, the rest are zeros.
+    // is kept (a failed cluster narrowed by halves), the rest are zeros.
     uint32_t firstLost = length;
-    if (!m_volume->ReadSalvaged(offset, out, length, m_volume->BootSector().bytesPerSector, &firstLost)) {
+    ByteRanges lost;
+    if (!m_volume->ReadSalvaged(offset, out, length, m_bytesPerCluster, &firstLost, &lost)) {
         std::memset(out, 0, length);
         m_state = FileDataState::kVolumeGone;
         return;
     }
     if (firstLost < length) m_state = FileDataState::kDamaged;
+    m_lostBytes += RangeBytesBefore(lost, handed);
 }
 
 bool CClusterChain::ReadRun(uint32_t first, uint32_t count, uint32_t length, DataChunkCallback callback,
@@ -189,7 +191,7 @@ bool CClusterChain::ReadRun(uint32_t first, uint32_t count, uint32_t length, Dat
         m_state = FileDataState::kVolumeGone;
         return false;
     }
-    Salvage(offset, m_runBuffer.data(), bytes);
+    Salvage(offset, m_runBuffer.data(), bytes, length);
     return Hand(m_runBuffer.data(), length, callback, context);
 }
 
@@ -198,6 +200,8 @@ bool CClusterChain::ReadFileData(CFat32Volume* volume, uint64_t firstSector, uin
     m_state = FileDataState::kSound;
     m_checkMirror = false;
     m_mirrorDiffers = false;
+    m_lostBytes = 0;
+    m_handedBytes = 0;
     if (!volume || !callback || size == 0) return false;
     const CFat32BootSector& boot = volume->BootSector();
     if (boot.sectorsPerCluster == 0 || boot.bytesPerCluster == 0) return false;
@@ -234,6 +238,7 @@ bool CClusterChain::ReadFileData(CFat32Volume* volume, uint64_t firstSector, uin
     auto flush = [&]() {
         const uint64_t whole = static_cast<uint64_t>(runCount) * m_bytesPerCluster;
         const uint32_t part = whole < left ? static_cast<uint32_t>(whole) : left;
+        m_handedBytes += part;
         if (!ReadRun(runFirst, runCount, part, callback, context)) return false;
         left -= part;
         return true;

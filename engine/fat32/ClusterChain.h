@@ -65,6 +65,10 @@ public:
     bool ReadFileData(CFat32Volume* volume, uint64_t firstSector, uint32_t size, DataChunkCallback callback,
                       void* context, bool live = false);
     FileDataState State() const { return m_state; }
+    // Whether ReadFileData handed on bytes and not one of them was read from
+    // the volume (all zeros for sectors that failed or lie past the device's
+    // end): nothing of the file is there.
+    bool NothingRead() const { return m_handedBytes != 0 && m_lostBytes >= m_handedBytes; }
     // Makes the next ReadFileData read past the cache its windows of the FAT
     // and, for a file of one cluster, its data: for one file asked for by
     // itself, whose few entries and one cluster would each cost a 512 KiB
@@ -87,9 +91,10 @@ private:
     // clusters first .. first + count - 1 to the callback in one call; what
     // cannot be read goes out as zeros. False for a refusal or a volume gone.
     bool ReadRun(uint32_t first, uint32_t count, uint32_t length, DataChunkCallback callback, void* context);
-    // Reads [offset, offset + length) sector by sector where a whole read
-    // fails; what the device does not give is zeros.
-    void Salvage(uint64_t offset, uint8_t* out, uint32_t length);
+    // Reads [offset, offset + length) again where a whole read failed (see
+    // CVolumeDevice::ReadSalvaged); what the device does not give is zeros,
+    // counted in m_lostBytes where it lies in the first `handed` bytes.
+    void Salvage(uint64_t offset, uint8_t* out, uint32_t length, uint32_t handed);
     bool Hand(const uint8_t* data, uint32_t length, DataChunkCallback callback, void* context);
     // Whether the chain stops at the current cluster: its entry is an end mark.
     bool EndsHere();
@@ -114,6 +119,8 @@ private:
     bool m_oneClusterAlone = false;  // the file ReadFileData reads fits in a cluster, and m_alone
     bool m_mirrorDiffers = false;
     FileDataState m_state = FileDataState::kSound;
+    uint64_t m_handedBytes = 0;  // by the last ReadFileData
+    uint64_t m_lostBytes = 0;    // of those, the bytes the volume did not give
     CClusterSet m_visited;
     std::vector<uint8_t> m_runBuffer;
 };

@@ -31,6 +31,14 @@ inline void RangesWithin(const ByteRanges& ranges, uint32_t at, uint32_t length,
     }
 }
 
+// How many bytes of [0, end) the ranges cover (they do not overlap).
+inline uint64_t RangeBytesBefore(const ByteRanges& ranges, uint32_t end) {
+    uint64_t bytes = 0;
+    for (const auto& r : ranges)
+        if (r.first < end) bytes += (r.second < end ? r.second : end) - r.first;
+    return bytes;
+}
+
 struct CCacheBlock {
     uint64_t start = 0;       // byte offset on the volume, a multiple of 512 KiB
     uint32_t length = 0;      // bytes of memory, a whole number of units

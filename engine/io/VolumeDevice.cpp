@@ -348,7 +348,8 @@ template <typename Piece>
 void CVolumeDevice::ReadPieces(uint64_t offset, uint8_t* destination, uint32_t length, uint32_t grain,
                                Piece piece) {
     if (grain < m_sectorSize || grain % m_sectorSize != 0) grain = m_sectorSize;
-    // One read of [at, at + size) of the range: false when it failed.
+    // One read of [at, at + size) of the range: false when it failed (a read
+    // known to fail is not asked again, see ReadVolume).
     const auto readOne = [&](uint32_t at, uint32_t size, uint32_t* got) {
         *got = 0;
         const bool failed = !ReadVolume(offset + at, destination + at, size, got);
@@ -357,52 +358,109 @@ void CVolumeDevice::ReadPieces(uint64_t offset, uint8_t* destination, uint32_t l
         if (*got < size) std::memset(destination + at + *got, 0, size - *got);
         return !failed;
     };
+    // Tells the caller of a piece not read whole; false ends the loop.
+    const auto tell = [&](uint32_t at, uint32_t size, uint32_t got, bool failed) {
+        return got >= size || piece(at, size, got, failed);
+    };
+    // A disk fails a whole read for one bad sector: a failed piece is halved
+    // and each half read, down to the sector, so that a lone bad sector costs
+    // its own bytes. Where both halves fail the zone is solid: the piece is
+    // lost whole rather than every sector of it tried (on a failing disk each
+    // failed read may take seconds). A piece known to fail whose first half
+    // reads whole has its bad sectors in the second, which is halved at once.
+    // *lost tells whether any of the piece was lost.
+    const auto narrow = [&](const auto& self, uint32_t at, uint32_t size, bool failedWhole, bool* lost) -> bool {
+        const uint32_t half = size / 2 / m_sectorSize * m_sectorSize;
+        const uint32_t rest = size - half;
+        uint32_t gotA = 0, gotB = 0;
+        const bool failA = !readOne(at, half, &gotA);
+        const bool inferB = failedWhole && !failA && gotA == half && rest > m_sectorSize;
+        const bool failB = inferB || !readOne(at + half, rest, &gotB);
+        if (failA && failB) {
+            *lost = true;
+            std::memset(destination + at, 0, size);
+            return piece(at, size, 0, true);
+        }
+        const auto part = [&](uint32_t partAt, uint32_t partSize, bool failed, uint32_t got) {
+            if (!failed) {
+                if (got < partSize) *lost = true;
+                return tell(partAt, partSize, got, false);
+            }
+            *lost = true;
+            if (partSize > m_sectorSize) {
+                bool partLost = false;
+                return self(self, partAt, partSize, true, &partLost);
+            }
+            return piece(partAt, partSize, 0, true);
+        };
+        return part(at, half, failA, gotA) && part(at + half, rest, failB, gotB);
+    };
+    bool afterLoss = false;  // the piece before lost bytes: a bad zone may go on
     for (uint32_t done = 0; done < length;) {
         const uint32_t size = length - done < grain ? length - done : grain;
-        uint32_t got = 0;
-        const bool failed = !readOne(done, size, &got);
-        if (failed && size > m_sectorSize) {
-            // A disk fails a whole read for one bad sector: the piece is read
-            // again sector by sector, and only the sectors that fail are lost.
-            for (uint32_t at = done; at < done + size; at += m_sectorSize) {
-                const uint32_t sector = done + size - at < m_sectorSize ? done + size - at : m_sectorSize;
-                uint32_t sectorGot = 0;
-                const bool sectorFailed = !readOne(at, sector, &sectorGot);
-                if (sectorGot < sector && !piece(at, sector, sectorGot, sectorFailed)) return;
+        bool lost = false;
+        if (size > m_sectorSize && afterLoss) {
+            // Inside a bad zone the whole piece would fail too: its halves are
+            // read at once.
+            if (!narrow(narrow, done, size, false, &lost)) return;
+        } else {
+            uint32_t got = 0;
+            const bool failed = !readOne(done, size, &got);
+            lost = got < size;
+            if (failed && size > m_sectorSize) {
+                if (!narrow(narrow, done, size, true, &lost)) return;
+            } else if (!tell(done, size, got, failed)) {
+                return;
             }
-        } else if (got < size && !piece(done, size, got, failed)) {
-            return;
         }
+        afterLoss = lost;
         done += size;
     }
 }
 
 bool CVolumeDevice::ReadSalvaged(uint64_t offset, uint8_t* destination, uint32_t length, uint32_t grain,
-                                 uint32_t* firstLost) {
+                                 uint32_t* firstLost, ByteRanges* lost) {
     *firstLost = length;
+    if (lost) lost->clear();
     uint32_t got = 0;
     const bool known = KnownToFail(offset, length);
     if (!known && ReadVolume(offset, destination, length, &got) && got >= length) return true;
     // A volume taken out or replaced fails its reads too: that ends the file,
     // while a damaged or missing part of this one only costs its own bytes.
     if (!known && !StillThereAfterFailure()) return false;
-    ReadPieces(offset, destination, length, grain, [&](uint32_t at, uint32_t, uint32_t pieceGot, bool) {
+    const auto note = [&](uint32_t from, uint32_t to) {
+        if (!lost) return;
+        if (!lost->empty() && lost->back().second == from)
+            lost->back().second = to;
+        else
+            lost->emplace_back(from, to);
+    };
+    ReadPieces(offset, destination, length, grain, [&](uint32_t at, uint32_t size, uint32_t pieceGot, bool failed) {
         if (*firstLost == length) *firstLost = at + pieceGot;
-        return true;
+        if (failed) {
+            note(at + pieceGot, at + size);
+            return true;
+        }
+        // A piece that comes short is where the volume ends: nothing after
+        // it is there to read.
+        note(at + pieceGot, length);
+        std::memset(destination + at + pieceGot, 0, length - at - pieceGot);
+        return false;
     });
     return true;
 }
 
 bool CVolumeDevice::StreamRangeSalvaged(uint64_t offset, uint64_t length, uint32_t grain, DataChunkCallback callback,
-                                        void* context, bool* damaged, bool* gone) {
+                                        void* context, uint64_t* lostBytes, bool* gone) {
     return StreamChunks(offset, length, callback, context,
                         [&](uint64_t at, uint8_t* out, uint32_t toRead, uint32_t chunk) {
                             uint32_t firstLost = toRead;
-                            if (!ReadSalvaged(at, out, toRead, grain, &firstLost)) {
+                            ByteRanges lost;
+                            if (!ReadSalvaged(at, out, toRead, grain, &firstLost, &lost)) {
                                 if (gone) *gone = true;
                                 return false;
                             }
-                            if (firstLost < chunk && damaged) *damaged = true;
+                            if (lostBytes) *lostBytes += RangeBytesBefore(lost, chunk);
                             return true;
                         });
 }

@@ -114,20 +114,24 @@ public:
     bool StreamRange(uint64_t offset, uint64_t length, DataChunkCallback callback, void* context);
     // The same for file data whose unreadable parts are damage, not the end:
     // a chunk that cannot be read whole is read again in pieces of `grain`
-    // bytes (a multiple of the sector size), a piece that fails sector by
-    // sector, and what still cannot be read (an I/O error: those sectors
-    // alone; past the device's end) is handed on as zeros, setting
-    // *damaged; the bytes after it follow at their places. False when the
-    // callback answers false, and, with *gone set, when after a failed read
-    // the device no longer reads the volume it was opened on.
+    // bytes (a multiple of the sector size), a piece that fails narrowed by
+    // halves (see ReadPieces), and what still cannot be read (an I/O error;
+    // past the device's end) is handed on as zeros, counted in *lostBytes
+    // (added to; so many of the range's bytes are no bytes of the volume);
+    // the bytes after it follow at their places. False when the callback
+    // answers false, and, with *gone set, when after a failed read the
+    // device no longer reads the volume it was opened on.
     bool StreamRangeSalvaged(uint64_t offset, uint64_t length, uint32_t grain, DataChunkCallback callback,
-                             void* context, bool* damaged, bool* gone);
+                             void* context, uint64_t* lostBytes, bool* gone);
     // `length` bytes at `offset` into destination (a multiple of the sector
     // size), read as StreamRangeSalvaged reads a chunk: what cannot be read is
-    // zeros. *firstLost gets the offset in the range of the first byte that
-    // could not be read (`length` when none). False, with nothing promised of
-    // the bytes, when after a failed read the device no longer reads its volume.
-    bool ReadSalvaged(uint64_t offset, uint8_t* destination, uint32_t length, uint32_t grain, uint32_t* firstLost);
+    // zeros, and so is everything after a piece that comes short (the
+    // device's end). *firstLost gets the offset in the range of the first byte
+    // that could not be read (`length` when none), *lost (when given) the
+    // ranges that could not, in order. False, with nothing promised of the
+    // bytes, when after a failed read the device no longer reads its volume.
+    bool ReadSalvaged(uint64_t offset, uint8_t* destination, uint32_t length, uint32_t grain, uint32_t* firstLost,
+                      ByteRanges* lost = nullptr);
 
 private:
     // MapRange's lookup and read: the range's bytes in *block, which may have
@@ -140,10 +144,14 @@ private:
     // sectors, one sector joins the bad sectors, more are kept as a span.
     void RememberFailedRead(uint64_t offset, uint64_t length);
     // Reads [offset, offset + length) piece by piece of `grain` bytes (a
-    // multiple of the sector size); a piece whose read fails is read again
-    // sector by sector. Each piece (or sector) that is not read whole is
-    // zeros from what it gave on, and piece(at, length, got, failed) hears of
-    // it; an answer of false ends the loop.
+    // multiple of the sector size); a piece whose read fails is halved, each
+    // half read, and a half that fails halved again, down to the sector; where
+    // both halves fail, the piece is lost whole. After a piece that lost
+    // bytes the next is read by its halves at once. So a lone bad sector costs
+    // its 512 bytes and a few failed reads, a solid bad zone two failed reads
+    // a piece. Each part that is not read whole is zeros from what it gave
+    // on, and piece(at, length, got, failed) hears of it, in the order of the
+    // range; an answer of false ends the loop.
     template <typename Piece>
     void ReadPieces(uint64_t offset, uint8_t* destination, uint32_t length, uint32_t grain, Piece piece);
     // The chunk loop of both streams: readChunk(offset, buffer, bytes to read,

@@ -107,11 +107,11 @@ bool CDataRunList::Decode(CByteBuffer* buffer) {
 }
 
 bool CDataRunList::Stream(CNtfsVolume* volume, uint64_t size, DataChunkCallback callback, void* context,
-                          bool* damaged, bool* gone) {
+                          bool* damaged, bool* gone, uint64_t* lostBytes) {
     if (!volume || !callback) return false;
     const CNtfsBootSector& g = volume->BootSector();
-    uint64_t done = 0;
-    bool outside = false, unread = false;
+    uint64_t done = 0, lost = 0;
+    bool outside = false;
     for (ListNode* n = HeadNode(); n && done < size; n = n->next) {
         const DataRun& run = *static_cast<const DataRun*>(n->element);
         uint64_t runBytes;
@@ -121,23 +121,26 @@ bool CDataRunList::Stream(CNtfsVolume* volume, uint64_t size, DataChunkCallback 
         // stand for its clusters and the runs after it keep their places.
         const bool inside = InsideVolume(run, g);
         outside = outside || !inside;
+        if (!inside) lost += chunk;
         if (run.sparse || !inside) {
             if (!SendZeros(chunk, callback, context)) return false;
         } else {
             // Clusters that cannot be read (a damaged medium, an image cut
             // short) are zeros; only a volume gone or changed ends the value.
             if (!volume->StreamRangeSalvaged(run.lcn << g.clusterShift, chunk, g.clusterSize, callback, context,
-                                             &unread, gone))
+                                             &lost, gone))
                 return false;
         }
         done += chunk;
     }
-    if (damaged) *damaged = *damaged || outside || unread;
-    return done == size && !outside && !unread;
+    if (lostBytes) *lostBytes += lost;
+    if (damaged) *damaged = *damaged || lost != 0;
+    return done == size && lost == 0;
 }
 
 bool CDataRunList::StreamCompressed(CNtfsVolume* volume, uint64_t size, uint32_t unitShift,
-                                    DataChunkCallback callback, void* context, bool* damaged, bool* gone) {
+                                    DataChunkCallback callback, void* context, bool* damaged, bool* gone,
+                                    uint64_t* lostBytes) {
     if (!volume || !callback) return false;
     const CNtfsBootSector& g = volume->BootSector();
     // NTFS compresses in units of 16 clusters of at most 4 KiB, and only so.
@@ -159,6 +162,7 @@ bool CDataRunList::StreamCompressed(CNtfsVolume* volume, uint64_t size, uint32_t
         // keep their places.
         uint32_t storedBytes = 0;
         uint32_t readable = 0;  // the stored bytes up to the first that could not be read
+        uint32_t unitLost = 0;  // the stored bytes that could not be read
         uint64_t need = unitClusters;
         bool hole = false, unreadable = false, partly = false;
         while (need > 0 && runIndex < runs.size()) {
@@ -171,11 +175,13 @@ bool CDataRunList::StreamCompressed(CNtfsVolume* volume, uint64_t size, uint32_t
             } else if (!unreadable) {
                 const uint32_t bytes = uint32_t(take) << g.clusterShift;
                 uint32_t firstLost = bytes;
+                ByteRanges runLost;
                 if (!volume->ReadSalvaged((run.lcn + runUsed) << g.clusterShift, stored.data() + storedBytes, bytes,
-                                          g.clusterSize, &firstLost)) {
+                                          g.clusterSize, &firstLost, &runLost)) {
                     if (gone) *gone = true;
                     return false;
                 }
+                unitLost += static_cast<uint32_t>(RangeBytesBefore(runLost, bytes));
                 if (!partly) readable = storedBytes + firstLost;
                 partly = partly || firstLost < bytes;
                 storedBytes += bytes;
@@ -191,6 +197,9 @@ bool CDataRunList::StreamCompressed(CNtfsVolume* volume, uint64_t size, uint32_t
         if (need == unitClusters) unreadable = true;
         const uint64_t chunk = std::min<uint64_t>(size - done, unitBytes);
         const uint8_t* bytes = nullptr;  // null: zeros
+        // A unit none of whose stored bytes could be read holds nothing of
+        // the value; holes are its own zeros.
+        if (lostBytes && (unreadable || (storedBytes != 0 && unitLost >= storedBytes))) *lostBytes += chunk;
         if (unreadable) {
             lost = true;
         } else if (storedBytes == 0) {

@@ -168,13 +168,15 @@ bool CNtfsAttribute::StreamData(CNtfsVolume* volume, DataChunkCallback callback,
     // Runs outside the volume and clusters or units that cannot be read or
     // decompressed are handed on as zeros, the rest at its place.
     bool lost = false, gone = false, streamed = false;
+    uint64_t lostBytes = 0;  // zeros handed on for what the volume does not give
     const bool packed = IsCompressed() && !IsEncrypted();
     if (packed && !CDataRunList::IsCompressionUnitSound(compressionUnit, g)) {
         // Units NTFS never writes: where the stored bytes of a unit lie is unknown.
         lost = true;
     } else {
-        streamed = packed ? runs.StreamCompressed(volume, size, compressionUnit, Count, &counter, &lost, &gone)
-                          : runs.Stream(volume, size, Count, &counter, &lost, &gone);
+        streamed = packed ? runs.StreamCompressed(volume, size, compressionUnit, Count, &counter, &lost, &gone,
+                                                  &lostBytes)
+                          : runs.Stream(volume, size, Count, &counter, &lost, &gone, &lostBytes);
     }
     if (gone) {
         SetLastErrorCode(ENGINE_ERR_VOLUME_CHANGED);
@@ -182,6 +184,7 @@ bool CNtfsAttribute::StreamData(CNtfsVolume* volume, DataChunkCallback callback,
     }
     // The value reaches its declared size, zeros standing for what could not
     // be handed on (holes, and whatever lies past what the runs map).
+    const uint64_t handed = counter.sent;
     if (!counter.refused && counter.sent < declared) {
         lost = true;
         CDataRunList::SendZeros(declared - counter.sent, Count, &counter);
@@ -189,7 +192,10 @@ bool CNtfsAttribute::StreamData(CNtfsVolume* volume, DataChunkCallback callback,
     // Zeros standing for clusters no piece maps are no data of the file, nor
     // are clusters whose place a damaged piece leaves in doubt.
     if (sound && !lost && !DamageWithin(g, size)) return streamed && !counter.refused;
-    SetLastErrorCode(ENGINE_ERR_DAMAGED_DATA);
+    // Not one byte of it lies on the volume (nothing placed, or nothing of
+    // what is placed could be read): the zeros handed on are no file.
+    const bool nothing = realSize != 0 && !counter.refused && (handed == 0 || lostBytes >= handed);
+    SetLastErrorCode(nothing ? ENGINE_ERR_DATA_LOST : ENGINE_ERR_DAMAGED_DATA);
     return false;
 }
 

@@ -41,6 +41,9 @@ public:
     // SizesAgreeWithRuns), bytes that reach a hole or doubtful clusters (see
     // firstHoleVcn, firstDoubtVcn), clusters or compression units that cannot
     // be read or decompressed, or a compression unit NTFS does not write.
+    // A value of a size not 0 none of whose bytes lie on the volume (nothing
+    // handed on but zeros for clusters not placed or not read; holes are the
+    // value's own) sets ENGINE_ERR_DATA_LOST instead.
     // A volume gone or changed meanwhile ends it with
     // ENGINE_ERR_VOLUME_CHANGED.
     bool StreamData(CNtfsVolume* volume, DataChunkCallback callback, void* context);

@@ -74,7 +74,8 @@ bool CFat32Recoverer::ReadData(const FatEntryInfo& entry, DataChunkCallback call
     }
     switch (chain.State()) {
         case FileDataState::kDamaged:
-            SetLastErrorCode(ENGINE_ERR_DAMAGED_DATA);
+            // Zeros alone, for sectors that could not be read, are no file.
+            SetLastErrorCode(chain.NothingRead() ? ENGINE_ERR_DATA_LOST : ENGINE_ERR_DAMAGED_DATA);
             return false;
         case FileDataState::kVolumeGone:
             SetLastErrorCode(ENGINE_ERR_VOLUME_CHANGED);

@@ -39,6 +39,14 @@ bool DataLost(CMftRecord& record, bool listRead) {
     return record.LostBytesInUse() || !listRead || record.attributes.ListNames(kData);
 }
 
+// Whether the $DATA declares bytes of which nothing can lie on the volume: a
+// size no volume holds (see CNtfsAttribute::StreamedSize) with no run that
+// places a cluster, which streams nothing at all.
+bool NothingPlaced(CMftRecord& record, CNtfsVolume* volume) {
+    const CNtfsAttribute* data = record.attributes.Find(kData);
+    return data && data->nonResident && data->realSize != 0 && data->StreamedSize(volume->BootSector()) == 0;
+}
+
 // Whether what the record says of its file may be short or stale: attributes
 // lost with a torn stride, or a first sector kept although torn.
 bool RecordDoubtful(const CMftRecord& record) { return record.LostBytesInUse() || record.FirstSectorTorn(); }
@@ -181,7 +189,7 @@ bool CNtfsRecoverer::RecoverFileRecord(uint64_t position, const wchar_t* destina
     out.name = DistinctOutputName(m_drive, position, NameOf(info->name, position));
     // Data the record cannot show (nor their size) are not the file's: it is
     // named, and not recovered.
-    if (DataLost(*record, listRead))
+    if (DataLost(*record, listRead) || NothingPlaced(*record, m_volume))
         return RefuseFile(ChildPath(destination, out.name), out.name, ListedSize(position), ENGINE_ERR_DATA_LOST);
     out.size = DataSize(*record, m_volume);
     out.attributes = AttributesOf(*record, *info);
@@ -259,15 +267,16 @@ uint32_t CNtfsRecoverer::ReadToBuffer(char drive, uint32_t recordLow, uint32_t r
         SetLastErrorCode(ENGINE_ERR_ENTRY_CHANGED);
         return 0;
     }
-    if (DataLost(*record, listRead)) {
+    if (DataLost(*record, listRead) || NothingPlaced(*record, m_volume)) {
         SetLastErrorCode(ENGINE_ERR_DATA_LOST);
         return 0;
     }
     const uint32_t copied = CopyToBuffer(destination, [&](DataChunkCallback callback, void* context) {
         return record->StreamData(m_volume, callback, context);
     });
+    const int error = GetLastErrorCode();
     if ((RecordDoubtful(*record) || ClustersTakenAgain(m_drive, m_volume, *record)) &&
-        GetLastErrorCode() != ENGINE_ERR_VOLUME_CHANGED)
+        error != ENGINE_ERR_VOLUME_CHANGED && error != ENGINE_ERR_DATA_LOST)
         SetLastErrorCode(ENGINE_ERR_DAMAGED_DATA);
     return copied;
 }

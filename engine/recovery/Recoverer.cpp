@@ -177,6 +177,15 @@ bool CRecoverer::WriteOutput(const std::wstring& path, const OutputEntry& entry,
             if (m_fileDoneCallback) m_fileDoneCallback(m_user);
             return false;
         }
+        // The reader handed on nothing of the file's own, only zeros for
+        // what could not be read (ENGINE_ERR_DATA_LOST): no file of zeros
+        // passes for it.
+        if (!whole && !m_chunkRefused && GetLastErrorCode() == ENGINE_ERR_DATA_LOST) {
+            CloseOutputFile();
+            platform::RemoveOutputFile(path);
+            if (m_fileDoneCallback) m_fileDoneCallback(m_user);
+            return false;
+        }
         if (!whole) {
             if (!m_chunkRefused) m_lastFileShort = true;
             // A volume gone or changed meanwhile says more than damage does; a
@@ -282,6 +291,7 @@ uint32_t CRecoverer::CopyToBuffer(void** destination, const DataReader& read) {
     // Nothing of the data could be read: none is handed back, damaged or not.
     if (!readOk && m_bytesDone == 0 && GetLastErrorCode() == ENGINE_ERR_DAMAGED_DATA)
         SetLastErrorCode(ENGINE_ERR_DATA_LOST);
+    if (!readOk && GetLastErrorCode() == ENGINE_ERR_DATA_LOST) return 0;
     return static_cast<uint32_t>(m_bytesDone);
 }
 

@@ -559,7 +559,9 @@ TEST(BadSectors, ABadSectorOfADirectoryClusterCostsItsSixteenEntriesAlone) {
 // A deleted file whose clusters a later file took, the sector of the bitmap
 // that holds their bits unreadable: nothing shows the clusters free, so the
 // file is flagged, and so is the one deleted later whose bits lie there too;
-// the live file is exact.
+// the live file is exact. A bad sector of the same bitmap cluster that holds
+// none of their bits (the bitmap is read by sector where its cluster fails)
+// costs no flag: the file deleted later, whose clusters are free, is exact.
 TEST(BadSectors, ADeletedFileWhoseBitmapBitsCannotBeReadIsFlagged) {
     constexpr char kDrive = 'Y';  // ntfs-reuse/reuse.img
     CNtfsVolume* volume = GetNtfsVolume(kDrive, true);
@@ -579,19 +581,33 @@ TEST(BadSectors, ADeletedFileWhoseBitmapBitsCannotBeReadIsFlagged) {
     };
     std::unique_ptr<CMftRecord> bitmap(volume->ReadRecordByNumber(6));
     std::unique_ptr<CMftRecord> old(volume->ReadRecord(recordOf("old.bin")));
+    std::unique_ptr<CMftRecord> gone(volume->ReadRecord(recordOf("gone.bin")));
     const uint64_t bitmapAt = firstCluster(bitmap.get()) * volume->BootSector().clusterSize;
     const uint64_t oldCluster = firstCluster(old.get());
     ASSERT_NE(bitmapAt, 0u);
     ASSERT_NE(oldCluster, 0u);
-    const uint64_t bad = (bitmapAt + oldCluster / 8) & ~uint64_t(kSector - 1);
-    const FailingSectors failing("ntfs-reuse/reuse.img", {bad});
+    ASSERT_NE(firstCluster(gone.get()), 0u);
+    const uint64_t bitsSector = (bitmapAt + oldCluster / 8) & ~uint64_t(kSector - 1);
+    ASSERT_EQ(bitsSector, (bitmapAt + firstCluster(gone.get()) / 8) & ~uint64_t(kSector - 1));
+    ASSERT_GT(volume->BootSector().clusterSize, 2 * kSector);
     struct Case {
         const char* name;
+        uint64_t bad;
         int verdict;
-    } cases[] = {{"old.bin", ENGINE_ERR_DAMAGED_DATA}, {"gone.bin", ENGINE_ERR_DAMAGED_DATA}, {"keep.bin", 0}};
+    } cases[] = {
+        {"old.bin", bitsSector, ENGINE_ERR_DAMAGED_DATA},
+        {"gone.bin", bitsSector, ENGINE_ERR_DAMAGED_DATA},
+        {"keep.bin", bitsSector, 0},
+        {"old.bin", bitsSector + kSector, ENGINE_ERR_DAMAGED_DATA},
+        {"gone.bin", bitsSector + kSector, 0},
+        {"keep.bin", bitsSector + kSector, 0},
+    };
     const std::wstring out = OutputFolder("bad-sector-bitmap");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (c.bad == bitsSector ? ", its bits unreadable" : ", another sector"));
+        // A new scan forgets the sectors that failed before.
+        ASSERT_TRUE(ScanNtfsVolume(kDrive, IgnoreStart, Step, IgnoreDone, nullptr, false));
+        const FailingSectors failing("ntfs-reuse/reuse.img", {c.bad});
         const uint64_t record = recordOf(c.name);
         ASSERT_NE(record, 0u);
         SetLastErrorCode(0);
@@ -648,3 +664,183 @@ TEST(BadSectors, ABadSectorOfFileDataCostsItsOwnBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file of ntfs-lost/zone.img (32 MiB, 4 KiB clusters): big.bin of 3 MiB in
+// one run, one.bin of one cluster.
+struct ZoneFile {
+    uint64_t number = 0, first = 0, size = 0;
+};
+
+ZoneFile ZoneFileOf(const std::string& path) {
+    const fixtures::Table t = fixtures::ReadTable("ntfs-lost/zone.tsv");
+    ZoneFile f;
+    f.number = std::stoull(t.Find("path", path, "record"));
+    f.first = std::stoull(t.Find("path", path, "first"));
+    f.size = std::stoull(t.Find("path", path, "size"));
+    return f;
+}
+
+// `length` bytes of an image at `offset`, as the tool wrote them.
+std::string ImageBytes(const std::string& image, uint64_t offset, size_t length) {
+    std::ifstream in(fixtures::Path(image), std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(offset));
+    std::string bytes(length, '\0');
+    in.read(&bytes[0], static_cast<std::streamsize>(length));
+    return in ? bytes : std::string();
+}
+
+}  // namespace
+
+// Unreadable ranges of NTFS file data (4 KiB clusters): a failed read is
+// narrowed by halves, so a lone bad sector costs its 512 bytes and a few
+// failed reads, and a solid zone about two failed reads a cluster, not one
+// per sector. The bytes outside the unreadable ranges are exact; a file some
+// of whose bytes were read is written at its size, flagged; a file none of
+// whose bytes could be read is not written (ENGINE_ERR_DATA_LOST).
+TEST(BadSectors, AnUnreadableZoneOfFileDataCostsItsOwnBytesAndAboutTwoFailedReadsACluster) {
+    constexpr char kDrive = 'Z';  // ntfs-lost/zone.img
+    const std::string image = "ntfs-lost/zone.img";
+    ASSERT_TRUE(ScanNtfsVolume(kDrive, IgnoreStart, Step, IgnoreDone, nullptr, false));
+    CNtfsVolume* volume = GetNtfsVolume(kDrive, true);
+    ASSERT_NE(volume, nullptr);
+    ASSERT_EQ(volume->BootSector().clusterSize, 4096u);
+    const ZoneFile big = ZoneFileOf("big.bin"), one = ZoneFileOf("one.bin");
+    ASSERT_EQ(big.size, 3u << 20);
+    ASSERT_EQ(one.size, 4096u);
+    constexpr uint64_t kZone = 2 << 20;
+    constexpr uint64_t kZoneClusters = kZone / 4096;
+    struct Case {
+        const char* what;
+        const ZoneFile* file;
+        uint64_t offset, length;  // of the unreadable range, in the file
+        int verdict;
+        uint64_t mostFailedReads;
+    } cases[] = {
+        // Not on a 512 KiB boundary: the zone begins and ends inside reads.
+        {"a solid zone of 2 MiB", &big, (512 << 10) + 3 * 4096, kZone, ENGINE_ERR_DAMAGED_DATA,
+         2 * kZoneClusters + 64},
+        {"one sector", &big, 5 * 4096 + 3 * kSector, kSector, ENGINE_ERR_DAMAGED_DATA, 8},
+        {"every sector of a one-cluster file", &one, 0, 4096, ENGINE_ERR_DATA_LOST, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t at = c.file->first * 4096;
+        // Read before the sectors fail: the preload fails the test's reads too.
+        const std::string truth = ImageBytes(image, at, static_cast<size_t>(c.file->size));
+        ASSERT_EQ(truth.size(), c.file->size);
+        // A new scan forgets the sectors that failed before: each case is a disk of its own.
+        ASSERT_TRUE(ScanNtfsVolume(kDrive, IgnoreStart, Step, IgnoreDone, nullptr, false));
+        const FailingSectors failing(image, at + c.offset, c.length);
+        // The cache holds nothing of the file's data: each case reads its own.
+        volume->TrimCache(0);
+        const uint64_t before = FailedReads();
+        SetLastErrorCode(0);
+        const Recording r =
+            Recover(volume->RecordPosition(c.file->number), OutputFolder("bad-zone-data"), Recording(), true, kDrive, true);
+        const uint64_t failed = FailedReads() - before;
+        EXPECT_FALSE(r.result);
+        EXPECT_EQ(GetEngineError(), static_cast<uint32_t>(c.verdict));
+        EXPECT_LE(failed, c.mostFailedReads) << "failed reads";
+        ASSERT_EQ(r.announced.size(), 1u);
+        std::string bytes;
+        const bool written = ReadOutput(r.announced[0], &bytes);
+        if (c.verdict == ENGINE_ERR_DATA_LOST) {
+            EXPECT_FALSE(written) << "a file of " << bytes.size() << " bytes written";
+            continue;
+        }
+        ASSERT_TRUE(written);
+        ASSERT_EQ(bytes.size(), c.file->size);
+        size_t differing = 0, zeros = 0;
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            if (i >= c.offset && i < c.offset + c.length)
+                zeros += bytes[i] == 0;
+            else
+                differing += bytes[i] != truth[i];
+        }
+        EXPECT_EQ(differing, 0u) << "bytes outside the unreadable range";
+        EXPECT_EQ(zeros, c.length);
+    }
+}
+
+// The same on FAT32 (fatcut/whole.img: 4 KiB clusters, F000.BIN .. F119.BIN
+// of 3,000 + 97 i bytes one after the other): an unreadable zone from the
+// first cluster of F030.BIN to 1 KiB into F034.BIN's second. F030.BIN to
+// F033.BIN have no byte left: not written, ENGINE_ERR_DATA_LOST; F034.BIN
+// keeps its bytes after the zone, flagged; F029.BIN and F035.BIN, on either
+// side, are exact and sound. The reads that fail are a few a file and two a
+// cluster, not one per sector.
+TEST(BadSectors, AnUnreadableZoneOfFat32FilesCostsTheirOwnBytesAndAboutTwoFailedReadsACluster) {
+    constexpr char kDrive = 'F';  // fatcut/whole.img
+    const std::string image = "fatcut/whole.img";
+    CFat32Volume* volume = GetFat32Volume(kDrive, true);
+    ASSERT_NE(volume, nullptr);
+    const CFat32BootSector boot = volume->BootSector();
+    ASSERT_EQ(boot.bytesPerCluster, 4096u);
+    ASSERT_TRUE(ScanFat32Quick(kDrive, [](const wchar_t*, void*) { return true; }, nullptr));
+    struct Row {
+        uint64_t record = 0, offset = 0, size = 0;
+    };
+    std::map<std::string, Row> rows;
+    {
+        CScanTable table(kDrive);
+        CSqliteQuery q = table.Database().ExecQuery(
+            table.Sql("select fn,record,firSector,size from [%c] where isDir=0 and isDeleted=0"));
+        for (; !q.Eof(); q.NextRow())
+            rows[q.GetStringField(0)] = {q.GetUInt64Field(1), q.GetUInt64Field(2) << boot.sectorShift,
+                                         q.GetUInt64Field(3)};
+    }
+    for (const char* name : {"F029.BIN", "F030.BIN", "F034.BIN", "F035.BIN"}) ASSERT_EQ(rows.count(name), 1u) << name;
+    const uint64_t zoneStart = rows["F030.BIN"].offset;
+    const uint64_t zoneEnd = rows["F034.BIN"].offset + 4096 + 1024;
+    ASSERT_GT(rows["F034.BIN"].size, 4096u + 1024u);
+    std::map<std::string, std::string> truth;
+    for (const auto& row : rows)
+        truth[row.first] = ImageBytes(image, row.second.offset, static_cast<size_t>(row.second.size));
+    struct Case {
+        const char* name;
+        int verdict;
+    } cases[] = {
+        {"F029.BIN", 0},
+        {"F030.BIN", ENGINE_ERR_DATA_LOST},
+        {"F031.BIN", ENGINE_ERR_DATA_LOST},
+        {"F032.BIN", ENGINE_ERR_DATA_LOST},
+        {"F033.BIN", ENGINE_ERR_DATA_LOST},
+        {"F034.BIN", ENGINE_ERR_DAMAGED_DATA},
+        {"F035.BIN", 0},
+    };
+    const FailingSectors failing(image, zoneStart, zoneEnd - zoneStart);
+    const std::wstring out = OutputFolder("bad-zone-fat32");
+    const uint64_t before = FailedReads();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Row& row = rows[c.name];
+        SetLastErrorCode(0);
+        const Recording r = Recover(row.record, out, Recording(), true, kDrive, false);
+        EXPECT_EQ(r.result, c.verdict == 0);
+        EXPECT_EQ(GetEngineError(), static_cast<uint32_t>(c.verdict));
+        ASSERT_EQ(r.announced.size(), 1u);
+        std::string bytes;
+        const bool written = ReadOutput(r.announced[0], &bytes);
+        if (c.verdict == ENGINE_ERR_DATA_LOST) {
+            EXPECT_FALSE(written) << "a file of " << bytes.size() << " bytes written";
+            continue;
+        }
+        ASSERT_TRUE(written);
+        ASSERT_EQ(bytes.size(), row.size);
+        size_t differing = 0, zeros = 0;
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            if (row.offset + i >= zoneStart && row.offset + i < zoneEnd)
+                zeros += bytes[i] == 0;
+            else
+                differing += bytes[i] != truth[c.name][i];
+        }
+        EXPECT_EQ(differing, 0u) << "bytes outside the zone";
+        if (c.verdict != 0) {
+            EXPECT_EQ(zeros, zoneEnd - row.offset);
+        }
+    }
+    const uint64_t zoneClusters = (zoneEnd - zoneStart + 4095) / 4096;
+    EXPECT_LE(FailedReads() - before, 2 * zoneClusters + 4 * 5) << "failed reads";
+}

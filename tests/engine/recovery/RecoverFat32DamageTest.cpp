@@ -159,9 +159,11 @@ void ExpectEveryFile(const Image& image, size_t fewestFiles = 24) {
         ASSERT_NE(found, rows.end()) << "not listed";
         const ScannedRow& row = found->second;
         EXPECT_EQ(row.size, e.size);
-        // A file of which nothing can be read (no first cluster, or none on
-        // the volume) is not recovered: no file, not a damaged one.
-        const bool nothing = e.verdict == ENGINE_ERR_DAMAGED_DATA && e.length == 0 && e.size != 0;
+        // A file of which nothing can be read (no first cluster, none on
+        // the volume, or all past the end of an image cut short) is not
+        // recovered: no file, not a damaged one.
+        const bool nothing = e.verdict == ENGINE_ERR_DATA_LOST ||
+                             (e.verdict == ENGINE_ERR_DAMAGED_DATA && e.length == 0 && e.size != 0);
         const int verdict = nothing ? ENGINE_ERR_DATA_LOST : e.verdict;
         const std::string want = "result " + std::to_string(verdict == 0) + ", error " + std::to_string(verdict) +
                                  ", " + std::to_string(e.length) + " bytes";
@@ -205,7 +207,8 @@ TEST(Fat32DamagedData, PatchedChainsAndEntriesAreFlaggedWithTheBytesTheVolumeHol
 }
 
 // The image ends 4,796 bytes into a deleted file: its bytes before the cut,
-// zeros after, to its size; a live file wholly past the cut is zeros.
+// zeros after, to its size, flagged; a live file wholly past the cut has
+// nothing on the image: no file, ENGINE_ERR_DATA_LOST.
 TEST(Fat32DamagedData, ACutImageGivesZerosWhereItEndsAndEveryFileItsSize) {
     for (const Image& image : kImages)
         if (std::string(image.name).find("-cut") != std::string::npos) ExpectEveryFile(image);
@@ -238,8 +241,9 @@ TEST(Fat32DamagedData, ClustersAreJudgedByWhoHoldsThem) {
 // fatcut/cut.img ends 1,000 bytes into the second cluster of F020.BIN; its
 // folder /D lies whole before the cut, the data of its last files more than
 // 1 MB past it. Both scans list every entry of /D, as they do on the whole
-// image; each file the cut crosses or passes comes out at its size with
-// zeros where the image ends, flagged (error 6), the others exact.
+// image; the file the cut crosses comes out at its size with zeros where the
+// image ends, flagged (error 6), the 99 it passes are not written (error 11),
+// the others exact and sound.
 TEST(Fat32DamagedData, ACutImageListsEveryEntryOfAWholeFolderWhereverItsDataLie) {
     const Image whole = {"whole.img", 'U', "fatcut"};
     const Image cut = {"cut.img", 'V', "fatcut"};
@@ -260,9 +264,13 @@ TEST(Fat32DamagedData, ACutImageListsEveryEntryOfAWholeFolderWhereverItsDataLie)
     }
     ExpectEveryFile(whole, 120);
     ExpectEveryFile(cut, 120);
-    int flagged = 0;
-    for (const Expected& e : Manifest(cut)) flagged += e.verdict != 0;
-    EXPECT_EQ(flagged, 100);
+    int flagged = 0, lost = 0;
+    for (const Expected& e : Manifest(cut)) {
+        flagged += e.verdict == ENGINE_ERR_DAMAGED_DATA;
+        lost += e.verdict == ENGINE_ERR_DATA_LOST;
+    }
+    EXPECT_EQ(flagged, 1);
+    EXPECT_EQ(lost, 99);
 }
 
 namespace {

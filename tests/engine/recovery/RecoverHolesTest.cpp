@@ -131,7 +131,8 @@ Damage DamageOf(const fixtures::Table& holes, const char* image, char drive,
 // Recovers the file through RecoverEntry and ReadEntryData. Sound (no damage
 // given): the manifest's bytes and success. Damaged: outside the damaged
 // clusters the sound file's bytes at their own places, zeros where no piece
-// maps any more, the declared size, and ENGINE_ERR_DAMAGED_DATA.
+// maps any more, the declared size, and ENGINE_ERR_DAMAGED_DATA; where zeros
+// stand for all of it, no file and ENGINE_ERR_DATA_LOST.
 void ExpectRecovered(const std::string& test, char drive, const std::string& manifest, const std::string& path,
                      const Damage* damage) {
     SCOPED_TRACE(path);
@@ -146,8 +147,20 @@ void ExpectRecovered(const std::string& test, char drive, const std::string& man
     std::string bytes;
     const Recording r = RecoverFile(drive, t, test, &bytes);
     EXPECT_EQ(r.result, !damaged);
-    EXPECT_EQ(GetEngineError(), damaged ? ENGINE_ERR_DAMAGED_DATA : 0);
     EXPECT_EQ(r.events.empty() ? "" : r.events.back(), "done");
+    // Where only zeros could stand for every byte (nothing of the file lies
+    // on the volume any more) nothing is written or copied.
+    if (damaged && t.size != 0 && damage->holeFirst == 0 && damage->holeEnd >= t.size) {
+        EXPECT_EQ(GetEngineError(), ENGINE_ERR_DATA_LOST);
+        EXPECT_EQ(bytes, "missing") << "a file of " << bytes.size() << " bytes written";
+        SetLastErrorCode(0);
+        std::vector<char> memory(t.size);
+        void* p = memory.data();
+        EXPECT_EQ(ReadEntryData(drive, true, uint32_t(t.position), uint32_t(t.position >> 32), &p), 0u);
+        EXPECT_EQ(GetEngineError(), ENGINE_ERR_DATA_LOST);
+        return;
+    }
+    EXPECT_EQ(GetEngineError(), damaged ? ENGINE_ERR_DAMAGED_DATA : 0);
     // The declared size, whatever was lost.
     ASSERT_EQ(bytes.size(), t.size);
     if (damaged) {

@@ -399,18 +399,16 @@ TEST(NtfsPieces, DamagedPiecesEndTheMergeAndRecoverTheMappedBytes) {
         SetLastErrorCode(0);
         Recording r;
         for (uint64_t p : positions) r = Recover(p, out, Recording(), true, kNtfs, true);
+        // The pieces map nothing of it: nothing of it lies on the volume, and
+        // no file of zeros stands for it.
         if (position == file.position) {
             EXPECT_FALSE(r.result);
-            EXPECT_EQ(GetEngineError(), ENGINE_ERR_DAMAGED_DATA);
+            EXPECT_EQ(GetEngineError(), ENGINE_ERR_DATA_LOST);
         }
-        const std::wstring damaged = FindBelow(out, L"nonresident.bin");
-        std::string bytes;
-        ASSERT_TRUE(ReadOutput(damaged, &bytes));
-        // The declared size, zeros where the pieces map nothing (all of it here).
-        EXPECT_EQ(bytes.size(), file.size);
-        EXPECT_EQ(bytes.find_first_not_of('\0'), std::string::npos);
+        EXPECT_EQ(FindBelow(out, L"nonresident.bin"), L"");
         if (position == file.position) continue;
-        const std::wstring docs = damaged.substr(0, damaged.size() - std::wstring(L"nonresident.bin").size() - 1);
+        const std::wstring docs = FindBelow(out, L"docs");
+        ASSERT_NE(docs, L"");
         for (const NtfsItem& it : items) {
             if (it.isDir || it.deleted || it.parent != 64 || it.name == L"nonresident.bin") continue;
             EXPECT_EQ(ShaOf(Join(docs, it.name)), it.sha256) << Narrow(it.name);
