@@ -214,8 +214,9 @@ TEST(RecoverVerdict, AChangedEntryOutranksAFileThatCouldNotBeCreatedBeforeIt) {
 // ENGINE_ERR_WRITE_FILE, and the folder with it.
 class FullDestination {
 public:
-    explicit FullDestination(const std::string& test) : m_folder(recovertest::OutputFolder(test)) {
-        m_mounted = ::mount("tmpfs", Narrow(m_folder).c_str(), "tmpfs", 0, "size=128k") == 0;
+    explicit FullDestination(const std::string& test, const char* size = "size=128k")
+        : m_folder(recovertest::OutputFolder(test)) {
+        m_mounted = ::mount("tmpfs", Narrow(m_folder).c_str(), "tmpfs", 0, size) == 0;
     }
     ~FullDestination() {
         if (m_mounted) ::umount2(Narrow(m_folder).c_str(), MNT_DETACH);
@@ -258,6 +259,34 @@ TEST(RecoverVerdict, AFileTheDestinationCannotTakeWholeFailsWithItsOwnErrorNumbe
         EXPECT_FALSE(written.count(c.bigAt));
         EXPECT_NE(std::find(r.events.begin(), r.events.end(), "file big.bin"), r.events.end());
         EXPECT_GT(bigSize, 128u << 10);
+    }
+}
+
+// BIG/big.bin (300,000 bytes) recovered twice into a 512 KiB destination,
+// "replace" answered the second time: the old copy's room is the new one's,
+// so the question is asked and the file replaced, one exact copy after each
+// pass; the same copy kept ("skip") is left as it was.
+TEST(RecoverVerdict, AReplacedFileGivesItsRoomToItsNewCopy) {
+    const swaptest::Kind k{"FAT32", 'R', false, "verdict/fat32.img", "verdict/fat32.img", nullptr};
+    ASSERT_TRUE(swaptest::Scan(k, false));
+    const uint64_t big = RecordOf(Rows(k, k.first), "BIG", "big.bin");
+    const std::string truth = Truth("BIG/big.bin");
+    ASSERT_EQ(truth.size(), 300000u);
+    FullDestination small("verdict-replace", "size=512k");
+    if (!small.Mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here (not root)";
+    const std::map<std::string, std::string> one{{"big.bin", truth}};
+    for (int pass = 1; pass <= 3; ++pass) {
+        SCOPED_TRACE("pass " + std::to_string(pass));
+        recovertest::Recording asked;
+        asked.existsAnswer = pass == 3 ? 1 : 0;  // replace, then skip
+        SetLastErrorCode(0);
+        const recovertest::Recording r = recovertest::Recover(big, small.Folder(), asked, true, k.drive, k.ntfs);
+        const bool askedReplace = std::any_of(r.events.begin(), r.events.end(),
+                                              [](const std::string& e) { return e.rfind("exists", 0) == 0; });
+        EXPECT_EQ(askedReplace, pass > 1);
+        EXPECT_EQ(r.result, pass < 3);
+        EXPECT_EQ(GetEngineError(), 0);
+        EXPECT_EQ(FilesBelow(small.Folder()), one);
     }
 }
 #endif
