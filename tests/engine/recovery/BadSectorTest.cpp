@@ -114,7 +114,6 @@ TEST(FailingReads, AReadFailsWhereItMeetsARange) {
     std::remove(path.c_str());
 }
 
-bool Ignore(uint32_t, uint32_t, uint32_t, void*) { return true; }
 void IgnoreStart(uint32_t, uint32_t, uint32_t, void*) {}
 void IgnoreDone(void*) {}
 bool Step(uint32_t, uint32_t, void*) { return true; }
@@ -368,7 +367,9 @@ TEST(BadSectors, AnUnreadableFatSectorIsReadFromTheOtherFat) {
                     EXPECT_EQ(Sha256Of(bytes), f.sha256);
                 }
             }
-            if (lost) EXPECT_GE(flagged, 2);
+            if (lost) {
+                EXPECT_GE(flagged, 2);
+            }
         }
     }
 }
@@ -649,7 +650,9 @@ TEST(BadSectors, ABadSectorOfFileDataCostsItsOwnBytes) {
         SetLastErrorCode(0);
         const Recording r = Recover(record, OutputFolder(folder), Recording(), true, kDrive, true);
         EXPECT_EQ(r.announced.size(), 1u);
-        if (r.announced.size() == 1) EXPECT_TRUE(ReadOutput(r.announced[0], bytes));
+        if (r.announced.size() == 1) {
+            EXPECT_TRUE(ReadOutput(r.announced[0], bytes));
+        }
         return GetEngineError();
     };
     std::string sound, damaged;

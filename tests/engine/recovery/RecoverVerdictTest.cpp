@@ -18,6 +18,9 @@
 
 #ifndef _WIN32
 #include <sys/mount.h>
+#include <sys/resource.h>
+
+#include <csignal>
 #endif
 
 #include "Engine.h"
@@ -259,6 +262,47 @@ TEST(RecoverVerdict, AFileTheDestinationCannotTakeWholeFailsWithItsOwnErrorNumbe
         EXPECT_FALSE(written.count(c.bigAt));
         EXPECT_NE(std::find(r.events.begin(), r.events.end(), "file big.bin"), r.events.end());
         EXPECT_GT(bigSize, 128u << 10);
+    }
+}
+
+// The system refuses the first byte of a file though its room was found (a
+// limit on the size of the files this process may write, RLIMIT_FSIZE at 0:
+// every write fails with EFBIG): the file fails with ENGINE_ERR_WRITE_FILE,
+// announced, and no empty file is left under its name, alone or in its
+// folder.
+TEST(RecoverVerdict, AFileWhoseFirstWriteFailsLeavesNoEmptyFile) {
+    const swaptest::Kind k{"FAT32", 'R', false, "verdict/fat32.img", "verdict/fat32.img", nullptr};
+    ASSERT_TRUE(swaptest::Scan(k, false));
+    const std::vector<Row> rows = Rows(k, k.first);
+    const uint64_t folder = RecordOf(rows, "", "BIG"), small = RecordOf(rows, "BIG", "small.bin");
+    for (const uint64_t record : {small, folder}) {
+        SCOPED_TRACE(record == small ? "small.bin alone" : "its folder");
+        const std::wstring out = recovertest::OutputFolder("verdict-first-write");
+        recovertest::Recording r;
+        {
+            struct Limit {
+                rlimit before{};
+                void (*handler)(int) = SIG_DFL;
+                Limit() {
+                    getrlimit(RLIMIT_FSIZE, &before);
+                    handler = std::signal(SIGXFSZ, SIG_IGN);
+                    rlimit none = before;
+                    none.rlim_cur = 0;
+                    setrlimit(RLIMIT_FSIZE, &none);
+                }
+                ~Limit() {
+                    setrlimit(RLIMIT_FSIZE, &before);
+                    std::signal(SIGXFSZ, handler);
+                }
+            } limit;
+            SetLastErrorCode(0);
+            r = recovertest::Recover(record, out, recovertest::Recording(), true, k.drive, k.ntfs);
+        }
+        EXPECT_FALSE(r.result);
+        EXPECT_EQ(GetEngineError(), ENGINE_ERR_WRITE_FILE);
+        EXPECT_NE(std::find(r.events.begin(), r.events.end(), "file small.bin"), r.events.end());
+        const std::map<std::string, std::string> written = FilesBelow(out);
+        EXPECT_TRUE(written.empty()) << written.begin()->first;
     }
 }
 

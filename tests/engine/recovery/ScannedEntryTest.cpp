@@ -245,7 +245,9 @@ TEST(ScannedEntry, ACloneWhoseChainsDifferIsWeighedByItsOwnChains) {
 #endif
         swaptest::PutIn(kFat, s.card);
         ASSERT_TRUE(CheckScannedVolume(kFat.drive, false));
-        if (s.rescan) ASSERT_TRUE(swaptest::Scan(kFat, false));
+        if (s.rescan) {
+            ASSERT_TRUE(swaptest::Scan(kFat, false));
+        }
         SetLastErrorCode(0);
         const std::string read = ReadIn(*photo);
         EXPECT_EQ(GetEngineError(), s.flagged ? ENGINE_ERR_DAMAGED_DATA : 0);
