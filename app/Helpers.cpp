@@ -252,6 +252,65 @@ CString TextPrefix(LPCWSTR lpszText, int nCount)
     return CString(lpszText ? lpszText : L"", (int)len);
 }
 
+CString ShortenInMiddle(const CString& text, int nChars)
+{
+    if (nChars < 3) nChars = 3;
+    const int length = text.GetLength();
+    if (length <= nChars) return text;
+    int head = (nChars - 1) / 2;
+    int tail = nChars - 1 - head;
+    // A surrogate pair stays whole on either side of the cut.
+    if (head > 0 && IS_HIGH_SURROGATE(text[head - 1])) --head;
+    if (tail > 0 && IS_LOW_SURROGATE(text[length - tail])) --tail;
+    return text.Left(head) + L"\u2026" + text.Right(tail);
+}
+
+namespace {
+
+// The widest line of the text drawn in the message box font, in pixels.
+int WidestLine(HDC hdc, const CString& text)
+{
+    int widest = 0;
+    for (int start = 0; start <= text.GetLength();) {
+        int end = text.Find(L'\n', start);
+        if (end < 0) end = text.GetLength();
+        SIZE size = {0, 0};
+        if (end > start) GetTextExtentPoint32W(hdc, text.GetString() + start, end - start, &size);
+        if (size.cx > widest) widest = size.cx;
+        start = end + 1;
+    }
+    return widest;
+}
+
+}  // namespace
+
+CString FitMessageBoxText(int nLongest, CString (*build)(int nChars, const void* context), const void* context)
+{
+    // The fewest characters a shortened name keeps: still told apart from its neighbours.
+    const int kFewest = 12;
+    CString text = build(nLongest, context);
+    if (nLongest <= kFewest) return text;
+    RECT work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    // The box's frame, its margins and its icon take the rest of the width.
+    const int budget = (work.right - work.left) - 2 * GetSystemMetrics(SM_CXICON) -
+                       8 * GetSystemMetrics(SM_CXDLGFRAME) - 60;
+    NONCLIENTMETRICSW metrics = {};
+    metrics.cbSize = sizeof(metrics);
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) return text;
+    HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+    HDC hdc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(hdc, font);
+    for (int n = nLongest; n > kFewest && WidestLine(hdc, text) > budget;) {
+        n = n * 7 / 8 > kFewest ? n * 7 / 8 : kFewest;
+        text = build(n, context);
+    }
+    SelectObject(hdc, old);
+    ReleaseDC(nullptr, hdc);
+    DeleteObject(font);
+    return text;
+}
+
 CString LoadResourceString(UINT nID)
 {
     CString s;

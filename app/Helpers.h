@@ -44,6 +44,17 @@ CString FormatVolumeLabel(const VolumeRecord& record);
 BOOL WildcardMatch(LPCWSTR pattern, LPCWSTR text);
 CString GetExtensionText(LPCWSTR lpszName);
 CString TextPrefix(LPCWSTR lpszText, int nCount);
+// The text with its middle replaced by "…" so that it keeps nChars characters
+// at most (its first and last ones, a surrogate pair never cut); the text
+// itself when it is no longer. nChars below 3 counts as 3.
+CString ShortenInMiddle(const CString& text, int nChars);
+// A message box's text that stays within the work area: build(n) makes the
+// text with every name it holds shortened to n characters (ShortenInMiddle);
+// n goes down from nLongest until each line of the text, drawn in the
+// message box font, is no wider than what the work area leaves beside the
+// box's icon and frame (message boxes wrap only at spaces, and names have
+// none), or down to a few characters.
+CString FitMessageBoxText(int nLongest, CString (*build)(int nChars, const void* context), const void* context);
 CString LoadResourceString(UINT nID);
 CString GetSystemErrorText(DWORD dwError);
 // Inside a catch block: the reason of the exception being handled, for the

@@ -70,13 +70,14 @@ void SettleOpenFile()
         ++s_outcome.nWritten;
 }
 
-// "a、b、c" and, past the names kept, "，另有 N 个".
-CString NamesText(int nCount, const std::vector<CString>& names)
+// "a、b、c" and, past the names kept, "，另有 N 个"; each name nChars long at
+// most (see ShortenInMiddle).
+CString NamesText(int nCount, const std::vector<CString>& names, int nChars)
 {
     CString text;
     for (const CString& name : names) {
         if (!text.IsEmpty()) text += L"、";
-        text += name;
+        text += ShortenInMiddle(name, nChars);
     }
     const int nRest = nCount - static_cast<int>(names.size());
     if (nRest > 0) text.AppendFormat(L"，另有 %d 个", nRest);
@@ -87,7 +88,7 @@ CString NamesText(int nCount, const std::vector<CString>& names)
 // kind: "文件", or "文件或文件夹" where entries that are not all files count),
 // then the names after a colon (a full stop alone when none is known), then
 // the advice, if any.
-void AppendParagraph(CString& text, LPCWSTR lpszHeading, int nCount, bool bFilesOnly,
+void AppendParagraph(CString& text, int nChars, LPCWSTR lpszHeading, int nCount, bool bFilesOnly,
                      const std::vector<CString>& names, LPCWSTR lpszAdvice = nullptr)
 {
     if (nCount <= 0) return;
@@ -95,7 +96,7 @@ void AppendParagraph(CString& text, LPCWSTR lpszHeading, int nCount, bool bFiles
     text.AppendFormat(lpszHeading, nCount, bFilesOnly ? L"文件" : L"文件或文件夹");
     if (!names.empty()) {
         text += L"：";
-        text += NamesText(nCount, names);
+        text += NamesText(nCount, names, nChars);
     }
     text += L"。";
     if (lpszAdvice) text += lpszAdvice;
@@ -111,6 +112,29 @@ bool StopIfCancelled()
 }
 
 int BarPos(uint64_t nBytes) { return static_cast<int>(nBytes >> s_file.nShift); }
+
+// The closing message with every name nChars long at most.
+CString BuildRecoveryReport(int nChars, const void* context)
+{
+    const RecoveryOutcome& outcome = *static_cast<const RecoveryOutcome*>(context);
+    CString text;
+    // Damage has several causes (unreadable sectors, data past the image's
+    // end, clusters another file holds): the sentence is true of each.
+    AppendParagraph(text, nChars, L"有 %d 个%s已按原大小恢复，但其中部分内容可能缺失或属于其他文件，使用前请核对",
+                    outcome.nDamaged, true, outcome.damagedNames);
+    AppendParagraph(text, nChars, L"有 %d 个%s未能恢复", outcome.nFailed, outcome.nFailedEntries == 0,
+                    outcome.failedNames);
+    AppendParagraph(text, nChars, L"有 %d 个%s自扫描以来已在卷上改变，未恢复", outcome.nChanged,
+                    outcome.nChangedEntries == 0, outcome.changedNames, L"请重新扫描后再恢复。");
+    return text;
+}
+
+CString BuildReplaceQuestion(int nChars, const void* context)
+{
+    CString text;
+    text.Format(L"'%s' 已经存在,要覆盖吗?", ShortenInMiddle(*static_cast<const CString*>(context), nChars).GetString());
+    return text;
+}
 
 }  // namespace
 
@@ -184,8 +208,8 @@ void OnRecoverFileExists(const wchar_t* lpszPath, int, int* pAnswer, void*)
     s_bEntryAnswered = true;
     int nAnswer = GetExistingFileMode();
     if (nAnswer == 2) {
-        CString text;
-        text.Format(L"'%s' 已经存在,要覆盖吗?", lpszPath ? lpszPath : L"");
+        const CString path = lpszPath ? lpszPath : L"";
+        const CString text = FitMessageBoxText(path.GetLength(), BuildReplaceQuestion, &path);
         nAnswer = ::MessageBoxW(MainWindow(), text, AppTitle(), MB_YESNO | MB_ICONQUESTION) == IDYES ? 0 : 1;
     }
     // Cancel confirmed while the question was open: the existing file is kept
@@ -208,15 +232,12 @@ CString FormatVolumeChangedText(char chDrive, LPCWSTR lpszDoing)
 
 CString FormatRecoveryReport(const RecoveryOutcome& outcome)
 {
-    CString text;
-    // Damage has several causes (unreadable sectors, data past the image's
-    // end, clusters another file holds): the sentence is true of each.
-    AppendParagraph(text, L"有 %d 个%s已按原大小恢复，但其中部分内容可能缺失或属于其他文件，使用前请核对",
-                    outcome.nDamaged, true, outcome.damagedNames);
-    AppendParagraph(text, L"有 %d 个%s未能恢复", outcome.nFailed, outcome.nFailedEntries == 0, outcome.failedNames);
-    AppendParagraph(text, L"有 %d 个%s自扫描以来已在卷上改变，未恢复", outcome.nChanged,
-                    outcome.nChangedEntries == 0, outcome.changedNames, L"请重新扫描后再恢复。");
-    return text;
+    int nLongest = 0;
+    for (const std::vector<CString>* names : {&outcome.damagedNames, &outcome.failedNames, &outcome.changedNames})
+        for (const CString& name : *names)
+            if (name.GetLength() > nLongest) nLongest = name.GetLength();
+    // Long names are shortened in their middle: the box stays on the screen.
+    return FitMessageBoxText(nLongest, BuildRecoveryReport, &outcome);
 }
 
 bool ScannedAsNtfs(char chDrive, bool bIsNTFS)

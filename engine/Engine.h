@@ -73,8 +73,9 @@ enum {
     // larger than the room left at the destination is not begun, and one
     // refused before its first byte leaves no empty file behind.
     ENGINE_ERR_WRITE_FILE = 10,
-    // Nothing of the file's data, nor its size, could be read (its record
-    // lost the attribute that held them): the file was announced and not
+    // Not one byte of the file's data could be read, whether its size is
+    // known (every cluster of it unreadable) or lost with them (an NTFS record
+    // that lost the attribute holding both): the file was announced and not
     // written; the files after it are recovered.
     ENGINE_ERR_DATA_LOST = 11
 };

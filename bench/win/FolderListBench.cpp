@@ -92,7 +92,8 @@ int wmain(int argc, wchar_t** argv)
     Pump();
     const double t3 = Now();
     CYolView* pView = dynamic_cast<CYolView*>(pFrame->GetFileListView());
-    PROCESS_MEMORY_COUNTERS pmc = {sizeof(pmc)};
+    PROCESS_MEMORY_COUNTERS pmc = {};
+    pmc.cb = sizeof(pmc);
     ::GetProcessMemoryInfo(::GetCurrentProcess(), &pmc, sizeof(pmc));
     printf("scan_seconds: %.3f\n", t1 - t0);
     printf("rows: %d\n", pView ? pView->GetList().GetItemCount() : -1);

@@ -5,6 +5,7 @@
 
 #include "Engine.h"
 #include "ScannedIdentity.h"
+#include "VolumeRegistry.h"
 #include "SqliteException.h"
 
 std::string g_strScanDbPath = ":memory:";
@@ -55,8 +56,10 @@ void EnsureScanDatabaseOpen() {
     if (db.IsOpen()) return;
     db.Open(g_strScanDbPath);
     // The tables of the connection before are gone, and with them what their
-    // scans saw and whatever was read from their rows.
+    // scans saw and whatever was read from their rows; the sectors that failed
+    // on their volumes are tried again.
     ForgetScannedIdentities();
+    GetVolumeRegistry().ForgetFailedReads(0);
     ++s_catalogueOpenings;
     // Building an index sorts its keys in memory up to the cache size and writes
     // sorted runs to temporary files beyond it (2 MB by default): 64 MiB sorts

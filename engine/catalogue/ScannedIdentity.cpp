@@ -5,21 +5,29 @@
 #include <cstring>
 #include <new>
 
-#include "VolumeRegistry.h"
 
 namespace {
 
 char DriveKey(char drive) { return drive >= 'a' && drive <= 'z' ? static_cast<char>(drive - 'a' + 'A') : drive; }
 
-// One record per drive letter; A..Z and whatever else a caller names a drive by.
-std::array<std::unique_ptr<CScannedIdentity>, 256>& Identities() {
-    static std::array<std::unique_ptr<CScannedIdentity>, 256> identities;
-    return identities;
+// A drive's record and the readers' record kept with it, which goes first.
+struct Slot {
+    std::unique_ptr<CScannedIdentity> identity;
+    std::unique_ptr<CScannedDerived> derived;
+
+    void Reset(CScannedIdentity* fresh) {
+        derived.reset();
+        identity.reset(fresh);
+    }
+};
+
+// One slot per drive letter; A..Z and whatever else a caller names a drive by.
+std::array<Slot, 256>& Slots() {
+    static std::array<Slot, 256> slots;
+    return slots;
 }
 
-std::unique_ptr<CScannedIdentity>& SlotOf(char drive) {
-    return Identities()[static_cast<unsigned char>(DriveKey(drive))];
-}
+Slot& SlotOf(char drive) { return Slots()[static_cast<unsigned char>(DriveKey(drive))]; }
 
 }  // namespace
 
@@ -96,24 +104,28 @@ size_t CScannedIdentity::HeapBytes() const {
 }
 
 CScannedIdentity* BeginScannedIdentity(char drive, const uint8_t* bootSector) {
-    // The sectors that failed go with the record: a new scan asks them again.
-    GetVolumeRegistry().ForgetFailedReads(drive);
-    std::unique_ptr<CScannedIdentity>& slot = SlotOf(drive);
-    slot.reset();
-    if (bootSector) slot.reset(new CScannedIdentity(bootSector));
-    return slot.get();
+    Slot& slot = SlotOf(drive);
+    slot.Reset(nullptr);
+    if (bootSector) slot.Reset(new CScannedIdentity(bootSector));
+    return slot.identity.get();
 }
 
-CScannedIdentity* ScannedIdentityToWrite(char drive) { return SlotOf(drive).get(); }
+CScannedIdentity* ScannedIdentityToWrite(char drive) { return SlotOf(drive).identity.get(); }
 
-const CScannedIdentity* ScannedIdentityOf(char drive) { return SlotOf(drive).get(); }
+const CScannedIdentity* ScannedIdentityOf(char drive) { return SlotOf(drive).identity.get(); }
 
 const uint8_t* ScannedVolumeOf(char drive) {
     const CScannedIdentity* identity = ScannedIdentityOf(drive);
     return identity ? identity->BootSector() : nullptr;
 }
 
+CScannedDerived* ScannedDerivedOf(char drive) { return SlotOf(drive).derived.get(); }
+
+void KeepScannedDerived(char drive, std::unique_ptr<CScannedDerived> derived) {
+    Slot& slot = SlotOf(drive);
+    if (slot.identity) slot.derived = std::move(derived);
+}
+
 void ForgetScannedIdentities() {
-    GetVolumeRegistry().ForgetFailedReads(0);
-    for (std::unique_ptr<CScannedIdentity>& identity : Identities()) identity.reset();
+    for (Slot& slot : Slots()) slot.Reset(nullptr);
 }

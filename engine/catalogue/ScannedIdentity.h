@@ -71,12 +71,6 @@ public:
     // What the two maps hold on the heap, reserve included (bytes).
     size_t HeapBytes() const;
 
-    // The readers' record kept with this one (see above); null until kept.
-    // Kept and dropped through a reader's const view: it is no part of what
-    // the scan saw.
-    CScannedDerived* Derived() const { return m_derived.get(); }
-    void KeepDerived(std::unique_ptr<CScannedDerived> derived) const { m_derived = std::move(derived); }
-
 private:
     struct Entry {
         uint64_t place;  // 0: no entry remembered for the record
@@ -93,13 +87,12 @@ private:
     uint64_t m_entryCount = 0;  // records 1..m_entryCount have a slot
     size_t m_lastBlockSize = kEntriesPerBlock;  // slots allocated in the last block
     bool m_sealed = false;
-    mutable std::unique_ptr<CScannedDerived> m_derived;
 };
 
 // The per-drive records. A letter in either case names one drive.
-// A scan starts its drive's record afresh (the one before is forgotten) with
-// the boot sector it read; null only forgets. The drive's volume forgets with
-// it the reads that failed on it, so that the new scan tries them again.
+// A scan starts its drive's record afresh (the one before is forgotten, and
+// the readers' record kept with it) with the boot sector it read; null only
+// forgets.
 CScannedIdentity* BeginScannedIdentity(char drive, const uint8_t* bootSector);
 // The scan's own access to the record it began (the writer); null when none
 // is kept.
@@ -110,6 +103,10 @@ const CScannedIdentity* ScannedIdentityOf(char drive);
 // The boot sector the drive's table was read from, as the scan read it; null
 // when no record is kept.
 const uint8_t* ScannedVolumeOf(char drive);
-// The catalogue opened anew: no table, so no record, survives it (nor any
-// volume's failed reads).
+// The readers' record kept with the drive's record (see above): null until
+// kept, and while no record is kept. It is no part of what the scan saw, so
+// keeping one leaves the record as it is; without a record nothing is kept.
+CScannedDerived* ScannedDerivedOf(char drive);
+void KeepScannedDerived(char drive, std::unique_ptr<CScannedDerived> derived);
+// The catalogue opened anew: no table, so no record, survives it.
 void ForgetScannedIdentities();

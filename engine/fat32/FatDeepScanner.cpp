@@ -32,6 +32,7 @@ bool CFatDeepScanner::Scan(ScanStartCallback start, ScanStepCallback step, Notif
     m_lateClaims.clear();
     m_ownedClusters.clear();
     m_lateNames.clear();
+    m_namedFolderStarts.clear();
     m_firstRead = firstCluster;
     CReadAhead readAhead(m_volume, kReadAheadWindows);
     m_requestCluster = 0;
@@ -57,6 +58,7 @@ bool CFatDeepScanner::Scan(ScanStartCallback start, ScanStepCallback step, Notif
     m_lateClaims.clear();
     std::vector<std::pair<uint32_t, uint32_t>>().swap(m_ownedClusters);
     m_lateNames.clear();
+    m_namedFolderStarts.clear();
     m_readAhead = nullptr;
     ResetWindow();
     const bool complete = EndTableAfterWalk(walkedAll && movedAll);
@@ -96,7 +98,7 @@ void CFatDeepScanner::ParseCluster(uint32_t cluster) {
     bool directoryCluster = parentId != cluster;
     if (directoryCluster) {
         m_ownedClusters.emplace_back(cluster, parentId);
-    } else if (IsDirectoryStart(cluster, bytes, size)) {
+    } else if (IsDirectoryStart(cluster, bytes, size) || StartsNamedFolderUnread(cluster, bytes)) {
         directoryCluster = true;
         m_ownedClusters.emplace_back(cluster, cluster);
         ClaimChain(cluster);
@@ -109,6 +111,14 @@ void CFatDeepScanner::ParseCluster(uint32_t cluster) {
         m_pendingNames[next] = accumulator.Entries();
     else if (directoryCluster && next >= m_firstRead && next != 0)
         m_lateNames.emplace_back(next, accumulator.Entries());
+}
+
+bool CFatDeepScanner::StartsNamedFolderUnread(uint32_t cluster, const uint8_t* bytes) {
+    if (m_namedFolderStarts.count(cluster) == 0) return false;
+    if (!bytes) return true;
+    CFatBuffer again;
+    ByteRanges lost;
+    return ReadCluster(cluster, &again, &lost) && RangesMeet(lost, 0, 2 * FatDirEntry::kSize);
 }
 
 bool CFatDeepScanner::IsDirectoryStart(uint32_t cluster, const uint8_t* bytes, uint32_t size) const {
@@ -266,11 +276,14 @@ void CFatDeepScanner::ResetWindow() {
     std::vector<uint8_t>().swap(m_window);
 }
 
-bool CFatDeepScanner::HandleEntry(const FatEntryInfo& entry, const FatDirEntry&) {
+bool CFatDeepScanner::HandleEntry(const FatEntryInfo& entry, const FatDirEntry& shortEntry) {
     if (m_capture) {
         *m_capture = entry;
         return false;
     }
-    if (IsValidEntryName(&entry)) InsertEntryOrDisplaced(entry);
+    if (!IsValidEntryName(&entry)) return true;
+    InsertEntryOrDisplaced(entry);
+    if (!entry.isDeleted && shortEntry.IsDirectory() && shortEntry.FirstCluster() >= 2)
+        m_namedFolderStarts.insert(shortEntry.FirstCluster());
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,11 @@ private:
     // root cluster, or a cluster that begins with a "." entry naming the cluster
     // itself followed by "..".
     bool IsDirectoryStart(uint32_t cluster, const uint8_t* bytes, uint32_t size) const;
+    // Whether the cluster is the first cluster a live folder's entry read
+    // earlier names, and its "." entries cannot be read (bytes null: nothing
+    // of it could): it begins that folder all the same, whose later clusters
+    // the FAT still leads to.
+    bool StartsNamedFolderUnread(uint32_t cluster, const uint8_t* bytes);
     // Gives the other clusters of the directory chain from `first` the directory
     // as their entries' parent, where no other directory claimed them first:
     // those not read yet through m_chainOwners, those read already (a
@@ -114,6 +120,8 @@ private:
     // leads back to a cluster already read: that cluster, and the entries. Its first entry
     // went in with the name its own part of the run gave.
     std::vector<std::pair<uint32_t, std::vector<FatDirEntry>>> m_lateNames;
+    // The first clusters the live folders' entries read so far name.
+    std::set<uint32_t> m_namedFolderStarts;
     // While FirstEntry parses: where HandleEntry puts the first entry built.
     FatEntryInfo* m_capture = nullptr;
     uint32_t m_firstRead = 0;  // the first cluster of this scan's range

@@ -115,7 +115,12 @@ bool CFatScanner::IsRealDirectory(const FatDirEntry& entry) {
     if (!entry.IsDirectory() || entry.FirstCluster() < 2) return false;
     CFatBuffer cluster;
     ByteRanges lost;
-    if (!ReadCluster(entry.FirstCluster(), &cluster, &lost) || cluster.Size() < 2 * FatDirEntry::kSize) return false;
+    uint64_t offset = 0;
+    // A live folder whose "." entries cannot be read is taken at its word:
+    // its later clusters, reached through the FAT, still hold its entries.
+    if (!ReadCluster(entry.FirstCluster(), &cluster, &lost))
+        return !entry.IsDeleted() && ClusterOffset(entry.FirstCluster(), &offset);
+    if (cluster.Size() < 2 * FatDirEntry::kSize) return false;
     if (RangesMeet(lost, 0, 2 * FatDirEntry::kSize)) return !entry.IsDeleted();
     const FatDirEntry dot(cluster.Data());
     const FatDirEntry dotDot(cluster.Data() + FatDirEntry::kSize);

@@ -42,6 +42,8 @@ bool RemoveOutputFile(const std::wstring& path);
 bool CreateFolder(const std::wstring& path);
 // True when the path exists; *isFolder tells whether it is a folder.
 bool PathExists(const std::wstring& path, bool* isFolder);
+// The size in bytes of the file at the path; false when there is none.
+bool FileSize(const std::wstring& path, uint64_t* bytes);
 // The bytes the caller may still write on the file system that holds the
 // folder; false when the system cannot tell.
 bool FreeSpace(const std::wstring& folder, uint64_t* bytes);

@@ -58,6 +58,11 @@ bool CRecoverer::CreateOutputFile(const wchar_t* path, uint32_t attributes) {
     }
     CloseOutputFile();
     if (FileExists(path) && !AnswerReplace(path)) return false;
+    return OpenOutputFile(path, attributes);
+}
+
+bool CRecoverer::OpenOutputFile(const wchar_t* path, uint32_t attributes) {
+    CloseOutputFile();
     m_outputFile = platform::CreateOutputFile(path, attributes);
     if (!m_outputFile) {
         SetLastErrorCode(ENGINE_ERR_CREATE_FILE);
@@ -128,13 +133,48 @@ bool CRecoverer::CopyChunkThunk(const void* data, uint32_t length, void* context
     return static_cast<CRecoverer*>(context)->CopyChunk(data, length);
 }
 
-bool CRecoverer::RoomFor(const std::wstring& path, uint64_t size) {
-    const size_t slash = path.rfind(L'\\');
-    const std::wstring folder = slash == std::wstring::npos ? path : path.substr(0, slash);
+namespace {
+
+// What a file of `size` bytes may take from its destination, counted high: its
+// last cluster whole and its entry in the folder, on any cluster size up to
+// 64 KiB.
+uint64_t Footprint(uint64_t size) {
+    constexpr uint64_t kUnit = 64 << 10;
+    const uint64_t units = size / kUnit + 1;
+    return units > ~uint64_t(0) / kUnit ? ~uint64_t(0) : units * kUnit;
+}
+
+}  // namespace
+
+bool CRecoverer::RoomFor(const std::wstring& path, uint64_t size, uint64_t givesBack) {
+    size_t slash = path.rfind(L'\\');
+    if (slash == std::wstring::npos) slash = path.size();
+    const uint64_t footprint = Footprint(size);
+    // The room last seen in this folder, less what every file written since
+    // may have taken, still holds this one: the system is not asked again.
+    // Many small files cost one question, not one each.
+    if (m_roomSeen && m_roomFolder.size() == slash && path.compare(0, slash, m_roomFolder) == 0 &&
+        m_roomUsed <= m_roomLeft && footprint <= m_roomLeft - m_roomUsed) {
+        m_roomUsed += footprint;
+        return true;
+    }
     uint64_t room = 0;
     // A system that cannot tell its free space is tried as before: the
     // writes themselves say when it is full.
-    return !platform::FreeSpace(folder, &room) || size <= room;
+    m_roomSeen = platform::FreeSpace(path.substr(0, slash), &room);
+    if (!m_roomSeen) return true;
+    m_roomFolder.assign(path, 0, slash);
+    m_roomLeft = room;
+    m_roomUsed = footprint;
+    // The file it replaces gives its room back as it is truncated.
+    return size <= room || size - room <= givesBack;
+}
+
+uint64_t CRecoverer::ReplacedSize(const std::wstring& path) {
+    bool isFolder = false;
+    uint64_t size = 0;
+    if (!platform::PathExists(path, &isFolder) || isFolder || !platform::FileSize(path, &size)) return 0;
+    return size;
 }
 
 bool CRecoverer::WriteOutput(const std::wstring& path, const OutputEntry& entry, const DataReader& read) {
@@ -144,13 +184,21 @@ bool CRecoverer::WriteOutput(const std::wstring& path, const OutputEntry& entry,
         m_userSkipped = true;
         return false;
     }
+    // The user decides about a file already there before its room is
+    // judged: a replaced file's bytes are room for the new one.
+    CloseOutputFile();
+    uint64_t givesBack = 0;
+    if (FileExists(path.c_str())) {
+        if (!AnswerReplace(path.c_str())) return false;
+        givesBack = ReplacedSize(path);
+    }
     // A file the destination has no room for is not begun: its bytes would
     // fill the user's disk and still not make the file.
-    if (!RoomFor(path, entry.size)) {
+    if (!RoomFor(path, entry.size, givesBack)) {
         SetLastErrorCode(ENGINE_ERR_WRITE_FILE);
         return false;
     }
-    if (!CreateOutputFile(path.c_str(), entry.attributes)) return false;
+    if (!OpenOutputFile(path.c_str(), entry.attributes)) return false;
 
     m_bytesDone = 0;
     m_writeFailed = false;

@@ -156,9 +156,16 @@ protected:
 
 private:
     bool AnswerReplace(const wchar_t* path);
+    // Creates or truncates the output file without asking.
+    bool OpenOutputFile(const wchar_t* path, uint32_t attributes);
     // Whether the destination folder of the path has room for `size` more
-    // bytes (true when the system cannot tell).
-    static bool RoomFor(const std::wstring& path, uint64_t size);
+    // bytes once the file there now gives back `givesBack` (true when the
+    // system cannot tell). The system is asked again only when the files
+    // written since it last answered for that folder could have used up the
+    // room it told.
+    bool RoomFor(const std::wstring& path, uint64_t size, uint64_t givesBack);
+    // The size of the file at the path (0 for none, or a folder).
+    static uint64_t ReplacedSize(const std::wstring& path);
     // Closes and removes the output file when none of its bytes were written;
     // true when it was removed.
     bool RemoveIfEmpty(const std::wstring& path);
@@ -178,4 +185,10 @@ private:
     bool m_userSkipped = false;   // since BeginChild: a file or folder the user declined
     bool m_lastFileShort = false; // since BeginChild: a file that ended short of its size
     std::vector<uint64_t> m_folderPath;
+    // The free space the system last told for m_roomFolder, and what the
+    // files written there since may have taken of it (see RoomFor).
+    bool m_roomSeen = false;
+    std::wstring m_roomFolder;
+    uint64_t m_roomLeft = 0;
+    uint64_t m_roomUsed = 0;
 };

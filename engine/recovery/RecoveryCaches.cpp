@@ -1,13 +1,10 @@
 #include "RecoveryCaches.h"
 
 CRecoveryCaches* RecoveryCachesOf(char drive) {
-    const CScannedIdentity* identity = ScannedIdentityOf(drive);
-    if (!identity) return nullptr;
+    if (!ScannedIdentityOf(drive)) return nullptr;
     // The catalogue keeps only this kind of derived record.
-    if (!identity->Derived()) identity->KeepDerived(std::unique_ptr<CScannedDerived>(new CRecoveryCaches));
-    return static_cast<CRecoveryCaches*>(identity->Derived());
+    if (!ScannedDerivedOf(drive)) KeepScannedDerived(drive, std::unique_ptr<CScannedDerived>(new CRecoveryCaches));
+    return static_cast<CRecoveryCaches*>(ScannedDerivedOf(drive));
 }
 
-void ForgetRecoveryCaches(char drive) {
-    if (const CScannedIdentity* identity = ScannedIdentityOf(drive)) identity->KeepDerived(nullptr);
-}
+void ForgetRecoveryCaches(char drive) { KeepScannedDerived(drive, nullptr); }

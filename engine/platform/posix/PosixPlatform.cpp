@@ -259,6 +259,13 @@ bool PathExists(const std::wstring& path, bool* isFolder) {
     return true;
 }
 
+bool FileSize(const std::wstring& path, uint64_t* bytes) {
+    struct stat st;
+    if (!bytes || stat(NativePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return false;
+    *bytes = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
 std::wstring AnsiToWide(const std::string& text) {
     if (AnsiIsUtf8()) return Utf8ToWide(text);
     const std::string raw = Convert("WCHAR_T", AnsiEncoding(), text.data(), text.size());

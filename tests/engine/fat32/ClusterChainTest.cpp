@@ -452,9 +452,10 @@ TEST(ClusterChain, NoByteComesFromBeyondTheVolumesLastCluster) {
         EXPECT_EQ(r.ok, fits);
         EXPECT_EQ(r.state, fits ? FileDataState::kSound : FileDataState::kDamaged);
         EXPECT_EQ(r.chunks.bytes.size(), std::min<uint64_t>(uint64_t(k.handed) * c, k.size));
-        if (k.handed)
+        if (k.handed) {
             EXPECT_TRUE(r.chunks.bytes == ImageBytes("files.img", g.ClusterOffset(k.first),
                                                      static_cast<uint32_t>(r.chunks.bytes.size())));
+        }
     }
 }
 

@@ -46,7 +46,9 @@ TEST(NtfsScanDamage, QuickScanReadsTheTablesOwnRecordFromTheMirror) {
         const bool scanned = r.Scan('X', deep);
 #ifndef _WIN32
         const std::string debug = ::testing::internal::GetCapturedStderr();
-        if (!deep) EXPECT_NE(debug.find("mirror"), std::string::npos) << debug;
+        if (!deep) {
+            EXPECT_NE(debug.find("mirror"), std::string::npos) << debug;
+        }
 #endif
         ASSERT_TRUE(scanned);
         EXPECT_EQ(r.dones, 1);

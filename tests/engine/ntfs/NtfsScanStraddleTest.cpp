@@ -217,7 +217,9 @@ TEST(NtfsScanStraddle, RecordPositionOfAnOffset) {
         uint64_t back = 0;
         const bool has = RecordOffsetOfPosition(row.position, row.shift, &back);
         EXPECT_EQ(has, row.position != ~uint64_t(0));
-        if (has) EXPECT_EQ(back, row.offset);
+        if (has) {
+            EXPECT_EQ(back, row.offset);
+        }
     }
     uint64_t offset = 0;
     EXPECT_FALSE(RecordOffsetOfPosition(uint64_t(1) << 63, 10, &offset));

@@ -24,7 +24,7 @@
 #include "NtfsAttribute.h"
 #include "NtfsVolume.h"
 #include "RecordHeader.h"
-#include "ScanTable.h"
+#include "ScanTableLines.h"
 #include "TableMap.h"
 
 using namespace recovertest;
@@ -52,16 +52,7 @@ bool Step(uint32_t, uint32_t, void*) { return true; }
 // The drive's table, one line per row: what a scan listed and where.
 std::multiset<std::string> Scan(char drive, bool deep) {
     EXPECT_TRUE(ScanNtfsVolume(drive, IgnoreStart, Step, IgnoreDone, nullptr, deep));
-    std::multiset<std::string> rows;
-    CScanTable table(drive);
-    CSqliteQuery q = table.Database().ExecQuery(
-        table.Sql("select record,id,pid,fn,size,isDeleted,isDir,firSector,created,modified from [%c]"));
-    for (; !q.Eof(); q.NextRow()) {
-        std::string line;
-        for (int i = 0; i < 10; ++i) line += std::string(q.GetStringField(i)) + "|";
-        rows.insert(line);
-    }
-    return rows;
+    return scantable::Lines(drive, "record,id,pid,fn,size,isDeleted,isDir,firSector,created,modified");
 }
 
 struct Volume {

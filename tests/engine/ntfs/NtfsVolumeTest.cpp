@@ -242,7 +242,9 @@ TEST(NtfsVolume, OldLayoutRecordsKeepTheirExtensionAttributes) {
     EXPECT_EQ(sound->RecordPosition(lastRecord), old->RecordPosition(lastRecord));
     std::unique_ptr<CMftRecord> byNumber(old->ReadRecordByNumber(late.Number("record")));
     EXPECT_TRUE(byNumber);
-    if (byNumber) EXPECT_EQ(L"after-mft.bin", byNumber->attributes.LongestFileNameText());
+    if (byNumber) {
+        EXPECT_EQ(L"after-mft.bin", byNumber->attributes.LongestFileNameText());
+    }
     EXPECT_EQ(old->RecordNumberAt(old->RecordPosition(late.Number("record"))), late.Number("record"));
 
     // A file of hundreds of extents: its $DATA pieces in extension records are

@@ -32,6 +32,7 @@
 #include "NtfsVolume.h"
 #include "RecoverSupport.h"
 #include "ScanTable.h"
+#include "ScanTableLines.h"
 
 using namespace recovertest;
 
@@ -113,23 +114,13 @@ TEST(FailingReads, AReadFailsWhereItMeetsARange) {
     std::remove(path.c_str());
 }
 
-bool Ignore(uint32_t, uint32_t, uint32_t, void*) { return true; }
 void IgnoreStart(uint32_t, uint32_t, uint32_t, void*) {}
 void IgnoreDone(void*) {}
 bool Step(uint32_t, uint32_t, void*) { return true; }
 
 // The drive's table as text, one line per row: what a scan listed and where.
 std::multiset<std::string> Rows(char drive) {
-    std::multiset<std::string> rows;
-    CScanTable table(drive);
-    CSqliteQuery q = table.Database().ExecQuery(
-        table.Sql("select record,id,pid,fn,size,isDeleted,isDir,firSector,path from [%c]"));
-    for (; !q.Eof(); q.NextRow()) {
-        std::string line;
-        for (int i = 0; i < 9; ++i) line += std::string(q.GetStringField(i)) + "|";
-        rows.insert(line);
-    }
-    return rows;
+    return scantable::Lines(drive, "record,id,pid,fn,size,isDeleted,isDir,firSector,path");
 }
 
 std::multiset<std::string> NtfsScan(bool deep) {
@@ -376,7 +367,9 @@ TEST(BadSectors, AnUnreadableFatSectorIsReadFromTheOtherFat) {
                     EXPECT_EQ(Sha256Of(bytes), f.sha256);
                 }
             }
-            if (lost) EXPECT_GE(flagged, 2);
+            if (lost) {
+                EXPECT_GE(flagged, 2);
+            }
         }
     }
 }
@@ -523,14 +516,6 @@ TEST(BadSectors, ABadSectorOfADirectoryClusterCostsItsSixteenEntriesAlone) {
         // Slots 48 to 63 of the folder's first cluster: files 46 to 61 (the
         // first two slots hold . and ..).
         const uint64_t bad = uint64_t(volume->BootSector().ClusterToOffset(static_cast<uint32_t>(folder))) + 3 * kSector;
-        if (!deep) {
-            // Its first sector, with . and .. and 14 files: the folder is
-            // still walked, and only those 14 are lost.
-            const FailingSectors failing("badzone/folder.img", {bad - 3 * kSector});
-            const std::multiset<std::string> firstLost = scan();
-            EXPECT_EQ(Minus(sound, firstLost).size(), 14u) << "first sector";
-            EXPECT_TRUE(Minus(firstLost, sound).empty()) << "first sector";
-        }
         std::multiset<std::string> damaged;
         {
             const FailingSectors failing("badzone/folder.img", {bad});
@@ -553,6 +538,47 @@ TEST(BadSectors, ABadSectorOfADirectoryClusterCostsItsSixteenEntriesAlone) {
         const std::string inFolder = "|" + std::to_string(folder) + "|F";  // id|pid|name
         for (const std::string& line : lost) EXPECT_NE(line.find(inFolder), std::string::npos) << line;
         EXPECT_TRUE(Minus(damaged, sound).empty()) << "rows changed or added";
+    }
+}
+
+// The first sector of a live folder's directory fails, with . and .. and 14
+// files: at 4 KiB clusters a part of its first cluster, at 512 bytes all of
+// it. Both scans still take it for the folder its entry says it is and read
+// its later clusters, which the FAT leads to: only those 14 files are lost,
+// and every other row is listed as the sound disk lists it.
+TEST(BadSectors, ALiveFolderWhoseFirstDirectorySectorFailsKeepsItsOtherEntries) {
+    const struct Case {
+        const char* image;
+        char drive;
+        uint32_t clusterBytes;
+    } cases[] = {{"badzone/folder.img", 'W', 4096}, {"badzone/folder-c512.img", 'X', 512}};
+    for (const Case& c : cases) {
+        CFat32Volume* volume = GetFat32Volume(c.drive, true);
+        ASSERT_NE(volume, nullptr);
+        ASSERT_EQ(volume->BootSector().bytesPerCluster, c.clusterBytes);
+        for (const bool deep : {false, true}) {
+            SCOPED_TRACE(std::string(c.image) + (deep ? " deep scan" : " quick scan"));
+            // Without the record, which counts the entries in the order the scan met them.
+            const auto scan = [&] {
+                std::multiset<std::string> rows;
+                for (const std::string& line : FatScan(c.drive, deep)) rows.insert(line.substr(line.find('|') + 1));
+                return rows;
+            };
+            const std::multiset<std::string> sound = scan();
+            ASSERT_GE(sound.size(), 200u);
+            const uint32_t folder = FolderCluster(c.drive, "D");
+            ASSERT_NE(folder, 0u);
+            std::multiset<std::string> damaged;
+            {
+                const FailingSectors failing(c.image, {uint64_t(volume->BootSector().ClusterToOffset(folder))});
+                damaged = scan();
+            }
+            const std::multiset<std::string> lost = Minus(sound, damaged);
+            EXPECT_EQ(lost.size(), 14u);
+            const std::string inFolder = "|" + std::to_string(folder) + "|F";  // id|pid|name
+            for (const std::string& line : lost) EXPECT_NE(line.find(inFolder), std::string::npos) << line;
+            EXPECT_TRUE(Minus(damaged, sound).empty()) << "rows changed or added";
+        }
     }
 }
 
@@ -640,7 +666,9 @@ TEST(BadSectors, ABadSectorOfFileDataCostsItsOwnBytes) {
         SetLastErrorCode(0);
         const Recording r = Recover(record, OutputFolder(folder), Recording(), true, kDrive, true);
         EXPECT_EQ(r.announced.size(), 1u);
-        if (r.announced.size() == 1) EXPECT_TRUE(ReadOutput(r.announced[0], bytes));
+        if (r.announced.size() == 1) {
+            EXPECT_TRUE(ReadOutput(r.announced[0], bytes));
+        }
         return GetEngineError();
     };
     std::string sound, damaged;

@@ -78,6 +78,7 @@ std::vector<Expected> Manifest(const Image& image) {
 // and the rest of every name on these volumes tells it apart.
 struct ScannedRow {
     uint64_t record = 0, size = 0;
+    uint64_t modified = 0, accessed = 0;  // FILETIME, as the entry gives them
     std::string name;
 };
 
@@ -85,12 +86,14 @@ std::map<std::string, ScannedRow> QuickScan(char drive) {
     std::map<std::string, ScannedRow> rows;
     if (!ScanFat32Quick(drive, [](const wchar_t*, void*) { return true; }, nullptr)) return rows;
     CScanTable table(drive);
-    CSqliteQuery q = table.Database().ExecQuery(table.Sql("select record,size,fn from [%c] where isDir=0"));
+    CSqliteQuery q = table.Database().ExecQuery(table.Sql("select record,size,fn,modified,accessed from [%c] where isDir=0"));
     for (; !q.Eof(); q.NextRow()) {
         ScannedRow r;
         r.record = q.GetUInt64Field(0);
         r.size = q.GetUInt64Field(1);
         r.name = q.GetStringField(2);
+        r.modified = q.GetUInt64Field(3);
+        r.accessed = q.GetUInt64Field(4);
         if (!r.name.empty()) rows[r.name.substr(1)] = r;
     }
     return rows;
@@ -102,6 +105,7 @@ struct Outcome {
     int error = 0;
     uint64_t length = 0;
     std::string sha256;
+    uint64_t modified = 0, accessed = 0;  // the output file's (RecoverEntry)
 };
 
 std::string Describe(const Outcome& o) {
@@ -119,9 +123,13 @@ Outcome ThroughRecoverEntry(char drive, const ScannedRow& row, const std::wstrin
     o.result = r.result;
     o.error = GetEngineError();
     std::string bytes;
+    // Looked at before the read, which may set the access time.
+    const OutputInfo info = r.announced.size() == 1 ? Inspect(r.announced[0]) : OutputInfo();
     if (r.announced.size() == 1 && ReadOutput(r.announced[0], &bytes)) {
         o.length = bytes.size();
         o.sha256 = Sha256Of(bytes);
+        o.modified = info.modified;
+        o.accessed = info.accessed;
     } else {
         o.sha256 = "no file";
     }
@@ -170,6 +178,13 @@ void ExpectEveryFile(const Image& image, size_t fewestFiles = 24) {
         const Outcome written = ThroughRecoverEntry(image.drive, row, out);
         EXPECT_EQ(Describe(written), want) << "RecoverEntry";
         EXPECT_EQ(written.sha256, nothing ? "no file" : e.sha256) << "RecoverEntry";
+        // Damaged or not, a file written keeps its entry's times.
+        if (!nothing) {
+            EXPECT_EQ(written.modified, row.modified) << "RecoverEntry: modified";
+            if (row.accessed != 0) {
+                EXPECT_EQ(written.accessed, row.accessed) << "RecoverEntry: accessed";
+            }
+        }
         const Outcome copied = ThroughReadEntryData(image.drive, row, e.length);
         EXPECT_EQ(copied.error, verdict) << "ReadEntryData";
         EXPECT_EQ(copied.length, e.length) << "ReadEntryData";
@@ -189,8 +204,9 @@ TEST(Fat32DamagedData, SoundVolumesGiveEveryFileExactlyAsWrittenAndAsSleuthKitRe
         if (std::string(image.name).find('-') != std::string::npos) continue;
         for (const Expected& e : Manifest(image)) {
             EXPECT_EQ(e.sha256, e.written) << image.name << e.path;
-            if (!e.tsk.empty())
+            if (!e.tsk.empty()) {
                 EXPECT_EQ(e.tsk, e.written) << image.name << e.path << ": Sleuth Kit reads other bytes";
+            }
         }
         ExpectEveryFile(image);
     }
@@ -249,7 +265,9 @@ TEST(Fat32DamagedData, ACutImageListsEveryEntryOfAWholeFolderWhereverItsDataLie)
     const Image cut = {"cut.img", 'V', "fatcut"};
     for (const Expected& e : Manifest(whole)) {
         EXPECT_EQ(e.sha256, e.written) << e.path;
-        if (!e.tsk.empty()) EXPECT_EQ(e.tsk, e.written) << e.path << ": Sleuth Kit reads other bytes";
+        if (!e.tsk.empty()) {
+            EXPECT_EQ(e.tsk, e.written) << e.path << ": Sleuth Kit reads other bytes";
+        }
     }
     for (const Image& image : {whole, cut}) {
         for (const bool deep : {false, true}) {

@@ -315,8 +315,9 @@ TEST(Fat32Recovery, LostFilesFolder) {
         EXPECT_EQ(GetEngineError(), c.error);
         EXPECT_EQ(r.events.front(), "start 1");
         EXPECT_EQ(NamesIn(Join(out, kLostFilesFolderName)), std::vector<std::wstring>{L"orphan.bin"});
-        if (c.sameSize)
+        if (c.sameSize) {
             EXPECT_EQ(FileSha(Join(Join(out, kLostFilesFolderName), L"orphan.bin")), Find(items, c.dataOf).sha256);
+        }
     }
 }
 

@@ -18,6 +18,9 @@
 
 #ifndef _WIN32
 #include <sys/mount.h>
+#include <sys/resource.h>
+
+#include <csignal>
 #endif
 
 #include "Engine.h"
@@ -214,8 +217,9 @@ TEST(RecoverVerdict, AChangedEntryOutranksAFileThatCouldNotBeCreatedBeforeIt) {
 // ENGINE_ERR_WRITE_FILE, and the folder with it.
 class FullDestination {
 public:
-    explicit FullDestination(const std::string& test) : m_folder(recovertest::OutputFolder(test)) {
-        m_mounted = ::mount("tmpfs", Narrow(m_folder).c_str(), "tmpfs", 0, "size=128k") == 0;
+    explicit FullDestination(const std::string& test, const char* size = "size=128k")
+        : m_folder(recovertest::OutputFolder(test)) {
+        m_mounted = ::mount("tmpfs", Narrow(m_folder).c_str(), "tmpfs", 0, size) == 0;
     }
     ~FullDestination() {
         if (m_mounted) ::umount2(Narrow(m_folder).c_str(), MNT_DETACH);
@@ -258,6 +262,75 @@ TEST(RecoverVerdict, AFileTheDestinationCannotTakeWholeFailsWithItsOwnErrorNumbe
         EXPECT_FALSE(written.count(c.bigAt));
         EXPECT_NE(std::find(r.events.begin(), r.events.end(), "file big.bin"), r.events.end());
         EXPECT_GT(bigSize, 128u << 10);
+    }
+}
+
+// The system refuses the first byte of a file though its room was found (a
+// limit on the size of the files this process may write, RLIMIT_FSIZE at 0:
+// every write fails with EFBIG): the file fails with ENGINE_ERR_WRITE_FILE,
+// announced, and no empty file is left under its name, alone or in its
+// folder.
+TEST(RecoverVerdict, AFileWhoseFirstWriteFailsLeavesNoEmptyFile) {
+    const swaptest::Kind k{"FAT32", 'R', false, "verdict/fat32.img", "verdict/fat32.img", nullptr};
+    ASSERT_TRUE(swaptest::Scan(k, false));
+    const std::vector<Row> rows = Rows(k, k.first);
+    const uint64_t folder = RecordOf(rows, "", "BIG"), small = RecordOf(rows, "BIG", "small.bin");
+    for (const uint64_t record : {small, folder}) {
+        SCOPED_TRACE(record == small ? "small.bin alone" : "its folder");
+        const std::wstring out = recovertest::OutputFolder("verdict-first-write");
+        recovertest::Recording r;
+        {
+            struct Limit {
+                rlimit before{};
+                void (*handler)(int) = SIG_DFL;
+                Limit() {
+                    getrlimit(RLIMIT_FSIZE, &before);
+                    handler = std::signal(SIGXFSZ, SIG_IGN);
+                    rlimit none = before;
+                    none.rlim_cur = 0;
+                    setrlimit(RLIMIT_FSIZE, &none);
+                }
+                ~Limit() {
+                    setrlimit(RLIMIT_FSIZE, &before);
+                    std::signal(SIGXFSZ, handler);
+                }
+            } limit;
+            SetLastErrorCode(0);
+            r = recovertest::Recover(record, out, recovertest::Recording(), true, k.drive, k.ntfs);
+        }
+        EXPECT_FALSE(r.result);
+        EXPECT_EQ(GetEngineError(), ENGINE_ERR_WRITE_FILE);
+        EXPECT_NE(std::find(r.events.begin(), r.events.end(), "file small.bin"), r.events.end());
+        const std::map<std::string, std::string> written = FilesBelow(out);
+        EXPECT_TRUE(written.empty()) << written.begin()->first;
+    }
+}
+
+// BIG/big.bin (300,000 bytes) recovered twice into a 512 KiB destination,
+// "replace" answered the second time: the old copy's room is the new one's,
+// so the question is asked and the file replaced, one exact copy after each
+// pass; the same copy kept ("skip") is left as it was.
+TEST(RecoverVerdict, AReplacedFileGivesItsRoomToItsNewCopy) {
+    const swaptest::Kind k{"FAT32", 'R', false, "verdict/fat32.img", "verdict/fat32.img", nullptr};
+    ASSERT_TRUE(swaptest::Scan(k, false));
+    const uint64_t big = RecordOf(Rows(k, k.first), "BIG", "big.bin");
+    const std::string truth = Truth("BIG/big.bin");
+    ASSERT_EQ(truth.size(), 300000u);
+    FullDestination small("verdict-replace", "size=512k");
+    if (!small.Mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here (not root)";
+    const std::map<std::string, std::string> one{{"big.bin", truth}};
+    for (int pass = 1; pass <= 3; ++pass) {
+        SCOPED_TRACE("pass " + std::to_string(pass));
+        recovertest::Recording asked;
+        asked.existsAnswer = pass == 3 ? 1 : 0;  // replace, then skip
+        SetLastErrorCode(0);
+        const recovertest::Recording r = recovertest::Recover(big, small.Folder(), asked, true, k.drive, k.ntfs);
+        const bool askedReplace = std::any_of(r.events.begin(), r.events.end(),
+                                              [](const std::string& e) { return e.rfind("exists", 0) == 0; });
+        EXPECT_EQ(askedReplace, pass > 1);
+        EXPECT_EQ(r.result, pass < 3);
+        EXPECT_EQ(GetEngineError(), 0);
+        EXPECT_EQ(FilesBelow(small.Folder()), one);
     }
 }
 #endif

@@ -8,6 +8,7 @@
 // it from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -16,12 +17,18 @@
 #include <vector>
 
 #include "Engine.h"
+#include "DataRun.h"
 #include "Fat32Volume.h"
 #include "Fixtures.h"
 #include "ClusterOwnersOf.h"
 #include "MediaSwap.h"
+#include "MftRecord.h"
+#include "NtfsAttribute.h"
+#include "NtfsClusterBitmap.h"
+#include "NtfsVolume.h"
 #include "RecoverSupport.h"
 #include "ScannedIdentity.h"
+#include "platform/Platform.h"
 
 namespace {
 
@@ -244,7 +251,9 @@ TEST(ScannedEntry, ACloneWhoseChainsDifferIsWeighedByItsOwnChains) {
 #endif
         swaptest::PutIn(kFat, s.card);
         ASSERT_TRUE(CheckScannedVolume(kFat.drive, false));
-        if (s.rescan) ASSERT_TRUE(swaptest::Scan(kFat, false));
+        if (s.rescan) {
+            ASSERT_TRUE(swaptest::Scan(kFat, false));
+        }
         SetLastErrorCode(0);
         const std::string read = ReadIn(*photo);
         EXPECT_EQ(GetEngineError(), s.flagged ? ENGINE_ERR_DAMAGED_DATA : 0);
@@ -287,4 +296,73 @@ TEST(ScannedEntry, TheLiveChainsKeptAreThoseOfTheDeviceOpenedNow) {
     EXPECT_EQ(ClusterOwnersOf(kFat.drive, clone, nullptr), nullptr);
     clone->~CFat32Volume();
     swaptest::PutIn(kFat, kFat.first);
+}
+
+// The $Bitmap runs kept for the drive belong to the opening of the device
+// they were read on: a clone of ntfs-reuse/reuse.img whose boot sector is the
+// same but whose $Bitmap lies elsewhere (record 6's run moved to clusters
+// filled with set bits, its old bitmap left in place) is asked about a
+// deleted file whose clusters the scanned card shows free, on a device opened
+// where the first card's device lay: the clone's own bitmap answers (in use).
+TEST(ScannedEntry, TheBitmapRunsKeptAreThoseOfTheDeviceOpenedNow) {
+    const swaptest::Kind ntfs = {"NTFS", 'X', true, "identity/ntfs.img", "ntfs-reuse/reuse.img", nullptr};
+    const char* const clonePath = "identity/ntfs-bitmap-clone.img";
+    swaptest::PutIn(ntfs, ntfs.first);
+    ASSERT_TRUE(swaptest::Scan(ntfs, false));
+    alignas(CNtfsVolume) unsigned char storage[sizeof(CNtfsVolume)];
+    CNtfsVolume* first = new (storage) CNtfsVolume;
+    ASSERT_TRUE(first->Open(ntfs.drive, true));
+    const CNtfsBootSector boot = first->BootSector();
+    // A deleted file with clusters of its own that the bitmap shows free.
+    uint64_t deleted = 0, deletedLcn = 0;
+    for (uint64_t n = 64; n < 80 && deleted == 0; ++n) {
+        std::unique_ptr<CMftRecord> record(first->ReadRecordByNumber(n));
+        if (!record || (record->flags & CMftRecord::kFlagInUse) != 0) continue;
+        const CNtfsAttribute* data = record->attributes.Find(0x80);
+        if (!data || !data->nonResident || !data->runs.HeadNode()) continue;
+        const DataRun* run = static_cast<const DataRun*>(data->runs.HeadNode()->element);
+        if (run->sparse || DataClustersMarkedInUse(ntfs.drive, first, *record)) continue;
+        deleted = n;
+        deletedLcn = run->lcn;
+    }
+    ASSERT_NE(deleted, 0u) << "no deleted file with free clusters";
+    first->~CNtfsVolume();
+
+    // The clone: record 6's first run pointed at the deleted file's first
+    // clusters, which are filled with set bits.
+    std::string bytes;
+    ASSERT_TRUE(recovertest::ReadOutput(platform::Utf8ToWide(fixtures::Path(ntfs.first)), &bytes));
+    const uint64_t record6 = boot.mftLcn * boot.clusterSize + 6ull * boot.recordSize;
+    ASSERT_LT(record6 + boot.recordSize, bytes.size());
+    const auto u16 = [&](uint64_t at) { return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8; };
+    const auto u32 = [&](uint64_t at) { return u16(at) | u16(at + 2) << 16; };
+    ASSERT_EQ(bytes.compare(record6, 4, "FILE"), 0);
+    uint64_t attribute = record6 + u16(record6 + 0x14);  // 0x14: first attribute offset (2 bytes)
+    while (u32(attribute) != 0x80 && u32(attribute) != 0xFFFFFFFF && u32(attribute + 4) != 0)
+        attribute += u32(attribute + 4);  // +4: the attribute's length (4 bytes)
+    ASSERT_EQ(u32(attribute), 0x80u);
+    ASSERT_EQ(bytes[attribute + 8], 1) << "non-resident";
+    const uint64_t pairs = attribute + u16(attribute + 0x20);  // 0x20: mapping pairs offset (2 bytes)
+    const uint8_t header = uint8_t(bytes[pairs]);
+    const unsigned lengthBytes = header & 0x0F, offsetBytes = header >> 4;
+    uint64_t runLength = 0;
+    for (unsigned i = 0; i < lengthBytes; ++i) runLength |= uint64_t(uint8_t(bytes[pairs + 1 + i])) << (8 * i);
+    // The run's bytes lie before the first sector's update-sequence slot.
+    ASSERT_LT(pairs + 1 + lengthBytes + offsetBytes - record6, 510u);
+    ASSERT_GT(offsetBytes, 0u);
+    ASSERT_LT(deletedLcn, uint64_t(1) << (8 * offsetBytes - 1)) << "the new place fits the run's offset bytes";
+    for (unsigned i = 0; i < offsetBytes; ++i) bytes[pairs + 1 + lengthBytes + i] = char(deletedLcn >> (8 * i));
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(deletedLcn * boot.clusterSize),
+                static_cast<std::ptrdiff_t>(runLength * boot.clusterSize), char(0xFF));
+    recovertest::WriteOutput(platform::Utf8ToWide(fixtures::Path(clonePath)), bytes);
+
+    swaptest::PutIn(ntfs, clonePath);
+    CNtfsVolume* clone = new (storage) CNtfsVolume;
+    ASSERT_EQ(static_cast<void*>(clone), static_cast<void*>(first));
+    ASSERT_TRUE(clone->Open(ntfs.drive, true));
+    std::unique_ptr<CMftRecord> record(clone->ReadRecordByNumber(deleted));
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(DataClustersMarkedInUse(ntfs.drive, clone, *record));
+    clone->~CNtfsVolume();
+    swaptest::PutIn(ntfs, ntfs.first);
 }

@@ -253,7 +253,9 @@ TEST_F(IniFileTest, MultiStringReadsStayInsideSmallBuffers)
             }
             ASSERT_LT(at, size) << "no terminating empty string";
             EXPECT_EQ(buffer[at], L'\0');
-            if (size >= needed) EXPECT_EQ(taken, items.size());
+            if (size >= needed) {
+                EXPECT_EQ(taken, items.size());
+            }
         }
     }
 }

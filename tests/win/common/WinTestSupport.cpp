@@ -745,7 +745,8 @@ void PostCancelInput(HWND hDlg, CancelInput input)
 
 bool ClickListCheckBox(HWND hList, int row, UINT message)
 {
-    RECT r = {LVIR_BOUNDS};
+    RECT r = {};
+    r.left = LVIR_BOUNDS;
     ::SendMessageW(hList, LVM_GETITEMRECT, row, (LPARAM)&r);
     POINT pt = {r.left + 8, (r.top + r.bottom) / 2};
     LVHITTESTINFO hit = {};

@@ -179,9 +179,10 @@ TEST(Dialog, AnUnexpectedModalDialogIsTakenByTheGuardWithOrWithoutOwner)
     for (const bool bOwned : {true, false}) {
         SCOPED_TRACE(bOwned ? "owned" : "without owner");
         CWnd owner;
-        if (bOwned)
+        if (bOwned) {
             ASSERT_TRUE(owner.CreateEx(0, nullptr, L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
                                        nullptr, nullptr));
+        }
         ::testing::TestPartResultArray failures;
         INT_PTR result = -2;
         {

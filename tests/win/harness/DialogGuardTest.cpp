@@ -520,9 +520,10 @@ TEST_F(DialogGuard, ExpectedDialogsAndModelessWindowsAreLeftToTheTest)
         }
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(failures.size(), c.failures) << Messages(failures);
-        if (c.failures && failures.size() > 0)
+        if (c.failures && failures.size() > 0) {
             EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find(c.reported), std::string::npos)
                 << failures.GetTestPartResult(0).message();
+        }
     }
 }
 

@@ -126,18 +126,21 @@ TEST_F(RecoveryError, FilesNothingCouldBeReadOfAreToldAsNotRecovered)
     scan.DropTable();
     scan.BeginInsert();
     std::vector<uint64_t> positions;
-    std::wstring expected = L"有 2 个文件未能恢复：";
+    // The two names of 135 characters, shortened as every box shortens them
+    // (RecoveryReport.ABoxNamingLongNamesStaysWithinTheWorkArea).
+    RecoveryOutcome failed;
+    failed.nFailed = 2;
     for (const std::string& name : names) {
         const uint64_t number = std::strtoull(table.Find("path", "docs/" + name, "record").c_str(), nullptr, 10);
         ASSERT_GT(number, 0u);
         const std::wstring wide(name.begin(), name.end());
         positions.push_back(volume->RecordPosition(number));
         scan.InsertRow(wide.c_str(), 0, 0, 0, 0, 0x20, number, 5, false, false, positions.back(), 0);
-        if (positions.size() > 1) expected += L"、";
-        expected += wide;
+        failed.failedNames.push_back(CString(wide.c_str()));
     }
     scan.CommitInsert();
-    expected += L"。";
+    const std::wstring expected = FormatRecoveryReport(failed).GetString();
+    EXPECT_EQ(expected.find(L"有 2 个文件未能恢复：aaa"), 0u);
     g_destination = FreshFolder(L"torn");
     std::vector<std::wstring> messages;
     {

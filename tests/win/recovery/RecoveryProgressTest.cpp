@@ -182,7 +182,9 @@ TEST_F(ClockedRecovery, ManySmallFilesRefreshTheDialogAsItsClockGoesNotAsTheFile
         // The working text and the first file as the dialog is shown, then a
         // file an interval at most.
         EXPECT_LE(texts, 2u + elapsed / interval) << elapsed << " ms";
-        if (c.msPerReading > 0) EXPECT_GE(elapsed, 300u * c.msPerReading) << "a reading a file at least";
+        if (c.msPerReading > 0) {
+            EXPECT_GE(elapsed, 300u * c.msPerReading) << "a reading a file at least";
+        }
         EXPECT_TRUE(m_pFrame->IsWindowEnabled());
     }
 }

@@ -220,8 +220,9 @@ TEST_F(RecoveryRoad, ScanSelectAllRecoverLandsEveryFileWithItsPathDataAndTimes)
         EXPECT_GT(expected, 8);
         // Nothing else is written but the volume's own metadata files ($...).
         for (const std::wstring& rel : written)
-            if (std::find(landed.begin(), landed.end(), rel) == landed.end())
+            if (std::find(landed.begin(), landed.end(), rel) == landed.end()) {
                 EXPECT_EQ(rel[0], L'$') << "written but not on the volume: " << Narrow(rel);
+            }
 
         EXPECT_EQ(ImageSha256(c.drive), imageBefore);
     }

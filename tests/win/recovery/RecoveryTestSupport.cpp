@@ -294,10 +294,15 @@ void ExpectLanded(const Truth& t, const std::wstring& at)
         EXPECT_TRUE(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
         return;
     }
-    if (t.modified) EXPECT_EQ(FileTimeOf(data.ftLastWriteTime), t.modified) << "modified";
-    if (t.created && KeepsCreationTimes(at.substr(0, at.rfind(L'\\'))))
+    if (t.modified) {
+        EXPECT_EQ(FileTimeOf(data.ftLastWriteTime), t.modified) << "modified";
+    }
+    if (t.created && KeepsCreationTimes(at.substr(0, at.rfind(L'\\')))) {
         EXPECT_EQ(FileTimeOf(data.ftCreationTime), t.created) << "created";
-    if (t.accessed) EXPECT_EQ(FileTimeOf(data.ftLastAccessTime), t.accessed) << "accessed";
+    }
+    if (t.accessed) {
+        EXPECT_EQ(FileTimeOf(data.ftLastAccessTime), t.accessed) << "accessed";
+    }
     EXPECT_EQ((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow, t.size);
     EXPECT_EQ(Sha256Of(ReadAll(at)), t.sha256);
 }

@@ -153,4 +153,41 @@ TEST(RecoveryReport, CountsDamageFailuresAndChangesApartAndNamesTheFirstFew)
     }
 }
 
+// Two failed files of 135 characters: the closing message shortens each in
+// its middle with "…", keeping its head and its tail, so that the box that
+// shows it stays within the work area (unshortened it was 1,844 px wide);
+// short names are left whole.
+TEST(RecoveryReport, ABoxNamingLongNamesStaysWithinTheWorkArea)
+{
+    std::wstring first = L"第一个很长的文件名";
+    while (first.size() < 131) first += L"abcdefghij";
+    first = first.substr(0, 131) + L".bin";
+    std::wstring second = L"second-" + first.substr(9);
+    ASSERT_EQ(first.size(), 135u);
+    ASSERT_EQ(second.size(), 133u);
+    RecoveryOutcome outcome;
+    outcome.nFailed = 3;
+    outcome.failedNames = {CString(first.c_str()), CString(second.c_str()), CString(L"short.txt")};
+    const std::wstring text = FormatRecoveryReport(outcome).GetString();
+    EXPECT_EQ(text.find(first), std::wstring::npos) << "the first name whole";
+    EXPECT_EQ(std::count(text.begin(), text.end(), L'\u2026'), 2) << text;
+    EXPECT_NE(text.find(L"未能恢复：第一个"), std::wstring::npos) << text;
+    EXPECT_NE(text.find(L".bin、second-"), std::wstring::npos) << text;
+    EXPECT_NE(text.find(L".bin、short.txt。"), std::wstring::npos) << text;
+
+    RECT box = {};
+    {
+        DialogAnswerer answerer(nullptr, [&](const DialogAnswerer::Box&, HWND hWnd) {
+            GetWindowRect(hWnd, &box);
+            return IDOK;
+        });
+        ::MessageBoxW(nullptr, text.c_str(), L"Tamsel数据恢复", MB_OK | MB_ICONWARNING);
+        ASSERT_EQ(answerer.Boxes().size(), 1u);
+    }
+    RECT work = {};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_GT(box.right - box.left, 0);
+    EXPECT_LE(box.right - box.left, work.right - work.left);
+}
+
 }  // namespace

@@ -126,7 +126,9 @@ protected:
             if (it == truth.end()) continue;
             EXPECT_EQ(l.second.isDir, it->second.isDir);
             EXPECT_EQ(l.second.deleted, it->second.deleted);
-            if (!l.second.isDir) EXPECT_EQ(l.second.size, it->second.size);
+            if (!l.second.isDir) {
+                EXPECT_EQ(l.second.size, it->second.size);
+            }
         }
         for (const auto& t : truth) {
             if (!bComplete) break;
@@ -137,10 +139,14 @@ protected:
             }
             EXPECT_EQ(it->second.isDir, t.second.isDir);
             EXPECT_EQ(it->second.deleted, t.second.deleted);
-            if (!t.second.isDir) EXPECT_EQ(it->second.size, t.second.size);
+            if (!t.second.isDir) {
+                EXPECT_EQ(it->second.size, t.second.size);
+            }
         }
         for (const auto& l : listed)
-            if (!truth.count(l.first)) EXPECT_EQ(l.first[0], L'$') << "listed but not on the volume";
+            if (!truth.count(l.first)) {
+                EXPECT_EQ(l.first[0], L'$') << "listed but not on the volume";
+            }
     }
 
     // Pumps messages until the scan's end message has been handled; `each` runs
@@ -165,7 +171,8 @@ protected:
         ASSERT_GE(row, 0);
         List().SelectRow(row);
         ASSERT_TRUE(m_pView->IsListSelection());
-        RECT r = {LVIR_LABEL};
+        RECT r = {};
+        r.left = LVIR_LABEL;
         List().SendMessage(LVM_GETITEMRECT, row, (LPARAM)&r);
         List().SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(r.left + 4, (r.top + r.bottom) / 2));
         List().SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(r.left + 4, (r.top + r.bottom) / 2));
@@ -180,7 +187,9 @@ protected:
         ASSERT_TRUE(m_pTree->SendMessage(TVM_GETITEMRECT, TRUE, (LPARAM)&r));
         const int y = (r.top + r.bottom) / 2;
         for (int x = 0; x < r.left; ++x) {
-            TVHITTESTINFO hit = {{x, y}};
+            TVHITTESTINFO hit = {};
+            hit.pt.x = x;
+            hit.pt.y = y;
             m_pTree->SendMessage(TVM_HITTEST, 0, (LPARAM)&hit);
             if (hit.hItem == hItem && (hit.flags & TVHT_ONITEMBUTTON)) {
                 m_pTree->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
@@ -316,7 +325,9 @@ TEST_F(ScanRoadTest, WhileAScanRunsEveryEngineCommandIsRefusedAndTheTreeStaysDis
     EXPECT_EQ(m_pTree->GetSelectedItem(), VolumeItem('X'));
     EXPECT_TRUE(::IsWindowEnabled(m_pTree->m_hWnd));
     for (UINT id : kEngineCommands)
-        if (id == ID_QUICK_SCAN || id == ID_DEEP_SCAN) EXPECT_EQ(MenuState(m_pFrame, id) & MF_GRAYED, 0u);
+        if (id == ID_QUICK_SCAN || id == ID_DEEP_SCAN) {
+            EXPECT_EQ(MenuState(m_pFrame, id) & MF_GRAYED, 0u);
+        }
     EXPECT_GT(List().GetItemCount(), 0);
 }
 

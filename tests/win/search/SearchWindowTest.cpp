@@ -253,9 +253,10 @@ TEST_F(SearchWindowTest, EachCategoryFindsTheManifestFilesUnderTheStartFolderInP
             CString fileLabel, folderLabel;
             dlg.GetDlgItem(IDC_RESULTS_FILE)->GetWindowText(fileLabel);
             dlg.GetDlgItem(IDC_RESULTS_FOLDER)->GetWindowText(folderLabel);
-            if (list.GetItemCount() > 0)
+            if (list.GetItemCount() > 0) {
                 EXPECT_EQ(std::wstring(fileLabel.GetString()),
                           L"当前文件: " + std::wstring(list.GetRowData(list.GetItemCount() - 1)->fn));
+            }
             EXPECT_EQ(std::wstring(folderLabel.GetString()).rfind(L"当前路径: " + std::wstring(folder.GetString()), 0),
                       0u)
                 << CString(folderLabel).GetString();
@@ -386,7 +387,9 @@ TEST_F(SearchWindowTest, ASearchOverFoldersThatLoopEnds)
             const FileRow* row = dlg.GetList().GetRowData(i);
             EXPECT_LE(std::wstring(row->path).size(), 200u) << "the walk went round the loop";
         }
-        if (wcscmp(category, L"5") == 0) EXPECT_GT(dlg.GetList().GetItemCount(), 0);
+        if (wcscmp(category, L"5") == 0) {
+            EXPECT_GT(dlg.GetList().GetItemCount(), 0);
+        }
         dlg.DestroyWindow();
     }
 }
