@@ -101,7 +101,9 @@ TEST(NtfsScanCopy, AStaleCopyInTheBytesAMoveBringsInKeepsItsNumber) {
         std::string examples;
         EXPECT_EQ(RowsUnderWrongNumber(kStoredTail.drive, kStoredTail.fls, &examples), 0u) << examples;
         // The quick scan lists no copy: the number's row is its record's.
-        if (!deep) EXPECT_LE(CountRows(kStoredTail.drive, "id=" + std::to_string(named)), 1);
+        if (!deep) {
+            EXPECT_LE(CountRows(kStoredTail.drive, "id=" + std::to_string(named)), 1);
+        }
     }
 }
 

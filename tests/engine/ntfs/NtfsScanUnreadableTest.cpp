@@ -24,6 +24,7 @@
 #include "NtfsAttribute.h"
 #include "NtfsVolume.h"
 #include "RecordHeader.h"
+#include "ScanTable.h"
 #include "ScanTableLines.h"
 #include "TableMap.h"
 

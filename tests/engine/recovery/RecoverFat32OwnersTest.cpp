@@ -181,8 +181,11 @@ TEST(Fat32Owners, ADeletedFileIsSoundOnlyWhereItsClustersHoldItsOwnBytes) {
                     const auto error = f.errors.find(name);
                     ASSERT_NE(error, f.errors.end()) << "in its folder";
                     EXPECT_EQ(error->second, want.verdict) << "in its folder";
-                    for (size_t i = 0; i < f.names.size(); ++i)
-                        if (f.names[i] == name) EXPECT_EQ(ShaOfFile(f.paths[i]), want.sha256) << "in its folder";
+                    for (size_t i = 0; i < f.names.size(); ++i) {
+                        if (f.names[i] == name) {
+                            EXPECT_EQ(ShaOfFile(f.paths[i]), want.sha256) << "in its folder";
+                        }
+                    }
                     if (want.verdict != 0) {
                         EXPECT_FALSE(f.result) << "in its folder";
                     }
