@@ -201,9 +201,12 @@ bool CNtfsScanner::DeepRowIds(CNtfsVolume& volume, uint64_t position, bool hasNu
         // maps place as record 0 (the mirror's). Any other record that names
         // 0 (the table of a volume stored as a file) would merge with it
         // into one row whose size and data could be the other table's: it
-        // gets an id of its own.
-        if (*id != 0 || IsTablePlace(volume, position)) return false;
-        if (placed && mapped == 0) return true;
+        // gets an id of its own. The table's places (its first cluster, the
+        // copy it was mapped from, the mirror's first cluster) all share row
+        // 0, none claiming it before another: whichever the walk meets first,
+        // the others are copies of it, never a second claimant.
+        if (*id != 0) return false;
+        if (IsTablePlace(volume, position) || (placed && mapped == 0)) return true;
     } else if (volume.MappedRecordNumber(position, id)) {
         // Without a number of its own, a record the mirror places is a copy.
         return volume.RecordPosition(*id) != position;

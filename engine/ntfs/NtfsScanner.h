@@ -94,8 +94,9 @@ public:
     // number is damaged where the map's place decides
     // (CNtfsVolume::PlaceDecides), which gives its id; else it gets an id
     // of its own. `name`: the record's longest name, null when it holds
-    // none. False for any row that is no copy: its id is its record's only
-    // (InsertUnique).
+    // none. True also for row 0 at every place of the table's own record
+    // (IsTablePlace) and where a map places record 0. False for any row that
+    // is no copy: its id is its record's only (InsertUnique).
     static bool DeepRowIds(CNtfsVolume& volume, uint64_t position, bool hasNumberField,
                            uint32_t headerNumber, uint64_t parentReference, const wchar_t* name, uint64_t* id,
                            uint64_t* pid);
