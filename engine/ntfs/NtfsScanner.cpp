@@ -177,6 +177,10 @@ bool CNtfsScanner::DeepRowIds(CNtfsVolume& volume, uint64_t position, bool hasNu
         uint64_t mapped = 0;
         const bool placed = volume.MappedRecordNumber(position, &mapped);
         *id = headerNumber;
+        // The mirror's first records are copies of the records they name in
+        // their order also where no map places them (record 1 or the table
+        // unreadable): they share those rows, never taking ids of their own.
+        if (IsMirrorCopy(volume, position, headerNumber)) return true;
         if (placed && mapped != headerNumber && volume.HeaderNumberDamaged(position, headerNumber)) {
             *id = mapped;
         } else if (headerNumber != 0 && volume.RecordPosition(headerNumber) != position &&
@@ -216,6 +220,17 @@ bool CNtfsScanner::DeepRowIds(CNtfsVolume& volume, uint64_t position, bool hasNu
     *id = kFirstUnnumberedId + position;
     *pid = kUnnumberedParent;
     return false;
+}
+
+bool CNtfsScanner::IsMirrorCopy(CNtfsVolume& volume, uint64_t position, uint32_t headerNumber) {
+    const CNtfsBootSector& g = volume.BootSector();
+    uint64_t offset = 0;
+    if (headerNumber >= kMirroredRecords || g.mirrorLcn == 0 ||
+        g.mirrorLcn > (~uint64_t(0) >> 2) >> g.clusterShift ||
+        !RecordOffsetOfPosition(position, g.recordShift, &offset))
+        return false;
+    const uint64_t mirror = g.mirrorLcn << g.clusterShift;
+    return offset >= mirror && offset - mirror == uint64_t(headerNumber) * g.recordSize;
 }
 
 bool CNtfsScanner::IsTablePlace(CNtfsVolume& volume, uint64_t position) {

@@ -140,6 +140,12 @@ private:
     // first cluster, the copy the table was mapped from, or the mirror's
     // first cluster (the boot sector's), where its copy lies.
     static bool IsTablePlace(CNtfsVolume& volume, uint64_t position);
+    // Whether the record at `position`, whose header names `headerNumber`,
+    // lies in the mirror's slot for that number: the mirror (at the cluster
+    // the boot sector names) holds copies of the table's first
+    // kMirroredRecords records, one after another.
+    static bool IsMirrorCopy(CNtfsVolume& volume, uint64_t position, uint32_t headerNumber);
+    static constexpr uint32_t kMirroredRecords = 4;
     // The deep scan's row of a record at `position` (DeepRowIds).
     void InsertInfoDeep(CNtfsVolume& volume, const NtfsFileInfo& info, uint16_t recordFlags,
                         uint64_t position, bool hasNumberField);

@@ -73,6 +73,12 @@ TEST(NtfsScanTorn, DeepScanWithoutAMapListsOnlyNamesOnTheVolume) {
     EXPECT_EQ(seen.checked, fls.size());
     EXPECT_LT(seen.missing, fls.size() / 20) << seen.examples;
     EXPECT_EQ(seen.wrong, 0u) << seen.examples;
+    // The mirror's copies of records 1 to 3 lie where the boot sector names the
+    // mirror: copies of those records, under their numbers, never files of
+    // their own in the lost-files folder.
+    EXPECT_GE(CountRows('Y', "fn='$MFTMirr' and id=1"), 1);
+    EXPECT_GE(CountRows('Y', "fn='$LogFile' and id=2"), 1);
+    EXPECT_EQ(CountRows('Y', "(fn='$MFTMirr' and id<>1) or (fn='$LogFile' and id<>2) or (fn='$Volume' and id<>3)"), 0);
 }
 
 // Record 0 whose update sequence fails, or whose runs do not begin at the
