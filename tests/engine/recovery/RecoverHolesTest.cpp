@@ -356,13 +356,10 @@ TEST(NtfsData, CutCompressedUnitKeepsTheChunksItHolds) {
 
 namespace {
 
-void QuietStart(uint32_t, uint32_t, uint32_t, void*) {}
-bool QuietStep(uint32_t, uint32_t, void*) { return true; }
-void QuietDone(void*) {}
 
 // The drive's catalogue row of the record with this number, after a scan.
 bool ScannedRow(char drive, bool deep, uint64_t number, FatEntryInfo* row, uint64_t* position) {
-    if (!ScanNtfsVolume(drive, QuietStart, QuietStep, QuietDone, nullptr, deep)) return false;
+    if (!ScanNtfsQuietly(drive, deep)) return false;
     CNtfsVolume* volume = GetNtfsVolume(drive, false);
     if (!volume) return false;
     *position = volume->RecordPosition(number);

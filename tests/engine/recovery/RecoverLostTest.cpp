@@ -27,9 +27,6 @@ using namespace recovertest;
 
 namespace {
 
-void QuietStart(uint32_t, uint32_t, uint32_t, void*) {}
-bool QuietStep(uint32_t, uint32_t, void*) { return true; }
-void QuietDone(void*) {}
 
 struct LostFile {
     std::string path, sha256;
@@ -135,7 +132,7 @@ TEST(NtfsLost, NothingOnTheVolumeIsNoFileAndEverythingElseIsWritten) {
     for (const Copy& copy : kCopies) {
         for (const bool deep : {false, true}) {
             SCOPED_TRACE(std::string(copy.what) + (deep ? ", deep scan" : ", quick scan"));
-            ASSERT_TRUE(ScanNtfsVolume(copy.drive, QuietStart, QuietStep, QuietDone, nullptr, deep));
+            ASSERT_TRUE(ScanNtfsQuietly(copy.drive, deep));
             CNtfsVolume* volume = GetNtfsVolume(copy.drive, false);
             ASSERT_NE(volume, nullptr);
             const std::wstring out =
@@ -203,7 +200,7 @@ TEST(NtfsLost, ASizeNoVolumeHoldsTakesNoRoom) {
             std::string where;
             ~Unmount() { ::umount2(where.c_str(), MNT_DETACH); }
         } unmount{where};
-        ASSERT_TRUE(ScanNtfsVolume(drive, QuietStart, QuietStep, QuietDone, nullptr, false));
+        ASSERT_TRUE(ScanNtfsQuietly(drive, false));
         CNtfsVolume* volume = GetNtfsVolume(drive, false);
         ASSERT_NE(volume, nullptr);
         for (const LostFile& f : files) {

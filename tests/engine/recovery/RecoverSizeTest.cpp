@@ -24,9 +24,6 @@ using namespace recovertest;
 
 namespace {
 
-void QuietStart(uint32_t, uint32_t, uint32_t, void*) {}
-bool QuietStep(uint32_t, uint32_t, void*) { return true; }
-void QuietDone(void*) {}
 
 struct SizeFile {
     uint64_t number = 0, size = 0, offset = 0, length = 0;
@@ -47,7 +44,7 @@ SizeFile FileOf(const std::string& path) {
 
 // The row's position after a quick scan of the drive.
 uint64_t ScannedPosition(char drive, uint64_t number) {
-    EXPECT_TRUE(ScanNtfsVolume(drive, QuietStart, QuietStep, QuietDone, nullptr, false));
+    EXPECT_TRUE(ScanNtfsQuietly(drive, false));
     CNtfsVolume* volume = GetNtfsVolume(drive, false);
     EXPECT_NE(volume, nullptr);
     if (!volume) return 0;

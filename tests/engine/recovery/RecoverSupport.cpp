@@ -292,4 +292,14 @@ std::map<std::string, std::string> FilesBelow(const std::wstring& folder, const 
     return files;
 }
 
+namespace {
+void QuietStart(uint32_t, uint32_t, uint32_t, void*) {}
+bool QuietStep(uint32_t, uint32_t, void*) { return true; }
+void QuietDone(void*) {}
+}  // namespace
+
+bool ScanNtfsQuietly(char drive, bool deep) {
+    return ScanNtfsVolume(drive, QuietStart, QuietStep, QuietDone, nullptr, deep);
+}
+
 }  // namespace recovertest

@@ -115,6 +115,9 @@ OutputInfo Inspect(const std::wstring& path);
 
 std::string Narrow(const std::wstring& text);
 
+// An NTFS scan of the drive whose progress nobody watches.
+bool ScanNtfsQuietly(char drive, bool deep);
+
 // Every file below the output folder (recursively), as "path" to its bytes.
 std::map<std::string, std::string> FilesBelow(const std::wstring& folder, const std::string& prefix = "");
 
