@@ -32,7 +32,7 @@
 //                                reaches past its first sector
 //   M: ntfs-map/odd-astray.img   in both copies, the run after that record's first
 //                                half pointed at file data (no FILE record there)
-//   Z: ntfs-map/many-nomirror.img record 1 (the mirror's own record) without its magic
+//   D: ntfs-map/many-nomirror.img record 1 (the mirror's own record) without its magic
 // Sleuth Kit's listing of the sound volume (fls -r -p) is the truth: every row
 // must carry a name fls lists at the row's number.
 #include <gtest/gtest.h>
@@ -67,7 +67,7 @@ const Volume kOdd{'O', "ntfs-map/odd.fls.tsv"}, kOddTorn{'P', "ntfs-map/odd.fls.
     kOddRenumber{'G', "ntfs-map/odd.fls.tsv"}, kManyRenumber{'H', "ntfs-map/many.fls.tsv"},
     kOddRival{'I', "ntfs-map/odd.fls.tsv"}, kManyRival{'J', "ntfs-map/many.fls.tsv"},
     kOddOlder{'K', "ntfs-map/odd.fls.tsv"}, kOddCut{'L', "ntfs-map/odd.fls.tsv"},
-    kOddAstray{'M', "ntfs-map/odd.fls.tsv"}, kManyNoMirror{'Z', "ntfs-map/many.fls.tsv"};
+    kOddAstray{'M', "ntfs-map/odd.fls.tsv"}, kManyNoMirror{'D', "ntfs-map/many.fls.tsv"};
 
 struct Case {
     const Volume* volume;
