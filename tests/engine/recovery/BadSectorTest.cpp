@@ -719,6 +719,31 @@ std::string ImageBytes(const std::string& image, uint64_t offset, size_t length)
     return in ? bytes : std::string();
 }
 
+// What a recovery of a file left at `path`, where the file's bytes [lostFrom,
+// lostTo) could not be read: with ENGINE_ERR_DATA_LOST no file at all, else the
+// file at its full size, exact outside that range. *zeros counts the zero
+// bytes inside it.
+void ExpectZoneOutput(const std::wstring& path, int verdict, const std::string& truth, uint64_t lostFrom,
+                      uint64_t lostTo, uint64_t* zeros) {
+    *zeros = 0;
+    std::string bytes;
+    const bool written = ReadOutput(path, &bytes);
+    if (verdict == ENGINE_ERR_DATA_LOST) {
+        EXPECT_FALSE(written) << "a file of " << bytes.size() << " bytes written";
+        return;
+    }
+    ASSERT_TRUE(written);
+    ASSERT_EQ(bytes.size(), truth.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i >= lostFrom && i < lostTo)
+            *zeros += bytes[i] == 0;
+        else
+            differing += bytes[i] != truth[i];
+    }
+    EXPECT_EQ(differing, 0u) << "bytes outside the unreadable range";
+}
+
 }  // namespace
 
 // Unreadable ranges of NTFS file data (4 KiB clusters): a failed read is
@@ -772,23 +797,11 @@ TEST(BadSectors, AnUnreadableZoneOfFileDataCostsItsOwnBytesAndAboutTwoFailedRead
         EXPECT_EQ(GetEngineError(), static_cast<uint32_t>(c.verdict));
         EXPECT_LE(failed, c.mostFailedReads) << "failed reads";
         ASSERT_EQ(r.announced.size(), 1u);
-        std::string bytes;
-        const bool written = ReadOutput(r.announced[0], &bytes);
-        if (c.verdict == ENGINE_ERR_DATA_LOST) {
-            EXPECT_FALSE(written) << "a file of " << bytes.size() << " bytes written";
-            continue;
+        uint64_t zeros = 0;
+        ExpectZoneOutput(r.announced[0], c.verdict, truth, c.offset, c.offset + c.length, &zeros);
+        if (c.verdict != ENGINE_ERR_DATA_LOST) {
+            EXPECT_EQ(zeros, c.length);
         }
-        ASSERT_TRUE(written);
-        ASSERT_EQ(bytes.size(), c.file->size);
-        size_t differing = 0, zeros = 0;
-        for (size_t i = 0; i < bytes.size(); ++i) {
-            if (i >= c.offset && i < c.offset + c.length)
-                zeros += bytes[i] == 0;
-            else
-                differing += bytes[i] != truth[i];
-        }
-        EXPECT_EQ(differing, 0u) << "bytes outside the unreadable range";
-        EXPECT_EQ(zeros, c.length);
     }
 }
 
@@ -849,23 +862,12 @@ TEST(BadSectors, AnUnreadableZoneOfFat32FilesCostsTheirOwnBytesAndAboutTwoFailed
         EXPECT_EQ(r.result, c.verdict == 0);
         EXPECT_EQ(GetEngineError(), static_cast<uint32_t>(c.verdict));
         ASSERT_EQ(r.announced.size(), 1u);
-        std::string bytes;
-        const bool written = ReadOutput(r.announced[0], &bytes);
-        if (c.verdict == ENGINE_ERR_DATA_LOST) {
-            EXPECT_FALSE(written) << "a file of " << bytes.size() << " bytes written";
-            continue;
-        }
-        ASSERT_TRUE(written);
-        ASSERT_EQ(bytes.size(), row.size);
-        size_t differing = 0, zeros = 0;
-        for (size_t i = 0; i < bytes.size(); ++i) {
-            if (row.offset + i >= zoneStart && row.offset + i < zoneEnd)
-                zeros += bytes[i] == 0;
-            else
-                differing += bytes[i] != truth[c.name][i];
-        }
-        EXPECT_EQ(differing, 0u) << "bytes outside the zone";
-        if (c.verdict != 0) {
+        // The zone as it falls in the file (empty for a file after it).
+        const uint64_t lostFrom = zoneStart > row.offset ? zoneStart - row.offset : 0;
+        const uint64_t lostTo = zoneEnd > row.offset ? zoneEnd - row.offset : 0;
+        uint64_t zeros = 0;
+        ExpectZoneOutput(r.announced[0], c.verdict, truth[c.name], lostFrom, lostTo, &zeros);
+        if (c.verdict != 0 && c.verdict != ENGINE_ERR_DATA_LOST) {
             EXPECT_EQ(zeros, zoneEnd - row.offset);
         }
     }
