@@ -7,6 +7,7 @@
 
 #include "ClusterChain.h"
 #include "Fat32Volume.h"
+#include "FatDateTime.h"
 
 namespace {
 
@@ -18,16 +19,69 @@ uint32_t ClustersOf(uint32_t size, uint32_t bytesPerCluster) {
     return static_cast<uint32_t>((static_cast<uint64_t>(size) + bytesPerCluster - 1) / bytesPerCluster);
 }
 
-// The creation stamp first (when the entry was made), then the write stamp.
-bool WrittenBefore(const CClusterOwners::Row& a, const CClusterOwners::Row& b) {
-    return std::tie(a.created, a.modified) < std::tie(b.created, b.modified);
+// The order of rows by their entries alone (name and folder aside).
+bool EntryBefore(const CClusterOwners::Row& a, const CClusterOwners::Row& b) {
+    return std::tie(a.created, a.modified, a.first, a.size, a.attributes, a.folder) <
+           std::tie(b.created, b.modified, b.first, b.size, b.attributes, b.folder);
+}
+
+constexpr uint64_t kTicksPerHour = 36000000000ull;  // FILETIME counts 100 ns
+constexpr uint64_t kTicksPerDay = 24 * kTicksPerHour;
+constexpr int64_t kDaysFrom1601To1970 = 134774;
+// A stamp is the writer's local time made UTC by the scanning machine's zone:
+// the writer's own zone lay up to 14 hours east or 12 west of it.
+constexpr uint64_t kZoneEast = 14 * kTicksPerHour, kZoneWest = 12 * kTicksPerHour;
+// Before 1985 no FAT32 writer's clock ran: 1980-01-01, the DOS epoch, is what
+// a writer without a clock stamps (and a clock before 1980 is made).
+constexpr int kFirstRealYear = 1985;
+
+// The civil year, month and day of a FILETIME (UTC).
+void CivilOf(uint64_t fileTime, int* year, unsigned* month, unsigned* day) {
+    const int64_t days = static_cast<int64_t>(fileTime / kTicksPerDay) - kDaysFrom1601To1970 + 719468;
+    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const unsigned dayOfEra = static_cast<unsigned>(days - era * 146097);
+    const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const unsigned mp = (5 * dayOfYear + 2) / 153;
+    *day = dayOfYear - (153 * mp + 2) / 5 + 1;
+    *month = mp < 10 ? mp + 3 : mp - 9;
+    *year = static_cast<int>(yearOfEra + era * 400 + (*month <= 2 ? 1 : 0));
 }
 
 }  // namespace
 
 bool CClusterOwners::Row::operator<(const Row& o) const {
-    return std::tie(created, modified, first, size, attributes, folder) <
-           std::tie(o.created, o.modified, o.first, o.size, o.attributes, o.folder);
+    if (EntryBefore(*this, o)) return true;
+    if (EntryBefore(o, *this)) return false;
+    return std::tie(parent, name) < std::tie(o.parent, o.name);
+}
+
+uint32_t CClusterOwners::NameKey(const wchar_t* name, size_t length) {
+    uint32_t key = 2166136261u;  // FNV-1a
+    for (size_t i = 1; i < length; ++i) {
+        uint32_t c = static_cast<uint32_t>(name[i]);
+        if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+        for (int b = 0; b < 4; ++b) {
+            key ^= (c >> (8 * b)) & 0xFF;
+            key *= 16777619u;
+        }
+    }
+    return key;
+}
+
+bool CClusterOwners::IsRealStamp(uint64_t stamp, uint64_t scanClock) {
+    if (stamp == 0 || stamp > scanClock || stamp < kZoneWest) return false;
+    // A clock reset (a camera's battery changed, a board without one) starts
+    // again from the first of January of a year the writer chose (2000, its
+    // firmware's) and runs on from there: a stamp on that day, in any zone
+    // the writer may have been in, tells nothing of when it was written.
+    for (const uint64_t at : {stamp - kZoneWest, stamp, stamp + kZoneEast}) {
+        int year = 0;
+        unsigned month = 0, day = 0;
+        CivilOf(at, &year, &month, &day);
+        if (year < kFirstRealYear || (month == 1 && day == 1)) return false;
+    }
+    return true;
 }
 
 std::vector<CClusterOwners::Run> CClusterOwners::Walk(CClusterChain& chain, CFat32Volume* volume, uint32_t first,
@@ -91,6 +145,35 @@ std::vector<CClusterOwners::Run> CClusterOwners::LeftByFat(CClusterChain& chain,
     return left;
 }
 
+uint32_t CClusterOwners::NamedByEntry(const std::vector<Run>& runs, const std::vector<Run>& left,
+                                      uint32_t chainLength, bool ownChain) {
+    if (ownChain) return chainLength;
+    return !left.empty() && !runs.empty() && left.front().first == runs.front().first ? 1 : 0;
+}
+
+std::vector<uint32_t> CClusterOwners::RanksByStamps(std::vector<bool>* unordered) const {
+    const uint64_t clock = m_scanClock != 0 ? m_scanClock : ScanTimeFileTime();
+    std::vector<uint32_t> rank(m_files.size());
+    unordered->assign(m_files.size(), false);
+    // m_files is sorted by creation stamp, then write stamp. Files of one
+    // creation stamp are told apart by their write stamps only where every
+    // one of them is a real write time; else they share a rank.
+    for (size_t group = 0; group < m_files.size();) {
+        size_t end = group;
+        bool writesTell = true;
+        for (; end < m_files.size() && m_files[end].created == m_files[group].created; ++end)
+            writesTell = writesTell && IsRealStamp(m_files[end].modified, clock);
+        const bool realCreation = IsRealStamp(m_files[group].created, clock);
+        for (size_t i = group; i < end; ++i) {
+            (*unordered)[i] = !realCreation;
+            const bool later = i == group || (writesTell && m_files[i - 1].modified < m_files[i].modified);
+            rank[i] = later ? static_cast<uint32_t>(i) : rank[i - 1];
+        }
+        group = end;
+    }
+    return rank;
+}
+
 void CClusterOwners::Build(CFat32Volume* volume, std::vector<Row> liveTree, const std::vector<Row>& outside) {
     std::vector<CLiveClusterMap::LiveEntry> entries;
     entries.reserve(liveTree.size());
@@ -106,11 +189,19 @@ void CClusterOwners::Build(CFat32Volume* volume, std::vector<Row> liveTree, cons
         if (!IsLiveEntry(r)) m_files.push_back(r);
     std::sort(m_files.begin(), m_files.end());
     m_files.erase(std::unique(m_files.begin(), m_files.end()), m_files.end());
+    // Rows of one file (a rename's two entries, both outside) count once.
+    size_t kept = 0;
+    for (size_t i = 0, group = 0; i < m_files.size(); ++i) {
+        if (kept == 0 || !m_files[kept - 1].SameEntry(m_files[i])) group = kept;
+        bool again = false;
+        for (size_t k = group; k < kept && !again; ++k) again = m_files[k].SameFile(m_files[i]);
+        if (!again) m_files[kept++] = m_files[i];
+    }
+    m_files.resize(kept);
 
-    // Files alike in their stamps share a rank: neither was written after the other.
-    std::vector<uint32_t> rank(m_files.size());
-    for (size_t i = 0; i < m_files.size(); ++i)
-        rank[i] = i > 0 && !WrittenBefore(m_files[i - 1], m_files[i]) ? rank[i - 1] : static_cast<uint32_t>(i);
+    // Files whose stamps cannot order them share a rank, or are unordered.
+    std::vector<bool> unordered;
+    const std::vector<uint32_t> rank = RanksByStamps(&unordered);
 
     // Each file's claim: the clusters read for it (a folder's, its first)
     // that the FAT leaves to it: a row does not claim what the FAT shows is
@@ -118,6 +209,7 @@ void CClusterOwners::Build(CFat32Volume* volume, std::vector<Row> liveTree, cons
     struct Edge {
         uint32_t at;
         bool opens;
+        bool runOn;  // reached by running on past what the entry names
         uint32_t file;
         bool operator<(const Edge& o) const { return at < o.at; }
     };
@@ -130,30 +222,41 @@ void CClusterOwners::Build(CFat32Volume* volume, std::vector<Row> liveTree, cons
         uint32_t chainLength = 0;
         bool ownChain = false, firstFree = false;
         const std::vector<Run> runs = Walk(chain, volume, r.first, count, &chainLength, &ownChain, &firstFree);
-        uint64_t left = 0;
-        for (const Run& run : LeftByFat(chain, runs, chainLength, ownChain, &left)) {
-            edges.push_back({run.first, true, static_cast<uint32_t>(i)});
-            edges.push_back({run.first + run.count, false, static_cast<uint32_t>(i)});
+        uint64_t leftCount = 0;
+        const std::vector<Run> left = LeftByFat(chain, runs, chainLength, ownChain, &leftCount);
+        uint32_t named = NamedByEntry(runs, left, chainLength, ownChain);
+        const auto claim = [&edges, i](uint32_t from, uint32_t n, bool runOn) {
+            if (n == 0) return;
+            edges.push_back({from, true, runOn, static_cast<uint32_t>(i)});
+            edges.push_back({from + n, false, runOn, static_cast<uint32_t>(i)});
+        };
+        for (const Run& run : left) {
+            const uint32_t firm = std::min(named, run.count);
+            claim(run.first, firm, false);
+            claim(run.first + firm, run.count - firm, true);
+            named -= firm;
         }
     }
     std::sort(edges.begin(), edges.end());
     // The files that claim the clusters from one edge to the next, by rank:
     // the last one holds the latest stamps.
     std::multiset<std::pair<uint32_t, uint32_t>> claiming;
+    size_t runOnClaims = 0, unorderedClaims = 0;
     for (size_t e = 0; e < edges.size();) {
         const uint32_t at = edges[e].at;
         for (; e < edges.size() && edges[e].at == at; ++e) {
-            const std::pair<uint32_t, uint32_t> key{rank[edges[e].file], edges[e].file};
-            if (edges[e].opens)
+            const Edge& edge = edges[e];
+            const std::pair<uint32_t, uint32_t> key{rank[edge.file], edge.file};
+            const int step = edge.opens ? 1 : -1;
+            if (edge.opens)
                 claiming.insert(key);
             else
                 claiming.erase(claiming.find(key));
+            runOnClaims += edge.runOn ? step : 0;
+            unorderedClaims += unordered[edge.file] ? step : 0;
         }
         if (claiming.empty() || e == edges.size()) continue;
-        const auto latest = *claiming.rbegin();
-        // Another file of the same rank: the stamps cannot tell which came last.
-        const uint32_t owner =
-            claiming.lower_bound({latest.first, 0})->second != latest.second ? kNobody : latest.second;
+        const uint32_t owner = OwnerOf(claiming, runOnClaims, unorderedClaims);
         if (!m_owned.empty() && m_owned.back().end == at && m_owned.back().owner == owner)
             m_owned.back().end = edges[e].at;
         else
@@ -161,13 +264,30 @@ void CClusterOwners::Build(CFat32Volume* volume, std::vector<Row> liveTree, cons
     }
 }
 
+uint32_t CClusterOwners::OwnerOf(const std::multiset<std::pair<uint32_t, uint32_t>>& claiming, size_t runOn,
+                                 size_t unordered) {
+    const auto latest = *claiming.rbegin();
+    // One file's claims alone (a chain that runs back into itself claims twice).
+    if (claiming.begin()->second == latest.second) return latest.second;
+    // A read run on into another file's claim, or stamps that order nothing:
+    // neither file can be shown to own the cluster.
+    if (runOn != 0 || unordered != 0) return kNobody;
+    // Another file of the same rank: the stamps cannot tell which came last.
+    return claiming.lower_bound({latest.first, 0})->second != latest.second ? kNobody : latest.second;
+}
+
 bool CClusterOwners::IsLiveEntry(const Row& row) const {
-    return std::binary_search(m_liveRows.begin(), m_liveRows.end(), row);
+    auto it = std::lower_bound(m_liveRows.begin(), m_liveRows.end(), row, EntryBefore);
+    for (; it != m_liveRows.end() && it->SameEntry(row); ++it)
+        if (it->SameFile(row)) return true;
+    return false;
 }
 
 uint32_t CClusterOwners::FileOf(const Row& row) const {
-    const auto found = std::lower_bound(m_files.begin(), m_files.end(), row);
-    return found != m_files.end() && *found == row ? static_cast<uint32_t>(found - m_files.begin()) : kNobody;
+    auto it = std::lower_bound(m_files.begin(), m_files.end(), row, EntryBefore);
+    for (; it != m_files.end() && it->SameEntry(row); ++it)
+        if (it->SameFile(row)) return static_cast<uint32_t>(it - m_files.begin());
+    return kNobody;
 }
 
 bool CClusterOwners::OwnsByClaims(uint32_t file, const Run& run) const {

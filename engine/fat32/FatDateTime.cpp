@@ -14,6 +14,7 @@ constexpr int kOldestPlausibleYear = 1985;
 // The year of the scan, copied out of the runtime's broken-down time at once:
 // localtime's buffer is shared by the whole process and changes under us.
 int g_nScanYear = 0;
+uint64_t g_scanClock = 0;
 
 int CurrentLocalYear() {
     const time_t now = time(nullptr);
@@ -84,6 +85,14 @@ bool IsValidFatTime(uint16_t dosTime) {
     return TimeHours(dosTime) < 24 && TimeMinutes(dosTime) < 60 && (dosTime & 0x1F) < 30;
 }
 
-void CacheScanTime() { g_nScanYear = CurrentLocalYear(); }
+void CacheScanTime() {
+    g_nScanYear = CurrentLocalYear();
+    g_scanClock = platform::NowFileTime();
+}
 
 int ScanTimeYear() { return ScanYear(); }
+
+uint64_t ScanTimeFileTime() {
+    if (g_scanClock == 0) g_scanClock = platform::NowFileTime();
+    return g_scanClock;
+}

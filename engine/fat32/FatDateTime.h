@@ -21,3 +21,5 @@ bool IsValidFatTime(uint16_t dosTime);
 void CacheScanTime();
 // The year CacheScanTime took.
 int ScanTimeYear();
+// The moment CacheScanTime ran (FILETIME, UTC); now where nothing ran it yet.
+uint64_t ScanTimeFileTime();

@@ -12,6 +12,7 @@
 #include "RecoveryCaches.h"
 #include "ScanTable.h"
 #include "ScannedIdentity.h"
+#include "platform/Platform.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ uint32_t DataClusterOf(const CFat32BootSector& boot, uint64_t firstSector) {
 }
 
 // The columns every query below reads, in this order.
-constexpr char kColumns[] = "id,size,isDir,created,modified,attributes,record,firSector";
+constexpr char kColumns[] = "id,size,isDir,created,modified,attributes,record,firSector,pid,fn";
 
 // A folder is its first cluster (its id); a file, its data.
 CClusterOwners::Row RowAt(CSqliteStatement& q, const CFat32BootSector& boot, const CScannedIdentity* identity,
@@ -54,6 +55,10 @@ CClusterOwners::Row RowAt(CSqliteStatement& q, const CFat32BootSector& boot, con
     row.created = CreatedOf(identity, static_cast<uint64_t>(q.GetInt64(6)), static_cast<uint64_t>(q.GetInt64(3)));
     row.first = row.folder ? (id <= UINT32_MAX ? static_cast<uint32_t>(id) : 0)
                            : DataClusterOf(boot, static_cast<uint64_t>(q.GetInt64(7)));
+    const uint64_t parent = static_cast<uint64_t>(q.GetInt64(8));
+    row.parent = parent <= UINT32_MAX ? static_cast<uint32_t>(parent) : 0;
+    const std::wstring name = platform::Utf8ToWide(q.GetText(9));
+    row.name = CClusterOwners::NameKey(name.data(), name.size());
     *valid = row.first >= 2 && (row.folder || size <= UINT32_MAX);
     row.size = row.folder ? 0 : static_cast<uint32_t>(size);
     return row;
@@ -143,5 +148,7 @@ CClusterOwners::Row OwnerRowOf(char drive, const CFat32Volume& volume, const Fat
     row.created = CreatedOf(ScannedIdentityOf(drive), entry.record, entry.created);
     row.modified = entry.modified;
     row.attributes = entry.attributes;
+    row.parent = entry.pid;
+    row.name = CClusterOwners::NameKey(entry.name.data(), entry.name.size());
     return row;
 }

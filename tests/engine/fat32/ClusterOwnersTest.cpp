@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <map>
 #include <vector>
 
@@ -22,15 +23,35 @@ constexpr uint32_t kEnd = 0x0FFFFFFF;
 
 using Row = CClusterOwners::Row;
 
-// A row with data; its stamps (creation, write) in whole FILETIME units, as
-// far apart as the case needs.
-Row File(uint32_t first, uint32_t size, uint64_t created = 1, uint64_t modified = 1) {
+// Stamps (FILETIME, UTC): T(n) is n minutes after a working day's noon in
+// 2024, the scan is taken at T(1000). The others no write time can be.
+constexpr uint64_t kTicksPerMinute = 600000000ull;
+constexpr uint64_t kNoon20240612 = 133626672000000000ull;
+constexpr uint64_t T(uint64_t n) { return kNoon20240612 + n * kTicksPerMinute; }
+constexpr uint64_t kScan = T(1000);
+constexpr uint64_t kEmpty = 0;
+constexpr uint64_t kReset2000 = 125911584000000000ull + 7 * kTicksPerMinute;  // 2000-01-01 00:07
+constexpr uint64_t kReset1980 = 119600064000000000ull;                       // 1980-01-01 00:00
+constexpr uint64_t kLater = T(2000);                                         // after the scan
+
+uint32_t NameOf(const wchar_t* name) { return CClusterOwners::NameKey(name, std::wcslen(name)); }
+
+// A row with data, listed in folder 7 under "FILE.BIN" unless a case says.
+Row File(uint32_t first, uint32_t size, uint64_t created = T(1), uint64_t modified = T(1)) {
     Row r;
     r.first = first;
     r.size = size;
     r.created = created;
     r.modified = modified;
     r.attributes = 0x20;
+    r.parent = 7;
+    r.name = NameOf(L"FILE.BIN");
+    return r;
+}
+
+Row In(Row r, uint32_t parent, const wchar_t* name) {
+    r.parent = parent;
+    r.name = NameOf(name);
     return r;
 }
 
@@ -61,6 +82,9 @@ TEST(ClusterOwners, ARowIsSoundOnlyWhereEveryClusterReadIsItsOwn) {
     const uint32_t dCount = (deleted.size + geo.ClusterSize() - 1) / geo.ClusterSize();
     ASSERT_GE(dCount, 2u);
     const Row chainLive = File(f, chainFile.size), beforeLive = File(before.firstCluster, before.size);
+    // Whether the rows outside besides the row itself are sound as well:
+    // every row that reads a contested cluster is weighed, not only one.
+    enum Other { kUnweighed, kOtherSound, kOtherFlagged };
     struct Case {
         const char* what;
         Entry file;
@@ -70,57 +94,129 @@ TEST(ClusterOwners, ARowIsSoundOnlyWhereEveryClusterReadIsItsOwn) {
         std::vector<Row> outside;              // rows outside it besides the row itself
         std::map<uint32_t, uint32_t> entries;  // cluster -> value, in both FATs
         bool sound;
+        Other other;
     };
+    const Row elsewhere = In(chainLive, 9, L"OTHER.BIN");  // the live file's entry, another folder and name
     const std::vector<Case> cases = {
-        {"deleted, its clusters free", deleted, false, 1, {}, {}, {}, true},
-        {"deleted, a later cluster in a chain no entry reaches", deleted, false, 1, {}, {}, {{d + 1, kEnd}}, false},
-        {"deleted, its first cluster in a chain no entry reaches", deleted, false, 1, {}, {}, {{d, kEnd}}, false},
-        {"deleted, its own unfreed chain", deleted, false, 1, {}, {}, ChainOf(d, dCount), true},
-        {"deleted, a chain from its first cluster one cluster short", deleted, false, 1, {}, {},
-         ChainOf(d, dCount - 1), false},
-        {"deleted, a chain from its first cluster one cluster longer", deleted, false, 1, {}, {},
-         ChainOf(d, dCount + 1), false},
-        {"deleted, its own unfreed chain with live files elsewhere", deleted, false, 1, {chainLive, beforeLive}, {},
-         ChainOf(d, dCount), true},
-        {"deleted, its clusters free, live files elsewhere", deleted, false, 1, {chainLive, beforeLive}, {}, {},
-         true},
-        {"deleted, a live file's chain through it", deleted, false, 1, {chainLive, File(d + 1, 600)}, {},
-         {{d + 1, kEnd}}, false},
-        // The same file: the whole entry alike but the name (a rename's old entry).
-        {"deleted, the whole entry of a live file", chainFile, false, 1, {chainLive}, {}, {}, true},
-        {"deleted, a live file's first cluster and size, stamps of its own", chainFile, false, 2, {chainLive}, {},
-         {}, false},
-        {"deleted, a live file's first cluster, another size", chainFile, false, 1,
-         {File(f, chainFile.size + 1)}, {}, {}, false},
-        {"deleted, the same file, its chain crossed by another", chainFile, false, 1, {chainLive, beforeLive}, {},
-         {{before.chain[3], f + 5}}, false},
-        // Rows outside the live tree against each other, by their stamps.
-        {"deleted, an older deleted row on its clusters", deleted, false, 2, {}, {File(d + 1, 600, 1)}, {}, true},
-        {"deleted, a newer deleted row on its clusters", deleted, false, 1, {}, {File(d + 1, 600, 2)}, {}, false},
-        {"deleted, a newer write stamp on its clusters", deleted, false, 1, {}, {File(d + 1, 600, 1, 2)}, {}, false},
-        {"deleted, a deleted row of the same stamps on its clusters", deleted, false, 1, {}, {File(d + 1, 600)}, {},
-         false},
-        {"deleted, its own row listed twice", deleted, false, 1, {}, {File(d, deleted.size)}, {}, true},
-        {"deleted, a newer deleted folder on its first cluster", deleted, false, 1, {}, {Folder(d, 2)}, {}, false},
-        {"deleted, an older deleted folder on its first cluster", deleted, false, 2, {}, {Folder(d, 1)}, {}, true},
-        {"deleted, a newer row's own chain over it", deleted, false, 1, {}, {File(d, deleted.size, 2)},
-         ChainOf(d, dCount), false},
-        {"deleted, its own chain, an older row's claim under it", deleted, false, 2, {}, {File(d, deleted.size, 1)},
-         ChainOf(d, dCount), true},
+        {"deleted, its clusters free", deleted, false, T(1), {}, {}, {}, true, kUnweighed},
+        {"deleted, a later cluster in a chain no entry reaches", deleted, false, T(1), {}, {}, {{d + 1, kEnd}},
+         false, kUnweighed},
+        {"deleted, its first cluster in a chain no entry reaches", deleted, false, T(1), {}, {}, {{d, kEnd}}, false,
+         kUnweighed},
+        {"deleted, its own unfreed chain", deleted, false, T(1), {}, {}, ChainOf(d, dCount), true, kUnweighed},
+        {"deleted, a chain from its first cluster one cluster short", deleted, false, T(1), {}, {},
+         ChainOf(d, dCount - 1), false, kUnweighed},
+        {"deleted, a chain from its first cluster one cluster longer", deleted, false, T(1), {}, {},
+         ChainOf(d, dCount + 1), false, kUnweighed},
+        {"deleted, its own unfreed chain with live files elsewhere", deleted, false, T(1), {chainLive, beforeLive},
+         {}, ChainOf(d, dCount), true, kUnweighed},
+        {"deleted, its clusters free, live files elsewhere", deleted, false, T(1), {chainLive, beforeLive}, {}, {},
+         true, kUnweighed},
+        {"deleted, a live file's chain through it", deleted, false, T(1), {chainLive, File(d + 1, 600)}, {},
+         {{d + 1, kEnd}}, false, kUnweighed},
+        // The same file: the whole entry alike but the name, in the same
+        // folder, or under the same name in another (a rename keeps one).
+        {"deleted, the whole entry of a live file", chainFile, false, T(1), {chainLive}, {}, {}, true, kUnweighed},
+        {"deleted, a live file's entry, its folder, another name", chainFile, false, T(1),
+         {In(chainLive, 7, L"RENAMED.BIN")}, {}, {}, true, kUnweighed},
+        {"deleted, a live file's entry, its name, another folder", chainFile, false, T(1),
+         {In(chainLive, 9, L"FILE.BIN")}, {}, {}, true, kUnweighed},
+        {"deleted, a live file's entry, a deleted short name's lost first character", chainFile, false, T(1),
+         {In(chainLive, 9, L"_ILE.BIN")}, {}, {}, true, kUnweighed},
+        {"deleted, a live file's entry in another folder under another name", chainFile, false, T(1), {elsewhere},
+         {}, {}, false, kUnweighed},
+        {"deleted, a live file's first cluster and size, stamps of its own", chainFile, false, T(2), {chainLive}, {},
+         {}, false, kUnweighed},
+        {"deleted, a live file's first cluster, another size", chainFile, false, T(1),
+         {File(f, chainFile.size + 1)}, {}, {}, false, kUnweighed},
+        {"deleted, the same file, its chain crossed by another", chainFile, false, T(1), {chainLive, beforeLive}, {},
+         {{before.chain[3], f + 5}}, false, kUnweighed},
+        // Rows outside the live tree against each other. Where both entries
+        // name the cluster, by their stamps.
+        {"deleted, an older deleted row on its first cluster", deleted, false, T(2), {}, {File(d, 100, T(1))}, {},
+         true, kOtherFlagged},
+        {"deleted, a newer deleted row on its first cluster", deleted, false, T(1), {}, {File(d, 100, T(2))}, {},
+         false, kOtherSound},
+        {"deleted, a newer write stamp on its first cluster", deleted, false, T(1), {}, {File(d, 100, T(1), T(2))},
+         {}, false, kOtherSound},
+        {"deleted, a deleted row of the same stamps on its first cluster", deleted, false, T(1), {},
+         {File(d, 100)}, {}, false, kOtherFlagged},
+        {"deleted, a deleted row of the same stamps on its first cluster, in another folder", deleted, false, T(1),
+         {}, {In(File(d, deleted.size), 9, L"OTHER.BIN")}, {}, false, kOtherFlagged},
+        {"deleted, its own row listed twice", deleted, false, T(1), {}, {File(d, deleted.size)}, {}, true,
+         kOtherSound},
+        {"deleted, its own row renamed in its folder, both entries deleted", deleted, false, T(1), {},
+         {In(File(d, deleted.size), 7, L"NEW.BIN")}, {}, true, kOtherSound},
+        {"deleted, a newer deleted folder on its first cluster", deleted, false, T(1), {}, {Folder(d, T(2))}, {},
+         false, kUnweighed},
+        {"deleted, an older deleted folder on its first cluster", deleted, false, T(2), {}, {Folder(d, T(1))}, {},
+         true, kUnweighed},
+        {"deleted, a newer row's own chain over it", deleted, false, T(1), {}, {File(d, deleted.size, T(2))},
+         ChainOf(d, dCount), false, kOtherSound},
+        {"deleted, its own chain, an older row's claim under it", deleted, false, T(2), {},
+         {File(d, deleted.size, T(1))}, ChainOf(d, dCount), true, kOtherFlagged},
+        // Stamps no write time can be order nothing: on a cluster both
+        // entries name, neither row owns it.
+        {"deleted, a row of an empty creation stamp on its first cluster", deleted, false, T(1), {},
+         {File(d, 100, kEmpty, T(2))}, {}, false, kOtherFlagged},
+        {"deleted, a row stamped at a clock's reset to 2000 on its first cluster", deleted, false, T(1), {},
+         {File(d, 100, kReset2000, kReset2000)}, {}, false, kOtherFlagged},
+        {"deleted, a row stamped at the DOS epoch on its first cluster", deleted, false, T(1), {},
+         {File(d, 100, kReset1980, kReset1980)}, {}, false, kOtherFlagged},
+        {"deleted, a row stamped after the scan on its first cluster", deleted, false, T(1), {},
+         {File(d, 100, kLater, kLater)}, {}, false, kOtherFlagged},
+        {"deleted, stamped at a clock's reset, an older row of real stamps on its first cluster", deleted, false,
+         kReset2000, {}, {File(d, 100, T(1))}, {}, false, kOtherFlagged},
+        {"deleted, one creation stamp, a write stamp at a reset on its first cluster", deleted, false, T(1), {},
+         {File(d, 100, T(1), kReset2000)}, {}, false, kOtherFlagged},
+        {"deleted, an empty stamp on a cluster no other row claims", deleted, false, kEmpty, {},
+         {File(d + dCount + 2, 100, T(1))}, {}, true, kOtherSound},
+        // A read run on along the disk past what its entry names is a guess:
+        // where it meets another row's claim, whatever the stamps, neither
+        // row owns the cluster (a later file written in pieces around an
+        // older one, or a later file written over it).
+        {"deleted, its read runs on into an older deleted row's first cluster", deleted, false, T(2), {},
+         {File(d + 1, 600, T(1))}, {}, false, kOtherFlagged},
+        {"deleted, its read runs on into a newer deleted row's first cluster", deleted, false, T(1), {},
+         {File(d + 1, 600, T(2))}, {}, false, kOtherFlagged},
+        {"deleted, its read runs on into a deleted row of the same stamps", deleted, false, T(1), {},
+         {File(d + 1, 600)}, {}, false, kOtherFlagged},
+        {"deleted, an older deleted row's read runs on into its first cluster", deleted, false, T(2), {},
+         {File(d - 1, 2 * geo.ClusterSize(), T(1))}, {{d - 1, 0}}, false, kOtherFlagged},
+        {"deleted, a newer deleted row's read runs on into its first cluster", deleted, false, T(1), {},
+         {File(d - 1, 2 * geo.ClusterSize(), T(2))}, {{d - 1, 0}}, false, kOtherFlagged},
+        {"deleted, an older row's read runs on into its own unfreed chain", deleted, false, T(2), {},
+         {File(d - 1, 3 * geo.ClusterSize(), T(1))}, [&] {
+             auto e = ChainOf(d, dCount);
+             e[d - 1] = 0;
+             return e;
+         }(),
+         true, kOtherFlagged},
+        {"deleted, two rows of the same stamps on one cluster past its end", deleted, false, T(1), {},
+         {File(d + dCount, 100), File(d + dCount, 200)}, {}, true, kOtherFlagged},
+        {"deleted, a row past its end, its read run on to the end of its own", deleted, false, T(1), {},
+         {File(d + dCount, 100, T(2))}, {}, true, kOtherSound},
         // The live tree's own files.
-        {"live, alone", chainFile, true, 1, {chainLive, beforeLive}, {}, {}, true},
-        {"live, the same first cluster listed twice", chainFile, true, 1, {chainLive, chainLive}, {}, {}, true},
-        {"live, another chain runs into it", chainFile, true, 1, {chainLive, beforeLive}, {},
-         {{before.chain[3], f + 5}}, false},
-        {"live, another entry starts inside it", chainFile, true, 1, {chainLive, File(f + 4, 100)}, {}, {}, false},
-        {"live, a newer deleted row on its clusters", chainFile, true, 1, {chainLive}, {File(f, 100, 9)}, {}, true},
+        {"live, alone", chainFile, true, T(1), {chainLive, beforeLive}, {}, {}, true, kUnweighed},
+        {"live, the same first cluster listed twice", chainFile, true, T(1), {chainLive, chainLive}, {}, {}, true,
+         kUnweighed},
+        {"live, another chain runs into it", chainFile, true, T(1), {chainLive, beforeLive}, {},
+         {{before.chain[3], f + 5}}, false, kUnweighed},
+        {"live, another entry starts inside it", chainFile, true, T(1), {chainLive, File(f + 4, 100)}, {}, {},
+         false, kUnweighed},
+        {"live, a newer deleted row on its clusters", chainFile, true, T(1), {chainLive}, {File(f, 100, T(9))}, {},
+         true, kOtherFlagged},
+        {"live, a row of its entry in another folder under another name", chainFile, true, T(1), {chainLive},
+         {elsewhere}, {}, true, kOtherFlagged},
         // Outside the live tree, listed live: its chain its own, or another file's.
-        {"outside the live tree, its chain held by no live file", chainFile, true, 1, {beforeLive}, {}, {}, true},
-        {"outside the live tree, its chain a live file's", chainFile, true, 1, {File(f, chainFile.size + 1)}, {},
-         {}, false},
-        {"outside the live tree, its first cluster free", deleted, true, 1, {chainLive, beforeLive}, {}, {}, true},
-        {"outside the live tree, its first cluster free, a later one a live file's", deleted, true, 1,
-         {chainLive, File(d + 2, 100)}, {}, {{d + 2, kEnd}}, false},
+        {"outside the live tree, its chain held by no live file", chainFile, true, T(1), {beforeLive}, {}, {}, true,
+         kUnweighed},
+        {"outside the live tree, its chain a live file's", chainFile, true, T(1), {File(f, chainFile.size + 1)}, {},
+         {}, false, kUnweighed},
+        {"outside the live tree, its first cluster free", deleted, true, T(1), {chainLive, beforeLive}, {}, {}, true,
+         kUnweighed},
+        {"outside the live tree, its first cluster free, a later one a live file's", deleted, true, T(1),
+         {chainLive, File(d + 2, 100)}, {}, {{d + 2, kEnd}}, false, kUnweighed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -134,8 +230,14 @@ TEST(ClusterOwners, ARowIsSoundOnlyWhereEveryClusterReadIsItsOwn) {
         std::vector<Row> outside = c.outside;
         if (!c.live || std::find(c.tree.begin(), c.tree.end(), row) == c.tree.end()) outside.push_back(row);
         CClusterOwners owners;
+        owners.SetScanClock(kScan);
         owners.Build(&volume, c.tree, outside);
         const CClusterOwners::Weighed weighed = owners.Weigh(&volume, row, c.live);
+        if (c.other != kUnweighed) {
+            for (const Row& other : c.outside) {
+                EXPECT_EQ(owners.Weigh(&volume, other, false).own, c.other == kOtherSound) << "another row";
+            }
+        }
         Chunks chunks;
         CClusterChain chain;
         g_bStopRecovery = 0;

@@ -2,11 +2,14 @@
 // (tests/fixtures/make-fatowner-volumes): a same-size file written over one, a
 // rename's old entry, a lost chain, an entry marked deleted with its chain
 // left, two deleted rows on one cluster, a taker behind an unreadable
-// directory sector or a damaged folder entry, and a bad sector of the FAT in
-// use with mirroring off (the failing-reads preload). Every row's verdict and
-// bytes are those the fixture took from the bytes written, quick scan and
-// deep, for the file recovered alone, read into memory and recovered in its
-// folder.
+// directory sector or a damaged folder entry, a bad sector of the FAT in use
+// with mirroring off (the failing-reads preload), a later file written in
+// pieces around an older one, files written over others whose stamps cannot
+// order them (an empty creation stamp, a clock's reset, equal stamps), and
+// same-size files of one stamp written over others in another folder. Every
+// row's verdict and bytes are those the fixture took from the bytes written,
+// quick scan and deep, for the file recovered alone, read into memory and
+// recovered in its folder.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -132,7 +135,7 @@ uint64_t FailedReads() {
 
 TEST(Fat32Owners, ADeletedFileIsSoundOnlyWhereItsClustersHoldItsOwnBytes) {
     const std::vector<Truth> truth = ReadTruth();
-    ASSERT_GE(truth.size(), 16u);
+    ASSERT_GE(truth.size(), 47u);
     std::string fail;
     std::ifstream failing(fixtures::Path("fatowner/owners.fail"));
     ASSERT_TRUE(std::getline(failing, fail));
@@ -199,7 +202,7 @@ TEST(Fat32Owners, ADeletedFileIsSoundOnlyWhereItsClustersHoldItsOwnBytes) {
             }
             met += found != 0;
         }
-        EXPECT_GE(met, deep ? 16 : 13);
+        EXPECT_GE(met, deep ? 47 : 43);
     }
     unsetenv("YOL_FAIL_READS");
 }
