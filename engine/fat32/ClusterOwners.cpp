@@ -247,13 +247,15 @@ void CClusterOwners::Build(CFat32Volume* volume, std::vector<Row> liveTree, cons
         for (; e < edges.size() && edges[e].at == at; ++e) {
             const Edge& edge = edges[e];
             const std::pair<uint32_t, uint32_t> key{rank[edge.file], edge.file};
-            const int step = edge.opens ? 1 : -1;
-            if (edge.opens)
+            if (edge.opens) {
                 claiming.insert(key);
-            else
+                runOnClaims += edge.runOn;
+                unorderedClaims += unordered[edge.file];
+            } else {
                 claiming.erase(claiming.find(key));
-            runOnClaims += edge.runOn ? step : 0;
-            unorderedClaims += unordered[edge.file] ? step : 0;
+                runOnClaims -= edge.runOn;
+                unorderedClaims -= unordered[edge.file];
+            }
         }
         if (claiming.empty() || e == edges.size()) continue;
         const uint32_t owner = OwnerOf(claiming, runOnClaims, unorderedClaims);
