@@ -239,14 +239,16 @@ TEST(Fat32Recovery, NamesNeverLeaveTheDestination) {
             << Narrow(c.written);
 }
 
+// The files in the folders are the entry of /docs/a.txt under its own name in
+// another folder (what a move leaves): that file, written whole.
 TEST(Fat32Recovery, FolderCyclesEnd) {
     std::vector<ExtraRow> rows = {
         {L"self", 6000, 6000, 0, 0x10},     // a folder that is its own parent
-        {L"inself.bin", 6001, 6000, 100, 0x20},
+        {L"a.txt", 6001, 6000, 100, 0x20},
         {L"A", 7000, kRootCluster, 0, 0x10},
         {L"B", 7001, 7000, 0, 0x10},
         {L"A", 7000, 7001, 0, 0x10},        // a second row of A, found below B
-        {L"inB.bin", 7002, 7001, 100, 0x20},
+        {L"a.txt", 7002, 7001, 100, 0x20},
     };
     std::vector<Item> items = Catalogue(&rows);
     for (ExtraRow& row : rows) row.dataCluster = (row.attributes & 0x10) ? 0 : Find(items, L"/docs/a.txt").firstCluster;
@@ -257,7 +259,7 @@ TEST(Fat32Recovery, FolderCyclesEnd) {
         std::vector<std::wstring> names;
         std::string start;
     } cases[] = {
-        {0, L"self", {L"inself.bin"}, "start 1"},
+        {0, L"self", {L"a.txt"}, "start 1"},
         {2, L"A", {L"B"}, "start 1"},
     };
     for (const Case& c : cases) {
@@ -270,31 +272,36 @@ TEST(Fat32Recovery, FolderCyclesEnd) {
     }
     const std::wstring out = OutputFolder("cycles");
     Recover(rows[2].record, out);
-    EXPECT_EQ(NamesIn(Join(Join(out, L"A"), L"B")), std::vector<std::wstring>{L"inB.bin"});
+    EXPECT_EQ(NamesIn(Join(Join(out, L"A"), L"B")), std::vector<std::wstring>{L"a.txt"});
 }
 
-// An orphan gathered in the lost-files folder, the whole entry of a deleted
-// file but the name (its data on the clusters of that file, which no later
-// file took): that file, written whole. The whole entry of a live file but
-// the name is that file under another entry (a rename's old entry): written
-// whole too. With stamps older than the file's, or another size, it is
-// another file whose clusters the other took: written with the bytes found
-// there and flagged as damaged.
+// An orphan gathered in the lost-files folder (its folder unknown), the whole
+// entry of a deleted file under its name (its data on the clusters of that
+// file, which no later file took): that file, written whole. The whole entry
+// of a live file under its name is that file under another entry (a move's
+// old entry): written whole too. Under another name, or with stamps older
+// than the file's, or another size, it is not shown to be that file: written
+// with the bytes found there and flagged as damaged.
 TEST(Fat32Recovery, LostFilesFolder) {
     struct Case {
         const wchar_t* dataOf;
         bool sameSize;
         bool sameStamps;
+        bool sameName;
         int error;
     };
-    for (const Case& c : {Case{L"/deleted.bin", true, true, 0},
-                          Case{L"/deleted.bin", true, false, ENGINE_ERR_DAMAGED_DATA},
-                          Case{L"/docs/a.txt", true, true, 0},
-                          Case{L"/docs/a.txt", true, false, ENGINE_ERR_DAMAGED_DATA},
-                          Case{L"/docs/a.txt", false, true, ENGINE_ERR_DAMAGED_DATA}}) {
+    for (const Case& c : {Case{L"/deleted.bin", true, true, true, 0},
+                          Case{L"/deleted.bin", true, true, false, ENGINE_ERR_DAMAGED_DATA},
+                          Case{L"/deleted.bin", true, false, true, ENGINE_ERR_DAMAGED_DATA},
+                          Case{L"/docs/a.txt", true, true, true, 0},
+                          Case{L"/docs/a.txt", true, true, false, ENGINE_ERR_DAMAGED_DATA},
+                          Case{L"/docs/a.txt", true, false, true, ENGINE_ERR_DAMAGED_DATA},
+                          Case{L"/docs/a.txt", false, true, true, ENGINE_ERR_DAMAGED_DATA}}) {
         SCOPED_TRACE(Narrow(c.dataOf) + (c.sameSize ? ", its size" : ", another size") +
-                     (c.sameStamps ? ", its stamps" : ", older stamps"));
-        std::vector<ExtraRow> rows = {{L"orphan.bin", 9000, 8888, 100, 0x20}};
+                     (c.sameStamps ? ", its stamps" : ", older stamps") + (c.sameName ? ", its name" : ", another name"));
+        const std::wstring path = c.dataOf;
+        const std::wstring name = c.sameName ? path.substr(path.rfind(L'/') + 1) : L"orphan.bin";
+        std::vector<ExtraRow> rows = {{name, 9000, 8888, 100, 0x20}};
         std::vector<Item> items = Catalogue(&rows);
         const Item& data = Find(items, c.dataOf);
         rows[0].dataCluster = data.firstCluster;
@@ -314,9 +321,9 @@ TEST(Fat32Recovery, LostFilesFolder) {
         EXPECT_EQ(r.result, c.error == 0);
         EXPECT_EQ(GetEngineError(), c.error);
         EXPECT_EQ(r.events.front(), "start 1");
-        EXPECT_EQ(NamesIn(Join(out, kLostFilesFolderName)), std::vector<std::wstring>{L"orphan.bin"});
+        EXPECT_EQ(NamesIn(Join(out, kLostFilesFolderName)), std::vector<std::wstring>{name});
         if (c.sameSize) {
-            EXPECT_EQ(FileSha(Join(Join(out, kLostFilesFolderName), L"orphan.bin")), Find(items, c.dataOf).sha256);
+            EXPECT_EQ(FileSha(Join(Join(out, kLostFilesFolderName), name)), Find(items, c.dataOf).sha256);
         }
     }
 }
