@@ -281,12 +281,14 @@ TEST(NtfsScanMap, TableRowAndDataFromTheMapWhereBothCopiesAreTorn) {
 
 // A record that begins in one run of the table and ends in the next, where a
 // damaged map gives the next run wrong (both copies torn where its mapping
-// pair lies, pointed at file data, cut before it, pointed at another run's
-// clusters): the deep scan gathers it whole from where the table's numbering
-// puts its second half, and its recovery reads it as gathered, not through
-// the map again. Every file of the folder grow, whose records straddle runs
-// for their long names, comes out sound with the bytes the fixture wrote
-// into it ("small K\n" for grow/sK_...txt), none refused as unreadable.
+// pair lies, pointed at file data, pointed at another run's clusters) or
+// where there is no map and the sector after its first half is bait: the
+// deep scan gathers it whole from where the table's numbering puts its
+// second half, and its recovery reads it as gathered, not through the map
+// (nor the bait) again. Every file of the folder grow, whose records
+// straddle runs for their long names, comes out sound with the bytes the
+// fixture wrote into it ("small K\n" for grow/sK_...txt): none refused as
+// unreadable, none written with another's bytes.
 TEST(NtfsScanMap, ARecordTheDeepScanGatheredIsRecoveredAsGathered) {
     std::vector<std::string> written;
     for (const FlsEntry& e : FlsEntries(kOdd.fls, kOdd.drive)) {
@@ -295,7 +297,7 @@ TEST(NtfsScanMap, ARecordTheDeepScanGatheredIsRecoveredAsGathered) {
         written.push_back(recovertest::Narrow(e.path.substr(folder.size())));
     }
     ASSERT_GT(written.size(), 1000u);
-    for (const Volume* v : {&kOddTorn, &kOddAstray, &kOddCut, &kOddJump}) {
+    for (const Volume* v : {&kOddTorn, &kOddAstray, &kOddJump, &kOddBait}) {
         SCOPED_TRACE(std::string(1, v->drive));
         Recorder r;
         ASSERT_TRUE(r.Scan(v->drive, true));
