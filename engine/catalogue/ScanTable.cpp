@@ -70,6 +70,10 @@ void CScanTable::RememberSequence(uint64_t position, uint16_t sequence) {
     if (CScannedIdentity* identity = ScannedIdentityToWrite(m_drive)) identity->AddSequence(position, sequence);
 }
 
+void CScanTable::RememberGathered(uint64_t position, uint32_t first, uint64_t rest) {
+    if (CScannedIdentity* identity = ScannedIdentityToWrite(m_drive)) identity->AddGathered(position, first, rest);
+}
+
 void CScanTable::SealIdentity() noexcept {
     if (CScannedIdentity* identity = ScannedIdentityToWrite(m_drive)) identity->Seal();
 }

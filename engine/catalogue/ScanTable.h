@@ -72,6 +72,9 @@ public:
     void RememberDirEntry(uint64_t record, uint64_t place, const uint8_t* bytes);
     // The sequence number of the FILE record listed at the position.
     void RememberSequence(uint64_t position, uint16_t sequence);
+    // Where the FILE record listed at the position was read from, where that
+    // is not its place through the map (CScannedIdentity::AddGathered).
+    void RememberGathered(uint64_t position, uint32_t first, uint64_t rest);
 
     void BeginInsert();
     // name: the entry's name (null counts as empty). fn_ext is derived from it.

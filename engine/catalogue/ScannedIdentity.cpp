@@ -57,6 +57,11 @@ void CScannedIdentity::AddEntry(uint64_t record, uint64_t place, const uint8_t* 
     std::memcpy(entry.bytes, bytes, kEntryBytes);
 }
 
+void CScannedIdentity::AddGathered(uint64_t position, uint32_t first, uint64_t rest) {
+    if (m_sealed) return;
+    m_gathered.push_back({position, rest, first});
+}
+
 void CScannedIdentity::Seal() noexcept {
     if (m_sealed) return;
     m_sealed = true;
@@ -64,8 +69,12 @@ void CScannedIdentity::Seal() noexcept {
     // by one scan, the same bytes.
     if (!std::is_sorted(m_sequences.begin(), m_sequences.end())) std::sort(m_sequences.begin(), m_sequences.end());
     m_sequences.erase(std::unique(m_sequences.begin(), m_sequences.end()), m_sequences.end());
+    // A record read twice by one scan keeps what it was read as first.
+    std::stable_sort(m_gathered.begin(), m_gathered.end(),
+                     [](const Gathered& a, const Gathered& b) { return a.position < b.position; });
     try {
         m_sequences.shrink_to_fit();
+        m_gathered.shrink_to_fit();
         const size_t used = static_cast<size_t>(m_entryCount % kEntriesPerBlock);
         if (used != 0) {
             std::unique_ptr<Entry[]> exact(new Entry[used]);
@@ -95,8 +104,17 @@ const uint8_t* CScannedIdentity::EntryOf(uint64_t record, uint64_t* place) const
     return entry.bytes;
 }
 
+bool CScannedIdentity::GatheredAt(uint64_t position, uint32_t* first, uint64_t* rest) const {
+    const auto at = std::lower_bound(m_gathered.begin(), m_gathered.end(), position,
+                                     [](const Gathered& g, uint64_t p) { return g.position < p; });
+    if (at == m_gathered.end() || at->position != position) return false;
+    if (first) *first = at->first;
+    if (rest) *rest = at->rest;
+    return true;
+}
+
 size_t CScannedIdentity::HeapBytes() const {
-    size_t bytes = m_sequences.capacity() * sizeof(uint64_t) +
+    size_t bytes = m_sequences.capacity() * sizeof(uint64_t) + m_gathered.capacity() * sizeof(Gathered) +
                    m_entryBlocks.capacity() * sizeof(std::unique_ptr<Entry[]>);
     if (!m_entryBlocks.empty())
         bytes += ((m_entryBlocks.size() - 1) * kEntriesPerBlock + m_lastBlockSize) * sizeof(Entry);

@@ -7,7 +7,11 @@
 //     record freed and used again since bears another);
 //   - by row record, the raw bytes of a directory entry the row was read from
 //     and the entry's place on the volume. The catalogue keeps them as bytes;
-//     what they mean is the reader's business (the FAT32 recovery).
+//     what they mean is the reader's business (the FAT32 recovery);
+//   - by record position, where the scan took a FILE record's bytes from
+//     other than the record's own place and the table's map (the NTFS deep
+//     scan's records that begin in one run of the table and end elsewhere
+//     than the map says): a few rows, so kept as they come.
 //
 // Threading: one writer, the scan, from Begin until Seal (the scan's thread);
 // readers only after Seal, and reading never changes the record, so the
@@ -56,6 +60,10 @@ public:
     // Records count from 1; a record without an entry remembers none. place is
     // the entry's byte offset on the volume (never 0: the boot sector lies there).
     void AddEntry(uint64_t record, uint64_t place, const uint8_t* bytes);
+    // A record at `position` read as its first `first` bytes at its place
+    // and the rest from byte `rest` of the volume; `first` the record's size:
+    // all its bytes at its place; `rest` 0: it ends with its first part.
+    void AddGathered(uint64_t position, uint32_t first, uint64_t rest);
     // The scan has ended: sorted and shrunk for the readers. Without memory
     // to shrink into, the reserve stays.
     void Seal() noexcept;
@@ -67,6 +75,9 @@ public:
     bool SequenceAt(uint64_t position, uint16_t* sequence) const;
     // The entry's kEntryBytes bytes and its place; null when none is remembered.
     const uint8_t* EntryOf(uint64_t record, uint64_t* place) const;
+    // As AddGathered was told for the position; false when the scan read the
+    // record at its place through the map (nothing remembered).
+    bool GatheredAt(uint64_t position, uint32_t* first, uint64_t* rest) const;
 
     // What the two maps hold on the heap, reserve included (bytes).
     size_t HeapBytes() const;
@@ -81,8 +92,15 @@ private:
     static constexpr int kPositionShift = 16;
     static constexpr uint64_t kLargestPosition = (uint64_t(1) << 48) - 1;
 
+    struct Gathered {
+        uint64_t position;
+        uint64_t rest;
+        uint32_t first;
+    };
+
     uint8_t m_bootSector[kBootSectorBytes];
     std::vector<uint64_t> m_sequences;
+    std::vector<Gathered> m_gathered;  // by position after Seal
     std::vector<std::unique_ptr<Entry[]>> m_entryBlocks;
     uint64_t m_entryCount = 0;  // records 1..m_entryCount have a slot
     size_t m_lastBlockSize = kEntriesPerBlock;  // slots allocated in the last block

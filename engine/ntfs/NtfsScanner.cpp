@@ -617,7 +617,8 @@ void CNtfsScanner::DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every,
                 const uint32_t readable = ReadablePrefix(lost, uint32_t(k << g.recordShift), g.recordSize);
                 if (readable < g.recordSize && !ntfsbytes::CutUnreadable(raw.data(), readable, g.recordSize))
                     continue;
-            } else if (!volume->CopySplitRecord(at, raw.data()) || !ntfsbytes::WholeRecord(raw.data(), g.recordSize)) {
+            } else if (bool mapped = false; !(mapped = volume->CopySplitRecord(at, raw.data())) ||
+                                            !ntfsbytes::WholeRecord(raw.data(), g.recordSize)) {
                 // A record of the table that ends in another run is read
                 // through the runs, where they make it whole: a run that no
                 // record bears out or contradicts (the first record it places
@@ -643,6 +644,9 @@ void CNtfsScanner::DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every,
                 if (!volume->PlacesWholeRecord(at) &&
                     !m_halves.Follows(raw.data(), g.recordSize, window.Loaded(at + g.recordSize, 0x30), at))
                     continue;
+                // Read where the map would not read it: its data are read
+                // from these bytes too (CNtfsVolume::ReadGatheredRecord).
+                if (mapped) m_table.RememberGathered(RecordPositionOfOffset(at, g.recordShift), g.recordSize, 0);
             } else if (ntfsbytes::HasRecordNumberField(raw.data())) {
                 m_halves.Numbered(ntfsbytes::RecordNumber(raw.data()), at);
             }
@@ -651,7 +655,9 @@ void CNtfsScanner::DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every,
         }
     }
     // The records kept for their second halves, rows made.
-    m_halves.Place(volume, [&](uint8_t* record, const uint8_t* raw, uint64_t position) {
+    m_halves.Place(volume, [&](uint8_t* record, const uint8_t* raw, uint64_t position, uint32_t first,
+                               uint64_t rest) {
+        m_table.RememberGathered(position, first, rest);
         InsertRecordAt(volume, record, raw, position, 0, true);
     });
 }

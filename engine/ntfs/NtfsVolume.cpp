@@ -9,6 +9,7 @@
 #include "MftRecord.h"
 #include "NtfsAttribute.h"
 #include "NtfsBuffer.h"
+#include "StraddlingRecord.h"
 #include "TableMap.h"
 #include "TextHelpers.h"
 #include "VolumeRegistry.h"
@@ -518,6 +519,24 @@ CMftRecord* CNtfsVolume::RecordFromBytes(const uint8_t* bytes, uint64_t position
     buffer.CopyFrom(bytes, m_bootSector.recordSize, offset);
     buffer.SetGeometry(&m_bootSector);
     return ParseRecord(&buffer, position);
+}
+
+CMftRecord* CNtfsVolume::ReadGatheredRecord(uint64_t position, uint32_t first, uint64_t rest) {
+    const uint32_t size = m_bootSector.recordSize;
+    uint64_t offset = 0;
+    if (first == 0 || first > size || !RecordOffsetOfPosition(position, m_bootSector.recordShift, &offset))
+        return nullptr;
+    std::vector<uint8_t> bytes(size);
+    uint32_t got = 0;
+    if (!ReadVolume(offset, bytes.data(), first, &got) || got != first) return nullptr;
+    if (first < size) {
+        if (rest == 0) {
+            if (!ntfsbytes::CutAfter(bytes.data(), first, size)) return nullptr;
+        } else if (!ReadVolume(rest, bytes.data() + first, size - first, &got) || got != size - first) {
+            return nullptr;
+        }
+    }
+    return RecordFromBytes(bytes.data(), position);
 }
 
 CMftRecord* CNtfsVolume::ParseRecord(CNtfsBuffer* buffer, uint64_t position, bool asWritten) {

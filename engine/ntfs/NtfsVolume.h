@@ -44,6 +44,11 @@ public:
     // The record at a position parsed from its record-size bytes as read
     // (`bytes`, left untouched); null when they are not a sound FILE record.
     CMftRecord* RecordFromBytes(const uint8_t* bytes, uint64_t position);
+    // The record at a position read as a scan gathered it, not through the
+    // map: its first `first` bytes at its place, the rest from byte `rest` of
+    // the volume (`first` the record's size: all at its place; `rest` 0: it
+    // ends with its first part, CutAfter). Null as ReadRecord.
+    CMftRecord* ReadGatheredRecord(uint64_t position, uint32_t first, uint64_t rest);
     // Position of a record number (the low 48 bits of a file reference): where
     // the record's first byte lies in the table's runs; kNoPosition when the
     // table does not hold it.

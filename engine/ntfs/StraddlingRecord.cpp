@@ -92,6 +92,8 @@ void CSecondHalves::Place(CNtfsVolume* volume, const Insert& insert) {
     constexpr size_t kMostPlaces = 4;
     for (const UnplacedRecord& u : m_unplaced) {
         bool placed = false;
+        uint32_t kept = size;  // bytes at the record's place
+        uint64_t rest = 0;     // where the rest was read
         if (HasRecordNumberField(u.raw.data())) {
             const uint32_t next = RecordNumber(u.raw.data()) + 1;
             auto it = std::lower_bound(m_numbered.begin(), m_numbered.end(), std::make_pair(next, uint64_t(0)));
@@ -101,8 +103,13 @@ void CSecondHalves::Place(CNtfsVolume* volume, const Insert& insert) {
                 ++tried;
                 // The record's first clusters where it was found, the rest
                 // right before the next record, split after any of its clusters.
-                for (uint32_t first = cluster; !placed && first < size; first += cluster)
+                for (uint32_t first = cluster; !placed && first < size; first += cluster) {
                     placed = it->second >= size - first && splice(u.raw, first, it->second - (size - first));
+                    if (placed) {
+                        kept = first;
+                        rest = it->second - (size - first);
+                    }
+                }
             }
         }
         // Else the clusters after it, when they complete it; else the record
@@ -112,10 +119,13 @@ void CSecondHalves::Place(CNtfsVolume* volume, const Insert& insert) {
             bool follows = WholeRecord(bytes.data(), size);
             for (uint32_t k = cluster; follows && k < size; k += cluster)
                 follows = std::memcmp(bytes.data() + k, "FILE", 4) != 0;
-            if (!follows) CutAfter(bytes.data(), cluster, size);
+            if (!follows) {
+                CutAfter(bytes.data(), cluster, size);
+                kept = cluster;
+            }
         }
         std::memcpy(record.data(), bytes.data(), size);
-        insert(record.data(), bytes.data(), RecordPositionOfOffset(u.at, g.recordShift));
+        insert(record.data(), bytes.data(), RecordPositionOfOffset(u.at, g.recordShift), kept, rest);
     }
     m_unplaced.clear();
     m_numbered.clear();

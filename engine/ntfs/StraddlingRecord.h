@@ -37,8 +37,12 @@ bool WholeRecord(const uint8_t* bytes, uint32_t size);
 class CSecondHalves {
 public:
     // Hands a completed record on: its bytes to parse (the reader fixes them
-    // up in place), the same bytes as read, its position.
-    using Insert = std::function<void(uint8_t* record, const uint8_t* raw, uint64_t position)>;
+    // up in place), the same bytes as read, its position, and where they were
+    // read (its first `first` bytes at its place, the rest from byte `rest`
+    // of the volume; `first` the record's size: all at its place; `rest` 0:
+    // it ends with its first part).
+    using Insert = std::function<void(uint8_t* record, const uint8_t* raw, uint64_t position, uint32_t first,
+                                      uint64_t rest)>;
 
     // Where the deep scan found a record of the NTFS 3.1 layout: its number,
     // its byte offset.

@@ -63,7 +63,18 @@ bool CTableMapProof::NamesElsewhere(const TableRuns& runs, uint64_t records, uin
     if (records && named >= records) return true;
     const uint64_t place = TablePlaceOf(runs, named, m_g);
     uint32_t there = 0;
-    return place != kNoTablePlace && place != at && NumberAt(place, &there) && there == named;
+    if (place == kNoTablePlace || place == at || !NumberAt(place, &there)) return false;
+    if (there == named) return true;
+    // Only the table's first record is record 0: another FILE record that
+    // names 0 is a reserved record mkntfs formats and no file uses (16-23, and
+    // 27-63 where it formats them), its number its place. In a run its
+    // records bear out, that place is record `named`'s, and the record at
+    // `at` is not `named`.
+    if (there != 0 || place == TablePlaceOf(runs, 0, m_g)) return false;
+    const uint64_t from = uint64_t(named) << m_g.recordShift;
+    auto run = std::upper_bound(runs.begin(), runs.end(), from,
+                                [](uint64_t f, const TableRun& r) { return f < r.streamByte + r.bytes; });
+    return run != runs.end() && run->proven && from - run->streamByte + m_g.recordSize <= run->bytes;
 }
 
 void CTableMapProof::Prove(TableRuns* runs, uint64_t records) {

@@ -67,8 +67,10 @@ public:
     // Whether `named`, read in the header of a record at byte `at`, is no
     // evidence of where `runs` put records: a number past the table
     // (`records`, when known), or one whose own place in `runs` lies
-    // elsewhere and holds a record that names it (one record, two numbers:
-    // the one at `at` has a damaged field).
+    // elsewhere and holds record `named` (one record, two numbers: the one at
+    // `at` has a damaged field): a record that names it, or, where a run its
+    // records bear out (TableRun::proven) places it whole, a reserved record
+    // no file uses (a FILE record naming 0 away from the table's first).
     bool NamesElsewhere(const TableRuns& runs, uint64_t records, uint32_t named, uint64_t at);
     // Checks each run of `runs` (a map of a table of `records` records, 0
     // when unknown) by the first record that begins in it: a record that

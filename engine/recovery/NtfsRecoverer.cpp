@@ -98,6 +98,20 @@ bool HoldsListedName(CMftRecord& record, const std::string& listed, bool listRea
     return !named;
 }
 
+// The record at a position as the scan read it: where the scan gathered it
+// from other clusters than the map gives (a record that begins in one run of
+// the table and ends where a damaged map does not say), from those, so that
+// its data are the ones listed; else through the map, alone past the cache or
+// through it.
+CMftRecord* ReadAsScanned(char drive, CNtfsVolume* volume, uint64_t position, bool alone) {
+    const CScannedIdentity* identity = ScannedIdentityOf(drive);
+    uint32_t first = 0;
+    uint64_t rest = 0;
+    if (identity && identity->GatheredAt(position, &first, &rest))
+        return volume->ReadGatheredRecord(position, first, rest);
+    return alone ? volume->ReadRecordAlone(position) : volume->ReadRecord(position);
+}
+
 // Whether a deleted file's clusters went to another file since: its bytes
 // there are that file's.
 bool ClustersTakenAgain(char drive, CNtfsVolume* volume, CMftRecord& record) {
@@ -119,7 +133,7 @@ bool CNtfsRecoverer::Recover(char drive, uint32_t recordLow, uint32_t recordHigh
 
 CMftRecord* CNtfsRecoverer::ReadRecord(uint64_t position, const char* lineEnd, bool* listRead, bool alone) {
     CMftRecord* record = nullptr;
-    if (m_volume) record = alone ? m_volume->ReadRecordAlone(position) : m_volume->ReadRecord(position);
+    if (m_volume) record = ReadAsScanned(m_drive, m_volume, position, alone);
     if (!record) {
         SetLastErrorCode(ENGINE_ERR_READ_RECORD);
         platform::DebugLine(FormatStringA("[Error]:Failed to read FILE at record %s.%s", PositionText(position).c_str(),
@@ -254,7 +268,7 @@ uint32_t CNtfsRecoverer::ReadToBuffer(char drive, uint32_t recordLow, uint32_t r
     if (!m_volume) return 0;
     m_drive = drive;
     const uint64_t position = Position(recordLow, recordHigh);
-    std::unique_ptr<CMftRecord> record(m_volume->ReadRecord(position));
+    std::unique_ptr<CMftRecord> record(ReadAsScanned(drive, m_volume, position, false));
     if (!record) {
         SetLastErrorCode(ENGINE_ERR_READ_RECORD);
         platform::DebugLine("[Error]:Failed to read FILE");

@@ -279,5 +279,48 @@ TEST(NtfsScanMap, TableRowAndDataFromTheMapWhereBothCopiesAreTorn) {
     }
 }
 
+// A record that begins in one run of the table and ends in the next, where a
+// damaged map gives the next run wrong (both copies torn where its mapping
+// pair lies, pointed at file data, pointed at another run's clusters) or
+// where there is no map and the sector after its first half is bait: the
+// deep scan gathers it whole from where the table's numbering puts its
+// second half, and its recovery reads it as gathered, not through the map
+// (nor the bait) again. Every file of the folder grow, whose records
+// straddle runs for their long names, comes out sound with the bytes the
+// fixture wrote into it ("small K\n" for grow/sK_...txt): none refused as
+// unreadable, none written with another's bytes.
+TEST(NtfsScanMap, ARecordTheDeepScanGatheredIsRecoveredAsGathered) {
+    std::vector<std::string> written;
+    for (const FlsEntry& e : FlsEntries(kOdd.fls, kOdd.drive)) {
+        const std::wstring folder = std::wstring(1, wchar_t(kOdd.drive)) + L":\\grow\\";
+        if (e.folder || e.deleted || e.path.compare(0, folder.size(), folder) != 0) continue;
+        written.push_back(recovertest::Narrow(e.path.substr(folder.size())));
+    }
+    ASSERT_GT(written.size(), 1000u);
+    for (const Volume* v : {&kOddTorn, &kOddAstray, &kOddJump, &kOddBait}) {
+        SCOPED_TRACE(std::string(1, v->drive));
+        Recorder r;
+        ASSERT_TRUE(r.Scan(v->drive, true));
+        const auto tree = ListTree(v->drive);
+        const auto grow = tree.find(std::wstring(1, wchar_t(v->drive)) + L":\\grow");
+        ASSERT_NE(grow, tree.end());
+        const std::wstring out = recovertest::OutputFolder(std::string("map-gathered-") + v->drive);
+        const recovertest::Recording rec =
+            recovertest::Recover(grow->second.record, out, recovertest::Recording(), true, v->drive, true);
+        // A folder answers false when any file below it is damaged or lost.
+        EXPECT_TRUE(rec.result) << GetLastErrorCode();
+        const auto files = recovertest::FilesBelow(out);
+        size_t wrong = 0;
+        std::string examples;
+        for (const std::string& name : written) {
+            const auto file = files.find("grow/" + name);
+            const std::string truth = "small " + name.substr(1, name.find('_') - 1) + "\n";
+            if (file != files.end() && file->second == truth) continue;
+            if (++wrong <= 3) examples += "\n  " + name + (file == files.end() ? " missing" : " wrong");
+        }
+        EXPECT_EQ(wrong, 0u) << examples;
+    }
+}
+
 }  // namespace
 

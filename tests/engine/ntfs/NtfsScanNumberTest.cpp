@@ -10,6 +10,12 @@
 //                                        failing-reads preload): no record
 //                                        bears the run out
 //   R: ntfs-map/stored-claim-proven.img  in a run its records bear out
+// and every record of a whole run naming numbers inside the table, from 16
+// on (mft-damage ... renumber 3 =16), in copies of the volumes grown through
+// the ntfs-3g driver in many runs: first the reserved records 16-23, which
+// mkntfs formats naming 0 and no file uses, then records in use:
+//   S: ntfs-map/odd-lownumber.img   512-byte clusters
+//   T: ntfs-map/many-lownumber.img  4 KiB clusters
 // Sleuth Kit's listing of the sound volume (fls -r -p) is the truth.
 #include <gtest/gtest.h>
 
@@ -114,6 +120,47 @@ TEST(NtfsScanNumber, ADamagedNumberKeepsTheMapsNumber) {
             // lists each copy it finds: the mirror's, a stored table's).
             EXPECT_EQ(CountRows(c.drive, "id in (select id from [" + std::string(1, c.drive) +
                                              "] group by id having count(distinct fn || '|' || pid) > 1)"),
+                      0);
+        }
+    }
+}
+
+// A run whose every record names another number inside the table, none of
+// them its own and none the run's read a few records off, is still where the
+// map puts those numbers: the numbers named are each held by the record at
+// its own place (one in use naming it, or a reserved record mkntfs left naming
+// 0 in a run its records bear out). Every record keeps the map's number in
+// both scans, a folder of the run keeps its children under it, and no row
+// goes under a number the header names.
+TEST(NtfsScanNumber, AWholeRunNamingNumbersInTheTableKeepsTheMapsNumbers) {
+    struct Run {
+        char drive;
+        const char* fls;
+        const char* count;
+    };
+    const Run runs[] = {{'S', "ntfs-map/odd.fls.tsv", "ntfs-map/odd-lownumber.count"},
+                        {'T', "ntfs-map/many.fls.tsv", "ntfs-map/many-lownumber.count"}};
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.drive);
+        std::ifstream in(fixtures::Path(run.count));
+        size_t renumbered = 0;
+        ASSERT_TRUE(in >> renumbered);
+        // Past the eight reserved numbers: records in use are named too.
+        ASSERT_GT(renumbered, 8u);
+        const auto fls = FlsEntries(run.fls, run.drive);
+        ASSERT_GT(fls.size(), 1500u);
+        for (const bool deep : {false, true}) {
+            SCOPED_TRACE(deep ? "deep scan" : "quick scan");
+            Recorder r;
+            ASSERT_TRUE(r.Scan(run.drive, deep));
+            const FlsComparison seen = CompareWithFls(ListTree(run.drive), fls);
+            EXPECT_EQ(seen.checked, fls.size());
+            EXPECT_EQ(seen.missing, 0u) << seen.examples;
+            EXPECT_EQ(seen.wrong, 0u) << seen.examples;
+            std::string examples;
+            EXPECT_EQ(RowsUnderWrongNumber(run.drive, run.fls, &examples), 0u) << examples;
+            EXPECT_EQ(CountRows(run.drive, "id in (select id from [" + std::string(1, run.drive) +
+                                               "] group by id having count(distinct fn || '|' || pid) > 1)"),
                       0);
         }
     }
