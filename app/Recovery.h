@@ -66,8 +66,10 @@ struct RecoveryOutcome {
     int nFailedEntries = 0, nChangedEntries = 0;
     bool bBroken = false;     // an error of the catalogue (or memory) ended it early
     bool bVolumeChanged = false;  // the drive no longer holds the volume scanned: nothing (more) was read
-    // The first names of each count (at most kRecoveryNamesShown; an entry
-    // that failed before it announced a file has none).
+    // The first names of each count (at most kRecoveryNamesShown): a file
+    // row, and an entry that failed before it announced a file, as the list
+    // shows them (ListedRowTexts); a file below a recovered folder by the
+    // name the engine announced. An entry without its row handed on has none.
     std::vector<CString> damagedNames, failedNames, changedNames;
     CString strDestination;
 };
