@@ -15,19 +15,19 @@ namespace {
 
 // Every entry directly under a volume's root, so that recovering the volume
 // item writes everything on it (the root folder has no row of its own).
-// Their listed names go into *names.
-std::vector<uint64_t> RootRecords(const VolumeRecord& volume, std::vector<CString>* names)
+// Their rows as listed go into *listed.
+std::vector<uint64_t> RootRecords(const VolumeRecord& volume, std::vector<ListedRow>* listed)
 {
     struct Rows {
         std::vector<uint64_t> records;
-        std::vector<CString>* names;
-    } rows{{}, names};
+        std::vector<ListedRow>* listed;
+    } rows{{}, listed};
     ListFolder(
         volume.driveLetter, volume.rootId, 0, [](int, int, void*) {},
         [](const FileRow* pRow, int, bool, void* pUser) {
             Rows* pRows = static_cast<Rows*>(pUser);
             pRows->records.push_back(pRow->record);
-            pRows->names->push_back(pRow->fn ? CString(pRow->fn) : CString());
+            pRows->listed->push_back(ListedRowOf(pRow));
             return true;
         },
         [](void*) {}, FILTER_NONE, "", false, &rows);
@@ -52,10 +52,10 @@ BOOL CMainFrame::Recover(bool bFromChecked)
     const FileRow* pRow = m_pDriveTree->GetSelectedRow();
     if (pRow) return list.RecoverFolder(chDrive, bIsNTFS, pRow);
     // The volume item itself: everything on the volume.
-    std::vector<CString> names;
-    const std::vector<uint64_t> records = RootRecords(*pVolume, &names);
+    std::vector<ListedRow> listed;
+    const std::vector<uint64_t> records = RootRecords(*pVolume, &listed);
     if (records.empty()) return FALSE;
-    return RunRecovery(chDrive, bIsNTFS, records, &list, &names);
+    return RunRecovery(chDrive, bIsNTFS, records, &list, &listed);
 }
 
 void CMainFrame::OnRecover()

@@ -28,6 +28,10 @@ CurrentFile s_file;
 // failed without announcing anything (unreadable record, folder not created)
 // counts as one failure.
 bool s_bEntryAnswered = false;
+// What the closing message calls the file the engine announces while a file
+// row is recovered (the row itself): its listed name (ListedRowTexts). Empty
+// while a folder is recovered, whose files the engine names itself.
+CString s_strRowText;
 
 CString AppTitle()
 {
@@ -60,12 +64,13 @@ void SettleOpenFile()
     // A file nothing of which could be read is not recovered, whatever size
     // it was listed with (0 bytes of 0 is no file).
     const int nError = GetEngineError();
+    const CString& strName = s_strRowText.IsEmpty() ? s_file.strName : s_strRowText;
     if (nError == ENGINE_ERR_ENTRY_CHANGED)
-        CountNamed(s_outcome.nChanged, s_outcome.changedNames, s_file.strName);
+        CountNamed(s_outcome.nChanged, s_outcome.changedNames, strName);
     else if (s_file.nWritten != s_file.nSize || (nError != 0 && nError != ENGINE_ERR_DAMAGED_DATA))
-        CountNamed(s_outcome.nFailed, s_outcome.failedNames, s_file.strName);
+        CountNamed(s_outcome.nFailed, s_outcome.failedNames, strName);
     else if (nError == ENGINE_ERR_DAMAGED_DATA)
-        CountNamed(s_outcome.nDamaged, s_outcome.damagedNames, s_file.strName);
+        CountNamed(s_outcome.nDamaged, s_outcome.damagedNames, strName);
     else
         ++s_outcome.nWritten;
 }
@@ -139,6 +144,36 @@ CString BuildReplaceQuestion(int nChars, const void* context)
 }  // namespace
 
 void SetRecoverFolderPrompt(RecoverFolderPrompt pfnPrompt) { s_pfnPrompt = pfnPrompt; }
+
+ListedRow ListedRowOf(const FileRow* pRow)
+{
+    ListedRow row;
+    if (!pRow) return row;
+    row.strName = pRow->fn ? pRow->fn : L"";
+    row.strFolder = pRow->path ? pRow->path : L"";
+    row.bFolder = pRow->isDir != 0;
+    return row;
+}
+
+std::vector<CString> ListedRowTexts(const std::vector<ListedRow>& rows)
+{
+    std::vector<CString> texts;
+    texts.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const ListedRow& row = rows[i];
+        bool bShared = false;
+        for (size_t j = 0; j < rows.size() && !bShared; ++j)
+            bShared = j != i && !row.strName.IsEmpty() && rows[j].strName.CompareNoCase(row.strName) == 0;
+        CString text = row.strName;
+        if (bShared && !row.strFolder.IsEmpty()) {
+            text = row.strFolder;
+            if (text[text.GetLength() - 1] != L'\\') text += L'\\';
+            text += row.strName;
+        }
+        texts.push_back(text);
+    }
+    return texts;
+}
 
 const RecoveryOutcome& GetLastRecoveryOutcome() { return s_outcome; }
 
@@ -262,7 +297,7 @@ bool ConfirmScannedVolume(char chDrive, bool bIsNTFS, LPCWSTR lpszDoing)
 }
 
 bool RunRecovery(char chDrive, bool bIsNTFS, const std::vector<uint64_t>& records, void* pUser,
-                 const std::vector<CString>* names)
+                 const std::vector<ListedRow>* rows)
 {
     if (records.empty() || s_bRunning) return false;
     s_bRunning = true;
@@ -272,6 +307,8 @@ bool RunRecovery(char chDrive, bool bIsNTFS, const std::vector<uint64_t>& record
     } runningReset;
     s_outcome = RecoveryOutcome();
     s_file = CurrentFile();
+    s_strRowText.Empty();
+    const std::vector<CString> rowTexts = rows ? ListedRowTexts(*rows) : std::vector<CString>();
     // The rows are of the volume the scan read, whatever the drive's item
     // shows since (a failed scan of another card brings it up to that card).
     bIsNTFS = ScannedAsNtfs(chDrive, bIsNTFS);
@@ -296,7 +333,9 @@ bool RunRecovery(char chDrive, bool bIsNTFS, const std::vector<uint64_t>& record
     try {
         for (size_t i = 0; i < records.size(); ++i) {
             const uint64_t nRecord = records[i];
-            const CString strEntry = names && i < names->size() ? (*names)[i] : CString();
+            const CString strEntry = i < rowTexts.size() ? rowTexts[i] : CString();
+            // A file row's recovery announces that one file, under its output name.
+            s_strRowText = i < rowTexts.size() && !(*rows)[i].bFolder ? strEntry : CString();
             s_bEntryAnswered = false;
             const int nFailedBefore = s_outcome.nFailed;
             const int nChangedBefore = s_outcome.nChanged;
@@ -334,6 +373,7 @@ bool RunRecovery(char chDrive, bool bIsNTFS, const std::vector<uint64_t>& record
         s_outcome.bBroken = true;
         SettleOpenFile();
     }
+    s_strRowText.Empty();
     ProgressHide();
 
     CString text;

@@ -33,6 +33,24 @@ void OnRecoverFileExists(const wchar_t* lpszPath, int nUnused, int* pAnswer, voi
 // are told as a number.
 constexpr size_t kRecoveryNamesShown = 3;
 
+// A row handed to a recovery, as the list shows it.
+struct ListedRow {
+    CString strName;    // the listed name
+    CString strFolder;  // the listed path of the folder holding it (FileRow::path); empty when not known
+    bool bFolder = false;
+};
+// The row from the list's data (null: an empty row).
+ListedRow ListedRowOf(const FileRow* pRow);
+
+// What the closing message calls each row of a recovery: its listed name, and
+// where another row of the same recovery goes by the same name (case aside,
+// as the destination compares names) its folder's path before it, so that
+// the user can tell which of the rows the list shows is meant. An output name
+// is never used: a file not written has none, and the engine's numbered name
+// for the second of two rows sharing a name ("_1 (2).bin") is no name the
+// list shows.
+std::vector<CString> ListedRowTexts(const std::vector<ListedRow>& rows);
+
 // What the last recovery did.
 struct RecoveryOutcome {
     bool bRan = false;        // a destination was chosen and the entries were handed on
@@ -48,8 +66,10 @@ struct RecoveryOutcome {
     int nFailedEntries = 0, nChangedEntries = 0;
     bool bBroken = false;     // an error of the catalogue (or memory) ended it early
     bool bVolumeChanged = false;  // the drive no longer holds the volume scanned: nothing (more) was read
-    // The first names of each count (at most kRecoveryNamesShown; an entry
-    // that failed before it announced a file has none).
+    // The first names of each count (at most kRecoveryNamesShown): a file
+    // row, and an entry that failed before it announced a file, as the list
+    // shows them (ListedRowTexts); a file below a recovered folder by the
+    // name the engine announced. An entry without its row handed on has none.
     std::vector<CString> damagedNames, failedNames, changedNames;
     CString strDestination;
 };
@@ -86,11 +106,13 @@ bool ConfirmScannedVolume(char chDrive, bool bIsNTFS, LPCWSTR lpszDoing);
 // nothing was run (nothing to recover, a recovery already running, the
 // destination question cancelled, or the drive no longer holding the volume
 // scanned, which one message says before anything is asked).
-// `names` (when given) holds each record's listed name, for the message to
-// name an entry refused before the engine announced any file of it (a folder
-// deleted since the scan).
+// `rows` (when given) holds each record's row as the list shows it: the
+// message names a file row that was not written, and an entry refused before
+// the engine announced any file of it (a folder deleted since the scan), by
+// its listed name (see ListedRowText), never by the name its output would
+// have had.
 bool RunRecovery(char chDrive, bool bIsNTFS, const std::vector<uint64_t>& records, void* pUser,
-                 const std::vector<CString>* names = nullptr);
+                 const std::vector<ListedRow>* rows = nullptr);
 
 // The progress bar's position for a byte count: an int holds the low 31 bits
 // only, so sizes beyond that are shown in KiB (or coarser) steps.

@@ -34,6 +34,30 @@ CString FullPath(LPCWSTR lpszPath)
     return full;
 }
 
+// The destination boxes' texts with the path shortened to nChars (see
+// FitMessageBoxText).
+CString BuildCreateQuestion(int nChars, const void* context)
+{
+    CString text;
+    text.Format(L"'%s' 并不存在,要创建它吗?",
+                ShortenInMiddle(*static_cast<const CString*>(context), nChars).GetString());
+    return text;
+}
+
+struct CannotCreate {
+    CString strPath;
+    CString strReason;
+};
+
+CString BuildCannotCreateText(int nChars, const void* context)
+{
+    const CannotCreate& failure = *static_cast<const CannotCreate*>(context);
+    CString text;
+    text.Format(L"无法创建文件夹 '%s':\r\n%s", ShortenInMiddle(failure.strPath, nChars).GetString(),
+                failure.strReason.GetString());
+    return text;
+}
+
 // A substituted drive (subst X: C:\folder) names its target as \??\C:\folder.
 CString FollowSubstitutedDrive(CString path)
 {
@@ -201,13 +225,13 @@ void CSelectFolderDlg::OnOK()
             return;
     }
     if (!PathExists(m_strPath)) {
-        CString question;
-        question.Format(L"'%s' 并不存在,要创建它吗?", (LPCWSTR)m_strPath);
+        // A long path is shortened in its middle: the box stays on the screen.
+        const CString question = FitMessageBoxText(m_strPath.GetLength(), BuildCreateQuestion, &m_strPath);
         if (MessageBox(question, nullptr, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
         if (!MakeDirectory(m_strPath)) {
-            CString text;
-            text.Format(L"无法创建文件夹 '%s':\r\n%s", (LPCWSTR)m_strPath, (LPCWSTR)ErrorText(::GetLastError()));
-            MessageBox(text, nullptr, MB_ICONERROR);
+            const CannotCreate failure{m_strPath, ErrorText(::GetLastError())};
+            MessageBox(FitMessageBoxText(m_strPath.GetLength(), BuildCannotCreateText, &failure), nullptr,
+                       MB_ICONERROR);
             return;
         }
     }

@@ -135,6 +135,59 @@ TEST_F(FolderTest, DeclinedOrFailedCreationKeepsTheDialogOpen)
     }
 }
 
+// A folder name of 250 characters: both boxes name the path shortened in its
+// middle (its head and its tail kept), and each box lies within the screen's
+// work area (the raw path made a box 1,840 px wide at x = -280).
+TEST_F(FolderTest, TheBoxesOfALongPathStayWithinTheWorkArea)
+{
+    std::wstring name = L"head-";
+    while (name.size() < 245) name += L"abcdefghij";
+    name = name.substr(0, 245) + L"-tail";
+    ASSERT_EQ(name.size(), 250u);
+    struct Case {
+        const char* what;
+        std::wstring path;
+        std::vector<int> answers;  // one per box, in order
+        std::vector<std::wstring> starts;  // how each box's text begins
+    } cases[] = {
+        {"a folder that does not exist, not created", L"W:\\" + name, {IDNO}, {L"'W:\\head-"}},
+        // /sys cannot be written, not even by root: the folder cannot be made.
+        {"a folder that cannot be made", L"Z:\\sys\\" + name, {IDYES, IDOK},
+         {L"'Z:\\sys\\head-", L"无法创建文件夹 'Z:\\sys\\head-"}},
+    };
+    RECT work = {};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<RECT> rects;
+        CTestFolderDlg dlg;
+        DialogAnswerer boxes(IsMessageBox, [&](const DialogAnswerer::Box&, HWND hWnd) {
+            RECT rect = {};
+            GetWindowRect(hWnd, &rect);
+            rects.push_back(rect);
+            return rects.size() <= c.answers.size() ? c.answers[rects.size() - 1] : IDCANCEL;
+        });
+        Outcome out = Confirm(dlg, c.path.c_str(), 'C');
+        EXPECT_TRUE(out.stayedOpen);
+        ASSERT_EQ(boxes.Boxes().size(), c.starts.size());
+        for (size_t i = 0; i < c.starts.size(); ++i) {
+            const std::wstring& text = boxes.Boxes()[i].text;
+            EXPECT_EQ(text.find(c.starts[i]), 0u) << i;
+            EXPECT_EQ(text.find(name), std::wstring::npos) << "the name whole in box " << i;
+            EXPECT_NE(text.find(L"\u2026"), std::wstring::npos) << i;
+            EXPECT_NE(text.find(L"-tail'"), std::wstring::npos) << i;
+            const RECT& r = rects[i];
+            EXPECT_GT(r.right - r.left, 0) << i;
+            EXPECT_GE(r.left, work.left) << i;
+            EXPECT_LE(r.right, work.right) << i;
+            EXPECT_GE(r.top, work.top) << i;
+            EXPECT_LE(r.bottom, work.bottom) << i;
+        }
+        EXPECT_EQ(::GetFileAttributesW(c.path.c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_TRUE(dlg.shown.empty());
+    }
+}
+
 TEST_F(FolderTest, ReadOnlyAndUnreachableDestinationsAreRefused)
 {
     struct Case {

@@ -153,6 +153,46 @@ TEST(RecoveryReport, CountsDamageFailuresAndChangesApartAndNamesTheFirstFew)
     }
 }
 
+// What the closing message calls each row handed to a recovery: the listed
+// name, with the folder where another row of the recovery shares the name as
+// the destination compares names (case aside).
+TEST(RecoveryReport, ARowIsNamedAsListedWithItsFolderWhereAnotherRowSharesItsName)
+{
+    struct Case {
+        const char* what;
+        std::vector<ListedRow> rows;
+        std::vector<std::wstring> texts;
+    };
+    auto row = [](const wchar_t* name, const wchar_t* folder, bool bFolder = false) {
+        ListedRow r;
+        r.strName = name;
+        r.strFolder = folder;
+        r.bFolder = bFolder;
+        return r;
+    };
+    const Case cases[] = {
+        {"names of their own", {row(L"a.txt", L"S:\\x"), row(L"b.txt", L"S:\\x")}, {L"a.txt", L"b.txt"}},
+        {"one name in two folders",
+         {row(L"_1.BIN", L"S:\\P"), row(L"c.txt", L"S:\\P"), row(L"_1.BIN", L"S:\\Q")},
+         {L"S:\\P\\_1.BIN", L"c.txt", L"S:\\Q\\_1.BIN"}},
+        {"two rows of one folder", {row(L"_1.BIN", L"S:\\P"), row(L"_1.BIN", L"S:\\P")},
+         {L"S:\\P\\_1.BIN", L"S:\\P\\_1.BIN"}},
+        {"case aside", {row(L"Photo.JPG", L"S:\\"), row(L"photo.jpg", L"S:\\sub")},
+         {L"S:\\Photo.JPG", L"S:\\sub\\photo.jpg"}},
+        {"a folder row shares the name", {row(L"data", L"S:\\", true), row(L"data", L"S:\\old")},
+         {L"S:\\data", L"S:\\old\\data"}},
+        {"no folder known (a flat search)", {row(L"x.doc", L""), row(L"x.doc", L"S:\\a")}, {L"x.doc", L"S:\\a\\x.doc"}},
+        {"a name that only looks numbered", {row(L"_1 (2).BIN", L"S:\\P"), row(L"_1.BIN", L"S:\\P")},
+         {L"_1 (2).BIN", L"_1.BIN"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::wstring> texts;
+        for (const CString& text : ListedRowTexts(c.rows)) texts.push_back(text.GetString());
+        EXPECT_EQ(texts, c.texts);
+    }
+}
+
 // Two failed files of 135 characters: the closing message shortens each in
 // its middle with "…", keeping its head and its tail, so that the box that
 // shows it stays within the work area (unshortened it was 1,844 px wide);

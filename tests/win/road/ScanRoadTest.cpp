@@ -487,6 +487,47 @@ TEST_F(ScanRoadTest, FiltersAndTheEmptyFolderOptionRelistTheShownFolder)
     GetFilterDlg().LoadFilters();
 }
 
+// A fresh install: the settings file the build puts next to Yol.exe and
+// nothing else. The user turns on 使用过滤器 and chooses the pictures in
+// 编辑过滤器: the shown folder lists only pictures (and its folders).
+TEST_F(ScanRoadTest, OnAFreshInstallAChosenCategoryFiltersTheList)
+{
+    const std::wstring shipped = BuildFolder() + L"app\\Options.ini";
+    EXPECT_NE(::GetFileAttributesW((BuildFolder() + L"app\\Yol.exe").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the settings file lies next to the program";
+    // The program started again, on the shipped settings alone.
+    Close();
+    ASSERT_TRUE(::CopyFileW(shipped.c_str(), GetOptionsIniPath(), FALSE)) << "no settings file shipped";
+    // The filter is loaded once per run, when the dialog is first used.
+    GetFilterDlg().LoadFilters();
+    m_pFrame = Start();
+    ASSERT_NE(m_pFrame, nullptr);
+    m_pTree = m_pFrame->m_pDriveTree;
+    m_pView = dynamic_cast<CYolView*>(m_pFrame->GetFileListView());
+    ASSERT_NE(m_pView, nullptr);
+
+    EXPECT_FALSE(m_pFrame->m_bUseFilters);
+    m_pFrame->SendMessage(WM_COMMAND, ID_USE_FILTERS);
+    ASSERT_TRUE(m_pFrame->m_bUseFilters);
+    Scan('V', ID_QUICK_SCAN);
+    m_pTree->SelectItem(ChildNamed(VolumeItem('V'), L"pics"));
+    PumpMessages();
+    const std::set<std::wstring> all = {L"empty", L"a.jpg", L"b.png", L"c.gif", L"d.txt", L"e.doc"};
+    EXPECT_EQ(Names(List()), all);
+    DriveModal(L"文件扩展名过滤设置", [&] { return m_pFrame->SendMessage(WM_COMMAND, ID_EDIT_FILTERS, 0); },
+               [](HWND hDlg) {
+                   ::CheckRadioButton(hDlg, IDC_FILTER_PICTURES, IDC_FILTER_ARCHIVES, IDC_FILTER_PICTURES);
+                   Click(hDlg, IDOK);
+               });
+    const std::set<std::wstring> pictures = {L"empty", L"a.jpg", L"b.png", L"c.gif"};
+    EXPECT_EQ(Names(List()), pictures);
+
+    // Back to a program without settings for the tests after this one.
+    m_pFrame->SendMessage(WM_COMMAND, ID_USE_FILTERS);
+    ::DeleteFileW(GetOptionsIniPath());
+    GetFilterDlg().LoadFilters();
+}
+
 TEST_F(ScanRoadTest, TheFindCommandAsksThroughTheFindDialog)
 {
     Scan('V', ID_QUICK_SCAN);
