@@ -401,8 +401,9 @@ private:
 // room/folder.img's /D (61 small files, BIG.BIN of 4 MiB, 8 small files) into
 // about 10 MiB free on a destination of 128 KiB clusters: each small file
 // takes a whole cluster, so the 69 take about 8.6 MiB and BIG.BIN no longer
-// fits when it comes. It is refused before its first byte (ENGINE_ERR_WRITE_FILE,
-// announced and ended, nothing of it left), and the 8 files after it are
+// fits when it comes. It is refused before its first byte is written
+// (ENGINE_ERR_WRITE_FILE, announced and ended, nothing of it left: no
+// progress), and the 8 files after it are
 // written whole: the 69 exact, no file short. The room is asked of the system
 // when the first file comes and again when the files charged since could have
 // used up what it told (at BIG.BIN), not once a file.
@@ -433,11 +434,12 @@ TEST(RecoverRoom, ADestinationOfLargeClustersTakesEverySmallFileWholeAndNoFileSh
         EXPECT_EQ(recovertest::Sha256Of(written.at(path)), row[2]) << path;
     }
     EXPECT_EQ(written.size(), 69u);
-    // BIG.BIN is announced and ended, so that a caller names it.
+    // BIG.BIN is announced and ended, so that a caller names it, and never
+    // begun: the room charged for the files before it tells it does not fit.
     const auto big = std::find(r.events.begin(), r.events.end(), "file BIG.BIN");
     ASSERT_NE(big, r.events.end());
     const auto next = std::find_if(big + 1, r.events.end(), [](const std::string& e) { return e.rfind("file ", 0) == 0; });
-    EXPECT_NE(std::find(big + 1, next, "done"), next);
+    EXPECT_EQ(std::vector<std::string>(big + 1, next), std::vector<std::string>{"done"});
     EXPECT_GE(asked, 2) << "the room told at the first file was never asked again";
     EXPECT_LE(asked, 6) << "the room asked of the system for many small files";
 }
