@@ -9,8 +9,9 @@
 // read system calls' count and bytes, see bench::ProcessReads).
 // With YOL_BENCH_VERDICTS=FILE it also writes one line a file to FILE: the
 // path, the engine's error for it, the bytes written and the size announced
-// (and one line an entry whose RecoverEntry answered false), so that two
-// builds' verdicts can be compared file by file.
+// (a file the destination had no room for among them, with
+// ENGINE_ERR_WRITE_FILE; and one line an entry whose RecoverEntry answered
+// false), so that two builds' verdicts can be compared file by file.
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -65,7 +66,7 @@ void OnFileDone(void* user) {
         if (t->written != t->size) ++t->damagedShort;
     } else if (GetEngineError() == ENGINE_ERR_DATA_LOST) {
         ++t->lost;
-    } else if (t->written == t->size) {
+    } else if (GetEngineError() != ENGINE_ERR_WRITE_FILE && t->written == t->size) {
         ++t->files;
         t->bytes += t->written;
     } else {

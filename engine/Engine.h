@@ -180,7 +180,7 @@ bool GetScannedVolumeKind(char drive, bool* isNTFS);
 // below it, or the lost-files folder) into the destination folder: start(count)
 // once, then per file file(path, name, size), exists(path) when the path exists
 // (answer 1 skips the file or folder; any other replaces the file or reuses the
-// folder), progress(bytes written) per chunk (false stops the whole recovery),
+// folder), progress(bytes done) per chunk (false stops the whole recovery),
 // fileDone. False at once, calling nothing, with ENGINE_ERR_VOLUME_CHANGED when
 // the letter holds another volume than the one scanned; false at once when
 // exists is null or the volume cannot be opened, and, with
@@ -188,9 +188,10 @@ bool GetScannedVolumeKind(char drive, bool* isNTFS);
 // the result of the entry itself: false with ENGINE_ERR_DAMAGED_DATA for a
 // file written with damage (at its size, with its times and attributes; parts
 // of it may be missing or belong to another file), ENGINE_ERR_DATA_LOST for one
-// nothing of which could be read (announced, not written),
-// ENGINE_ERR_WRITE_FILE for one the destination did
-// not take whole (full or gone; what it took stays), ENGINE_ERR_ENTRY_CHANGED
+// nothing of which could be read (announced, not written; a file already at
+// its path is left as it was), ENGINE_ERR_WRITE_FILE for one the destination
+// has no room for or did not take whole (announced and fileDone, nothing of it
+// left), ENGINE_ERR_ENTRY_CHANGED
 // for one whose own entry no longer says what the scan listed (announced by
 // file(path, listed name, listed size) and fileDone, nothing created). A
 // folder goes on past every failed file and ends with the worst result of

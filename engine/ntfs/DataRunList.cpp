@@ -107,7 +107,7 @@ bool CDataRunList::Decode(CByteBuffer* buffer) {
 }
 
 bool CDataRunList::Stream(CNtfsVolume* volume, uint64_t size, DataChunkCallback callback, void* context,
-                          bool* damaged, bool* gone, uint64_t* lostBytes) {
+                          bool* damaged, bool* gone, uint64_t* lostBytes, uint64_t* holeBytes) {
     if (!volume || !callback) return false;
     const CNtfsBootSector& g = volume->BootSector();
     uint64_t done = 0, lost = 0;
@@ -122,6 +122,7 @@ bool CDataRunList::Stream(CNtfsVolume* volume, uint64_t size, DataChunkCallback 
         const bool inside = InsideVolume(run, g);
         outside = outside || !inside;
         if (!inside) lost += chunk;
+        if (run.sparse && holeBytes) *holeBytes += chunk;
         if (run.sparse || !inside) {
             if (!SendZeros(chunk, callback, context)) return false;
         } else {
@@ -140,7 +141,7 @@ bool CDataRunList::Stream(CNtfsVolume* volume, uint64_t size, DataChunkCallback 
 
 bool CDataRunList::StreamCompressed(CNtfsVolume* volume, uint64_t size, uint32_t unitShift,
                                     DataChunkCallback callback, void* context, bool* damaged, bool* gone,
-                                    uint64_t* lostBytes) {
+                                    uint64_t* lostBytes, uint64_t* holeBytes) {
     if (!volume || !callback) return false;
     const CNtfsBootSector& g = volume->BootSector();
     // NTFS compresses in units of 16 clusters of at most 4 KiB, and only so.
@@ -199,14 +200,16 @@ bool CDataRunList::StreamCompressed(CNtfsVolume* volume, uint64_t size, uint32_t
         const uint8_t* bytes = nullptr;  // null: zeros
         // A unit none of whose stored bytes could be read holds nothing of
         // the value; holes are its own zeros.
-        if (lostBytes && (unreadable || (storedBytes != 0 && unitLost >= storedBytes))) *lostBytes += chunk;
+        uint64_t unitGone = unreadable || (storedBytes != 0 && unitLost >= storedBytes) ? chunk : 0;
         if (unreadable) {
             lost = true;
         } else if (storedBytes == 0) {
+            if (holeBytes) *holeBytes += chunk;
         } else if (!hole && need == 0) {
             // Stored raw: the clusters that could be read at their places.
             bytes = stored.data();
             lost = lost || partly;
+            if (partly) unitGone = std::min<uint64_t>(chunk, unitLost);
         } else {
             // Compressed: the chunks that lie whole in what could be read.
             std::fill(plain.begin(), plain.end(), 0);
@@ -219,7 +222,12 @@ bool CDataRunList::StreamCompressed(CNtfsVolume* volume, uint64_t size, uint32_t
             // in the unit's clusters after the stream's end no reader reads
             // (writers leave zeros there, or what the cluster held before).
             if (!whole || partly || stream.covered < chunk || stream.shortRawEnd < chunk) lost = true;
+            // A bad stored sector cuts the stream there: what the chunks
+            // before it stand for is the value's, the rest of the unit is not
+            // given.
+            if (partly) unitGone = chunk - std::min<uint64_t>(chunk, stream.covered);
         }
+        if (lostBytes) *lostBytes += unitGone;
         if (!(bytes ? Send(bytes, chunk, callback, context) : SendZeros(chunk, callback, context))) return false;
         done += chunk;
     }

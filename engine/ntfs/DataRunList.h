@@ -40,9 +40,10 @@ public:
     // CVolumeDevice::StreamRangeSalvaged); false when the runs cover less.
     // *lostBytes (when given) is added the bytes handed on as zeros for
     // what the volume does not give (runs outside it, clusters that cannot be
-    // read); holes are the value's own zeros.
+    // read); holes are the value's own zeros, added to *holeBytes (when given).
     bool Stream(CNtfsVolume* volume, uint64_t size, DataChunkCallback callback, void* context,
-                bool* damaged = nullptr, bool* gone = nullptr, uint64_t* lostBytes = nullptr);
+                bool* damaged = nullptr, bool* gone = nullptr, uint64_t* lostBytes = nullptr,
+                uint64_t* holeBytes = nullptr);
     // The same for a compressed value: each unit of 2^unitShift clusters is
     // stored raw (all clusters present), compressed with LZNT1 (clusters
     // followed by a hole) or not at all (a hole: zeros). A unit that cannot be
@@ -55,11 +56,15 @@ public:
     // with a chunk stored uncompressed but short of 4096 bytes. A
     // volume gone or changed meanwhile ends the stream with *gone set.
     // Nothing is handed on for a unit size NTFS does not write
-    // (IsCompressionUnitSound). *lostBytes (when given) is added the bytes of
-    // the units none of whose stored bytes could be read.
+    // (IsCompressionUnitSound). *lostBytes (when given) is added the bytes
+    // the volume does not give: a unit that cannot be read whole, the
+    // clusters of a raw unit that cannot be read, and of a compressed unit
+    // some of whose stored bytes cannot be read, what its readable chunks do
+    // not stand for. *holeBytes (when given) is added the bytes of units that
+    // are holes.
     bool StreamCompressed(CNtfsVolume* volume, uint64_t size, uint32_t unitShift, DataChunkCallback callback,
                           void* context, bool* damaged = nullptr, bool* gone = nullptr,
-                          uint64_t* lostBytes = nullptr);
+                          uint64_t* lostBytes = nullptr, uint64_t* holeBytes = nullptr);
     // `length` zeros to the callback in pieces of at most 512 KiB; false (and
     // g_bStopRecovery set) when it answers false.
     static bool SendZeros(uint64_t length, DataChunkCallback callback, void* context);

@@ -169,14 +169,15 @@ bool CNtfsAttribute::StreamData(CNtfsVolume* volume, DataChunkCallback callback,
     // decompressed are handed on as zeros, the rest at its place.
     bool lost = false, gone = false, streamed = false;
     uint64_t lostBytes = 0;  // zeros handed on for what the volume does not give
+    uint64_t holeBytes = 0;  // zeros handed on for holes: the value's own, but not read
     const bool packed = IsCompressed() && !IsEncrypted();
     if (packed && !CDataRunList::IsCompressionUnitSound(compressionUnit, g)) {
         // Units NTFS never writes: where the stored bytes of a unit lie is unknown.
         lost = true;
     } else {
         streamed = packed ? runs.StreamCompressed(volume, size, compressionUnit, Count, &counter, &lost, &gone,
-                                                  &lostBytes)
-                          : runs.Stream(volume, size, Count, &counter, &lost, &gone, &lostBytes);
+                                                  &lostBytes, &holeBytes)
+                          : runs.Stream(volume, size, Count, &counter, &lost, &gone, &lostBytes, &holeBytes);
     }
     if (gone) {
         SetLastErrorCode(ENGINE_ERR_VOLUME_CHANGED);
@@ -193,8 +194,10 @@ bool CNtfsAttribute::StreamData(CNtfsVolume* volume, DataChunkCallback callback,
     // are clusters whose place a damaged piece leaves in doubt.
     if (sound && !lost && !DamageWithin(g, size)) return streamed && !counter.refused;
     // Not one byte of it lies on the volume (nothing placed, or nothing of
-    // what is placed could be read): the zeros handed on are no file.
-    const bool nothing = realSize != 0 && !counter.refused && (handed == 0 || lostBytes >= handed);
+    // what is placed could be read, holes aside): the zeros handed on are no
+    // file. A file of holes alone that lost nothing is its zeros.
+    const uint64_t given = handed - std::min(handed, lostBytes + holeBytes);
+    const bool nothing = realSize != 0 && !counter.refused && (handed == 0 || (lostBytes != 0 && given == 0));
     SetLastErrorCode(nothing ? ENGINE_ERR_DATA_LOST : ENGINE_ERR_DAMAGED_DATA);
     return false;
 }

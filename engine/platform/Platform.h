@@ -44,9 +44,14 @@ bool CreateFolder(const std::wstring& path);
 bool PathExists(const std::wstring& path, bool* isFolder);
 // The size in bytes of the file at the path; false when there is none.
 bool FileSize(const std::wstring& path, uint64_t* bytes);
+// The room the file at the path takes on its file system (whole allocation
+// units; less than its size where it is sparse or compressed, more where its
+// last unit is part-filled); false when there is none or the system cannot tell.
+bool OccupiedSize(const std::wstring& path, uint64_t* bytes);
 // The bytes the caller may still write on the file system that holds the
-// folder; false when the system cannot tell.
-bool FreeSpace(const std::wstring& folder, uint64_t* bytes);
+// folder, and (when `unit` is given) the unit it hands out room in: a file
+// takes its size rounded up to whole units. False when the system cannot tell.
+bool FreeSpace(const std::wstring& folder, uint64_t* bytes, uint64_t* unit = nullptr);
 
 // Text in the system ANSI code page (936 under our Wine prefix; on POSIX the
 // iconv encoding named by YOL_ANSI_CODEPAGE, UTF-8 by default).

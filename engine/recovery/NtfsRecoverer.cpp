@@ -6,6 +6,7 @@
 
 #include "AttributeContent.h"
 #include "CatalogueText.h"
+#include "DataRun.h"
 #include "DataRunList.h"
 #include "MftRecord.h"
 #include "NtfsAttribute.h"
@@ -56,6 +57,24 @@ uint64_t DataSize(CMftRecord& record, CNtfsVolume* volume) {
     const CNtfsAttribute* data = record.attributes.Find(kData);
     if (!data) return 0;
     return data->nonResident ? data->StreamedSize(volume->BootSector()) : data->valueLength;
+}
+
+// The bytes at the start of the $DATA stream that its map gives as holes
+// (sparse runs; whole units of a compressed value): zeros of the file's own,
+// handed on before any cluster is read.
+uint64_t LeadingHoles(CMftRecord& record, CNtfsVolume* volume) {
+    const CNtfsAttribute* data = record.attributes.Find(kData);
+    if (!data || !data->nonResident) return 0;
+    const CNtfsBootSector& g = volume->BootSector();
+    uint64_t clusters = 0;
+    for (ListNode* n = data->runs.HeadNode(); n; n = n->next) {
+        const DataRun& run = *static_cast<const DataRun*>(n->element);
+        if (!run.sparse) break;
+        clusters = run.length > ~uint64_t(0) - clusters ? ~uint64_t(0) : clusters + run.length;
+    }
+    if (data->IsCompressed() && data->compressionUnit < 16) clusters &= ~((uint64_t(1) << data->compressionUnit) - 1);
+    if (g.clusterShift >= 64 || clusters > (~uint64_t(0) >> g.clusterShift)) return ~uint64_t(0);
+    return clusters << g.clusterShift;
 }
 
 // The file's attribute bits as the system keeps them current: in
@@ -211,6 +230,7 @@ bool CNtfsRecoverer::RecoverFileRecord(uint64_t position, const wchar_t* destina
     out.accessed = info->accessed;
     out.modified = info->modified;
     out.damaged = RecordDoubtful(*record) || ClustersTakenAgain(m_drive, m_volume, *record);
+    out.leadingHoles = LeadingHoles(*record, m_volume);
     return WriteOutput(ChildPath(destination, out.name), out, [&](DataChunkCallback callback, void* context) {
         return record->StreamData(m_volume, callback, context);
     });

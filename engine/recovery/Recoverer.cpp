@@ -109,11 +109,7 @@ bool CRecoverer::WriteChunk(const void* data, uint32_t length) {
         m_writeFailed = true;
         return false;
     }
-    if (!m_progressCallback) return true;
-    if (m_progressCallback(static_cast<uint32_t>(m_bytesDone), static_cast<uint32_t>(m_bytesDone >> 32), m_user))
-        return true;
-    m_chunkRefused = true;
-    return false;
+    return Progress();
 }
 
 bool CRecoverer::CopyChunk(const void* data, uint32_t length) {
@@ -135,13 +131,22 @@ bool CRecoverer::CopyChunkThunk(const void* data, uint32_t length, void* context
 
 namespace {
 
-// What a file of `size` bytes may take from its destination, counted high: its
-// last cluster whole and its entry in the folder, on any cluster size up to
-// 64 KiB.
-uint64_t Footprint(uint64_t size) {
-    constexpr uint64_t kUnit = 64 << 10;
-    const uint64_t units = size / kUnit + 1;
-    return units > ~uint64_t(0) / kUnit ? ~uint64_t(0) : units * kUnit;
+// What a file of `size` bytes takes from its destination: whole units of the
+// destination's own (its clusters), the last one part-filled.
+uint64_t Footprint(uint64_t size, uint64_t unit) {
+    if (unit == 0) unit = 1;
+    const uint64_t units = size / unit + (size % unit != 0);
+    return units > ~uint64_t(0) / unit ? ~uint64_t(0) : units * unit;
+}
+
+// Zeros not yet written go out in pieces of this size.
+constexpr uint32_t kZeroChunk = 0x80000;
+
+bool AllZero(const void* data, uint32_t length) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    for (uint32_t i = 0; i < length; ++i)
+        if (bytes[i] != 0) return false;
+    return true;
 }
 
 }  // namespace
@@ -149,32 +154,110 @@ uint64_t Footprint(uint64_t size) {
 bool CRecoverer::RoomFor(const std::wstring& path, uint64_t size, uint64_t givesBack) {
     size_t slash = path.rfind(L'\\');
     if (slash == std::wstring::npos) slash = path.size();
-    const uint64_t footprint = Footprint(size);
     // The room last seen in this folder, less what every file written since
-    // may have taken, still holds this one: the system is not asked again.
-    // Many small files cost one question, not one each.
-    if (m_roomSeen && m_roomFolder.size() == slash && path.compare(0, slash, m_roomFolder) == 0 &&
-        m_roomUsed <= m_roomLeft && footprint <= m_roomLeft - m_roomUsed) {
-        m_roomUsed += footprint;
-        return true;
+    // has taken, still holds this one: the system is not asked again. Many
+    // small files cost one question, not one each.
+    if (m_roomSeen && m_roomFolder.size() == slash && path.compare(0, slash, m_roomFolder) == 0) {
+        const uint64_t footprint = Footprint(size, m_roomUnit);
+        if (m_roomUsed <= m_roomLeft && footprint <= m_roomLeft - m_roomUsed) {
+            m_roomUsed += footprint;
+            return true;
+        }
     }
-    uint64_t room = 0;
+    uint64_t room = 0, unit = 0;
     // A system that cannot tell its free space is tried as before: the
     // writes themselves say when it is full.
-    m_roomSeen = platform::FreeSpace(path.substr(0, slash), &room);
+    m_roomSeen = platform::FreeSpace(path.substr(0, slash), &room, &unit);
     if (!m_roomSeen) return true;
     m_roomFolder.assign(path, 0, slash);
     m_roomLeft = room;
-    m_roomUsed = footprint;
+    m_roomUnit = unit;
+    const uint64_t footprint = Footprint(size, unit);
     // The file it replaces gives its room back as it is truncated.
-    return size <= room || size - room <= givesBack;
+    const bool fits = footprint <= room || footprint - room <= givesBack;
+    m_roomUsed = fits && footprint > givesBack ? footprint - givesBack : 0;
+    return fits;
 }
 
-uint64_t CRecoverer::ReplacedSize(const std::wstring& path) {
+uint64_t CRecoverer::ReplacedRoom(const std::wstring& path) {
     bool isFolder = false;
-    uint64_t size = 0;
-    if (!platform::PathExists(path, &isFolder) || isFolder || !platform::FileSize(path, &size)) return 0;
-    return size;
+    uint64_t taken = 0;
+    // Counted by the room it takes, not its size: a sparse copy gives back
+    // only what it holds, and one that cannot tell gives back nothing.
+    if (!platform::PathExists(path, &isFolder) || isFolder || !platform::OccupiedSize(path, &taken)) return 0;
+    return taken;
+}
+
+bool CRecoverer::BeginOutput() {
+    if (m_outputFile) return true;
+    if (!JudgeRoom()) return false;
+    if (!OpenOutputFile(m_pendingPath.c_str(), m_pendingEntry->attributes)) {
+        m_createFailed = true;
+        return false;
+    }
+    m_opened = true;
+    // The zeros handed on before the first byte of the file's own.
+    static const std::vector<uint8_t> zeros(kZeroChunk, 0);
+    while (m_pendingZeros > 0) {
+        const uint32_t piece = m_pendingZeros < kZeroChunk ? static_cast<uint32_t>(m_pendingZeros) : kZeroChunk;
+        uint32_t written = 0;
+        if (!platform::WriteOutputFile(m_outputFile, zeros.data(), piece, &written) || written != piece) {
+            m_writeFailed = true;
+            return false;
+        }
+        m_pendingZeros -= piece;
+    }
+    return true;
+}
+
+bool CRecoverer::JudgeRoom() {
+    if (m_roomJudged) return true;
+    m_roomJudged = true;
+    // A file the destination has no room for is not begun: its bytes would
+    // fill the user's disk and still not make the file.
+    if (RoomFor(m_pendingPath, m_pendingEntry->size, m_givesBack)) return true;
+    m_noRoom = true;
+    return false;
+}
+
+bool CRecoverer::TakeChunk(const void* data, uint32_t length) {
+    if (!m_outputFile) {
+        // Nothing is created, truncated or judged for room before the reader
+        // hands on a byte of the file's own. What it hands on for sectors it
+        // could not read is zeros, so the first byte that is not zero is the
+        // file's; zeros before it are counted, not kept, and written once the
+        // file is begun.
+        // Holes the map places at the start are the file's own: a file too
+        // big for the destination is refused at its first hole, not after
+        // all of them.
+        if (m_bytesDone < m_pendingEntry->leadingHoles && !JudgeRoom()) return false;
+        if (AllZero(data, length)) {
+            m_pendingZeros += length;
+            m_bytesDone += length;
+            return Progress();
+        }
+        if (!BeginOutput()) return false;
+    }
+    return WriteChunk(data, length);
+}
+
+bool CRecoverer::TakeChunkThunk(const void* data, uint32_t length, void* context) {
+    return static_cast<CRecoverer*>(context)->TakeChunk(data, length);
+}
+
+bool CRecoverer::Progress() {
+    if (!m_progressCallback) return true;
+    if (m_progressCallback(static_cast<uint32_t>(m_bytesDone), static_cast<uint32_t>(m_bytesDone >> 32), m_user))
+        return true;
+    m_chunkRefused = true;
+    return false;
+}
+
+bool CRecoverer::DropOutput(const std::wstring& path) {
+    CloseOutputFile();
+    if (!m_opened) return false;
+    m_opened = false;
+    return platform::RemoveOutputFile(path);
 }
 
 bool CRecoverer::WriteOutput(const std::wstring& path, const OutputEntry& entry, const DataReader& read) {
@@ -184,53 +267,62 @@ bool CRecoverer::WriteOutput(const std::wstring& path, const OutputEntry& entry,
         m_userSkipped = true;
         return false;
     }
-    // The user decides about a file already there before its room is
-    // judged: a replaced file's bytes are room for the new one.
+    // The user decides about a file already there before anything is read:
+    // a replaced file's room is room for the new one.
     CloseOutputFile();
-    uint64_t givesBack = 0;
+    m_givesBack = 0;
     if (FileExists(path.c_str())) {
         if (!AnswerReplace(path.c_str())) return false;
-        givesBack = ReplacedSize(path);
+        m_givesBack = ReplacedRoom(path);
     }
-    // A file the destination has no room for is not begun: its bytes would
-    // fill the user's disk and still not make the file.
-    if (!RoomFor(path, entry.size, givesBack)) {
-        SetLastErrorCode(ENGINE_ERR_WRITE_FILE);
-        return false;
-    }
-    if (!OpenOutputFile(path.c_str(), entry.attributes)) return false;
-
+    m_pendingPath = path;
+    m_pendingEntry = &entry;
+    m_pendingZeros = 0;
+    m_opened = false;
+    m_roomJudged = false;
+    m_noRoom = false;
+    m_createFailed = false;
     m_bytesDone = 0;
     m_writeFailed = false;
     m_chunkRefused = false;
+    const uint8_t stopBefore = g_bStopRecovery;
+    const bool readOk = entry.size == 0 || read(TakeChunkThunk, this);
+    // Handed on in full and nothing of it but zeros (a file of zeros, or of
+    // holes): begun now.
+    const bool handedWhole = readOk && m_bytesDone == entry.size;
+    if (handedWhole && !m_outputFile && !m_noRoom && !m_createFailed && !m_writeFailed) BeginOutput();
+    if (m_createFailed) {
+        g_bStopRecovery = stopBefore;
+        return false;
+    }
+    if (m_noRoom || m_writeFailed) {
+        // The destination refused the bytes (a full disk): the file has
+        // failed, not the recovery, so the readers' stop mark is taken back.
+        // No part of it stays: a file cut short by the destination would pass
+        // for one recovered. The room it told is asked again for the next.
+        g_bStopRecovery = stopBefore;
+        DropOutput(path);
+        m_roomSeen = false;
+        SetLastErrorCode(ENGINE_ERR_WRITE_FILE);
+        if (m_fileDoneCallback) m_fileDoneCallback(m_user);
+        return false;
+    }
     if (entry.size != 0) {
-        const uint8_t stopBefore = g_bStopRecovery;
-        const bool readOk = read(WriteChunkThunk, this);
-        if (m_writeFailed) {
-            // The system refused the bytes (a full disk): the file has failed, not
-            // the recovery, so the readers' stop mark is taken back.
-            g_bStopRecovery = stopBefore;
-            SetLastErrorCode(ENGINE_ERR_WRITE_FILE);
-            RemoveIfEmpty(path);
-            return false;
-        }
         const bool whole = readOk && m_bytesDone == entry.size;
         // A read that failed, or any read of the device that failed on the
         // way, may be the card going: a file cut by a change of card is no
         // file of the volume scanned, and must not stay looking recovered.
         const CVolumeDevice* device = Device();
         if (!m_chunkRefused && (!whole || (device && device->ReadFailed())) && !StillScannedVolume()) {
-            CloseOutputFile();
-            platform::RemoveOutputFile(path);
+            DropOutput(path);
             if (m_fileDoneCallback) m_fileDoneCallback(m_user);
             return false;
         }
         // The reader handed on nothing of the file's own, only zeros for
         // what could not be read (ENGINE_ERR_DATA_LOST): no file of zeros
-        // passes for it.
+        // passes for it, and a copy already there stays as it was.
         if (!whole && !m_chunkRefused && GetLastErrorCode() == ENGINE_ERR_DATA_LOST) {
-            CloseOutputFile();
-            platform::RemoveOutputFile(path);
+            DropOutput(path);
             if (m_fileDoneCallback) m_fileDoneCallback(m_user);
             return false;
         }
@@ -242,14 +334,29 @@ bool CRecoverer::WriteOutput(const std::wstring& path, const OutputEntry& entry,
             const int error = GetLastErrorCode();
             if ((entry.damaged && error != ENGINE_ERR_VOLUME_CHANGED) || (!m_chunkRefused && error == 0))
                 SetLastErrorCode(ENGINE_ERR_DAMAGED_DATA);
-            // Nothing of it could be read: no empty file passes for it.
-            if (!m_chunkRefused && m_bytesDone == 0 && RemoveIfEmpty(path)) {
-                m_lastFileShort = false;
-                SetLastErrorCode(ENGINE_ERR_DATA_LOST);
-                return false;
+            if (!m_outputFile && !m_chunkRefused) {
+                // Nothing of it could be read: no file passes for it, and a
+                // copy already there stays.
+                if (m_bytesDone == 0) {
+                    m_lastFileShort = false;
+                    SetLastErrorCode(ENGINE_ERR_DATA_LOST);
+                    return false;
+                }
+                // Zeros of its own (read, or holes) before the read ended:
+                // they are what the volume gives of it.
+                if (!BeginOutput()) {
+                    g_bStopRecovery = stopBefore;
+                    if (m_createFailed) return false;
+                    DropOutput(path);
+                    m_roomSeen = false;
+                    SetLastErrorCode(ENGINE_ERR_WRITE_FILE);
+                    if (m_fileDoneCallback) m_fileDoneCallback(m_user);
+                    return false;
+                }
             }
             // A file the user stopped keeps what it got, without its times.
-            if (!m_chunkRefused) SetOutputFileTimes(entry.created, entry.accessed, entry.modified);
+            if (m_outputFile && !m_chunkRefused) SetOutputFileTimes(entry.created, entry.accessed, entry.modified);
+            CloseOutputFile();
             if (m_fileDoneCallback) m_fileDoneCallback(m_user);
             return false;
         }
@@ -259,12 +366,6 @@ bool CRecoverer::WriteOutput(const std::wstring& path, const OutputEntry& entry,
     if (entry.damaged) SetLastErrorCode(ENGINE_ERR_DAMAGED_DATA);
     if (m_fileDoneCallback) m_fileDoneCallback(m_user);
     return !entry.damaged;
-}
-
-bool CRecoverer::RemoveIfEmpty(const std::wstring& path) {
-    if (m_bytesDone != 0) return false;
-    CloseOutputFile();
-    return platform::RemoveOutputFile(path);
 }
 
 bool CRecoverer::RefuseFile(const std::wstring& path, const std::wstring& name, uint64_t size, int error) {

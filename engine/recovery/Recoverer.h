@@ -6,8 +6,13 @@
 //
 // For one file the caller sees, in this order: the file callback, the exists
 // callback (only when the path exists), one progress callback per chunk
-// written, and the file-done callback (not after a skip, a refused file
-// callback, a failed creation or a failed write). A file whose entry changed
+// read (zeros held off count as done), and the file-done callback (not after
+// a skip, a refused file callback or a failed creation). Nothing is created
+// or truncated at the destination, nor its room judged, before the reader has
+// handed on a byte of the file's own: a file nothing of which can be read
+// (ENGINE_ERR_DATA_LOST) leaves the destination as it was, a copy already
+// there included. A file the destination has no room for, or whose write
+// fails, leaves nothing of itself (ENGINE_ERR_WRITE_FILE). A file whose entry changed
 // since the scan is announced by the file callback under its listed name and
 // size, then refused (ENGINE_ERR_ENTRY_CHANGED) with only the file-done
 // callback after it: the caller can name it, and nothing of it is written.
@@ -90,6 +95,9 @@ protected:
         // The data handed on are known to be damaged, whatever the reader
         // says: the file ends as a damaged one (ENGINE_ERR_DAMAGED_DATA).
         bool damaged = false;
+        // The bytes at the start that the file's map gives as holes: zeros of
+        // its own, read from nowhere. Its room is judged as they come.
+        uint64_t leadingHoles = 0;
     };
 
     // False, with ENGINE_ERR_CREATE_FOLDER, when the destination folder is null
@@ -98,8 +106,10 @@ protected:
     // False when the exists callback is null; otherwise keeps the callbacks.
     bool KeepCallbacks(char drive, RecoverFileCallback file, RecoverProgressCallback progress,
                        NotifyCallback fileDone, FileExistsCallback exists, void* user);
-    // The whole road of one file: file callback, creation, the data chunk after
-    // chunk, the check that every byte of the size was written, times, file-done.
+    // The whole road of one file: file callback, the exists question, the
+    // data chunk after chunk (the output created at the first byte of the
+    // file's own), the check that every byte of the size was written, times,
+    // file-done.
     bool WriteOutput(const std::wstring& path, const OutputEntry& entry, const DataReader& read);
     // ReadToBuffer's common part: the copy of the data to *destination, at most
     // the copy limit; g_bStopRecovery keeps the value it had.
@@ -158,17 +168,31 @@ private:
     bool AnswerReplace(const wchar_t* path);
     // Creates or truncates the output file without asking.
     bool OpenOutputFile(const wchar_t* path, uint32_t attributes);
-    // Whether the destination folder of the path has room for `size` more
-    // bytes once the file there now gives back `givesBack` (true when the
+    // Whether the destination folder of the path has room for a file of
+    // `size` bytes, counted in the destination's own allocation unit, once
+    // the file there now gives back `givesBack` bytes of room (true when the
     // system cannot tell). The system is asked again only when the files
     // written since it last answered for that folder could have used up the
     // room it told.
     bool RoomFor(const std::wstring& path, uint64_t size, uint64_t givesBack);
-    // The size of the file at the path (0 for none, or a folder).
-    static uint64_t ReplacedSize(const std::wstring& path);
-    // Closes and removes the output file when none of its bytes were written;
-    // true when it was removed.
-    bool RemoveIfEmpty(const std::wstring& path);
+    // The room the file at the path takes (0 for none, a folder, or a system
+    // that cannot tell).
+    static uint64_t ReplacedRoom(const std::wstring& path);
+    // WriteOutput's chunk callback: holds off the output file until the first
+    // byte of the file's own (see TakeChunk in the source).
+    bool TakeChunk(const void* data, uint32_t length);
+    static bool TakeChunkThunk(const void* data, uint32_t length, void* context);
+    // Judges the room and creates (or truncates) the pending output file, then
+    // writes the zeros held off so far. False with m_noRoom, m_createFailed or
+    // m_writeFailed set.
+    bool BeginOutput();
+    // The room for the pending file, judged once (RoomFor); false with m_noRoom set.
+    bool JudgeRoom();
+    // The progress callback for the bytes done; false (m_chunkRefused) when it stops the file.
+    bool Progress();
+    // Closes the output file and removes it when this file's road created
+    // it; true when it was removed.
+    bool DropOutput(const std::wstring& path);
 
     void** m_destination = nullptr;
     CVolumeDevice* m_checkedDevice = nullptr;
@@ -185,10 +209,22 @@ private:
     bool m_userSkipped = false;   // since BeginChild: a file or folder the user declined
     bool m_lastFileShort = false; // since BeginChild: a file that ended short of its size
     std::vector<uint64_t> m_folderPath;
+    // The file WriteOutput is on: its path and entry, the room the copy it
+    // replaces gives back, the zeros handed on and not yet written, whether
+    // its output file was created, and why it failed.
+    std::wstring m_pendingPath;
+    const OutputEntry* m_pendingEntry = nullptr;
+    uint64_t m_givesBack = 0;
+    uint64_t m_pendingZeros = 0;
+    bool m_opened = false;
+    bool m_roomJudged = false;
+    bool m_noRoom = false;
+    bool m_createFailed = false;
     // The free space the system last told for m_roomFolder, and what the
     // files written there since may have taken of it (see RoomFor).
     bool m_roomSeen = false;
     std::wstring m_roomFolder;
     uint64_t m_roomLeft = 0;
     uint64_t m_roomUsed = 0;
+    uint64_t m_roomUnit = 1;
 };

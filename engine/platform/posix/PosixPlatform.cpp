@@ -91,6 +91,24 @@ void FatBootSectorLabel(const uint8_t* boot, char* label, size_t capacity) {
     std::snprintf(label, capacity, "%s", text.c_str());
 }
 
+// The unit the file system at the folder hands out room in. statvfs tells
+// its block, but a file system of clusters larger than its block (ext4 with
+// bigalloc: 128 KiB clusters of 4 KiB blocks) takes a whole cluster for each
+// file and reports only the block. A folder whose entries fit in one block
+// takes one unit itself, so its st_blocks show the unit where they show more
+// than the block; a folder of many entries, or one kept inside its inode
+// (st_blocks 0), shows nothing more than the block.
+uint64_t AllocationUnit(const std::string& folder, uint64_t block, uint64_t ioBlock) {
+    constexpr uint64_t kMostUnit = uint64_t(32) << 20;  // exFAT's largest cluster
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_blocks <= 0 || st.st_size <= 0) return block;
+    const uint64_t taken = static_cast<uint64_t>(st.st_blocks) * 512;
+    const uint64_t oneBlock = ioBlock > block ? ioBlock : block;
+    const bool power = (taken & (taken - 1)) == 0;
+    if (static_cast<uint64_t>(st.st_size) > oneBlock || taken <= block || taken > kMostUnit || !power) return block;
+    return taken;
+}
+
 }  // namespace
 
 Handle OpenVolume(char letter) {
@@ -243,12 +261,14 @@ bool CreateFolder(const std::wstring& path) {
     return mkdir(NativePath(path).c_str(), 0777) == 0;
 }
 
-bool FreeSpace(const std::wstring& folder, uint64_t* bytes) {
+bool FreeSpace(const std::wstring& folder, uint64_t* bytes, uint64_t* unit) {
+    const std::string native = NativePath(folder);
     struct statvfs st;
-    if (!bytes || statvfs(NativePath(folder).c_str(), &st) != 0) return false;
-    const uint64_t unit = st.f_frsize ? st.f_frsize : st.f_bsize;
+    if (!bytes || statvfs(native.c_str(), &st) != 0) return false;
+    const uint64_t block = st.f_frsize ? st.f_frsize : st.f_bsize;
     const uint64_t blocks = st.f_bavail;
-    *bytes = unit != 0 && blocks > ~uint64_t(0) / unit ? ~uint64_t(0) : blocks * unit;
+    *bytes = block != 0 && blocks > ~uint64_t(0) / block ? ~uint64_t(0) : blocks * block;
+    if (unit) *unit = AllocationUnit(native, block, st.f_bsize);
     return true;
 }
 
@@ -263,6 +283,14 @@ bool FileSize(const std::wstring& path, uint64_t* bytes) {
     struct stat st;
     if (!bytes || stat(NativePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return false;
     *bytes = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+bool OccupiedSize(const std::wstring& path, uint64_t* bytes) {
+    struct stat st;
+    if (!bytes || stat(NativePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_blocks < 0) return false;
+    // st_blocks counts 512-byte units, whatever the file system's block.
+    *bytes = static_cast<uint64_t>(st.st_blocks) * 512;
     return true;
 }
 

@@ -103,10 +103,19 @@ bool CreateFolder(const std::wstring& path) {
     return CreateDirectoryW(path.c_str(), nullptr) != 0;
 }
 
-bool FreeSpace(const std::wstring& folder, uint64_t* bytes) {
+bool FreeSpace(const std::wstring& folder, uint64_t* bytes, uint64_t* unit) {
     ULARGE_INTEGER available;
     if (!bytes || !GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) return false;
     *bytes = available.QuadPart;
+    if (!unit) return true;
+    // The cluster: GetDiskFreeSpaceW takes the root of the volume, not any folder on it.
+    *unit = 4096;
+    wchar_t root[MAX_PATH + 1];
+    DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
+    if (GetVolumePathNameW(folder.c_str(), root, MAX_PATH + 1) &&
+        GetDiskFreeSpaceW(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters) &&
+        sectorsPerCluster != 0 && bytesPerSector != 0)
+        *unit = static_cast<uint64_t>(sectorsPerCluster) * bytesPerSector;
     return true;
 }
 
@@ -123,6 +132,22 @@ bool FileSize(const std::wstring& path, uint64_t* bytes) {
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return false;
     *bytes = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return true;
+}
+
+bool OccupiedSize(const std::wstring& path, uint64_t* bytes) {
+    if (!bytes) return false;
+    // The allocation size: whole clusters, the holes of a sparse file and
+    // the saving of a compressed one left out.
+    HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    FILE_STANDARD_INFO info;
+    const bool told = GetFileInformationByHandleEx(file, FileStandardInfo, &info, sizeof(info)) && !info.Directory &&
+                      info.AllocationSize.QuadPart >= 0;
+    CloseHandle(file);
+    if (!told) return false;
+    *bytes = static_cast<uint64_t>(info.AllocationSize.QuadPart);
     return true;
 }
 

@@ -691,6 +691,87 @@ TEST(BadSectors, ABadSectorOfFileDataCostsItsOwnBytes) {
     EXPECT_EQ(zeros, size_t(kSector));
 }
 
+// Files of ntfs-unread/unread.img whose data a failing disk takes away
+// whole, or in part, while their map still gives them a size: sparse.bin (a
+// hole, one cluster of data, a hole) and packed/one.txt (one compressed unit
+// stored in two clusters). Each is first recovered sound into a folder, then
+// again over that copy ("replace") with sectors of its data failing. Nothing
+// of it readable (the data cluster of sparse.bin; the first stored sector of
+// the unit, before which no chunk lies whole): lost (ENGINE_ERR_DATA_LOST),
+// and the copy already there stays as it was. Some of it readable: replaced,
+// flagged (ENGINE_ERR_DAMAGED_DATA), its first bytes (the hole; the first
+// chunk) those of the sound file.
+TEST(BadSectors, AFileNothingOfWhichCanBeReadIsLostAndTheCopyThereStays) {
+    constexpr char kDrive = 'G';  // ntfs-unread/unread.img
+    const std::string image = "ntfs-unread/unread.img";
+    CNtfsVolume* volume = GetNtfsVolume(kDrive, true);
+    ASSERT_NE(volume, nullptr);
+    ASSERT_EQ(volume->BootSector().clusterSize, 4096u);
+    const fixtures::Table truth = fixtures::ReadTable("ntfs-unread/unread.tsv");
+    const struct Case {
+        const char* path;
+        const char* name;
+        uint64_t failFrom;  // from the first cluster the file's map places
+        uint64_t failLength;
+        int verdict;
+    } cases[] = {
+        {"sparse.bin", "sparse.bin", 0, 4096, ENGINE_ERR_DATA_LOST},
+        {"sparse.bin", "sparse.bin", 0, kSector, ENGINE_ERR_DAMAGED_DATA},
+        {"packed/one.txt", "one.txt", 0, kSector, ENGINE_ERR_DATA_LOST},
+        {"packed/one.txt", "one.txt", 4096 + 3 * kSector, kSector, ENGINE_ERR_DAMAGED_DATA},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " failing " + std::to_string(c.failLength) + " bytes at +" +
+                     std::to_string(c.failFrom));
+        ASSERT_TRUE(ScanNtfsVolume(kDrive, IgnoreStart, Step, IgnoreDone, nullptr, false));
+        uint64_t record = 0;
+        {
+            CScanTable table(kDrive);
+            CSqliteQuery q = table.Database().ExecQuery(table.Sql("select record from [%c] where fn=?"),
+                                                        {SqlValue::Str(c.name)});
+            ASSERT_FALSE(q.Eof());
+            record = q.GetUInt64Field(0);
+        }
+        std::unique_ptr<CMftRecord> file(volume->ReadRecord(record));
+        const CNtfsAttribute* data = file ? file->attributes.Find(0x80) : nullptr;
+        ASSERT_TRUE(data && data->nonResident);
+        uint64_t lcn = 0;
+        for (ListNode* n = data->runs.HeadNode(); n && lcn == 0; n = n->next)
+            if (!static_cast<const DataRun*>(n->element)->sparse) lcn = static_cast<const DataRun*>(n->element)->lcn;
+        ASSERT_NE(lcn, 0u);
+        const std::string sha = truth.Find("path", c.path, "sha256");
+        ASSERT_FALSE(sha.empty());
+
+        const std::wstring out = OutputFolder("bad-sector-unread");
+        SetLastErrorCode(0);
+        const Recording first = Recover(record, out, Recording(), true, kDrive, true);
+        ASSERT_EQ(GetEngineError(), 0);
+        ASSERT_EQ(first.announced.size(), 1u);
+        std::string sound;
+        ASSERT_TRUE(ReadOutput(first.announced[0], &sound));
+        ASSERT_EQ(Sha256Of(sound), sha);
+
+        Recording again;
+        again.existsAnswer = 0;  // replace
+        {
+            const FailingSectors failing(image, lcn * 4096 + c.failFrom, c.failLength);
+            SetLastErrorCode(0);
+            again = Recover(record, out, again, true, kDrive, true);
+            EXPECT_EQ(GetEngineError(), c.verdict);
+        }
+        EXPECT_FALSE(again.result);
+        std::string now;
+        ASSERT_TRUE(ReadOutput(first.announced[0], &now));
+        if (c.verdict == ENGINE_ERR_DATA_LOST) {
+            EXPECT_EQ(Sha256Of(now), sha) << "the copy there was touched";
+        } else {
+            ASSERT_EQ(now.size(), sound.size());
+            EXPECT_NE(now, sound);
+            EXPECT_EQ(now.substr(0, 4096), sound.substr(0, 4096));
+        }
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -426,7 +426,8 @@ TEST(Fat32Recovery, NullOrEmptyDestinationWritesNothing) {
 #ifndef _WIN32
 // A disk that is full: the output name leads to /dev/full, where every write
 // fails. That file fails (ENGINE_ERR_WRITE_FILE, which the folder's verdict
-// carries); its siblings are written.
+// carries), ended with its file-done callback so that the caller can name it,
+// and never reported as written; its siblings are written.
 TEST(Fat32Recovery, FailedWriteFailsThatFileOnly) {
     const std::vector<Item> items = Catalogue();
     const std::wstring out = OutputFolder("full");
@@ -441,8 +442,9 @@ TEST(Fat32Recovery, FailedWriteFailsThatFileOnly) {
     const std::vector<std::string> head(r.events.begin(), r.events.begin() + 7);
     EXPECT_EQ(head, (std::vector<std::string>{"start 6", "exists docs 0 0", "file a.txt", "progress 100", "done",
                                               "file b.bin", "exists b.bin 0 0"}));
-    EXPECT_EQ(r.events[7], "file c.bin");  // b.bin is never reported as written
-    EXPECT_EQ(std::count(r.events.begin(), r.events.end(), "done"), 5);
+    EXPECT_EQ(r.events[7], "done");
+    EXPECT_EQ(r.events[8], "file c.bin");  // b.bin is never reported as written
+    EXPECT_EQ(std::count(r.events.begin(), r.events.end(), "done"), 6);
     EXPECT_EQ(FileSha(Join(sub, L"c.bin")), Find(items, L"/docs/c.bin").sha256);
     EXPECT_EQ(FileSha(Join(Join(sub, L"sub"), L"deep.bin")), Find(items, L"/docs/sub/deep.bin").sha256);
 }

@@ -17,10 +17,15 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #endif
 
 #include "Engine.h"
@@ -28,6 +33,22 @@
 #include "MediaSwap.h"
 #include "RecoverSupport.h"
 #include "platform/Platform.h"
+
+#ifndef _WIN32
+// Every statvfs of this test program, the engine's question for the room left
+// among them: counted here, then answered by the system's own.
+static int g_statvfsCalls = 0;
+extern "C" int statvfs(const char* path, struct statvfs* buf) {
+    ++g_statvfsCalls;
+    using Real = int (*)(const char*, struct statvfs*);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "statvfs"));
+    if (!real) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return real(path, buf);
+}
+#endif
 
 namespace {
 
@@ -331,6 +352,184 @@ TEST(RecoverVerdict, AReplacedFileGivesItsRoomToItsNewCopy) {
         EXPECT_EQ(r.result, pass < 3);
         EXPECT_EQ(GetEngineError(), 0);
         EXPECT_EQ(FilesBelow(small.Folder()), one);
+    }
+}
+// A loop-mounted ext4 of 128 KiB clusters of 4 KiB blocks (bigalloc, as
+// exFAT's clusters are on large cards; statvfs tells only the block), no
+// blocks reserved, a file filling it up to about `room` bytes free. Needs root
+// and loop devices.
+class ClusteredDestination {
+public:
+    ClusteredDestination(const std::string& test, uint64_t room) : m_folder(recovertest::OutputFolder(test)) {
+        const std::string folder = Narrow(m_folder);
+        m_image = folder + ".img";
+        m_mount = folder;
+        ::unlink(m_image.c_str());
+        const int fd = ::open(m_image.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+        if (fd < 0) return;
+        const bool sized = ::ftruncate(fd, 32 << 20) == 0;
+        ::close(fd);
+        const std::string mkfs = "PATH=$PATH:/usr/sbin:/sbin mkfs.ext4 -q -F -O bigalloc -C 131072 -b 4096 -m 0 '" +
+                                 m_image + "' > /dev/null 2>&1";
+        if (!sized || std::system(mkfs.c_str()) != 0) return;
+        const std::string mount = "mount -o loop '" + m_image + "' '" + m_mount + "' > /dev/null 2>&1";
+        m_mounted = std::system(mount.c_str()) == 0;
+        if (!m_mounted) return;
+        struct statvfs st {};
+        if (::statvfs(m_mount.c_str(), &st) != 0) return;
+        const uint64_t free = uint64_t(st.f_bavail) * st.f_frsize;
+        const std::string filler = m_mount + "/filler";
+        const int ff = ::open(filler.c_str(), O_CREAT | O_WRONLY, 0644);
+        m_filled = ff >= 0 && free > room && ::posix_fallocate(ff, 0, static_cast<off_t>(free - room)) == 0;
+        if (ff >= 0) ::close(ff);
+        m_out = platform::Utf8ToWide(m_mount + "/out");
+        m_filled = m_filled && platform::CreateFolder(m_out);
+    }
+    ~ClusteredDestination() {
+        if (m_mounted) ::umount2(m_mount.c_str(), MNT_DETACH);
+        ::unlink(m_image.c_str());
+    }
+    bool Ready() const { return m_mounted && m_filled; }
+    const std::wstring& Folder() const { return m_out; }
+
+private:
+    std::wstring m_folder, m_out;
+    std::string m_image, m_mount;
+    bool m_mounted = false, m_filled = false;
+};
+
+// room/folder.img's /D (61 small files, BIG.BIN of 4 MiB, 8 small files) into
+// about 10 MiB free on a destination of 128 KiB clusters: each small file
+// takes a whole cluster, so the 69 take about 8.6 MiB and BIG.BIN no longer
+// fits when it comes. It is refused before its first byte is written
+// (ENGINE_ERR_WRITE_FILE, announced and ended, nothing of it left: no
+// progress), and the 8 files after it are
+// written whole: the 69 exact, no file short. The room is asked of the system
+// when the first file comes and again when the files charged since could have
+// used up what it told (at BIG.BIN), not once a file.
+TEST(RecoverRoom, ADestinationOfLargeClustersTakesEverySmallFileWholeAndNoFileShort) {
+    const swaptest::Kind k{"FAT32", 'T', false, "room/folder.img", "room/folder.img", nullptr};
+    ASSERT_TRUE(swaptest::Scan(k, false));
+    const uint64_t folder = RecordOf(Rows(k, k.first), "", "D");
+    const fixtures::Table manifest = fixtures::ReadTable("room/manifest.tsv");
+    ASSERT_EQ(manifest.rows.size(), 70u);
+    ClusteredDestination destination("room-clusters", 10u << 20);
+    if (!destination.Ready()) GTEST_SKIP() << "an ext4 with bigalloc cannot be made and loop-mounted here (needs root)";
+    SetLastErrorCode(0);
+    g_statvfsCalls = 0;
+    const recovertest::Recording r = recovertest::Recover(folder, destination.Folder(), recovertest::Recording(), true,
+                                                          k.drive, k.ntfs);
+    const int asked = g_statvfsCalls;
+    EXPECT_FALSE(r.result);
+    EXPECT_EQ(GetEngineError(), ENGINE_ERR_WRITE_FILE);
+    const std::map<std::string, std::string> written = FilesBelow(destination.Folder());
+    for (const std::vector<std::string>& row : manifest.rows) {
+        const std::string path = "D/" + row[0];
+        if (row[0] == "BIG.BIN") {
+            EXPECT_EQ(written.count(path), 0u) << "a file the destination could not take is left";
+            continue;
+        }
+        ASSERT_EQ(written.count(path), 1u) << path;
+        EXPECT_EQ(written.at(path).size(), std::stoull(row[1])) << path;
+        EXPECT_EQ(recovertest::Sha256Of(written.at(path)), row[2]) << path;
+    }
+    EXPECT_EQ(written.size(), 69u);
+    // BIG.BIN is announced and ended, so that a caller names it, and never
+    // begun: the room charged for the files before it tells it does not fit.
+    const auto big = std::find(r.events.begin(), r.events.end(), "file BIG.BIN");
+    ASSERT_NE(big, r.events.end());
+    const auto next = std::find_if(big + 1, r.events.end(), [](const std::string& e) { return e.rfind("file ", 0) == 0; });
+    EXPECT_EQ(std::vector<std::string>(big + 1, next), std::vector<std::string>{"done"});
+    EXPECT_GE(asked, 2) << "the room told at the first file was never asked again";
+    EXPECT_LE(asked, 6) << "the room asked of the system for many small files";
+}
+
+// fatcut/whole.img's /D (120 files) into a folder with room enough: the
+// system is asked for the room once or twice, not once a file.
+TEST(RecoverRoom, ManySmallFilesAskForTheRoomOnce) {
+    const swaptest::Kind k{"FAT32", 'U', false, "fatcut/whole.img", "fatcut/whole.img", nullptr};
+    ASSERT_TRUE(swaptest::Scan(k, false));
+    const uint64_t folder = RecordOf(Rows(k, k.first), "", "D");
+    const std::wstring out = recovertest::OutputFolder("room-many");
+    g_statvfsCalls = 0;
+    const recovertest::Recording r = recovertest::Recover(folder, out, recovertest::Recording(), true, k.drive, k.ntfs);
+    EXPECT_TRUE(r.result);
+    EXPECT_EQ(FilesBelow(out).size(), 120u);
+    EXPECT_GE(g_statvfsCalls, 1);
+    EXPECT_LE(g_statvfsCalls, 2);
+}
+
+// One manifest row of fatcut/ by image and path.
+struct CutFile {
+    std::string name;
+    int verdict = 0;
+    std::string sha256;  // the bytes the recovery gives; empty for no file
+};
+std::map<std::string, CutFile> CutFiles(const std::string& image) {
+    const fixtures::Table t = fixtures::ReadTable("fatcut/manifest.tsv");
+    std::map<std::string, size_t> at;
+    for (size_t i = 0; i < t.columns.size(); ++i) at[t.columns[i]] = i;
+    std::map<std::string, CutFile> files;
+    for (const std::vector<std::string>& row : t.rows)
+        if (row[at["image"]] == image && row[at["deleted"]] == "0")
+            files[row[at["name"]]] = {row[at["name"]], std::stoi(row[at["verdict"]]), row[at["sha256"]]};
+    return files;
+}
+
+// /D recovered from fatcut/whole.img, then from its copy cut short
+// (cut.img) into the same folder with "replace" answered: each file the cut
+// passes (nothing of it on the image) keeps its first copy, byte for byte;
+// the files the cut leaves whole, and the one it cuts through, are replaced.
+TEST(RecoverRoom, ACopyAlreadyThereIsReplacedOnlyByAFileWithBytesOfItsOwn) {
+    const swaptest::Kind whole{"FAT32", 'U', false, "fatcut/whole.img", "fatcut/whole.img", nullptr};
+    const swaptest::Kind cut{"FAT32", 'V', false, "fatcut/cut.img", "fatcut/cut.img", nullptr};
+    const std::map<std::string, CutFile> first = CutFiles("whole.img"), second = CutFiles("cut.img");
+    ASSERT_EQ(first.size(), 117u);
+    ASSERT_EQ(second.size(), 117u);
+    const std::wstring out = recovertest::OutputFolder("room-replace");
+    for (const swaptest::Kind* k : {&whole, &cut}) {
+        SCOPED_TRACE(k->image);
+        ASSERT_TRUE(swaptest::Scan(*k, false));
+        recovertest::Recording replace;
+        replace.existsAnswer = 0;
+        recovertest::Recover(RecordOf(Rows(*k, k->first), "", "D"), out, replace, true, k->drive, k->ntfs);
+    }
+    const std::map<std::string, std::string> written = FilesBelow(out);
+    size_t kept = 0;
+    for (const auto& f : second) {
+        const std::string path = "D/" + f.first;
+        ASSERT_EQ(written.count(path), 1u) << path;
+        const bool nothing = f.second.verdict == ENGINE_ERR_DATA_LOST;
+        kept += nothing;
+        EXPECT_EQ(recovertest::Sha256Of(written.at(path)), nothing ? first.at(f.first).sha256 : f.second.sha256)
+            << path << (nothing ? ": its first copy was not kept" : ": not replaced");
+    }
+    EXPECT_GT(kept, 90u);
+}
+
+// A file nothing of which lies on the image (fatcut/cut.img's F119.BIN,
+// 14,543 bytes, wholly past the cut) ends as lost (ENGINE_ERR_DATA_LOST),
+// whatever the room of its destination: a folder of room enough and a tmpfs
+// of 8 KiB, too small to take it. Nothing is written in either.
+TEST(RecoverRoom, AFileNothingOfWhichCanBeReadIsLostWhateverTheRoom) {
+    const swaptest::Kind cut{"FAT32", 'V', false, "fatcut/cut.img", "fatcut/cut.img", nullptr};
+    ASSERT_EQ(CutFiles("cut.img").at("F119.BIN").verdict, ENGINE_ERR_DATA_LOST);
+    ASSERT_TRUE(swaptest::Scan(cut, false));
+    const uint64_t file = RecordOf(Rows(cut, cut.first), "D", "F119.BIN");
+    for (const char* room : {"", "size=8k"}) {
+        SCOPED_TRACE(*room ? room : "room enough");
+        std::unique_ptr<FullDestination> small;
+        std::wstring out = recovertest::OutputFolder("room-lost");
+        if (*room) {
+            small.reset(new FullDestination("room-lost-small", room));
+            if (!small->Mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here (not root)";
+            out = small->Folder();
+        }
+        SetLastErrorCode(0);
+        const recovertest::Recording r = recovertest::Recover(file, out, recovertest::Recording(), true, cut.drive, cut.ntfs);
+        EXPECT_FALSE(r.result);
+        EXPECT_EQ(GetEngineError(), ENGINE_ERR_DATA_LOST);
+        EXPECT_TRUE(FilesBelow(out).empty());
     }
 }
 #endif
