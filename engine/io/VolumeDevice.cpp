@@ -113,6 +113,7 @@ void CVolumeDevice::RememberFailedRead(uint64_t offset, uint64_t length) {
 void CVolumeDevice::ForgetFailedReads() {
     m_failedSectors.clear();
     m_failedSpans.clear();
+    m_salvagedEnd = UINT64_MAX;
 }
 
 uint64_t CVolumeDevice::UnitsOnDevice(uint64_t units, uint32_t unitShift) {
@@ -166,7 +167,9 @@ uint8_t* CVolumeDevice::ReadBlock(uint64_t start, uint32_t length, uint32_t* val
             return nullptr;
         }
         *valid = length;
-        ReadPieces(start, memory, length, m_sectorSize, [&](uint32_t at, uint32_t size, uint32_t pieceGot, bool failed) {
+        PieceRun run;
+        ReadPieces(start, memory, length, m_sectorSize, &run, [&](uint32_t at, uint32_t size, uint32_t pieceGot,
+                                                                  bool failed) {
             if (failed) {
                 if (!lost->empty() && lost->back().second == at)
                     lost->back().second = at + size;
@@ -349,7 +352,7 @@ bool CVolumeDevice::StillThereAfterFailure() { return m_bootKept ? StillAnswers(
 
 template <typename Piece>
 void CVolumeDevice::ReadPieces(uint64_t offset, uint8_t* destination, uint32_t length, uint32_t grain,
-                               Piece piece) {
+                               PieceRun* run, Piece piece) {
     const uint32_t sector = m_sectorSize;
     if (grain < sector || grain % sector != 0) grain = sector;
     // One read of [at, at + size) of the range: false when it failed (a read
@@ -366,10 +369,10 @@ void CVolumeDevice::ReadPieces(uint64_t offset, uint8_t* destination, uint32_t l
     // take it seconds. A piece that fails is read sector by sector, so that
     // every sector that can be read is, and a scattered bad sector costs one
     // failed read. Sectors that fail side by side are taken for a solid zone
-    // (see ZoneEnd below), whose sectors are not all asked. The piece after
+    // (see zoneEnd below), whose sectors are not all asked. The piece after
     // one that lost bytes is read sector by sector at once: a zone may go on
     // into it, and a piece that holds scattered sectors would fail whole.
-    uint32_t failedInARow = 0;  // sectors failed (or taken for a zone) just before the next one read
+    uint32_t& failedInARow = run->failedInARow;  // sectors failed (or taken for a zone) just before the next one
     // Where a zone that holds sectors [first, count) of the piece from
     // `pieceAt` ends: the number of the first sector after it. Its first two
     // sectors failed. The piece's last sector is tried: when it fails too the
@@ -377,9 +380,9 @@ void CVolumeDevice::ReadPieces(uint64_t offset, uint8_t* destination, uint32_t l
     // zone). Else its end lies inside: sectors ever farther from its start
     // are tried (1, 2, 4, ... after it) until one reads, and the span between
     // the last that failed and that one is halved down to the sector. Only
-    // sectors between two that failed are taken for bad unread, so a loss
-    // stays within twice the zone's sectors; a sector that reads ends the
-    // zone and the piece goes on sector by sector from there.
+    // sectors between two that failed are taken for bad without a read of
+    // their own; a sector that reads ends the zone, and the piece goes on
+    // sector by sector from there.
     const auto zoneEnd = [&](uint32_t pieceAt, uint32_t pieceSize, uint32_t first, uint32_t count) {
         const auto fails = [&](uint32_t i) {
             const uint32_t at = pieceAt + i * sector;
@@ -406,7 +409,7 @@ void CVolumeDevice::ReadPieces(uint64_t offset, uint8_t* destination, uint32_t l
         }
         return bad + 1;
     };
-    bool afterLoss = false;  // the piece before lost bytes
+    bool& afterLoss = run->afterLoss;  // the piece before lost bytes
     for (uint32_t done = 0; done < length;) {
         const uint32_t size = length - done < grain ? length - done : grain;
         const uint32_t count = (size + sector - 1) / sector;
@@ -456,12 +459,23 @@ bool CVolumeDevice::ReadSalvaged(uint64_t offset, uint8_t* destination, uint32_t
                                  uint32_t* firstLost, ByteRanges* lost) {
     *firstLost = length;
     if (lost) lost->clear();
-    uint32_t got = 0;
-    const bool known = KnownToFail(offset, length);
-    if (!known && ReadVolume(offset, destination, length, &got) && got >= length) return true;
-    // A volume taken out or replaced fails its reads too: that ends the file,
-    // while a damaged or missing part of this one only costs its own bytes.
-    if (!known && !StillThereAfterFailure()) return false;
+    // Right after a range that ended in lost bytes a bad zone may go on:
+    // its pieces are read at once, the first sector by sector.
+    PieceRun run;
+    if (offset == m_salvagedEnd) run = m_salvagedRun;
+    m_salvagedEnd = UINT64_MAX;
+    if (run.afterLoss) {
+        // A volume taken out or replaced fails its reads too, and here none
+        // has failed yet to show it.
+        if (!StillThereAfterFailure()) return false;
+    } else {
+        uint32_t got = 0;
+        const bool known = KnownToFail(offset, length);
+        if (!known && ReadVolume(offset, destination, length, &got) && got >= length) return true;
+        // A volume taken out or replaced fails its reads too: that ends the file,
+        // while a damaged or missing part of this one only costs its own bytes.
+        if (!known && !StillThereAfterFailure()) return false;
+    }
     const auto note = [&](uint32_t from, uint32_t to) {
         if (!lost) return;
         if (!lost->empty() && lost->back().second == from)
@@ -469,7 +483,9 @@ bool CVolumeDevice::ReadSalvaged(uint64_t offset, uint8_t* destination, uint32_t
         else
             lost->emplace_back(from, to);
     };
-    ReadPieces(offset, destination, length, grain, [&](uint32_t at, uint32_t size, uint32_t pieceGot, bool failed) {
+    bool shortRead = false;
+    ReadPieces(offset, destination, length, grain, &run, [&](uint32_t at, uint32_t size, uint32_t pieceGot,
+                                                             bool failed) {
         if (*firstLost == length) *firstLost = at + pieceGot;
         if (failed) {
             note(at + pieceGot, at + size);
@@ -479,8 +495,13 @@ bool CVolumeDevice::ReadSalvaged(uint64_t offset, uint8_t* destination, uint32_t
         // it is there to read.
         note(at + pieceGot, length);
         std::memset(destination + at + pieceGot, 0, length - at - pieceGot);
+        shortRead = true;
         return false;
     });
+    if (!shortRead && offset <= UINT64_MAX - length) {
+        m_salvagedEnd = offset + length;
+        m_salvagedRun = run;
+    }
     return true;
 }
 

@@ -749,11 +749,12 @@ void ExpectZoneOutput(const std::wstring& path, int verdict, const std::string& 
 }  // namespace
 
 // Unreadable ranges of NTFS file data (4 KiB clusters): a failed read is
-// narrowed by halves, so a lone bad sector costs its 512 bytes and a few
-// failed reads, and a solid zone about two failed reads a cluster, not one
-// per sector. The bytes outside the unreadable ranges are exact; a file some
-// of whose bytes were read is written at its size, flagged; a file none of
-// whose bytes could be read is not written (ENGINE_ERR_DATA_LOST).
+// read again sector by sector, so a lone bad sector costs its 512 bytes and
+// three failed reads (the chunk's, its cluster's and its own), and a solid
+// zone about two failed reads a cluster, not one per sector. The bytes
+// outside the unreadable ranges are exact; a file some of whose bytes were
+// read is written at its size, flagged; a file none of whose bytes could be
+// read is not written (ENGINE_ERR_DATA_LOST).
 TEST(BadSectors, AnUnreadableZoneOfFileDataCostsItsOwnBytesAndAboutTwoFailedReadsACluster) {
     constexpr char kDrive = 'Z';  // ntfs-lost/zone.img
     const std::string image = "ntfs-lost/zone.img";
@@ -776,7 +777,7 @@ TEST(BadSectors, AnUnreadableZoneOfFileDataCostsItsOwnBytesAndAboutTwoFailedRead
         // Not on a 512 KiB boundary: the zone begins and ends inside reads.
         {"a solid zone of 2 MiB", &big, (512 << 10) + 3 * 4096, kZone, ENGINE_ERR_DAMAGED_DATA,
          2 * kZoneClusters + 64},
-        {"one sector", &big, 5 * 4096 + 3 * kSector, kSector, ENGINE_ERR_DAMAGED_DATA, 8},
+        {"one sector", &big, 5 * 4096 + 3 * kSector, kSector, ENGINE_ERR_DAMAGED_DATA, 3},
         {"every sector of a one-cluster file", &one, 0, 4096, ENGINE_ERR_DATA_LOST, 8},
     };
     for (const Case& c : cases) {
@@ -1023,7 +1024,8 @@ TEST(BadSectors, EachLayoutOfBadSectorsCostsTheirOwnBytesAndAboutOneFailedReadEa
             const std::vector<uint64_t>& bad;
             uint64_t mostFailedReads;
         } layouts[] = {
-            {"a lone sector", lone, 2 * lone.size() + 64},
+            // The chunk's read, its cluster's and its own.
+            {"a lone sector", lone, 3},
             {"two sectors in each of 4 clusters", pairs, 2 * pairs.size() + 64},
             {"every eighth sector of a MiB", eighth, 2 * eighth.size() + 64},
             {"96 sectors at random", scattered, 2 * scattered.size() + 64},
