@@ -368,14 +368,17 @@ void CVolumeDevice::ReadPieces(uint64_t offset, uint8_t* destination, uint32_t l
     // A disk fails a whole read for one bad sector, and each failed read may
     // take it seconds. A piece that fails is read sector by sector, so that
     // every sector that can be read is, and a scattered bad sector costs one
-    // failed read. Sectors that fail side by side are taken for a solid zone
-    // (see zoneEnd below), whose sectors are not all asked. The piece after
-    // one that lost bytes is read sector by sector at once: a zone may go on
-    // into it, and a piece that holds scattered sectors would fail whole.
+    // failed read. Three sectors failing in a row are taken for a solid zone
+    // (see zoneEnd below), whose sectors are not all asked; so are two where
+    // the run goes on from the piece before (the zone takes two failed reads
+    // a piece). Two scattered sectors side by side are no zone: they cost
+    // their own reads and nothing more. The piece after one that lost bytes
+    // is read sector by sector at once: a zone may go on into it, and a piece
+    // that holds scattered sectors would fail whole.
     uint32_t& failedInARow = run->failedInARow;  // sectors failed (or taken for a zone) just before the next one
     // Where a zone that holds sectors [first, count) of the piece from
-    // `pieceAt` ends: the number of the first sector after it. Its first two
-    // sectors failed. The piece's last sector is tried: when it fails too the
+    // `pieceAt` ends: the number of the first sector after it. Its sectors
+    // up to `first` failed. The piece's last sector is tried: when it fails too the
     // zone is taken to fill the piece (two failed reads a piece inside a
     // zone). Else its end lies inside: sectors ever farther from its start
     // are tried (1, 2, 4, ... after it) until one reads, and the span between
@@ -441,7 +444,7 @@ void CVolumeDevice::ReadPieces(uint64_t offset, uint8_t* destination, uint32_t l
             }
             lost = true;
             uint32_t end = i + 1;
-            if (++failedInARow >= 2) end = zoneEnd(done, size, i, count);
+            if (++failedInARow >= (i == 0 ? 2u : 3u)) end = zoneEnd(done, size, i, count);
             const uint32_t to = end == count ? done + size : done + end * sector;
             // Sectors taken for the zone without a read of their own hold
             // whatever a read that tried them left: zeros, as lost bytes are.

@@ -988,7 +988,7 @@ uint64_t ZeroedBytes(const std::string& bytes, const std::string& truth) {
 // alone (whole sectors of the volume: where only the first 512 bytes of a
 // 1,024-byte sector fail, the volume cannot give the rest of it either), and
 // the reads that fail are about one a bad sector, or, in a solid zone, about
-// one a cluster. Every byte outside the bad sectors is exact.
+// two a cluster. Every byte outside the bad sectors is exact.
 TEST(BadSectors, EachLayoutOfBadSectorsCostsTheirOwnBytesAndAboutOneFailedReadEach) {
     const LayoutFile files[] = {LayoutFileOf("ntfs-512.img", 'G', true), LayoutFileOf("ntfs-1024.img", 'H', true),
                                 LayoutFileOf("fat-512.img", 'I', false), LayoutFileOf("fat-1024.img", 'L', false)};
