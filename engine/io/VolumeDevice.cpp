@@ -322,7 +322,9 @@ bool CVolumeDevice::StreamChunks(uint64_t offset, uint64_t length, DataChunkCall
     const uint32_t first = length >= kUnitSize ? kUnitSize : static_cast<uint32_t>(length);
     // Raw volumes are read in whole sectors of the volume (a unit holds whole
     // sectors of any size a boot sector may give).
-    const auto wholeSectors = [this](uint32_t bytes) { return (bytes + m_sectorSize - 1) / m_sectorSize * m_sectorSize; };
+    const auto wholeSectors = [this](uint32_t bytes) {
+        return (bytes + m_sectorSize - 1) / m_sectorSize * m_sectorSize;
+    };
     std::vector<uint8_t> chunkBuffer(wholeSectors(first), 0);
     while (length > 0) {
         const uint32_t chunk = length >= kUnitSize ? kUnitSize : static_cast<uint32_t>(length);
@@ -378,9 +380,9 @@ void CVolumeDevice::ReadPieces(uint64_t offset, uint8_t* destination, uint32_t l
     uint32_t& failedInARow = run->failedInARow;  // sectors failed (or taken for a zone) just before the next one
     // Where a zone that holds sectors [first, count) of the piece from
     // `pieceAt` ends: the number of the first sector after it. Its sectors
-    // up to `first` failed. The piece's last sector is tried: when it fails too the
-    // zone is taken to fill the piece (two failed reads a piece inside a
-    // zone). Else its end lies inside: sectors ever farther from its start
+    // up to `first` failed. The piece's last sector is tried: when it fails
+    // too the zone is taken to fill the piece (two failed reads a piece inside
+    // a zone). Else its end lies inside: sectors ever farther from its start
     // are tried (1, 2, 4, ... after it) until one reads, and the span between
     // the last that failed and that one is halved down to the sector. Only
     // sectors between two that failed are taken for bad without a read of

@@ -146,8 +146,8 @@ private:
     // Reads [offset, offset + length) piece by piece of `grain` bytes (a
     // multiple of the volume's sector); a piece whose read fails, and the
     // piece after one that lost bytes, are read sector by sector, except
-    // where sectors failing side by side mark a solid zone, whose end is
-    // looked for rather than each of its sectors asked. So every sector that
+    // where sectors failing in a row mark a solid zone, whose end is looked
+    // for rather than each of its sectors asked. So every sector that
     // can be read is, a scattered bad sector costs its own bytes and about
     // one failed read, and a solid zone about two failed reads a piece. Each
     // part that is not read whole is zeros from what it gave on, and
