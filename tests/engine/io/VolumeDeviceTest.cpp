@@ -206,7 +206,8 @@ TEST_F(VolumeDevice, ASalvagedRangeLosesItsBadSectorsAloneAndFailsAboutOnceEach)
             ASSERT_TRUE(d.Open(kOffsetsDrive, true));
             d.UseSectorSize(sector);
             for (const auto& run : l.bad)
-                for (uint32_t s = run.first; s < run.first + run.second; ++s) d.badRanges.push_back({offset + s * sector, 1});
+                for (uint32_t s = run.first; s < run.first + run.second; ++s)
+                    d.badRanges.push_back({offset + s * sector, 1});
             d.reads.clear();
             std::vector<uint8_t> bytes(kRange, 0xEE);
             uint32_t firstLost = 0;
@@ -216,7 +217,8 @@ TEST_F(VolumeDevice, ASalvagedRangeLosesItsBadSectorsAloneAndFailsAboutOnceEach)
             EXPECT_EQ(lost, want);
             EXPECT_EQ(firstLost, want.front().first);
             std::vector<uint8_t> expected = Expected(offset, kRange);
-            for (const auto& range : want) std::fill(expected.begin() + range.first, expected.begin() + range.second, 0);
+            for (const auto& range : want)
+                std::fill(expected.begin() + range.first, expected.begin() + range.second, 0);
             EXPECT_TRUE(bytes == expected) << "bytes outside the bad sectors, or zeros inside them";
             uint32_t failed = 0, partial = 0;
             for (const Read& r : d.reads) {
@@ -256,7 +258,8 @@ TEST_F(VolumeDevice, AStreamedChunkOfOneAndAHalfSectorsIsReadInWholeSectors) {
     std::vector<uint8_t> expected = Expected(offset, 1500);
     std::fill(expected.begin(), expected.begin() + 1024, 0);
     EXPECT_TRUE(got == expected);
-    for (const Read& r : d.reads) EXPECT_TRUE(r.offset % 1024 == 0 && r.length % 1024 == 0) << r.offset << "+" << r.length;
+    for (const Read& r : d.reads)
+        EXPECT_TRUE(r.offset % 1024 == 0 && r.length % 1024 == 0) << r.offset << "+" << r.length;
 }
 
 TEST_F(VolumeDevice, TrimDropsTheOldestBlockFirstAndItsViewsKeepTheirBytes) {
