@@ -159,7 +159,7 @@ bool CClusterChain::ReadCluster(uint32_t cluster, uint32_t length, DataChunkCall
 
 void CClusterChain::Salvage(uint64_t offset, uint8_t* out, uint32_t length, uint32_t handed) {
     // A bad spot or the device's end: every sector around it that still reads
-    // is kept (a failed cluster narrowed by halves), the rest are zeros.
+    // is kept (a failed cluster read sector by sector), the rest are zeros.
     uint32_t firstLost = length;
     ByteRanges lost;
     if (!m_volume->ReadSalvaged(offset, out, length, m_bytesPerCluster, &firstLost, &lost)) {

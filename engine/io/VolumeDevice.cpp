@@ -1,5 +1,6 @@
 #include "VolumeDevice.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include <cstdint>
@@ -112,6 +113,7 @@ void CVolumeDevice::RememberFailedRead(uint64_t offset, uint64_t length) {
 void CVolumeDevice::ForgetFailedReads() {
     m_failedSectors.clear();
     m_failedSpans.clear();
+    m_salvagedEnd = UINT64_MAX;
 }
 
 uint64_t CVolumeDevice::UnitsOnDevice(uint64_t units, uint32_t unitShift) {
@@ -165,7 +167,9 @@ uint8_t* CVolumeDevice::ReadBlock(uint64_t start, uint32_t length, uint32_t* val
             return nullptr;
         }
         *valid = length;
-        ReadPieces(start, memory, length, m_sectorSize, [&](uint32_t at, uint32_t size, uint32_t pieceGot, bool failed) {
+        PieceRun run;
+        ReadPieces(start, memory, length, m_sectorSize, &run, [&](uint32_t at, uint32_t size, uint32_t pieceGot,
+                                                                  bool failed) {
             if (failed) {
                 if (!lost->empty() && lost->back().second == at)
                     lost->back().second = at + size;
@@ -316,11 +320,15 @@ bool CVolumeDevice::StreamChunks(uint64_t offset, uint64_t length, DataChunkCall
     // Sized for the range, at most one unit: a file of one-cluster runs streams
     // each run through a buffer of its own size, not a fresh 512 KiB one.
     const uint32_t first = length >= kUnitSize ? kUnitSize : static_cast<uint32_t>(length);
-    std::vector<uint8_t> chunkBuffer((first + kSectorSize - 1) & ~(kSectorSize - 1), 0);
+    // Raw volumes are read in whole sectors of the volume (a unit holds whole
+    // sectors of any size a boot sector may give).
+    const auto wholeSectors = [this](uint32_t bytes) {
+        return (bytes + m_sectorSize - 1) / m_sectorSize * m_sectorSize;
+    };
+    std::vector<uint8_t> chunkBuffer(wholeSectors(first), 0);
     while (length > 0) {
         const uint32_t chunk = length >= kUnitSize ? kUnitSize : static_cast<uint32_t>(length);
-        // Raw volumes are read in whole sectors.
-        const uint32_t toRead = (chunk + kSectorSize - 1) & ~(kSectorSize - 1);
+        const uint32_t toRead = wholeSectors(chunk);
         if (!readChunk(offset, chunkBuffer.data(), toRead, chunk)) return false;
         if (!callback(chunkBuffer.data(), chunk, context)) {
             g_bStopRecovery = 1;
@@ -346,8 +354,9 @@ bool CVolumeDevice::StillThereAfterFailure() { return m_bootKept ? StillAnswers(
 
 template <typename Piece>
 void CVolumeDevice::ReadPieces(uint64_t offset, uint8_t* destination, uint32_t length, uint32_t grain,
-                               Piece piece) {
-    if (grain < m_sectorSize || grain % m_sectorSize != 0) grain = m_sectorSize;
+                               PieceRun* run, Piece piece) {
+    const uint32_t sector = m_sectorSize;
+    if (grain < sector || grain % sector != 0) grain = sector;
     // One read of [at, at + size) of the range: false when it failed (a read
     // known to fail is not asked again, see ReadVolume).
     const auto readOne = [&](uint32_t at, uint32_t size, uint32_t* got) {
@@ -358,60 +367,93 @@ void CVolumeDevice::ReadPieces(uint64_t offset, uint8_t* destination, uint32_t l
         if (*got < size) std::memset(destination + at + *got, 0, size - *got);
         return !failed;
     };
-    // Tells the caller of a piece not read whole; false ends the loop.
-    const auto tell = [&](uint32_t at, uint32_t size, uint32_t got, bool failed) {
-        return got >= size || piece(at, size, got, failed);
-    };
-    // A disk fails a whole read for one bad sector: a failed piece is halved
-    // and each half read, down to the sector, so that a lone bad sector costs
-    // its own bytes. Where both halves fail the zone is solid: the piece is
-    // lost whole rather than every sector of it tried (on a failing disk each
-    // failed read may take seconds). A piece known to fail whose first half
-    // reads whole has its bad sectors in the second, which is halved at once.
-    // *lost tells whether any of the piece was lost.
-    const auto narrow = [&](const auto& self, uint32_t at, uint32_t size, bool failedWhole, bool* lost) -> bool {
-        const uint32_t half = size / 2 / m_sectorSize * m_sectorSize;
-        const uint32_t rest = size - half;
-        uint32_t gotA = 0, gotB = 0;
-        const bool failA = !readOne(at, half, &gotA);
-        const bool inferB = failedWhole && !failA && gotA == half && rest > m_sectorSize;
-        const bool failB = inferB || !readOne(at + half, rest, &gotB);
-        if (failA && failB) {
-            *lost = true;
-            std::memset(destination + at, 0, size);
-            return piece(at, size, 0, true);
-        }
-        const auto part = [&](uint32_t partAt, uint32_t partSize, bool failed, uint32_t got) {
-            if (!failed) {
-                if (got < partSize) *lost = true;
-                return tell(partAt, partSize, got, false);
-            }
-            *lost = true;
-            if (partSize > m_sectorSize) {
-                bool partLost = false;
-                return self(self, partAt, partSize, true, &partLost);
-            }
-            return piece(partAt, partSize, 0, true);
+    // A disk fails a whole read for one bad sector, and each failed read may
+    // take it seconds. A piece that fails is read sector by sector, so that
+    // every sector that can be read is, and a scattered bad sector costs one
+    // failed read. Three sectors failing in a row are taken for a solid zone
+    // (see zoneEnd below), whose sectors are not all asked; so are two where
+    // the run goes on from the piece before (the zone takes two failed reads
+    // a piece). Two scattered sectors side by side are no zone: they cost
+    // their own reads and nothing more. The piece after one that lost bytes
+    // is read sector by sector at once: a zone may go on into it, and a piece
+    // that holds scattered sectors would fail whole.
+    uint32_t& failedInARow = run->failedInARow;  // sectors failed (or taken for a zone) just before the next one
+    // Where a zone that holds sectors [first, count) of the piece from
+    // `pieceAt` ends: the number of the first sector after it. Its sectors
+    // up to `first` failed. The piece's last sector is tried: when it fails
+    // too the zone is taken to fill the piece (two failed reads a piece inside
+    // a zone). Else its end lies inside: sectors ever farther from its start
+    // are tried (1, 2, 4, ... after it) until one reads, and the span between
+    // the last that failed and that one is halved down to the sector. Only
+    // sectors between two that failed are taken for bad without a read of
+    // their own; a sector that reads ends the zone, and the piece goes on
+    // sector by sector from there.
+    const auto zoneEnd = [&](uint32_t pieceAt, uint32_t pieceSize, uint32_t first, uint32_t count) {
+        const auto fails = [&](uint32_t i) {
+            const uint32_t at = pieceAt + i * sector;
+            uint32_t got = 0;
+            return !readOne(at, std::min(sector, pieceAt + pieceSize - at), &got);
         };
-        return part(at, half, failA, gotA) && part(at + half, rest, failB, gotB);
+        const uint32_t last = count - 1;
+        if (first >= last) return count;
+        if (fails(last)) return count;
+        uint32_t bad = first, good = last;
+        for (uint32_t step = 1; bad + step < good; step *= 2) {
+            if (!fails(bad + step)) {
+                good = bad + step;
+                break;
+            }
+            bad += step;
+        }
+        while (good - bad > 1) {
+            const uint32_t middle = bad + (good - bad) / 2;
+            if (fails(middle))
+                bad = middle;
+            else
+                good = middle;
+        }
+        return bad + 1;
     };
-    bool afterLoss = false;  // the piece before lost bytes: a bad zone may go on
+    bool& afterLoss = run->afterLoss;  // the piece before lost bytes
     for (uint32_t done = 0; done < length;) {
         const uint32_t size = length - done < grain ? length - done : grain;
+        const uint32_t count = (size + sector - 1) / sector;
         bool lost = false;
-        if (size > m_sectorSize && afterLoss) {
-            // Inside a bad zone the whole piece would fail too: its halves are
-            // read at once.
-            if (!narrow(narrow, done, size, false, &lost)) return;
-        } else {
+        if (!afterLoss || count == 1) {
             uint32_t got = 0;
             const bool failed = !readOne(done, size, &got);
-            lost = got < size;
-            if (failed && size > m_sectorSize) {
-                if (!narrow(narrow, done, size, true, &lost)) return;
-            } else if (!tell(done, size, got, failed)) {
-                return;
+            if (!failed || count == 1) {
+                lost = got < size;
+                failedInARow = failed ? failedInARow + 1 : 0;
+                if (lost && !piece(done, size, got, failed)) return;
+                afterLoss = lost;
+                done += size;
+                continue;
             }
+        }
+        for (uint32_t i = 0; i < count;) {
+            const uint32_t at = done + i * sector;
+            const uint32_t n = std::min(sector, done + size - at);
+            uint32_t got = 0;
+            if (readOne(at, n, &got)) {
+                failedInARow = 0;
+                if (got < n) {
+                    lost = true;
+                    if (!piece(at, n, got, false)) return;
+                }
+                ++i;
+                continue;
+            }
+            lost = true;
+            uint32_t end = i + 1;
+            if (++failedInARow >= (i == 0 ? 2u : 3u)) end = zoneEnd(done, size, i, count);
+            const uint32_t to = end == count ? done + size : done + end * sector;
+            // Sectors taken for the zone without a read of their own hold
+            // whatever a read that tried them left: zeros, as lost bytes are.
+            std::memset(destination + at, 0, to - at);
+            failedInARow += end - i - 1;
+            if (!piece(at, to - at, 0, true)) return;
+            i = end;
         }
         afterLoss = lost;
         done += size;
@@ -422,12 +464,23 @@ bool CVolumeDevice::ReadSalvaged(uint64_t offset, uint8_t* destination, uint32_t
                                  uint32_t* firstLost, ByteRanges* lost) {
     *firstLost = length;
     if (lost) lost->clear();
-    uint32_t got = 0;
-    const bool known = KnownToFail(offset, length);
-    if (!known && ReadVolume(offset, destination, length, &got) && got >= length) return true;
-    // A volume taken out or replaced fails its reads too: that ends the file,
-    // while a damaged or missing part of this one only costs its own bytes.
-    if (!known && !StillThereAfterFailure()) return false;
+    // Right after a range that ended in lost bytes a bad zone may go on:
+    // its pieces are read at once, the first sector by sector.
+    PieceRun run;
+    if (offset == m_salvagedEnd) run = m_salvagedRun;
+    m_salvagedEnd = UINT64_MAX;
+    if (run.afterLoss) {
+        // A volume taken out or replaced fails its reads too, and here none
+        // has failed yet to show it.
+        if (!StillThereAfterFailure()) return false;
+    } else {
+        uint32_t got = 0;
+        const bool known = KnownToFail(offset, length);
+        if (!known && ReadVolume(offset, destination, length, &got) && got >= length) return true;
+        // A volume taken out or replaced fails its reads too: that ends the file,
+        // while a damaged or missing part of this one only costs its own bytes.
+        if (!known && !StillThereAfterFailure()) return false;
+    }
     const auto note = [&](uint32_t from, uint32_t to) {
         if (!lost) return;
         if (!lost->empty() && lost->back().second == from)
@@ -435,7 +488,9 @@ bool CVolumeDevice::ReadSalvaged(uint64_t offset, uint8_t* destination, uint32_t
         else
             lost->emplace_back(from, to);
     };
-    ReadPieces(offset, destination, length, grain, [&](uint32_t at, uint32_t size, uint32_t pieceGot, bool failed) {
+    bool shortRead = false;
+    ReadPieces(offset, destination, length, grain, &run, [&](uint32_t at, uint32_t size, uint32_t pieceGot,
+                                                             bool failed) {
         if (*firstLost == length) *firstLost = at + pieceGot;
         if (failed) {
             note(at + pieceGot, at + size);
@@ -445,8 +500,13 @@ bool CVolumeDevice::ReadSalvaged(uint64_t offset, uint8_t* destination, uint32_t
         // it is there to read.
         note(at + pieceGot, length);
         std::memset(destination + at + pieceGot, 0, length - at - pieceGot);
+        shortRead = true;
         return false;
     });
+    if (!shortRead && offset <= UINT64_MAX - length) {
+        m_salvagedEnd = offset + length;
+        m_salvagedRun = run;
+    }
     return true;
 }
 

@@ -114,8 +114,8 @@ public:
     bool StreamRange(uint64_t offset, uint64_t length, DataChunkCallback callback, void* context);
     // The same for file data whose unreadable parts are damage, not the end:
     // a chunk that cannot be read whole is read again in pieces of `grain`
-    // bytes (a multiple of the sector size), a piece that fails narrowed by
-    // halves (see ReadPieces), and what still cannot be read (an I/O error;
+    // bytes (a multiple of the sector size), a piece that fails read sector
+    // by sector (see ReadPieces), and what still cannot be read (an I/O error;
     // past the device's end) is handed on as zeros, counted in *lostBytes
     // (added to; so many of the range's bytes are no bytes of the volume);
     // the bytes after it follow at their places. False when the callback
@@ -144,16 +144,24 @@ private:
     // sectors, one sector joins the bad sectors, more are kept as a span.
     void RememberFailedRead(uint64_t offset, uint64_t length);
     // Reads [offset, offset + length) piece by piece of `grain` bytes (a
-    // multiple of the sector size); a piece whose read fails is halved, each
-    // half read, and a half that fails halved again, down to the sector; where
-    // both halves fail, the piece is lost whole. After a piece that lost
-    // bytes the next is read by its halves at once. So a lone bad sector costs
-    // its 512 bytes and a few failed reads, a solid bad zone two failed reads
-    // a piece. Each part that is not read whole is zeros from what it gave
-    // on, and piece(at, length, got, failed) hears of it, in the order of the
-    // range; an answer of false ends the loop.
+    // multiple of the volume's sector); a piece whose read fails, and the
+    // piece after one that lost bytes, are read sector by sector, except
+    // where sectors failing in a row mark a solid zone, whose end is looked
+    // for rather than each of its sectors asked. So every sector that
+    // can be read is, a scattered bad sector costs its own bytes and about
+    // one failed read, and a solid zone about two failed reads a piece. Each
+    // part that is not read whole is zeros from what it gave on, and
+    // piece(at, length, got, failed) hears of it, in the order of the range;
+    // an answer of false ends the loop. *run says how the bytes just before
+    // the range ended (a range that goes on from a loss begins sector by
+    // sector) and is left saying how the range ended.
+    struct PieceRun {
+        bool afterLoss = false;     // the last piece lost bytes
+        uint32_t failedInARow = 0;  // sectors failed (or taken for a zone) at its end
+    };
     template <typename Piece>
-    void ReadPieces(uint64_t offset, uint8_t* destination, uint32_t length, uint32_t grain, Piece piece);
+    void ReadPieces(uint64_t offset, uint8_t* destination, uint32_t length, uint32_t grain, PieceRun* run,
+                    Piece piece);
     // The chunk loop of both streams: readChunk(offset, buffer, bytes to read,
     // chunk length) fills the buffer or answers false to end the stream.
     template <typename ReadChunk>
@@ -198,6 +206,11 @@ private:
     // somewhere inside.
     std::map<uint64_t, uint64_t> m_failedSectors;
     std::set<std::pair<uint64_t, uint64_t>> m_failedSpans;
+    // Where the last ReadSalvaged ended and how: a file's next chunk that
+    // begins there goes on inside a bad zone without a failed read of its
+    // whole first.
+    uint64_t m_salvagedEnd = UINT64_MAX;
+    PieceRun m_salvagedRun;
     uint8_t* m_spare[kSpareBlocks] = {};
     size_t m_spareCount = 0;
 };

@@ -153,6 +153,115 @@ TEST_F(VolumeDevice, AnUnreadableSectorCostsOnlyTheRangesThatMeetIt) {
     }
 }
 
+// The sectors of [first, first + count) of a range, as byte ranges of it.
+ByteRanges SectorRanges(const std::vector<std::pair<uint32_t, uint32_t>>& runs, uint32_t sector) {
+    ByteRanges ranges;
+    for (const auto& run : runs) {
+        const uint32_t from = run.first * sector, to = (run.first + run.second) * sector;
+        if (!ranges.empty() && ranges.back().second == from)
+            ranges.back().second = to;
+        else
+            ranges.emplace_back(from, to);
+    }
+    return ranges;
+}
+
+// A range that cannot be read whole, read again in pieces of 64 KiB: over
+// 1 MiB, each layout of bad sectors (runs of sectors failing together) at
+// sectors of 512, 1,024 and 4,096 bytes. Only the first byte of each bad
+// sector fails, as the volume's sector is the least a disk fails. What is
+// lost is the bad sectors and nothing else; every read is of whole sectors;
+// the reads that fail are about one a scattered bad sector, and about two a
+// piece inside a solid zone, whose sectors are not each asked.
+TEST_F(VolumeDevice, ASalvagedRangeLosesItsBadSectorsAloneAndFailsAboutOnceEach) {
+    constexpr uint32_t kPiece = 64 << 10, kRange = 1 << 20;
+    for (const uint32_t sector : {512u, 1024u, 4096u}) {
+        SCOPED_TRACE(sector);
+        const uint32_t per = kPiece / sector;  // sectors a piece
+        std::vector<std::pair<uint32_t, uint32_t>> eighth;
+        for (uint32_t s = 3; s < kRange / sector; s += 8) eighth.emplace_back(s, 1);
+        const struct Layout {
+            const char* what;
+            std::vector<std::pair<uint32_t, uint32_t>> bad;  // runs: first sector, count
+            uint32_t mostFailedReads;
+        } layouts[] = {
+            // The range's read, its piece's and its own.
+            {"a lone sector", {{5 * per + 3, 1}}, 3},
+            {"two side by side", {{2 * per + per / 2, 2}}, 4},
+            {"a piece's first and last", {{3 * per, 1}, {3 * per + per - 1, 1}}, 4},
+            // No zone: every sector between them is read.
+            {"two side by side and the piece's last", {{7 * per + 2, 2}, {7 * per + per - 1, 1}}, 5},
+            {"every eighth sector", eighth, static_cast<uint32_t>(eighth.size()) + 2},
+            {"five inside a piece", {{6 * per + per / 2, 5}}, 2 + 5 + 2},
+            // From a third into a piece to the middle of the 8th after it:
+            // two failed reads a piece, and a few where it begins and ends.
+            {"a zone over pieces", {{4 * per + per / 3, 7 * per + per / 2 - per / 3}}, 2 * 8 + 12},
+            {"a zone to a piece's end", {{8 * per + per / 2, per / 2 + per}}, 2 * 2 + 6},
+            {"the whole range", {{0, kRange / sector}}, 2 * kRange / kPiece + 4},
+        };
+        const uint64_t offset = 2 * kUnit;
+        for (const Layout& l : layouts) {
+            SCOPED_TRACE(l.what);
+            CountingDevice d;
+            ASSERT_TRUE(d.Open(kOffsetsDrive, true));
+            d.UseSectorSize(sector);
+            for (const auto& run : l.bad)
+                for (uint32_t s = run.first; s < run.first + run.second; ++s)
+                    d.badRanges.push_back({offset + s * sector, 1});
+            d.reads.clear();
+            std::vector<uint8_t> bytes(kRange, 0xEE);
+            uint32_t firstLost = 0;
+            ByteRanges lost;
+            ASSERT_TRUE(d.ReadSalvaged(offset, bytes.data(), kRange, kPiece, &firstLost, &lost));
+            const ByteRanges want = SectorRanges(l.bad, sector);
+            EXPECT_EQ(lost, want);
+            EXPECT_EQ(firstLost, want.front().first);
+            std::vector<uint8_t> expected = Expected(offset, kRange);
+            for (const auto& range : want)
+                std::fill(expected.begin() + range.first, expected.begin() + range.second, 0);
+            EXPECT_TRUE(bytes == expected) << "bytes outside the bad sectors, or zeros inside them";
+            uint32_t failed = 0, partial = 0;
+            for (const Read& r : d.reads) {
+                for (const Read& b : d.badRanges)
+                    if (r.offset < b.offset + b.length && b.offset < r.offset + r.length) {
+                        ++failed;
+                        break;
+                    }
+                partial += r.offset % sector != 0 || r.length % sector != 0;
+            }
+            EXPECT_LE(failed, l.mostFailedReads);
+            EXPECT_EQ(partial, 0u) << "reads of part of a sector";
+        }
+    }
+}
+
+// A file's last chunk of one and a half sectors of 1,024 bytes (a 3,548-byte
+// file's second cluster of 2 KiB), its first sector bad: streamed, it is read
+// in whole sectors, the bad one alone is lost, and the stream ends.
+TEST_F(VolumeDevice, AStreamedChunkOfOneAndAHalfSectorsIsReadInWholeSectors) {
+    CountingDevice d;
+    ASSERT_TRUE(d.Open(kOffsetsDrive, true));
+    d.UseSectorSize(1024);
+    const uint64_t offset = 3 * kUnit + 2048;
+    d.badRanges = {{offset, 512}};
+    std::vector<uint8_t> got;
+    const auto collect = [](const void* data, uint32_t length, void* context) {
+        auto* out = static_cast<std::vector<uint8_t>*>(context);
+        out->insert(out->end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
+        return true;
+    };
+    uint64_t lostBytes = 0;
+    bool gone = false;
+    ASSERT_TRUE(d.StreamRangeSalvaged(offset, 1500, 2048, collect, &got, &lostBytes, &gone));
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(lostBytes, 1024u);
+    std::vector<uint8_t> expected = Expected(offset, 1500);
+    std::fill(expected.begin(), expected.begin() + 1024, 0);
+    EXPECT_TRUE(got == expected);
+    for (const Read& r : d.reads)
+        EXPECT_TRUE(r.offset % 1024 == 0 && r.length % 1024 == 0) << r.offset << "+" << r.length;
+}
+
 TEST_F(VolumeDevice, TrimDropsTheOldestBlockFirstAndItsViewsKeepTheirBytes) {
     // 33 one-unit blocks, the first of them viewed by four buffers.
     const uint8_t* first = device.MapRange(64, 64);

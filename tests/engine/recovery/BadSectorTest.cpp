@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -702,7 +704,7 @@ TEST(BadSectors, ABadSectorOfFileDataCostsItsOwnBytes) {
 // flagged (ENGINE_ERR_DAMAGED_DATA), its first bytes (the hole; the first
 // chunk) those of the sound file.
 TEST(BadSectors, AFileNothingOfWhichCanBeReadIsLostAndTheCopyThereStays) {
-    constexpr char kDrive = 'G';  // ntfs-unread/unread.img
+    constexpr char kDrive = 'N';  // ntfs-unread/unread.img
     const std::string image = "ntfs-unread/unread.img";
     CNtfsVolume* volume = GetNtfsVolume(kDrive, true);
     ASSERT_NE(volume, nullptr);
@@ -828,11 +830,12 @@ void ExpectZoneOutput(const std::wstring& path, int verdict, const std::string& 
 }  // namespace
 
 // Unreadable ranges of NTFS file data (4 KiB clusters): a failed read is
-// narrowed by halves, so a lone bad sector costs its 512 bytes and a few
-// failed reads, and a solid zone about two failed reads a cluster, not one
-// per sector. The bytes outside the unreadable ranges are exact; a file some
-// of whose bytes were read is written at its size, flagged; a file none of
-// whose bytes could be read is not written (ENGINE_ERR_DATA_LOST).
+// read again sector by sector, so a lone bad sector costs its 512 bytes and
+// three failed reads (the chunk's, its cluster's and its own), and a solid
+// zone about two failed reads a cluster, not one per sector. The bytes
+// outside the unreadable ranges are exact; a file some of whose bytes were
+// read is written at its size, flagged; a file none of whose bytes could be
+// read is not written (ENGINE_ERR_DATA_LOST).
 TEST(BadSectors, AnUnreadableZoneOfFileDataCostsItsOwnBytesAndAboutTwoFailedReadsACluster) {
     constexpr char kDrive = 'Z';  // ntfs-lost/zone.img
     const std::string image = "ntfs-lost/zone.img";
@@ -855,7 +858,7 @@ TEST(BadSectors, AnUnreadableZoneOfFileDataCostsItsOwnBytesAndAboutTwoFailedRead
         // Not on a 512 KiB boundary: the zone begins and ends inside reads.
         {"a solid zone of 2 MiB", &big, (512 << 10) + 3 * 4096, kZone, ENGINE_ERR_DAMAGED_DATA,
          2 * kZoneClusters + 64},
-        {"one sector", &big, 5 * 4096 + 3 * kSector, kSector, ENGINE_ERR_DAMAGED_DATA, 8},
+        {"one sector", &big, 5 * 4096 + 3 * kSector, kSector, ENGINE_ERR_DAMAGED_DATA, 3},
         {"every sector of a one-cluster file", &one, 0, 4096, ENGINE_ERR_DATA_LOST, 8},
     };
     for (const Case& c : cases) {
@@ -954,4 +957,216 @@ TEST(BadSectors, AnUnreadableZoneOfFat32FilesCostsTheirOwnBytesAndAboutTwoFailed
     }
     const uint64_t zoneClusters = (zoneEnd - zoneStart + 4095) / 4096;
     EXPECT_LE(FailedReads() - before, 2 * zoneClusters + 4 * 5) << "failed reads";
+}
+
+namespace {
+
+// One volume of tests/fixtures/make-badsector-volumes: its file, where its
+// data begin on the image, and the volume's sector and cluster sizes, all
+// from the manifest.
+struct LayoutFile {
+    std::string image;  // under badsector/
+    char drive = 0;
+    bool ntfs = false;
+    std::string name, sha256;
+    uint64_t record = 0, size = 0, offset = 0;
+    uint32_t sector = 0, cluster = 0;
+};
+
+LayoutFile LayoutFileOf(const std::string& image, char drive, bool ntfs) {
+    const fixtures::Table t = fixtures::ReadTable("badsector/manifest.tsv");
+    LayoutFile f;
+    f.image = "badsector/" + image;
+    f.drive = drive;
+    f.ntfs = ntfs;
+    f.name = t.Find("image", image, "name");
+    f.sha256 = t.Find("image", image, "sha256");
+    f.record = std::stoull(t.Find("image", image, "record"));
+    f.size = std::stoull(t.Find("image", image, "size"));
+    f.offset = std::stoull(t.Find("image", image, "offset"));
+    f.sector = static_cast<uint32_t>(std::stoul(t.Find("image", image, "sector")));
+    f.cluster = static_cast<uint32_t>(std::stoul(t.Find("image", image, "cluster")));
+    return f;
+}
+
+// Scans the file's volume afresh (which forgets the sectors that failed
+// before, so that each case is a disk of its own) and gives the position
+// the recovery asks for the file by.
+uint64_t ScanForRecovery(const LayoutFile& f) {
+    if (f.ntfs) {
+        EXPECT_TRUE(ScanNtfsVolume(f.drive, IgnoreStart, Step, IgnoreDone, nullptr, false));
+        CNtfsVolume* volume = GetNtfsVolume(f.drive, true);
+        return volume ? volume->RecordPosition(f.record) : CNtfsVolume::kNoPosition;
+    }
+    EXPECT_TRUE(ScanFat32Quick(f.drive, [](const wchar_t*, void*) { return true; }, nullptr));
+    CScanTable table(f.drive);
+    CSqliteQuery q = table.Database().ExecQuery(table.Sql("select record from [%c] where fn=? and isDir=0"),
+                                                {SqlValue::Str(f.name)});
+    return q.Eof() ? CNtfsVolume::kNoPosition : q.GetUInt64Field(0);
+}
+
+// What one recovery of a file under failing reads gave: the file's bytes
+// (empty when none was written), its verdict and the reads that failed.
+struct Damaged {
+    std::string bytes;
+    int verdict = 0;
+    uint64_t failedReads = 0;
+};
+
+// Recovers the file with the first `failing` bytes of each range unreadable.
+Damaged RecoverUnder(const LayoutFile& f, const std::vector<std::pair<uint64_t, uint64_t>>& failing,
+                     const std::string& folder) {
+    Damaged d;
+    const uint64_t record = ScanForRecovery(f);
+    EXPECT_NE(record, CNtfsVolume::kNoPosition);
+    std::string spec = fixtures::Path(f.image) + ":";
+    for (size_t i = 0; i < failing.size(); ++i)
+        spec += (i ? "," : "") + std::to_string(f.offset + failing[i].first) + "+" + std::to_string(failing[i].second);
+    setenv("YOL_FAIL_READS", spec.c_str(), 1);
+    // The cache holds nothing of the file's data: each case reads its own.
+    if (f.ntfs) {
+        if (CNtfsVolume* volume = GetNtfsVolume(f.drive, false)) volume->TrimCache(0);
+    } else if (CFat32Volume* volume = GetFat32Volume(f.drive, false)) {
+        volume->TrimCache(0);
+    }
+    const uint64_t before = FailedReads();
+    SetLastErrorCode(0);
+    const Recording r = Recover(record, OutputFolder(folder), Recording(), true, f.drive, f.ntfs);
+    d.failedReads = FailedReads() - before;
+    unsetenv("YOL_FAIL_READS");
+    d.verdict = static_cast<int>(GetEngineError());
+    EXPECT_FALSE(r.result);
+    EXPECT_EQ(r.announced.size(), 1u);
+    if (r.announced.size() == 1 && !ReadOutput(r.announced[0], &d.bytes)) d.bytes.clear();
+    return d;
+}
+
+// The file's bytes as the tool wrote them, read before any sector fails (the
+// preload fails the test's own reads too) and checked against the manifest.
+std::string LayoutTruth(const LayoutFile& f) {
+    const std::string truth = ImageBytes(f.image, f.offset, static_cast<size_t>(f.size));
+    EXPECT_EQ(Sha256Of(truth), f.sha256) << f.image;
+    return truth;
+}
+
+// The bytes of 512-byte blocks that came out as zeros where the file has
+// other bytes: what the recovery lost (the file's bytes are random, so no
+// block of them is all zeros).
+uint64_t ZeroedBytes(const std::string& bytes, const std::string& truth) {
+    uint64_t zeroed = 0;
+    for (size_t at = 0; at < bytes.size() && at < truth.size(); at += kSector) {
+        const size_t n = std::min<size_t>(kSector, bytes.size() - at);
+        if (bytes.find_first_not_of('\0', at) >= at + n && truth.find_first_not_of('\0', at) < at + n) zeroed += n;
+    }
+    return zeroed;
+}
+
+}  // namespace
+
+// A failing disk's bad sectors lie scattered as often as together. Over a
+// 3 MiB file in one piece, 64 KiB clusters, on NTFS and FAT32 of 512- and of
+// 1,024-byte sectors: each layout costs the file the bytes of its bad sectors
+// alone (whole sectors of the volume: where only the first 512 bytes of a
+// 1,024-byte sector fail, the volume cannot give the rest of it either), and
+// the reads that fail are about one a bad sector, or, in a solid zone, about
+// two a cluster. Every byte outside the bad sectors is exact.
+TEST(BadSectors, EachLayoutOfBadSectorsCostsTheirOwnBytesAndAboutOneFailedReadEach) {
+    const LayoutFile files[] = {LayoutFileOf("ntfs-512.img", 'G', true), LayoutFileOf("ntfs-1024.img", 'H', true),
+                                LayoutFileOf("fat-512.img", 'I', false), LayoutFileOf("fat-1024.img", 'L', false)};
+    for (const LayoutFile& f : files) {
+        SCOPED_TRACE(f.image);
+        ASSERT_EQ(f.size, 3u << 20);
+        ASSERT_EQ(f.cluster, 65536u);
+        const std::string truth = LayoutTruth(f);
+        ASSERT_EQ(truth.size(), f.size);
+        const uint64_t sectors = f.size / f.sector, perCluster = f.cluster / f.sector;
+        const uint64_t mib = (1 << 20) / f.sector;
+        // Bad sectors by their number in the file.
+        std::vector<uint64_t> lone = {5 * perCluster + 3};
+        std::vector<uint64_t> pairs = {2 * perCluster + 7,
+                                       2 * perCluster + perCluster * 3 / 4,
+                                       9 * perCluster + perCluster / 2 - 1,  // side by side
+                                       9 * perCluster + perCluster / 2,
+                                       20 * perCluster,  // a cluster's first and last
+                                       20 * perCluster + perCluster - 1,
+                                       33 * perCluster + perCluster / 4,
+                                       33 * perCluster + perCluster / 4 + 2};
+        std::vector<uint64_t> eighth;
+        for (uint64_t s = mib + 3; s < 2 * mib; s += 8) eighth.push_back(s);
+        std::set<uint64_t> drawn;
+        std::mt19937 random(62);
+        while (drawn.size() < 96) drawn.insert(random() % sectors);
+        const std::vector<uint64_t> scattered(drawn.begin(), drawn.end());
+        std::vector<uint64_t> solid;
+        const uint64_t zoneFrom = ((512 << 10) + 3 * 4096) / f.sector;
+        for (uint64_t s = zoneFrom; s < zoneFrom + 2 * mib; ++s) solid.push_back(s);
+        const struct Layout {
+            const char* what;
+            const std::vector<uint64_t>& bad;
+            uint64_t mostFailedReads;
+        } layouts[] = {
+            // The chunk's read, its cluster's and its own.
+            {"a lone sector", lone, 3},
+            {"two sectors in each of 4 clusters", pairs, 2 * pairs.size() + 64},
+            {"every eighth sector of a MiB", eighth, 2 * eighth.size() + 64},
+            {"96 sectors at random", scattered, 2 * scattered.size() + 64},
+            {"a solid zone of 2 MiB", solid, 2 * (2 << 20) / f.cluster + 64},
+        };
+        for (const Layout& l : layouts) {
+            SCOPED_TRACE(l.what);
+            // The first 512 bytes of each bad sector fail, a solid zone whole.
+            std::vector<std::pair<uint64_t, uint64_t>> failing;
+            if (&l.bad == &solid)
+                failing.emplace_back(solid.front() * f.sector, solid.size() * f.sector);
+            else
+                for (uint64_t s : l.bad) failing.emplace_back(s * f.sector, kSector);
+            const Damaged d = RecoverUnder(f, failing, "bad-layout");
+            EXPECT_EQ(d.verdict, ENGINE_ERR_DAMAGED_DATA);
+            ASSERT_EQ(d.bytes.size(), truth.size());
+            std::string expected = truth;
+            for (uint64_t s : l.bad) expected.replace(s * f.sector, f.sector, f.sector, '\0');
+            size_t differing = 0;
+            for (size_t i = 0; i < expected.size(); ++i) differing += d.bytes[i] != expected[i];
+            const uint64_t badBytes = l.bad.size() * f.sector, lost = ZeroedBytes(d.bytes, truth);
+            EXPECT_EQ(differing, 0u) << "bytes other than the bad sectors' lost or changed (" << lost << " lost of "
+                                     << badBytes << " bad)";
+            EXPECT_LE(d.failedReads, l.mostFailedReads) << "failed reads for " << l.bad.size() << " bad sectors";
+            std::printf("  %s, %s: %llu bytes lost (bad %llu), %llu failed reads (bad sectors %zu)\n",
+                        f.image.c_str(), l.what, static_cast<unsigned long long>(lost),
+                        static_cast<unsigned long long>(badBytes), static_cast<unsigned long long>(d.failedReads),
+                        l.bad.size());
+        }
+    }
+}
+
+// NTFS of 1,024-byte sectors and 2 KiB clusters: tail.bin of 3,548 bytes, its
+// second cluster 1,500 bytes of it, one and a half sectors. Where the first
+// 512 bytes of that cluster fail, the sector they lie in is lost and nothing
+// else; where the half sector at its end fails, the file's last 476 bytes.
+// Either way the file comes out at its size, flagged.
+TEST(BadSectors, ABadSectorInALastClusterOfOneAndAHalfSectorsCostsThatSector) {
+    const LayoutFile f = LayoutFileOf("ntfs-1024-c2k.img", 'M', true);
+    ASSERT_EQ(f.sector, 1024u);
+    ASSERT_EQ(f.cluster, 2048u);
+    ASSERT_EQ(f.size, 3548u);
+    const std::string truth = LayoutTruth(f);
+    ASSERT_EQ(truth.size(), f.size);
+    const struct Case {
+        const char* what;
+        uint64_t failing;          // 512 bytes from here fail
+        uint64_t lostFrom, lostTo;  // the file's bytes the volume cannot give
+    } cases[] = {
+        {"the first 512 bytes of the second cluster", 2048, 2048, 3072},
+        {"the half sector at its end", 3072, 3072, 3548},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Damaged d = RecoverUnder(f, {{c.failing, kSector}}, "bad-tail");
+        EXPECT_EQ(d.verdict, ENGINE_ERR_DAMAGED_DATA);
+        ASSERT_EQ(d.bytes.size(), truth.size());
+        std::string expected = truth;
+        expected.replace(c.lostFrom, c.lostTo - c.lostFrom, c.lostTo - c.lostFrom, '\0');
+        EXPECT_TRUE(d.bytes == expected) << "only [" << c.lostFrom << ", " << c.lostTo << ") lost";
+        EXPECT_LE(d.failedReads, 4u);
+    }
 }
