@@ -18,26 +18,27 @@ constexpr uint64_t kSystemRecords = 16;
 constexpr uint32_t kTypeData = 0x80;
 constexpr uint32_t kTypeEnd = 0xFFFFFFFF;
 constexpr uint64_t kReferenceMask = 0x0000FFFFFFFFFFFFull;
-// The quick scan's piece: whole records read at once.
-constexpr uint32_t kChunkBytes = 1u << 20;
+// Whole records read at once: a quarter of the quick scan's piece, which
+// the deep scan does not hold besides its own window.
+constexpr uint32_t kChunkBytes = 256u << 10;
 
 }  // namespace
 
-void CLiveData::AddRecord(const uint8_t* raw, uint32_t size, uint64_t number, uint32_t clusterShift,
+bool CLiveData::AddRecord(const uint8_t* raw, uint32_t size, uint64_t number, uint32_t clusterShift,
                           uint64_t totalClusters) {
-    if (size < 0x30 || Le32(raw) != CMftRecord::kFileMagic) return;
+    if (size < 0x30 || Le32(raw) != CMftRecord::kFileMagic) return false;
+    if (ntfsbytes::HasRecordNumberField(raw) && ntfsbytes::RecordNumber(raw) != uint32_t(number)) return false;
     // 0x16 flags: in use; 0x20 the base record's reference (extension records
     // hold pieces of their base's $DATA, and count as that record).
-    if (!(Le16(raw + 0x16) & CMftRecord::kFlagInUse)) return;
+    if (!(Le16(raw + 0x16) & CMftRecord::kFlagInUse)) return true;
     const uint64_t base = Le64(raw + 0x20) & kReferenceMask;
-    if ((base ? base : number) < kSystemRecords) return;
-    if (ntfsbytes::HasRecordNumberField(raw) && ntfsbytes::RecordNumber(raw) != uint32_t(number)) return;
+    if ((base ? base : number) < kSystemRecords) return true;
     const uint32_t inUse = Le32(raw + 0x18), allocated = Le32(raw + 0x1C);
-    if (inUse > size || allocated > size || inUse > allocated) return;
+    if (inUse > size || allocated > size || inUse > allocated) return true;
     std::vector<uint8_t> bytes(raw, raw + size);
     uint32_t torn = 0;
     if (!ApplyUpdateSequence(bytes.data(), size, inUse, allocated, Le16(raw + 4), Le16(raw + 6), &torn) || torn)
-        return;
+        return true;
     for (uint32_t at = Le16(raw + 0x14); at + 0x40 <= inUse;) {
         const uint8_t* a = bytes.data() + at;
         const uint32_t type = Le32(a), length = Le32(a + 4);
@@ -70,6 +71,7 @@ void CLiveData::AddRecord(const uint8_t* raw, uint32_t size, uint64_t number, ui
         }
         at += length;
     }
+    return true;
 }
 
 void CLiveData::Seal() {
@@ -92,12 +94,36 @@ bool CLiveData::Holds(uint64_t offset) const {
     return after != m_ranges.begin() && offset < (after - 1)->second;
 }
 
+void CLiveData::BuildContiguous(CNtfsVolume& volume) {
+    const CNtfsBootSector& g = volume.BootSector();
+    if (g.mftLcn > (~uint64_t(0) >> 2) >> g.clusterShift) return;
+    const uint64_t end = volume.UnitsOnDevice(g.totalClusters, g.clusterShift) << g.clusterShift;
+    std::vector<uint8_t> chunk(kChunkBytes);
+    uint64_t number = 0;
+    for (uint64_t at = g.mftLcn << g.clusterShift; at < end; at += kChunkBytes) {
+        const uint32_t length = uint32_t(std::min<uint64_t>(kChunkBytes, end - at)) & ~g.recordMask;
+        uint32_t got = 0;
+        if (!length || !volume.ReadVolume(at, chunk.data(), length, &got)) return;
+        bool table = false;
+        for (uint32_t k = 0; k < (got >> g.recordShift); ++k, ++number)
+            table = AddRecord(chunk.data() + (size_t(k) << g.recordShift), g.recordSize, number, g.clusterShift,
+                              g.totalClusters) || table;
+        // The table's first run ends where a whole piece holds none of its records.
+        if (!table || got < length) return;
+    }
+}
+
 void CLiveData::Build(CNtfsVolume& volume) {
     m_ranges.clear();
     const CNtfsBootSector& g = volume.BootSector();
     const uint64_t total = volume.MftRecordCount();
     std::vector<uint8_t> chunk(kChunkBytes);
     CNtfsVolume::TableSpan span{};
+    if (!volume.TableSpanAt(0, &span)) {
+        BuildContiguous(volume);
+        Seal();
+        return;
+    }
     for (uint64_t number = 0; (!total || number < total) && volume.TableSpanAt(number, &span);) {
         if (span.kind == CNtfsVolume::SpanKind::kUnreadable || span.kind == CNtfsVolume::SpanKind::kCut) {
             number += span.kind == CNtfsVolume::SpanKind::kCut ? 1 : span.records;

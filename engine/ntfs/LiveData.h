@@ -23,11 +23,15 @@ class CLiveData {
 public:
     // Reads the table through its map (as the quick scan does: pieces of
     // whole records, a record that ends in another run gathered through the
-    // runs); records that cannot be read lend nothing.
+    // runs); records that cannot be read lend nothing. Where nothing maps the
+    // table, its first run as far as it can be told: the records from the
+    // table's first cluster (the boot sector's) on, each naming its number,
+    // up to a piece that holds none.
     void Build(CNtfsVolume& volume);
     // The same from the record-size bytes of one record of the table, read
-    // where the map places record `number` (for Build, and for tests).
-    void AddRecord(const uint8_t* bytes, uint32_t size, uint64_t number, uint32_t clusterShift,
+    // where the map places record `number`: false when they are no FILE
+    // record naming that number.
+    bool AddRecord(const uint8_t* bytes, uint32_t size, uint64_t number, uint32_t clusterShift,
                    uint64_t totalClusters);
     // Sorts and joins the ranges once every record is added.
     void Seal();
@@ -38,5 +42,7 @@ public:
     size_t Ranges() const { return m_ranges.size(); }
 
 private:
+    void BuildContiguous(CNtfsVolume& volume);
+
     std::vector<std::pair<uint64_t, uint64_t>> m_ranges;  // [first byte, end byte)
 };

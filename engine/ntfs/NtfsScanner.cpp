@@ -152,6 +152,7 @@ CNtfsScanner::~CNtfsScanner() = default;
 void CNtfsScanner::BeginScan(CNtfsVolume& volume) {
     m_places.reset(new CVolumePlaces(volume));
     m_rule.reset(new CRowIdRule(*m_places));
+    m_listedCopies.clear();
     m_table.SetDrive(m_drive);
     m_table.DropTable();
     m_table.RememberVolume(volume.KeptBootSector());
@@ -176,6 +177,7 @@ void CNtfsScanner::InsertClaimed(const NtfsFileInfo& info, uint16_t recordFlags,
     case CRowIdRule::Claimed::kFirst:
         break;
     case CRowIdRule::Claimed::kSameRow:
+        return;
     case CRowIdRule::Claimed::kTaken: {
         const CRowIdRule::Row own = CRowIdRule::Own(position);
         id = own.id;
@@ -238,6 +240,7 @@ void CNtfsScanner::AddListedBase(const NtfsScanRow& row, uint64_t position,
     const CRowIdRule::Row ids = m_rule->Deep({position, hasNumberField, row.info.recordNumber,
                                               row.info.parentReference, row.hasName ? row.info.name : nullptr});
     m_table.RememberSequence(position, row.sequenceNumber);
+    if (ids.copy) m_listedCopies.insert(position);
     m_listed.AddBase(row, position, ids.id);
 }
 
@@ -250,12 +253,23 @@ void CNtfsScanner::AddListedExtension(const NtfsScanRow& row, uint64_t position,
 }
 
 void CNtfsScanner::FlushListed() {
+    // Through the same claims as every other row: a record with an attribute
+    // list takes no id another record's row holds.
     m_listed.Flush([this](const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id) {
         const uint64_t parent = info.parentReference;
-        InsertInfo(info, recordFlags, position, id,
-                   id >= kFirstUnnumberedId ? kUnnumberedParent
-                                            : MftReferenceNumber(uint32_t(parent), uint32_t(parent >> 32)));
+        const uint64_t pid = id >= kFirstUnnumberedId ? kUnnumberedParent
+                                                      : MftReferenceNumber(uint32_t(parent), uint32_t(parent >> 32));
+        if (m_listedCopies.count(position)) {
+            InsertInfo(info, recordFlags, position, id, pid);
+            return;
+        }
+        CRowIdRule::Reading reading = CRowIdRule::Reading::kOnce;
+        if (!m_deep)
+            reading = m_places->PlaceOf(id) == position ? CRowIdRule::Reading::kAtItsNumber
+                                                        : CRowIdRule::Reading::kOffItsNumber;
+        InsertClaimed(info, recordFlags, position, id, pid, reading);
     });
+    m_listedCopies.clear();
 }
 
 void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, const uint8_t* raw, uint64_t position,
@@ -353,6 +367,7 @@ bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, Not
     if (total == 0) return false;
 
     start(uint32_t(total), uint32_t(total >> 32), kQuickScale, user);
+    m_deep = false;
     BeginScan(*volume);
     const uint64_t every = total / kQuickScale ? total / kQuickScale : 1;
     // The table is a stream of records mapped by its runs: record N is its
@@ -481,6 +496,7 @@ bool CNtfsScanner::DeepScan(ScanStartCallback start, ScanStepCallback step, Noti
     if (!volume) return false;
     const uint64_t total = ClustersOnDevice(volume);
     start(uint32_t(total), uint32_t(total >> 32), kDeepScale, user);
+    m_deep = true;
     BeginScan(*volume);
     const uint64_t every = total / kDeepScale ? total / kDeepScale : 1;
     bool walkedAll = CScanTable::WalkUntilOutOfMemory([&] { DeepWalk(volume, total, every, step, user); });

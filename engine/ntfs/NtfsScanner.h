@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -124,6 +125,9 @@ private:
     // How the quick scan read the record it is inserting (CRowIdRule::Claim).
     CRowIdRule::Reading m_reading = CRowIdRule::Reading::kOnce;
     bool m_deep = false;  // the scan under way
+    // The deep scan's records with attribute lists that are copies of a
+    // record (CRowIdRule::Row::copy), by position: their rows claim no id.
+    std::unordered_set<uint64_t> m_listedCopies;
     // On clusters smaller than records: the deep scan's records whose second
     // half no map places (StraddlingRecord.h).
     CSecondHalves m_halves;

@@ -250,7 +250,7 @@ bool CNtfsVolume::TablePlace(uint64_t position) const {
 
 bool CNtfsVolume::InsideLiveData(uint64_t position) {
     uint64_t offset = 0;
-    if (!m_mapped || !RecordOffsetOfPosition(position, m_bootSector.recordShift, &offset)) return false;
+    if (!RecordOffsetOfPosition(position, m_bootSector.recordShift, &offset)) return false;
     if (!m_live) {
         m_live.reset(new CLiveData);
         m_live->Build(*this);

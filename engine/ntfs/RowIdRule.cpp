@@ -7,6 +7,18 @@ uint64_t NumberOf(uint64_t reference) { return reference & 0x0000FFFFFFFFFFFFull
 
 }  // namespace
 
+bool CRowIdRule::Foreign(IRecordPlaces& places, const SeenRecord& record) {
+    // Inside a live file's data, where no map places a record of this volume
+    // (or a map places another number there: a run of it pointed at the
+    // file), the record is another volume's. Its number is that volume's, and
+    // its likeness to a host record proves nothing (an image of this very
+    // volume holds its records as they were).
+    uint64_t mapped = 0;
+    const bool placed = places.MappedNumber(record.position, &mapped);
+    if (placed && (!record.hasNumberField || mapped == record.headerNumber)) return false;
+    return places.InsideLiveData(record.position);
+}
+
 CRowIdRule::Row CRowIdRule::Deep(const SeenRecord& record) {
     Row row{record.headerNumber, NumberOf(record.parentReference), false};
     uint64_t mapped = 0;
@@ -26,6 +38,7 @@ CRowIdRule::Row CRowIdRule::Deep(const SeenRecord& record) {
         row.copy = true;
         return row;
     }
+    if (Foreign(m_places, record)) return Own(record.position);
     uint32_t there = 0;
     if (placed && mapped != record.headerNumber &&
         m_places.HeaderNumberDamaged(record.position, record.headerNumber)) {
@@ -46,6 +59,9 @@ CRowIdRule::Row CRowIdRule::Deep(const SeenRecord& record) {
             }
             if (!m_places.PlaceDecides(record.position, &decided) || decided == record.headerNumber)
                 return Own(record.position);
+            row.id = decided;
+        } else if (m_places.PlaceDecides(record.position, &decided)) {
+            // The named place names another number: a chain of damage.
             row.id = decided;
         }
     }
@@ -88,6 +104,9 @@ bool CRowIdRule::Quick(const SeenRecord& record, uint64_t number, NameOf nameOf,
             if (m_places.HoldsSameFile(record.headerNumber, name, parent)) return false;
             return m_places.PlaceDecides(record.position, &decided) && decided == number;
         }
+        // The named place names another number (a chain of damage): the
+        // map's place decides where it can.
+        if (m_places.PlaceDecides(record.position, &decided) && decided == number) return true;
     }
     *id = record.headerNumber;
     return true;

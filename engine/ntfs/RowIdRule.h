@@ -123,6 +123,11 @@ public:
     // One id, one row: claims `id` (ids from kUnnumberedParent on are every
     // record's own) for the record at `position`.
     Claimed Claim(uint64_t id, uint64_t position, Reading reading);
+    // Whether the record is another volume's: it lies inside a live file's
+    // data where no map places this volume's record of its number. Its data
+    // outside the record are then not read from its own clusters (the
+    // recovery flags them).
+    static bool Foreign(IRecordPlaces& places, const SeenRecord& record);
     // An id of a record's own, in the lost-files folder.
     static Row Own(uint64_t position) { return {kFirstUnnumberedId + position, kUnnumberedParent, false}; }
     void Clear();

@@ -10,6 +10,7 @@
 #include "MftRecord.h"
 #include "NtfsAttribute.h"
 #include "NtfsClusterBitmap.h"
+#include "VolumePlaces.h"
 #include "NtfsVolume.h"
 #include "OutputName.h"
 #include "RecoveryLookups.h"
@@ -104,6 +105,20 @@ bool ClustersTakenAgain(char drive, CNtfsVolume* volume, CMftRecord& record) {
     return !(record.flags & CMftRecord::kFlagInUse) && DataClustersMarkedInUse(drive, volume, record);
 }
 
+// Whether the record is another volume's (CRowIdRule::Foreign: kept in an
+// image stored as a file) and its data are not all in the record itself: its
+// runs name the other volume's clusters, so the bytes read at them here are
+// not its own.
+bool ForeignData(CMftRecord& record, CNtfsVolume* volume) {
+    CVolumePlaces places(*volume);
+    if (!CRowIdRule::Foreign(places, {record.position, record.HasRecordNumberField(), record.recordNumber, 0, nullptr}))
+        return false;
+    CAttributeCollection data = record.attributes.SelectByType(0x80);  // $DATA
+    for (void* a = data.First(); a; a = data.Next())
+        if (static_cast<CNtfsAttribute*>(a)->nonResident) return true;
+    return false;
+}
+
 }  // namespace
 
 bool CNtfsRecoverer::Recover(char drive, uint32_t recordLow, uint32_t recordHigh, const wchar_t* destination,
@@ -196,7 +211,8 @@ bool CNtfsRecoverer::RecoverFileRecord(uint64_t position, const wchar_t* destina
     out.created = info->created;
     out.accessed = info->accessed;
     out.modified = info->modified;
-    out.damaged = RecordDoubtful(*record) || ClustersTakenAgain(m_drive, m_volume, *record);
+    out.damaged = RecordDoubtful(*record) || ClustersTakenAgain(m_drive, m_volume, *record) ||
+                  ForeignData(*record, m_volume);
     return WriteOutput(ChildPath(destination, out.name), out, [&](DataChunkCallback callback, void* context) {
         return record->StreamData(m_volume, callback, context);
     });
@@ -275,7 +291,8 @@ uint32_t CNtfsRecoverer::ReadToBuffer(char drive, uint32_t recordLow, uint32_t r
         return record->StreamData(m_volume, callback, context);
     });
     const int error = GetLastErrorCode();
-    if ((RecordDoubtful(*record) || ClustersTakenAgain(m_drive, m_volume, *record)) &&
+    if ((RecordDoubtful(*record) || ClustersTakenAgain(m_drive, m_volume, *record) ||
+         ForeignData(*record, m_volume)) &&
         error != ENGINE_ERR_VOLUME_CHANGED && error != ENGINE_ERR_DATA_LOST)
         SetLastErrorCode(ENGINE_ERR_DAMAGED_DATA);
     return copied;
