@@ -27,6 +27,7 @@ constexpr uint32_t kChunkBytes = 256u << 10;
 bool CLiveData::AddRecord(const uint8_t* raw, uint32_t size, uint64_t number, uint32_t clusterShift,
                           uint64_t totalClusters) {
     if (size < 0x30 || Le32(raw) != CMftRecord::kFileMagic) return false;
+    if (m_sealed) return true;
     if (ntfsbytes::HasRecordNumberField(raw) && ntfsbytes::RecordNumber(raw) != uint32_t(number)) return false;
     // 0x16 flags: in use; 0x20 the base record's reference (extension records
     // hold pieces of their base's $DATA, and count as that record).
@@ -35,10 +36,11 @@ bool CLiveData::AddRecord(const uint8_t* raw, uint32_t size, uint64_t number, ui
     if ((base ? base : number) < kSystemRecords) return true;
     const uint32_t inUse = Le32(raw + 0x18), allocated = Le32(raw + 0x1C);
     if (inUse > size || allocated > size || inUse > allocated) return true;
-    std::vector<uint8_t> bytes(raw, raw + size);
+    m_record.assign(raw, raw + size);
     uint32_t torn = 0;
-    if (!ApplyUpdateSequence(bytes.data(), size, inUse, allocated, Le16(raw + 4), Le16(raw + 6), &torn) || torn)
+    if (!ApplyUpdateSequence(m_record.data(), size, inUse, allocated, Le16(raw + 4), Le16(raw + 6), &torn) || torn)
         return true;
+    const std::vector<uint8_t>& bytes = m_record;
     for (uint32_t at = Le16(raw + 0x14); at + 0x40 <= inUse;) {
         const uint8_t* a = bytes.data() + at;
         const uint32_t type = Le32(a), length = Le32(a + 4);
@@ -75,6 +77,8 @@ bool CLiveData::AddRecord(const uint8_t* raw, uint32_t size, uint64_t number, ui
 }
 
 void CLiveData::Seal() {
+    m_sealed = true;
+    m_record = {};
     std::sort(m_ranges.begin(), m_ranges.end());
     size_t kept = 0;
     for (const auto& r : m_ranges) {
@@ -113,13 +117,15 @@ void CLiveData::BuildContiguous(CNtfsVolume& volume) {
     }
 }
 
-void CLiveData::Build(CNtfsVolume& volume) {
-    m_ranges.clear();
+void CLiveData::Build(CNtfsVolume& volume, uint64_t walkedTo) {
+    if (m_sealed) return;
     const CNtfsBootSector& g = volume.BootSector();
     const uint64_t total = volume.MftRecordCount();
     std::vector<uint8_t> chunk(kChunkBytes);
     CNtfsVolume::TableSpan span{};
     if (!volume.TableSpanAt(0, &span)) {
+        // No map tells which records the walk met were the table's.
+        m_ranges.clear();
         BuildContiguous(volume);
         Seal();
         return;
@@ -130,13 +136,18 @@ void CLiveData::Build(CNtfsVolume& volume) {
             continue;
         }
         if (span.kind == CNtfsVolume::SpanKind::kSplit) {
-            if (volume.CopyTableRecord(number, chunk.data()))
+            if (span.offset >= walkedTo && volume.CopyTableRecord(number, chunk.data()))
                 AddRecord(chunk.data(), g.recordSize, number, g.clusterShift, g.totalClusters);
             ++number;
             continue;
         }
         uint64_t records = std::min<uint64_t>(span.records, kChunkBytes >> g.recordShift);
         if (total) records = std::min(records, total - number);
+        // Records the walk met already: the ones wholly before where it stands.
+        if (span.offset + (records << g.recordShift) <= walkedTo) {
+            number += records;
+            continue;
+        }
         uint32_t got = 0;
         if (!volume.ReadVolume(span.offset, chunk.data(), uint32_t(records << g.recordShift), &got)) got = 0;
         // A record that cannot be read lends nothing: the scan cannot tell

@@ -27,14 +27,19 @@ public:
     // table, its first run as far as it can be told: the records from the
     // table's first cluster (the boot sector's) on, each naming its number,
     // up to a piece that holds none.
-    void Build(CNtfsVolume& volume);
+    // `walkedTo`: the deep scan walked the volume up to that byte, handing
+    // every table record it met there to AddRecord; only the table's records
+    // from there on are read.
+    void Build(CNtfsVolume& volume, uint64_t walkedTo = 0);
     // The same from the record-size bytes of one record of the table, read
     // where the map places record `number`: false when they are no FILE
     // record naming that number.
     bool AddRecord(const uint8_t* bytes, uint32_t size, uint64_t number, uint32_t clusterShift,
                    uint64_t totalClusters);
-    // Sorts and joins the ranges once every record is added.
+    // Sorts and joins the ranges once every record is added; records added
+    // afterwards are not kept.
     void Seal();
+    bool Sealed() const { return m_sealed; }
 
     // Whether byte `offset` of the volume lies in a live file's data.
     bool Holds(uint64_t offset) const;
@@ -45,4 +50,6 @@ private:
     void BuildContiguous(CNtfsVolume& volume);
 
     std::vector<std::pair<uint64_t, uint64_t>> m_ranges;  // [first byte, end byte)
+    std::vector<uint8_t> m_record;  // AddRecord's fixed-up copy
+    bool m_sealed = false;
 };

@@ -499,7 +499,11 @@ bool CNtfsScanner::DeepScan(ScanStartCallback start, ScanStepCallback step, Noti
     m_deep = true;
     BeginScan(*volume);
     const uint64_t every = total / kDeepScale ? total / kDeepScale : 1;
+    // The walk hands the volume the table's records it meets, so that the
+    // question of a live file's data reads only the records past it.
+    volume->Walking(true);
     bool walkedAll = CScanTable::WalkUntilOutOfMemory([&] { DeepWalk(volume, total, every, step, user); });
+    volume->Walking(false);
     // The records met with attribute lists, also when the walk was stopped.
     walkedAll = CScanTable::WalkUntilOutOfMemory([&] { FlushListed(); }) && walkedAll;
     return Finish(walkedAll, done, user);
@@ -589,6 +593,7 @@ void CNtfsScanner::DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every,
                 m_halves.Numbered(ntfsbytes::RecordNumber(raw.data()), at);
             }
             std::memcpy(record.data(), raw.data(), g.recordSize);
+            volume->WalkedRecord(raw.data(), RecordPositionOfOffset(at, g.recordShift));
             InsertRecordAt(volume, record.data(), raw.data(), RecordPositionOfOffset(at, g.recordShift), 0, true);
         }
     }

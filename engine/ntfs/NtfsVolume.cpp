@@ -178,6 +178,7 @@ void CNtfsVolume::MapMft() {
     m_mirror.clear();
     m_placed.clear();
     m_live.reset();
+    m_walking = false;
     m_mapped = false;
     m_mftRecords = 0;
     m_tableRecordAt = kNoPosition;
@@ -251,11 +252,25 @@ bool CNtfsVolume::TablePlace(uint64_t position) const {
 bool CNtfsVolume::InsideLiveData(uint64_t position) {
     uint64_t offset = 0;
     if (!RecordOffsetOfPosition(position, m_bootSector.recordShift, &offset)) return false;
-    if (!m_live) {
-        m_live.reset(new CLiveData);
-        m_live->Build(*this);
-    }
+    if (!m_live) m_live.reset(new CLiveData);
+    if (!m_live->Sealed()) m_live->Build(*this, m_walking ? offset : 0);
     return m_live->Holds(offset);
+}
+
+void CNtfsVolume::Walking(bool walking) {
+    m_walking = walking;
+    if (walking) m_live.reset();
+}
+
+void CNtfsVolume::WalkedRecord(const uint8_t* raw, uint64_t position) {
+    uint64_t offset = 0, number = 0;
+    if (!m_walking || !m_mapped || (m_live && m_live->Sealed()) ||
+        !RecordOffsetOfPosition(position, m_bootSector.recordShift, &offset))
+        return;
+    const PlacedRun* run = PlacedAt(offset);
+    if (!run || run->mirror || !MappedRecordNumber(position, &number)) return;
+    if (!m_live) m_live.reset(new CLiveData);
+    m_live->AddRecord(raw, m_bootSector.recordSize, number, m_bootSector.clusterShift, m_bootSector.totalClusters);
 }
 
 bool CNtfsVolume::HoldsSameFile(uint32_t number, const wchar_t* name, uint64_t parentReference) {

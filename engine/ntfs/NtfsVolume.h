@@ -88,8 +88,15 @@ public:
     // boot sector's).
     bool TablePlace(uint64_t position) const;
     // Whether a record beginning at `position` lies inside a live file's data
-    // (CLiveData, read from the table on the first question after the map).
+    // (CLiveData, read from the table on the first question after the map:
+    // during a deep scan, only the table's records past where its walk
+    // stands, WalkedRecord having handed it those before).
     bool InsideLiveData(uint64_t position);
+    // The deep scan's walk met the record-size bytes `raw` at `position`,
+    // and stands there.
+    void WalkedRecord(const uint8_t* raw, uint64_t position);
+    // A deep scan's walk begins (true) or ends (false).
+    void Walking(bool walking);
     // Whether the record the table's runs place at `number` has a name (its
     // longest, as GetScanFacts gives it) and a parent like these: a record
     // elsewhere that names that number and is alike is a copy of it (a
@@ -233,6 +240,7 @@ private:
     uint64_t m_tableRecordAt = kNoPosition;
     bool m_tableWritten = false;
     std::unique_ptr<CLiveData> m_live;  // InsideLiveData, built on first use
+    bool m_walking = false;             // WalkedRecord feeds m_live
 };
 
 // The letter's NTFS volume, from the process's volume registry (opened on first

@@ -16,6 +16,9 @@ bool CRowIdRule::Foreign(IRecordPlaces& places, const SeenRecord& record) {
     uint64_t mapped = 0;
     const bool placed = places.MappedNumber(record.position, &mapped);
     if (placed && (!record.hasNumberField || mapped == record.headerNumber)) return false;
+    // Where the table's runs put the number it names (a run too long over
+    // another, mapping one place twice) it is the table's own.
+    if (record.hasNumberField && places.PlaceOf(record.headerNumber) == record.position) return false;
     return places.InsideLiveData(record.position);
 }
 
