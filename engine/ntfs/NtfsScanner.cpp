@@ -13,6 +13,7 @@
 #include "ReadAhead.h"
 #include "RecordHeader.h"
 #include "StraddlingRecord.h"
+#include "VolumePlaces.h"
 
 namespace {
 
@@ -92,6 +93,27 @@ constexpr size_t kMaxSlots = 256;
 
 constexpr uint32_t kTypeAttributeList = 0x20;
 
+// The name CRowIdRule::Quick asks for: the record parsed from its bytes as
+// read, or as given.
+struct QuickName {
+    CNtfsVolume* volume;
+    uint64_t position;
+    const uint8_t* raw;
+    const CMftRecord* record;
+    std::unique_ptr<CMftRecord> parsed;
+    NtfsScanRow row;
+
+    static bool Of(void* context, const wchar_t** name, uint64_t* parentReference) {
+        QuickName& q = *static_cast<QuickName*>(context);
+        if (!q.record && q.raw) q.parsed.reset(q.volume->RecordFromBytes(q.raw, q.position));
+        if (!q.record) q.record = q.parsed.get();
+        if (!q.record || !q.record->GetScanFacts(&q.row)) return false;
+        *name = q.row.hasName ? q.row.info.name : nullptr;
+        *parentReference = q.row.info.parentReference;
+        return true;
+    }
+};
+
 // The bytes of the record at `at` (of `size` bytes) before the first of the
 // `lost` ranges that meets it: `size` when none does, 0 when its first
 // sector is lost.
@@ -125,8 +147,12 @@ uint64_t MftReferenceNumber(uint32_t low, uint32_t high) { return uint64_t(high 
 
 CNtfsScanner::CNtfsScanner(char drive) : m_drive(drive) {}
 
-void CNtfsScanner::BeginScan(const CVolumeDevice& volume) {
-    m_ids.Clear();
+CNtfsScanner::~CNtfsScanner() = default;
+
+void CNtfsScanner::BeginScan(CNtfsVolume& volume) {
+    m_places.reset(new CVolumePlaces(volume));
+    m_rule.reset(new CRowIdRule(*m_places));
+    m_listedCopies.clear();
     m_table.SetDrive(m_drive);
     m_table.DropTable();
     m_table.RememberVolume(volume.KeptBootSector());
@@ -139,20 +165,25 @@ bool CNtfsScanner::EndScan() { return m_table.EndInsert(kRootId, true); }
 
 void CNtfsScanner::InsertInfo(const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id) {
     const uint64_t parent = info.parentReference;
-    InsertUnique(info, recordFlags, position, id,
-                 id >= kFirstUnnumberedId ? kUnnumberedParent
-                                          : MftReferenceNumber(uint32_t(parent), uint32_t(parent >> 32)));
+    InsertClaimed(info, recordFlags, position, id,
+                  id >= kFirstUnnumberedId ? kUnnumberedParent
+                                           : MftReferenceNumber(uint32_t(parent), uint32_t(parent >> 32)),
+                  m_reading);
 }
 
-void CNtfsScanner::InsertUnique(const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id,
-                                uint64_t pid) {
-    // One id is one record: a record that claims a number another record's
-    // row already holds, neither shown to be a copy of it nor to have a
-    // damaged number, is listed under an id of its own in the lost-files
-    // folder.
-    if (id < kUnnumberedParent && !m_ids.Claim(id)) {
-        id = kFirstUnnumberedId + position;
-        pid = kUnnumberedParent;
+void CNtfsScanner::InsertClaimed(const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id,
+                                 uint64_t pid, CRowIdRule::Reading reading) {
+    switch (m_rule->Claim(id, position, reading)) {
+    case CRowIdRule::Claimed::kFirst:
+        break;
+    case CRowIdRule::Claimed::kSameRow:
+        return;
+    case CRowIdRule::Claimed::kTaken: {
+        const CRowIdRule::Row own = CRowIdRule::Own(position);
+        id = own.id;
+        pid = own.pid;
+        break;
+    }
     }
     InsertInfo(info, recordFlags, position, id, pid);
 }
@@ -167,90 +198,14 @@ void CNtfsScanner::InsertInfo(const NtfsFileInfo& info, uint16_t recordFlags, ui
                       position, uint64_t(info.firstSector));
 }
 
-bool CNtfsScanner::DeepRowIds(CNtfsVolume& volume, uint64_t position, bool hasNumberField,
-                              uint32_t headerNumber, uint64_t parentReference, const wchar_t* name, uint64_t* id,
-                              uint64_t* pid) {
-    *pid = MftReferenceNumber(uint32_t(parentReference), uint32_t(parentReference >> 32));
-    if (hasNumberField) {
-        // A number the map contradicts is the record's only where its header
-        // is not the damaged field (HeaderNumberDamaged).
-        uint64_t mapped = 0;
-        const bool placed = volume.MappedRecordNumber(position, &mapped);
-        *id = headerNumber;
-        // The mirror's first records are copies of the records they name in
-        // their order also where no map places them (record 1 or the table
-        // unreadable): they share those rows, never taking ids of their own.
-        if (IsMirrorCopy(volume, position, headerNumber)) return true;
-        if (placed && mapped != headerNumber && volume.HeaderNumberDamaged(position, headerNumber)) {
-            *id = mapped;
-        } else if (headerNumber != 0 && volume.RecordPosition(headerNumber) != position &&
-                   volume.NamedAtItsPlace(headerNumber, position)) {
-            // The place the map gives the number holds a record that names
-            // it: this one is a copy of that record (the mirror's, an old
-            // one), its row under the same id; or its number is damaged,
-            // where the map's place decides (CNtfsVolume::PlaceDecides); else
-            // it is a second record claiming the number, listed under an id
-            // of its own.
-            if (volume.HoldsSameFile(headerNumber, name, parentReference)) return true;
-            uint64_t once = 0;
-            if (!volume.PlaceDecides(position, &once) || once == headerNumber) {
-                *id = kFirstUnnumberedId + position;
-                *pid = kUnnumberedParent;
-                return false;
-            }
-            *id = once;
-        }
-        // Row 0 is the table's own record: the one at the table's first
-        // cluster (or the copy the table was mapped from) and the copies the
-        // maps place as record 0 (the mirror's). Any other record that names
-        // 0 (the table of a volume stored as a file) would merge with it
-        // into one row whose size and data could be the other table's: it
-        // gets an id of its own. The table's places (its first cluster, the
-        // copy it was mapped from, the mirror's first cluster) all share row
-        // 0, none claiming it before another: whichever the walk meets first,
-        // the others are copies of it, never a second claimant.
-        if (*id != 0) return false;
-        if (IsTablePlace(volume, position) || (placed && mapped == 0)) return true;
-    } else if (volume.MappedRecordNumber(position, id)) {
-        // Without a number of its own, a record the mirror places is a copy.
-        return volume.RecordPosition(*id) != position;
-    }
-    // Positions stay below 2^62 + 2^61 (see RecordPositionOfOffset): the ids
-    // stay below 2^63, where the catalogue's signed maxima still order them.
-    *id = kFirstUnnumberedId + position;
-    *pid = kUnnumberedParent;
-    return false;
-}
-
-bool CNtfsScanner::IsMirrorCopy(CNtfsVolume& volume, uint64_t position, uint32_t headerNumber) {
-    const CNtfsBootSector& g = volume.BootSector();
-    uint64_t offset = 0;
-    if (headerNumber >= kMirroredRecords || g.mirrorLcn == 0 ||
-        g.mirrorLcn > (~uint64_t(0) >> 2) >> g.clusterShift ||
-        !RecordOffsetOfPosition(position, g.recordShift, &offset))
-        return false;
-    const uint64_t mirror = g.mirrorLcn << g.clusterShift;
-    return offset >= mirror && offset - mirror == uint64_t(headerNumber) * g.recordSize;
-}
-
-bool CNtfsScanner::IsTablePlace(CNtfsVolume& volume, uint64_t position) {
-    const CNtfsBootSector& g = volume.BootSector();
-    const uint64_t mostLcn = (~uint64_t(0) >> 2) >> g.clusterShift;
-    // The mirror's first record is record 0's copy also where record 1 cannot
-    // be read to map the mirror: the boot sector names its cluster.
-    return position == volume.TableRecordPosition() ||
-           (g.mftLcn <= mostLcn && position == RecordPositionOfOffset(g.mftLcn << g.clusterShift, g.recordShift)) ||
-           (g.mirrorLcn != 0 && g.mirrorLcn <= mostLcn &&
-            position == RecordPositionOfOffset(g.mirrorLcn << g.clusterShift, g.recordShift));
-}
-
-void CNtfsScanner::InsertInfoDeep(CNtfsVolume& volume, const NtfsFileInfo& info, uint16_t recordFlags,
+void CNtfsScanner::InsertInfoDeep(const NtfsFileInfo& info, uint16_t recordFlags,
                                   uint64_t position, bool hasNumberField) {
-    uint64_t id = 0, pid = 0;
-    if (DeepRowIds(volume, position, hasNumberField, info.recordNumber, info.parentReference, info.name, &id, &pid))
-        InsertInfo(info, recordFlags, position, id, pid);
+    const CRowIdRule::Row row =
+        m_rule->Deep({position, hasNumberField, info.recordNumber, info.parentReference, info.name});
+    if (row.copy)
+        InsertInfo(info, recordFlags, position, row.id, row.pid);
     else
-        InsertUnique(info, recordFlags, position, id, pid);
+        InsertClaimed(info, recordFlags, position, row.id, row.pid, CRowIdRule::Reading::kOnce);
 }
 
 void CNtfsScanner::InsertRecord(CMftRecord* record, uint64_t id) {
@@ -267,78 +222,54 @@ void CNtfsScanner::InsertRecordDeep(CNtfsVolume* volume, CMftRecord* record) {
         NtfsScanRow row;
         if (!record->GetScanFacts(&row)) return;
         if (row.baseReference != 0)
-            AddListedExtension(*volume, row, record->position, record->HasRecordNumberField());
+            AddListedExtension(row, record->position, record->HasRecordNumberField());
         else if (row.hasStandardInformation)
-            AddListedBase(*volume, row, record->position, record->HasRecordNumberField());
+            AddListedBase(row, record->position, record->HasRecordNumberField());
         return;
     }
     std::unique_ptr<NtfsFileInfo> info(record->GetFileInfo());
     if (!info) return;
     m_table.RememberSequence(record->position, record->sequenceNumber);
-    InsertInfoDeep(*volume, *info, record->flags, record->position, record->HasRecordNumberField());
+    InsertInfoDeep(*info, record->flags, record->position, record->HasRecordNumberField());
 }
 
-void CNtfsScanner::AddListedBase(CNtfsVolume& volume, const NtfsScanRow& row, uint64_t position,
+void CNtfsScanner::AddListedBase(const NtfsScanRow& row, uint64_t position,
                                  bool hasNumberField) {
     // The id the base's row takes is also the number its extension records
     // name it by: in the 3.0 layout that number comes from the record's place.
-    uint64_t id = 0, pid = 0;
-    DeepRowIds(volume, position, hasNumberField, row.info.recordNumber, row.info.parentReference,
-               row.hasName ? row.info.name : nullptr, &id, &pid);
+    const CRowIdRule::Row ids = m_rule->Deep({position, hasNumberField, row.info.recordNumber,
+                                              row.info.parentReference, row.hasName ? row.info.name : nullptr});
     m_table.RememberSequence(position, row.sequenceNumber);
-    m_listed.AddBase(row, position, id);
+    if (ids.copy) m_listedCopies.insert(position);
+    m_listed.AddBase(row, position, ids.id);
 }
 
-void CNtfsScanner::AddListedExtension(CNtfsVolume& volume, const NtfsScanRow& row, uint64_t position,
+void CNtfsScanner::AddListedExtension(const NtfsScanRow& row, uint64_t position,
                                       bool hasNumberField) {
     // Numbered as the base records are, so that names of equal length are
     // chosen by the record they lie in, as the quick scan chooses them.
-    uint64_t number = 0, pid = 0;
-    DeepRowIds(volume, position, hasNumberField, row.info.recordNumber, row.info.parentReference, nullptr, &number,
-               &pid);
-    m_listed.AddExtension(row, number);
+    m_listed.AddExtension(
+        row, m_rule->Deep({position, hasNumberField, row.info.recordNumber, row.info.parentReference, nullptr}).id);
 }
 
 void CNtfsScanner::FlushListed() {
+    // Through the same claims as every other row: a record with an attribute
+    // list takes no id another record's row holds.
     m_listed.Flush([this](const NtfsFileInfo& info, uint16_t recordFlags, uint64_t position, uint64_t id) {
         const uint64_t parent = info.parentReference;
-        InsertInfo(info, recordFlags, position, id,
-                   id >= kFirstUnnumberedId ? kUnnumberedParent
-                                            : MftReferenceNumber(uint32_t(parent), uint32_t(parent >> 32)));
+        const uint64_t pid = id >= kFirstUnnumberedId ? kUnnumberedParent
+                                                      : MftReferenceNumber(uint32_t(parent), uint32_t(parent >> 32));
+        if (m_listedCopies.count(position)) {
+            InsertInfo(info, recordFlags, position, id, pid);
+            return;
+        }
+        CRowIdRule::Reading reading = CRowIdRule::Reading::kOnce;
+        if (!m_deep)
+            reading = m_places->PlaceOf(id) == position ? CRowIdRule::Reading::kAtItsNumber
+                                                        : CRowIdRule::Reading::kOffItsNumber;
+        InsertClaimed(info, recordFlags, position, id, pid, reading);
     });
-}
-
-bool CNtfsScanner::QuickRowId(CNtfsVolume& volume, uint64_t position, bool hasNumberField,
-                              uint32_t headerNumber, uint64_t number, const uint8_t* raw, const CMftRecord* record,
-                              uint64_t* id) {
-    *id = number;
-    if (!hasNumberField || headerNumber == uint32_t(number)) return true;
-    // The map read another record here (a run of it wrong, or a stale
-    // record): never a row under the map's number. The record is listed under
-    // its own, as the deep scan lists it, unless the map puts that number
-    // here too, where the walk reads it again under it; or unless the number
-    // is the record's damaged field (one number against the records around
-    // it), where the map decides.
-    if (volume.RecordPosition(headerNumber) == position) return false;
-    if (volume.HeaderNumberDamaged(position, headerNumber)) return true;
-    if (volume.NamedAtItsPlace(headerNumber, position)) {
-        // The place the map gives that number holds a record that names it:
-        // that number's row. This one is a copy of it (alike: a stale copy,
-        // a record of a table stored as a file), no row; or its number is
-        // damaged, where the map's place decides (CNtfsVolume::PlaceDecides);
-        // else nothing tells which record it is, no row.
-        std::unique_ptr<CMftRecord> parsed;
-        if (!record && raw) parsed.reset(volume.RecordFromBytes(raw, position));
-        if (!record) record = parsed.get();
-        NtfsScanRow row;
-        if (!record || !record->GetScanFacts(&row)) return false;
-        if (volume.HoldsSameFile(headerNumber, row.hasName ? row.info.name : nullptr, row.info.parentReference))
-            return false;
-        uint64_t once = 0;
-        return volume.PlaceDecides(position, &once) && once == number;
-    }
-    *id = headerNumber;
-    return true;
+    m_listedCopies.clear();
 }
 
 void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, const uint8_t* raw, uint64_t position,
@@ -357,17 +288,22 @@ void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, const uin
         position == RecordPositionOfOffset(g.mftLcn << g.clusterShift, g.recordShift))
         return;
     // 0x2C: the record's number (4 bytes), in the NTFS 3.1 layout.
-    if (!deep && bytes &&
-        !QuickRowId(*volume, position, ntfsbytes::HasRecordNumberField(bytes), ntfsbytes::RecordNumber(bytes), id,
-                    bytes, nullptr, &id))
-        return;
+    const uint64_t number = id;
+    if (!deep && bytes) {
+        QuickName name{volume, position, bytes, nullptr, nullptr, {}};
+        if (!m_rule->Quick({position, ntfsbytes::HasRecordNumberField(bytes), ntfsbytes::RecordNumber(bytes), 0,
+                            nullptr},
+                           number, &QuickName::Of, &name, &id))
+            return;
+    }
+    m_reading = id == number ? CRowIdRule::Reading::kAtItsNumber : CRowIdRule::Reading::kOffItsNumber;
     switch (bytes ? CFileInfoReader::Read(bytes, g.recordSize, position, g, &m_row) : CFileInfoReader::kUnsure) {
     case CFileInfoReader::kRow:
         // The sequence number of the bytes listed at this place, whatever
         // number the row goes by.
         m_table.RememberSequence(position, m_row.sequenceNumber);
         if (deep)
-            InsertInfoDeep(*volume, m_row.info, m_row.recordFlags, position, ntfsbytes::HasRecordNumberField(bytes));
+            InsertInfoDeep(m_row.info, m_row.recordFlags, position, ntfsbytes::HasRecordNumberField(bytes));
         else
             InsertInfo(m_row.info, m_row.recordFlags, position, id);
         return;
@@ -375,13 +311,13 @@ void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, const uin
         return;
     case CFileInfoReader::kExtension:
         if (deep)
-            AddListedExtension(*volume, m_row, position, ntfsbytes::HasRecordNumberField(bytes));
+            AddListedExtension(m_row, position, ntfsbytes::HasRecordNumberField(bytes));
         else
             m_listed.AddExtension(m_row, id);
         return;
     case CFileInfoReader::kListed:
         if (deep) {
-            AddListedBase(*volume, m_row, position, ntfsbytes::HasRecordNumberField(bytes));
+            AddListedBase(m_row, position, ntfsbytes::HasRecordNumberField(bytes));
             return;
         }
         break;
@@ -394,10 +330,13 @@ void CNtfsScanner::InsertRecordAt(CNtfsVolume* volume, uint8_t* bytes, const uin
         return;
     }
     if (!record) return;
-    if (!bytes &&
-        !QuickRowId(*volume, position, record->HasRecordNumberField(), record->recordNumber, id, nullptr, record.get(),
-                    &id))
-        return;
+    if (!bytes) {
+        QuickName name{volume, position, nullptr, record.get(), nullptr, {}};
+        if (!m_rule->Quick({position, record->HasRecordNumberField(), record->recordNumber, 0, nullptr}, number,
+                           &QuickName::Of, &name, &id))
+            return;
+        m_reading = id == number ? CRowIdRule::Reading::kAtItsNumber : CRowIdRule::Reading::kOffItsNumber;
+    }
     // The quick scan follows the attribute list to the names (and size) kept
     // in extension records. A record whose list cannot be read, and which
     // holds no name of its own, is paired with its extension records by their
@@ -428,6 +367,7 @@ bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, Not
     if (total == 0) return false;
 
     start(uint32_t(total), uint32_t(total >> 32), kQuickScale, user);
+    m_deep = false;
     BeginScan(*volume);
     const uint64_t every = total / kQuickScale ? total / kQuickScale : 1;
     // The table is a stream of records mapped by its runs: record N is its
@@ -493,6 +433,7 @@ bool CNtfsScanner::QuickScan(ScanStartCallback start, ScanStepCallback step, Not
                 // where record 0 gave way to the mirror's: its name, size and
                 // place (where its data are recovered from) are the copy's.
                 if (id == 0 && table && table->position != position) {
+                    m_reading = CRowIdRule::Reading::kAtItsNumber;
                     InsertRecord(table, 0);
                     continue;
                 }
@@ -555,9 +496,14 @@ bool CNtfsScanner::DeepScan(ScanStartCallback start, ScanStepCallback step, Noti
     if (!volume) return false;
     const uint64_t total = ClustersOnDevice(volume);
     start(uint32_t(total), uint32_t(total >> 32), kDeepScale, user);
+    m_deep = true;
     BeginScan(*volume);
     const uint64_t every = total / kDeepScale ? total / kDeepScale : 1;
+    // The walk hands the volume the table's records it meets, so that the
+    // question of a live file's data reads only the records past it.
+    volume->Walking(true);
     bool walkedAll = CScanTable::WalkUntilOutOfMemory([&] { DeepWalk(volume, total, every, step, user); });
+    volume->Walking(false);
     // The records met with attribute lists, also when the walk was stopped.
     walkedAll = CScanTable::WalkUntilOutOfMemory([&] { FlushListed(); }) && walkedAll;
     return Finish(walkedAll, done, user);
@@ -651,6 +597,7 @@ void CNtfsScanner::DeepWalk(CNtfsVolume* volume, uint64_t total, uint64_t every,
                 m_halves.Numbered(ntfsbytes::RecordNumber(raw.data()), at);
             }
             std::memcpy(record.data(), raw.data(), g.recordSize);
+            volume->WalkedRecord(raw.data(), RecordPositionOfOffset(at, g.recordShift));
             InsertRecordAt(volume, record.data(), raw.data(), RecordPositionOfOffset(at, g.recordShift), 0, true);
         }
     }

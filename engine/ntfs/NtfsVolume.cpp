@@ -178,6 +178,8 @@ void CNtfsVolume::MapMft() {
     m_copiesIn.clear();
     m_mirror.clear();
     m_placed.clear();
+    m_live.reset();
+    m_walking = false;
     m_mapped = false;
     m_mftRecords = 0;
     m_tableRecordAt = kNoPosition;
@@ -223,12 +225,53 @@ bool CNtfsVolume::HeaderNumberDamaged(uint64_t position, uint32_t named) const {
     return false;
 }
 
-bool CNtfsVolume::NamedAtItsPlace(uint32_t named, uint64_t position) {
+bool CNtfsVolume::NumberAtPlaceOf(uint32_t named, uint64_t position, uint32_t* there) {
     const CNtfsBootSector& g = m_bootSector;
     uint64_t offset = 0;
     if (!m_mapped || !RecordOffsetOfPosition(position, g.recordShift, &offset)) return false;
-    // No record count: a number past the table has no place to hold it.
-    return CTableMapProof(*this, g).NamesElsewhere(m_table, 0, named, offset);
+    const uint64_t place = TablePlaceOf(m_table, named, g);
+    return place != kNoTablePlace && place != offset && CTableMapProof(*this, g).NumberAt(place, there);
+}
+
+bool CNtfsVolume::MirrorSlot(uint64_t position, uint32_t named) const {
+    const CNtfsBootSector& g = m_bootSector;
+    uint64_t offset = 0;
+    if (named >= kMirroredRecords || g.mirrorLcn == 0 || g.mirrorLcn > (~uint64_t(0) >> 2) >> g.clusterShift ||
+        !RecordOffsetOfPosition(position, g.recordShift, &offset))
+        return false;
+    const uint64_t mirror = g.mirrorLcn << g.clusterShift;
+    return offset >= mirror && offset - mirror == uint64_t(named) * g.recordSize;
+}
+
+bool CNtfsVolume::TablePlace(uint64_t position) const {
+    const CNtfsBootSector& g = m_bootSector;
+    return position == m_tableRecordAt ||
+           (g.mftLcn <= (~uint64_t(0) >> 2) >> g.clusterShift &&
+            position == RecordPositionOfOffset(g.mftLcn << g.clusterShift, g.recordShift));
+}
+
+bool CNtfsVolume::InsideLiveData(uint64_t position) {
+    uint64_t offset = 0;
+    if (!RecordOffsetOfPosition(position, m_bootSector.recordShift, &offset)) return false;
+    if (!m_live) m_live.reset(new CLiveData);
+    if (!m_live->Sealed()) m_live->Build(*this, m_walking ? offset : 0);
+    return m_live->Holds(offset);
+}
+
+void CNtfsVolume::Walking(bool walking) {
+    m_walking = walking;
+    if (walking) m_live.reset();
+}
+
+void CNtfsVolume::WalkedRecord(const uint8_t* raw, uint64_t position) {
+    uint64_t offset = 0, number = 0;
+    if (!m_walking || !m_mapped || (m_live && m_live->Sealed()) ||
+        !RecordOffsetOfPosition(position, m_bootSector.recordShift, &offset))
+        return;
+    const PlacedRun* run = PlacedAt(offset);
+    if (!run || run->mirror || !MappedRecordNumber(position, &number)) return;
+    if (!m_live) m_live.reset(new CLiveData);
+    m_live->AddRecord(raw, m_bootSector.recordSize, number, m_bootSector.clusterShift, m_bootSector.totalClusters);
 }
 
 bool CNtfsVolume::HoldsSameFile(uint32_t number, const wchar_t* name, uint64_t parentReference) {

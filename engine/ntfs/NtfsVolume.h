@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
+#include "LiveData.h"
 #include "NtfsBootSector.h"
 #include "TableMap.h"
 #include "VolumeDevice.h"
@@ -77,9 +79,29 @@ public:
     // borne out, maps the place: a stale copy, a table stored as a file) the
     // record's own number stands.
     bool HeaderNumberDamaged(uint64_t position, uint32_t named) const;
-    // Whether the place the table's runs give record `named` (not
-    // `position`) holds a record that names it.
-    bool NamedAtItsPlace(uint32_t named, uint64_t position);
+    // The number in the header of the record at the place the table's runs
+    // give record `named`, when that place is not `position` and its record
+    // names one.
+    bool NumberAtPlaceOf(uint32_t named, uint64_t position, uint32_t* there);
+    // Whether `position` lies in the mirror's slot for record `named`: the
+    // mirror (at the cluster the boot sector names) holds copies of the
+    // table's first kMirroredRecords records, one after another.
+    bool MirrorSlot(uint64_t position, uint32_t named) const;
+    static constexpr uint32_t kMirroredRecords = 4;
+    // Whether `position` is where the table's own record lies: where the
+    // record that maps the table was read, or the table's first cluster (the
+    // boot sector's).
+    bool TablePlace(uint64_t position) const;
+    // Whether a record beginning at `position` lies inside a live file's data
+    // (CLiveData, read from the table on the first question after the map:
+    // during a deep scan, only the table's records past where its walk
+    // stands, WalkedRecord having handed it those before).
+    bool InsideLiveData(uint64_t position);
+    // The deep scan's walk met the record-size bytes `raw` at `position`,
+    // and stands there.
+    void WalkedRecord(const uint8_t* raw, uint64_t position);
+    // A deep scan's walk begins (true) or ends (false).
+    void Walking(bool walking);
     // Whether the record the table's runs place at `number` has a name (its
     // longest, as GetScanFacts gives it) and a parent like these: a record
     // elsewhere that names that number and is alike is a copy of it (a
@@ -222,6 +244,8 @@ private:
     uint64_t m_mftRecords = 0;
     uint64_t m_tableRecordAt = kNoPosition;
     bool m_tableWritten = false;
+    std::unique_ptr<CLiveData> m_live;  // InsideLiveData, built on first use
+    bool m_walking = false;             // WalkedRecord feeds m_live
 };
 
 // The letter's NTFS volume, from the process's volume registry (opened on first

@@ -11,6 +11,7 @@
 #include "MftRecord.h"
 #include "NtfsAttribute.h"
 #include "NtfsClusterBitmap.h"
+#include "VolumePlaces.h"
 #include "NtfsVolume.h"
 #include "OutputName.h"
 #include "RecoveryLookups.h"
@@ -137,6 +138,23 @@ bool ClustersTakenAgain(char drive, CNtfsVolume* volume, CMftRecord& record) {
     return !(record.flags & CMftRecord::kFlagInUse) && DataClustersMarkedInUse(drive, volume, record);
 }
 
+// Whether the scan listed the record as another volume's (an id of its own,
+// CRowIdRule::Foreign: kept in an image stored as a file), and its data are
+// not all in the record itself: its runs name the other volume's clusters,
+// so the bytes read at them here are not its own. A row the scan listed
+// under a number of this volume's table is read as that file's.
+bool ForeignData(char drive, CMftRecord& record, CNtfsVolume* volume) {
+    uint64_t id = 0;
+    if (!QueryRowId(drive, record.position, &id) || id < CRowIdRule::kFirstUnnumberedId) return false;
+    CVolumePlaces places(*volume);
+    if (!CRowIdRule::Foreign(places, {record.position, record.HasRecordNumberField(), record.recordNumber, 0, nullptr}))
+        return false;
+    CAttributeCollection data = record.attributes.SelectByType(0x80);  // $DATA
+    for (void* a = data.First(); a; a = data.Next())
+        if (static_cast<CNtfsAttribute*>(a)->nonResident) return true;
+    return false;
+}
+
 }  // namespace
 
 bool CNtfsRecoverer::Recover(char drive, uint32_t recordLow, uint32_t recordHigh, const wchar_t* destination,
@@ -229,7 +247,8 @@ bool CNtfsRecoverer::RecoverFileRecord(uint64_t position, const wchar_t* destina
     out.created = info->created;
     out.accessed = info->accessed;
     out.modified = info->modified;
-    out.damaged = RecordDoubtful(*record) || ClustersTakenAgain(m_drive, m_volume, *record);
+    out.damaged = RecordDoubtful(*record) || ClustersTakenAgain(m_drive, m_volume, *record) ||
+                  ForeignData(m_drive, *record, m_volume);
     out.leadingHoles = LeadingHoles(*record, m_volume);
     return WriteOutput(ChildPath(destination, out.name), out, [&](DataChunkCallback callback, void* context) {
         return record->StreamData(m_volume, callback, context);
@@ -309,7 +328,8 @@ uint32_t CNtfsRecoverer::ReadToBuffer(char drive, uint32_t recordLow, uint32_t r
         return record->StreamData(m_volume, callback, context);
     });
     const int error = GetLastErrorCode();
-    if ((RecordDoubtful(*record) || ClustersTakenAgain(m_drive, m_volume, *record)) &&
+    if ((RecordDoubtful(*record) || ClustersTakenAgain(m_drive, m_volume, *record) ||
+         ForeignData(m_drive, *record, m_volume)) &&
         error != ENGINE_ERR_VOLUME_CHANGED && error != ENGINE_ERR_DATA_LOST)
         SetLastErrorCode(ENGINE_ERR_DAMAGED_DATA);
     return copied;

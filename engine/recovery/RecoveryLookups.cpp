@@ -323,6 +323,14 @@ bool QueryListedFile(char drive, uint64_t record, std::wstring* name, uint64_t* 
     return true;
 }
 
+bool QueryRowId(char drive, uint64_t record, uint64_t* id) {
+    RowByRecord scratch;
+    const CatalogueRow* row = RowOfRecord(drive, record, &scratch);
+    if (!row) return false;
+    *id = row->id;
+    return true;
+}
+
 bool ForEachChildRow(char drive, uint64_t folderId, const wchar_t* destination, ChildRowCallback callback,
                      void* context) {
     CScanTable table(drive);

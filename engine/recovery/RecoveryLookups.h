@@ -29,6 +29,8 @@ bool QueryRowName(char drive, uint64_t record, std::string* name);
 // True, with its name (as the catalogue keeps it) and size, when the first row
 // with this record is a file; false for a folder or no row.
 bool QueryListedFile(char drive, uint64_t record, std::wstring* name, uint64_t* size);
+// The id the catalogue lists the row of the record under; false when it lists none.
+bool QueryRowId(char drive, uint64_t record, uint64_t* id);
 // Hands every row whose parent is the folder to the callback, in table order
 // (each named as DistinctOutputName names it),
 // while g_bStopRecovery is clear (tested before each row). False when the folder
