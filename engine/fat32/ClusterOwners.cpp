@@ -1,6 +1,7 @@
 #include "ClusterOwners.h"
 
 #include <algorithm>
+#include <queue>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -18,10 +19,29 @@ uint32_t ClustersOf(uint32_t size, uint32_t bytesPerCluster) {
     return static_cast<uint32_t>((static_cast<uint64_t>(size) + bytesPerCluster - 1) / bytesPerCluster);
 }
 
-// The creation stamp first (when the entry was made), then the write stamp.
-bool WrittenBefore(const CClusterOwners::Row& a, const CClusterOwners::Row& b) {
-    return std::tie(a.created, a.modified) < std::tie(b.created, b.modified);
+// The stamps a claim keeps packed: FILETIMEs (100-ns units from 1601) from two
+// days before 1980 on, as a scan gives them: the creation stamp in 10-ms
+// units (its 10-ms byte added to whole seconds), the write stamp in seconds.
+constexpr uint64_t kStampBase = 119598336000000000ull;  // 1979-12-30 00:00 UTC
+constexpr uint64_t kCreatedUnit = 100000;               // 10 ms
+constexpr uint64_t kModifiedUnit = 10000000;            // 1 s
+constexpr uint64_t kMostCreated = (uint64_t(1) << 40) - 1;
+
+// A stamp as a count of `unit` from kStampBase, one more (0: no stamp);
+// false where it is not a whole count or the count would pass `most`.
+bool PackStamp(uint64_t fileTime, uint64_t unit, uint64_t most, uint64_t* packed) {
+    if (fileTime == 0) {
+        *packed = 0;
+        return true;
+    }
+    if (fileTime < kStampBase || (fileTime - kStampBase) % unit != 0) return false;
+    const uint64_t count = (fileTime - kStampBase) / unit;
+    if (count >= most) return false;
+    *packed = count + 1;
+    return true;
 }
+
+uint64_t UnpackStamp(uint64_t packed, uint64_t unit) { return packed == 0 ? 0 : kStampBase + (packed - 1) * unit; }
 
 }  // namespace
 
@@ -91,83 +111,201 @@ std::vector<CClusterOwners::Run> CClusterOwners::LeftByFat(CClusterChain& chain,
     return left;
 }
 
+bool CClusterOwners::Pack(const Row& row, Claim* c) {
+    *c = Claim{};
+    c->first = row.first;
+    c->size = row.size;
+    c->flags = row.folder ? kFolderClaim : 0;
+    uint64_t created = 0, modified = 0;
+    if (!PackStamp(row.created, kCreatedUnit, kMostCreated, &created) ||
+        !PackStamp(row.modified, kModifiedUnit, UINT32_MAX, &modified) || row.attributes > UINT8_MAX)
+        return false;
+    c->modified = static_cast<uint32_t>(modified);
+    c->createdLow = static_cast<uint32_t>(created);
+    c->createdHigh = static_cast<uint8_t>(created >> 32);
+    c->attributes = static_cast<uint8_t>(row.attributes);
+    return true;
+}
+
+CClusterOwners::Claim CClusterOwners::ClaimOf(const Row& row) {
+    Claim c;
+    if (Pack(row, &c)) return c;
+    c.flags |= kWideClaim;
+    c.modified = static_cast<uint32_t>(m_wide.size());
+    m_wide.push_back({row.created, row.modified, row.attributes});
+    return c;
+}
+
+uint64_t CClusterOwners::CreatedOf(const Claim& c) const {
+    if (c.flags & kWideClaim) return m_wide[c.modified].created;
+    return UnpackStamp(uint64_t(c.createdHigh) << 32 | c.createdLow, kCreatedUnit);
+}
+
+uint64_t CClusterOwners::ModifiedOf(const Claim& c) const {
+    return c.flags & kWideClaim ? m_wide[c.modified].modified : UnpackStamp(c.modified, kModifiedUnit);
+}
+
+uint32_t CClusterOwners::AttributesOf(const Claim& c) const {
+    return c.flags & kWideClaim ? m_wide[c.modified].attributes : c.attributes;
+}
+
+// Written before: the creation stamp first (when the entry was made), then
+// the write stamp; the rest only to order files alike in their stamps. Two
+// packed claims compare by their counts, which order as the stamps do.
+inline bool CClusterOwners::Before(const Claim& a, const Claim& b) const {
+    if ((a.flags | b.flags) & kWideClaim) return WideBefore(a, b);
+    if (a.createdHigh != b.createdHigh) return a.createdHigh < b.createdHigh;
+    if (a.createdLow != b.createdLow) return a.createdLow < b.createdLow;
+    if (a.modified != b.modified) return a.modified < b.modified;
+    if (a.first != b.first) return a.first < b.first;
+    if (a.size != b.size) return a.size < b.size;
+    if (a.attributes != b.attributes) return a.attributes < b.attributes;
+    return a.flags < b.flags;
+}
+
+bool CClusterOwners::WideBefore(const Claim& a, const Claim& b) const {
+    const bool af = a.flags & kFolderClaim, bf = b.flags & kFolderClaim;
+    return std::make_tuple(CreatedOf(a), ModifiedOf(a), a.first, a.size, AttributesOf(a), af) <
+           std::make_tuple(CreatedOf(b), ModifiedOf(b), b.first, b.size, AttributesOf(b), bf);
+}
+
+bool CClusterOwners::Before(const Claim& a, const Row& b) const {
+    const bool af = a.flags & kFolderClaim;
+    return std::make_tuple(CreatedOf(a), ModifiedOf(a), a.first, a.size, AttributesOf(a), af) <
+           std::make_tuple(b.created, b.modified, b.first, b.size, b.attributes, b.folder);
+}
+
+bool CClusterOwners::Same(const Claim& a, const Claim& b) const {
+    return a.first == b.first && a.size == b.size && (a.flags & kFolderClaim) == (b.flags & kFolderClaim) &&
+           SameStamps(a, b) && AttributesOf(a) == AttributesOf(b);
+}
+
+bool CClusterOwners::Same(const Claim& a, const Row& b) const {
+    return a.first == b.first && a.size == b.size && ((a.flags & kFolderClaim) != 0) == b.folder &&
+           CreatedOf(a) == b.created && ModifiedOf(a) == b.modified && AttributesOf(a) == b.attributes;
+}
+
+bool CClusterOwners::SameStamps(const Claim& a, const Claim& b) const {
+    if (!((a.flags | b.flags) & kWideClaim))
+        return a.createdLow == b.createdLow && a.createdHigh == b.createdHigh && a.modified == b.modified;
+    return CreatedOf(a) == CreatedOf(b) && ModifiedOf(a) == ModifiedOf(b);
+}
+
+void CClusterOwners::SortOnce(std::vector<Claim>* claims) const {
+    std::sort(claims->begin(), claims->end(), [this](const Claim& a, const Claim& b) { return Before(a, b); });
+    claims->erase(std::unique(claims->begin(), claims->end(),
+                              [this](const Claim& a, const Claim& b) { return Same(a, b); }),
+                  claims->end());
+}
+
 void CClusterOwners::Build(CFat32Volume* volume, std::vector<Row> liveTree, const std::vector<Row>& outside) {
-    std::vector<CLiveClusterMap::LiveEntry> entries;
-    entries.reserve(liveTree.size());
-    for (const Row& r : liveTree) entries.push_back({r.first, r.folder ? 0 : r.size});
-    m_live.Build(volume, std::move(entries));
-    std::sort(liveTree.begin(), liveTree.end());
-    liveTree.erase(std::unique(liveTree.begin(), liveTree.end()), liveTree.end());
-    m_liveRows = std::move(liveTree);
+    BeginBuild(volume, std::move(liveTree), outside.size());
+    for (const Row& r : outside) AddOutside(r);
+    EndBuild(volume);
+}
+
+void CClusterOwners::BeginBuild(CFat32Volume* volume, std::vector<Row> liveTree, size_t outsideRows) {
+    {
+        std::vector<CLiveClusterMap::LiveEntry> entries;
+        entries.reserve(liveTree.size());
+        for (const Row& r : liveTree) entries.push_back({r.first, r.folder ? 0 : r.size});
+        m_live.Build(volume, std::move(entries));
+    }
+    m_wide.clear();
+    m_liveRows.clear();
+    m_liveRows.reserve(liveTree.size());
+    for (const Row& r : liveTree) m_liveRows.push_back(ClaimOf(r));
+    std::vector<Row>().swap(liveTree);
+    SortOnce(&m_liveRows);
     m_files.clear();
     m_owned.clear();
-    if (!volume || volume->BootSector().bytesPerCluster == 0) return;
-    for (const Row& r : outside)
-        if (!IsLiveEntry(r)) m_files.push_back(r);
-    std::sort(m_files.begin(), m_files.end());
-    m_files.erase(std::unique(m_files.begin(), m_files.end()), m_files.end());
+    m_weighable = volume && volume->BootSector().bytesPerCluster != 0;
+    if (m_weighable) m_files.reserve(outsideRows);
+}
 
-    // Files alike in their stamps share a rank: neither was written after the other.
-    std::vector<uint32_t> rank(m_files.size());
-    for (size_t i = 0; i < m_files.size(); ++i)
-        rank[i] = i > 0 && !WrittenBefore(m_files[i - 1], m_files[i]) ? rank[i - 1] : static_cast<uint32_t>(i);
+void CClusterOwners::AddOutside(const Row& row) {
+    if (m_weighable && !IsLiveEntry(row)) m_files.push_back(ClaimOf(row));
+}
+
+void CClusterOwners::EndBuild(CFat32Volume* volume) {
+    if (!m_weighable) return;
+    SortOnce(&m_files);
 
     // Each file's claim: the clusters read for it (a folder's, its first)
     // that the FAT leaves to it: a row does not claim what the FAT shows is
-    // another file's.
-    struct Edge {
-        uint32_t at;
-        bool opens;
+    // another file's. Kept in blocks and let go of block by block as the
+    // stretches are drawn from them.
+    struct Claimed {
+        uint32_t first;
+        uint32_t end;
         uint32_t file;
-        bool operator<(const Edge& o) const { return at < o.at; }
     };
-    std::vector<Edge> edges;
+    std::deque<Claimed> claimed;
     const uint32_t bytesPerCluster = volume->BootSector().bytesPerCluster;
     CClusterChain chain;
     for (size_t i = 0; i < m_files.size(); ++i) {
-        const Row& r = m_files[i];
-        const uint32_t count = r.folder ? 1 : ClustersOf(r.size, bytesPerCluster);
+        const Claim& r = m_files[i];
+        const uint32_t count = r.flags & kFolderClaim ? 1 : ClustersOf(r.size, bytesPerCluster);
         uint32_t chainLength = 0;
         bool ownChain = false, firstFree = false;
         const std::vector<Run> runs = Walk(chain, volume, r.first, count, &chainLength, &ownChain, &firstFree);
         uint64_t left = 0;
-        for (const Run& run : LeftByFat(chain, runs, chainLength, ownChain, &left)) {
-            edges.push_back({run.first, true, static_cast<uint32_t>(i)});
-            edges.push_back({run.first + run.count, false, static_cast<uint32_t>(i)});
-        }
+        for (const Run& run : LeftByFat(chain, runs, chainLength, ownChain, &left))
+            claimed.push_back({run.first, run.first + run.count, static_cast<uint32_t>(i)});
     }
-    std::sort(edges.begin(), edges.end());
-    // The files that claim the clusters from one edge to the next, by rank:
-    // the last one holds the latest stamps.
-    std::multiset<std::pair<uint32_t, uint32_t>> claiming;
-    for (size_t e = 0; e < edges.size();) {
-        const uint32_t at = edges[e].at;
-        for (; e < edges.size() && edges[e].at == at; ++e) {
-            const std::pair<uint32_t, uint32_t> key{rank[edges[e].file], edges[e].file};
-            if (edges[e].opens)
-                claiming.insert(key);
-            else
-                claiming.erase(claiming.find(key));
+    std::sort(claimed.begin(), claimed.end(), [](const Claimed& a, const Claimed& b) { return a.first < b.first; });
+    // Files alike in their stamps (neighbours among m_files, which are sorted
+    // by their stamps first) were not written one after the other.
+    auto sameStamps = [this](uint32_t a, uint32_t b) { return SameStamps(m_files[a], m_files[b]); };
+    // The files that claim the clusters from one edge to the next, by their
+    // place among m_files: the last one holds the latest stamps. The claims
+    // still open, by where they end.
+    std::multiset<uint32_t> claiming;
+    using Open = std::pair<uint32_t, uint32_t>;  // end, file
+    std::priority_queue<Open, std::vector<Open>, std::greater<Open>> open;
+    while (!claimed.empty() || !open.empty()) {
+        const uint32_t at = open.empty() || (!claimed.empty() && claimed.front().first < open.top().first)
+                                ? claimed.front().first
+                                : open.top().first;
+        for (; !open.empty() && open.top().first == at; open.pop()) claiming.erase(claiming.find(open.top().second));
+        for (; !claimed.empty() && claimed.front().first == at; claimed.pop_front()) {
+            claiming.insert(claimed.front().file);
+            open.push({claimed.front().end, claimed.front().file});
         }
-        if (claiming.empty() || e == edges.size()) continue;
-        const auto latest = *claiming.rbegin();
-        // Another file of the same rank: the stamps cannot tell which came last.
-        const uint32_t owner =
-            claiming.lower_bound({latest.first, 0})->second != latest.second ? kNobody : latest.second;
+        if (claiming.empty()) continue;
+        const uint32_t next =
+            !claimed.empty() && claimed.front().first < open.top().first ? claimed.front().first : open.top().first;
+        const uint32_t latest = *claiming.rbegin();
+        // Another file alike in its stamps: the stamps cannot tell which came last.
+        const auto below = claiming.lower_bound(latest);
+        const uint32_t owner = below != claiming.begin() && sameStamps(*std::prev(below), latest) ? kNobody : latest;
         if (!m_owned.empty() && m_owned.back().end == at && m_owned.back().owner == owner)
-            m_owned.back().end = edges[e].at;
+            m_owned.back().end = next;
         else
-            m_owned.push_back({at, edges[e].at, owner});
+            m_owned.push_back({at, next, owner});
     }
+}
+
+std::vector<CClusterOwners::Claim>::const_iterator CClusterOwners::Find(const std::vector<Claim>& claims,
+                                                                       const Row& row) const {
+    Claim packed;
+    if (Pack(row, &packed)) {
+        const auto found = std::lower_bound(claims.begin(), claims.end(), packed,
+                                            [this](const Claim& a, const Claim& b) { return Before(a, b); });
+        return found != claims.end() && Same(*found, row) ? found : claims.end();
+    }
+    const auto found = std::lower_bound(claims.begin(), claims.end(), row,
+                                        [this](const Claim& c, const Row& r) { return Before(c, r); });
+    return found != claims.end() && Same(*found, row) ? found : claims.end();
 }
 
 bool CClusterOwners::IsLiveEntry(const Row& row) const {
-    return std::binary_search(m_liveRows.begin(), m_liveRows.end(), row);
+    return Find(m_liveRows, row) != m_liveRows.end();
 }
 
 uint32_t CClusterOwners::FileOf(const Row& row) const {
-    const auto found = std::lower_bound(m_files.begin(), m_files.end(), row);
-    return found != m_files.end() && *found == row ? static_cast<uint32_t>(found - m_files.begin()) : kNobody;
+    const auto found = Find(m_files, row);
+    return found != m_files.end() ? static_cast<uint32_t>(found - m_files.begin()) : kNobody;
 }
 
 bool CClusterOwners::OwnsByClaims(uint32_t file, const Run& run) const {
@@ -233,6 +371,6 @@ CClusterOwners::Weighed CClusterOwners::Weigh(CFat32Volume* volume, const Row& r
 }
 
 size_t CClusterOwners::Bytes() const {
-    return m_live.Bytes() + (m_liveRows.capacity() + m_files.capacity()) * sizeof(Row) +
-           m_owned.capacity() * sizeof(Stretch);
+    return m_live.Bytes() + (m_liveRows.capacity() + m_files.capacity()) * sizeof(Claim) +
+           m_wide.capacity() * sizeof(WideStamps) + m_owned.size() * sizeof(Stretch);
 }

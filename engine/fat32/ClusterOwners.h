@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "LiveClusterMap.h"
@@ -64,6 +65,13 @@ public:
     // live entry claims nothing of its own. Every walk is bounded as
     // CClusterChain::Next bounds it.
     void Build(CFat32Volume* volume, std::vector<Row> liveTree, const std::vector<Row>& outside);
+    // The same in steps, for rows read one at a time (a catalogue's query),
+    // so that they are held once, as claims: the live tree first, with room
+    // for as many rows outside it as `outsideRows` says (more may be added),
+    // then each row outside, then the weighing of their claims.
+    void BeginBuild(CFat32Volume* volume, std::vector<Row> liveTree, size_t outsideRows);
+    void AddOutside(const Row& row);
+    void EndBuild(CFat32Volume* volume);
 
     // For a row to be read: whether it is read as a live file (listed live,
     // and either of the live tree or with a first cluster the FAT gives to a
@@ -82,6 +90,50 @@ public:
     size_t Bytes() const;
 
 private:
+    // A row as the table keeps it, in 20 bytes: where its data start, its
+    // size, its stamps and its entry's attribute byte. The stamps a scan
+    // gives (whole seconds from 1980 to 2107, the creation stamp's 10-ms byte
+    // added) are kept as counts from kStampBase, one more than the count (0:
+    // no stamp), which order as the FILETIMEs do; any other row's stamps and
+    // attributes are kept whole in m_wide, the claim naming their place.
+    struct Claim {
+        uint32_t first;
+        uint32_t size;
+        uint32_t modified;    // seconds; in a wide claim, its place in m_wide
+        uint32_t createdLow;  // 10-ms units, bits 0-31
+        uint8_t createdHigh;  // 10-ms units, bits 32-39
+        uint8_t attributes;
+        uint8_t flags;  // kFolderClaim, kWideClaim
+        uint8_t unused;
+    };
+    struct WideStamps {
+        uint64_t created;
+        uint64_t modified;
+        uint32_t attributes;
+    };
+    static constexpr uint8_t kFolderClaim = 1;
+    static constexpr uint8_t kWideClaim = 2;
+    // The row as a packed claim; false where its stamps or attributes must be kept whole.
+    static bool Pack(const Row& row, Claim* claim);
+    // The claim of a row (its stamps whole in m_wide where they must be).
+    Claim ClaimOf(const Row& row);
+    // The claim's fields as Row holds them.
+    uint64_t CreatedOf(const Claim& c) const;
+    uint64_t ModifiedOf(const Claim& c) const;
+    uint32_t AttributesOf(const Claim& c) const;
+    // Row's order and Row's sameness, on claims and on a claim and a row.
+    bool Before(const Claim& a, const Claim& b) const;
+    bool WideBefore(const Claim& a, const Claim& b) const;
+    bool Before(const Claim& a, const Row& b) const;
+    bool Same(const Claim& a, const Claim& b) const;
+    bool Same(const Claim& a, const Row& b) const;
+    // Alike in their stamps: neither was written after the other.
+    bool SameStamps(const Claim& a, const Claim& b) const;
+    // The row's claim among the sorted claims; their end where none is its.
+    std::vector<Claim>::const_iterator Find(const std::vector<Claim>& claims, const Row& row) const;
+    // Sorts the claims in Row's order, each file once.
+    void SortOnce(std::vector<Claim>* claims) const;
+
     // A run of clusters a file claims.
     struct Run {
         uint32_t first;
@@ -116,7 +168,11 @@ private:
     bool OwnsByClaims(uint32_t file, const Run& run) const;
 
     CLiveClusterMap m_live;
-    std::vector<Row> m_liveRows;   // sorted, each once
-    std::vector<Row> m_files;      // the files outside the live tree, sorted, each once
-    std::vector<Stretch> m_owned;  // sorted, apart: the clusters some row outside claims
+    bool m_weighable = false;       // the volume gives a cluster size: rows outside are weighed
+    std::vector<Claim> m_liveRows;     // sorted, each once
+    std::vector<Claim> m_files;        // the files outside the live tree, sorted, each once
+    std::vector<WideStamps> m_wide;    // the stamps of the claims kept wide
+    // Sorted, apart: the clusters some row outside claims. Grown and read in
+    // blocks, so that building it never holds it twice.
+    std::deque<Stretch> m_owned;
 };
