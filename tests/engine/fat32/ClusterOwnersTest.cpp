@@ -41,6 +41,11 @@ Row Folder(uint32_t first, uint64_t created) {
     return r;
 }
 
+// A stamp as a scan gives it: local seconds from 1980 (here UTC), the creation
+// stamp's 10-ms byte added (FILETIME: 100-ns units from 1601).
+constexpr uint64_t kFileTime1980 = 119600064000000000ull;
+uint64_t ScanStamp(uint64_t seconds, uint64_t tenMs = 0) { return kFileTime1980 + seconds * 10000000 + tenMs * 100000; }
+
 // A chain of `count` clusters from `first`, one after another, ended.
 std::map<uint32_t, uint32_t> ChainOf(uint32_t first, uint32_t count) {
     std::map<uint32_t, uint32_t> out;
@@ -61,6 +66,10 @@ TEST(ClusterOwners, ARowIsSoundOnlyWhereEveryClusterReadIsItsOwn) {
     const uint32_t dCount = (deleted.size + geo.ClusterSize() - 1) / geo.ClusterSize();
     ASSERT_GE(dCount, 2u);
     const Row chainLive = File(f, chainFile.size), beforeLive = File(before.firstCluster, before.size);
+    constexpr uint64_t kYear2025 = 1420156800;  // seconds from 1980-01-01 to 2025-01-01
+    const uint64_t t = ScanStamp(kYear2025, 37), w = ScanStamp(kYear2025 + 60), ms10 = 100000, second = 10000000;
+    // Two seconds on, and the second before with a 10-ms byte of 2.55 s: later still.
+    const uint64_t t2 = ScanStamp(kYear2025 + 2), late = ScanStamp(kYear2025, 255);
     struct Case {
         const char* what;
         Entry file;
@@ -70,6 +79,7 @@ TEST(ClusterOwners, ARowIsSoundOnlyWhereEveryClusterReadIsItsOwn) {
         std::vector<Row> outside;              // rows outside it besides the row itself
         std::map<uint32_t, uint32_t> entries;  // cluster -> value, in both FATs
         bool sound;
+        uint64_t modified = 0;  // the row's write stamp, where not its creation stamp
     };
     const std::vector<Case> cases = {
         {"deleted, its clusters free", deleted, false, 1, {}, {}, {}, true},
@@ -121,6 +131,37 @@ TEST(ClusterOwners, ARowIsSoundOnlyWhereEveryClusterReadIsItsOwn) {
         {"outside the live tree, its first cluster free", deleted, true, 1, {chainLive, beforeLive}, {}, {}, true},
         {"outside the live tree, its first cluster free, a later one a live file's", deleted, true, 1,
          {chainLive, File(d + 2, 100)}, {}, {{d + 2, kEnd}}, false},
+        // Stamps as scans give them (2025: the creation stamp to the 10 ms,
+        // the write stamp to the second), weighed as exactly as stamps no
+        // scan gives (100-ns steps, 1601).
+        {"deleted, a deleted row 10 ms newer on its clusters", deleted, false, t, {},
+         {File(d + 1, 600, t + ms10, w)}, {}, false, w},
+        {"deleted, a deleted row 10 ms older on its clusters", deleted, false, t + ms10, {}, {File(d + 1, 600, t, w)},
+         {}, true, w},
+        {"deleted, a deleted row of an earlier second, newer by its 10-ms byte", deleted, false, t2, {},
+         {File(d + 1, 600, late, w)}, {}, false, w},
+        {"deleted, newer by a second than a row of a large 10-ms byte", deleted, false, t2 + second, {},
+         {File(d + 1, 600, late, w)}, {}, true, w},
+        {"deleted, a deleted row of its creation stamp written a second later", deleted, false, t, {},
+         {File(d + 1, 600, t, w + second)}, {}, false, w},
+        {"deleted, a deleted row of its creation stamp written a second earlier", deleted, false, t, {},
+         {File(d + 1, 600, t, w)}, {}, true, w + second},
+        {"deleted, a deleted row 100 ns newer on its clusters", deleted, false, t, {}, {File(d + 1, 600, t + 1, w)},
+         {}, false, w},
+        {"deleted, a deleted row 100 ns older on its clusters", deleted, false, t + 1, {}, {File(d + 1, 600, t, w)},
+         {}, true, w},
+        {"deleted, a deleted row stamped in 1601 on its clusters", deleted, false, t, {}, {File(d + 1, 600, 2, 2)},
+         {}, true, w},
+        {"deleted, newer than two rows of one stamp on its clusters", deleted, false, t + ms10, {},
+         {File(d + 1, 600, t, w), File(d, 600, t, w)}, {}, true, w},
+        {"deleted, one of two rows of one stamp over an older one", deleted, false, t, {},
+         {File(d, 600, t, w), File(d + 1, 600, t - ms10, w)}, {}, false, w},
+        {"deleted, the whole entry of a live file, scan stamps", chainFile, false, t, {File(f, chainFile.size, t, w)},
+         {}, {}, true, w},
+        {"deleted, a live file's entry but a creation stamp 10 ms apart", chainFile, false, t + ms10,
+         {File(f, chainFile.size, t, w)}, {}, {}, false, w},
+        {"deleted, a live file's entry but a creation stamp 100 ns apart", chainFile, false, t + 1,
+         {File(f, chainFile.size, t, w)}, {}, {}, false, w},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -130,7 +171,7 @@ TEST(ClusterOwners, ARowIsSoundOnlyWhereEveryClusterReadIsItsOwn) {
             for (uint64_t fat : {geo.FatOffset(0), geo.FatOffset(1)})
                 volume.Patch32(fat + uint64_t(p.first) * 4, p.second);
         volume.TrimCache(0);
-        const Row row = File(c.file.firstCluster, c.file.size, c.created, c.created);
+        const Row row = File(c.file.firstCluster, c.file.size, c.created, c.modified ? c.modified : c.created);
         std::vector<Row> outside = c.outside;
         if (!c.live || std::find(c.tree.begin(), c.tree.end(), row) == c.tree.end()) outside.push_back(row);
         CClusterOwners owners;
