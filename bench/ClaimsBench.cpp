@@ -7,8 +7,9 @@
 // heap_kept_bytes: every allocation, SQLite's query included), and each per
 // deleted row (bytes_per_deleted_row_peak, bytes_per_deleted_row_kept), the
 // table's own count of what it keeps (table_bytes) and the best build's
-// seconds. The heap is counted by engine_bench's own malloc (HeapCount.h);
-// under the sanitizers only the seconds are printed. The process's peak
+// seconds. The heap is counted by engine_bench's own malloc (HeapCount.h;
+// the command starts itself anew with YOL_BENCH_HEAP=1 to count it); under
+// the sanitizers only the seconds are printed. The process's peak
 // resident set (VmHWM) is printed beside it for a second opinion.
 #include <chrono>
 #include <cinttypes>
@@ -16,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include <unistd.h>
 
 #include "BenchCommands.h"
 #include "BenchSupport.h"
@@ -100,6 +103,11 @@ int Claims(char letter, bool deep, int rounds) {
 }  // namespace
 
 int BenchClaims(int argc, char** argv) {
+    // The heap is counted from a process's first allocation on: start anew counting.
+    if (bench::HeapCountable() && !bench::HeapCounted()) {
+        setenv("YOL_BENCH_HEAP", "1", 1);
+        execv("/proc/self/exe", argv);
+    }
     bool deep = false;
     const int rounds = argc == 5 ? std::atoi(argv[4]) : 3;
     if ((argc == 4 || argc == 5) && rounds > 0 && DriveLetterArgument(argv[2]) && ScanDepthArgument(argv[3], &deep))

@@ -45,11 +45,6 @@ uint64_t UnpackStamp(uint64_t packed, uint64_t unit) { return packed == 0 ? 0 : 
 
 }  // namespace
 
-bool CClusterOwners::Row::operator<(const Row& o) const {
-    return std::tie(created, modified, first, size, attributes, folder) <
-           std::tie(o.created, o.modified, o.first, o.size, o.attributes, o.folder);
-}
-
 std::vector<CClusterOwners::Run> CClusterOwners::Walk(CClusterChain& chain, CFat32Volume* volume, uint32_t first,
                                                       uint32_t count, uint32_t* chainLength, bool* ownChain,
                                                       bool* firstFree) {
@@ -112,6 +107,7 @@ std::vector<CClusterOwners::Run> CClusterOwners::LeftByFat(CClusterChain& chain,
 }
 
 bool CClusterOwners::Pack(const Row& row, Claim* c) {
+    static_assert(sizeof(Claim) == 20, "a claim is kept in 20 bytes");
     *c = Claim{};
     c->first = row.first;
     c->size = row.size;

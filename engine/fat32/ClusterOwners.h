@@ -50,7 +50,6 @@ public:
             return first == o.first && size == o.size && created == o.created && modified == o.modified &&
                    attributes == o.attributes && folder == o.folder;
         }
-        bool operator<(const Row& o) const;
     };
 
     // What Weigh answers for a row.
@@ -93,9 +92,10 @@ private:
     // A row as the table keeps it, in 20 bytes: where its data start, its
     // size, its stamps and its entry's attribute byte. The stamps a scan
     // gives (whole seconds from 1980 to 2107, the creation stamp's 10-ms byte
-    // added) are kept as counts from kStampBase, one more than the count (0:
-    // no stamp), which order as the FILETIMEs do; any other row's stamps and
-    // attributes are kept whole in m_wide, the claim naming their place.
+    // added) are kept as counts from two days before 1980, one more than the
+    // count (0: no stamp), which order as the FILETIMEs do; any other row's
+    // stamps and attributes are kept whole in m_wide, the claim naming their
+    // place. A million deleted rows cost 20 MB so, where Row would cost 32.
     struct Claim {
         uint32_t first;
         uint32_t size;
@@ -121,7 +121,9 @@ private:
     uint64_t CreatedOf(const Claim& c) const;
     uint64_t ModifiedOf(const Claim& c) const;
     uint32_t AttributesOf(const Claim& c) const;
-    // Row's order and Row's sameness, on claims and on a claim and a row.
+    // Written before (the creation stamp, then the write stamp; the rest
+    // only to order rows alike in them), and Row's sameness (Row::operator==),
+    // on claims and on a claim and a row.
     bool Before(const Claim& a, const Claim& b) const;
     bool WideBefore(const Claim& a, const Claim& b) const;
     bool Before(const Claim& a, const Row& b) const;
