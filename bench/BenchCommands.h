@@ -8,4 +8,3 @@ int BenchSearch(int argc, char** argv);
 int BenchRecover(int argc, char** argv);
 int BenchScale(int argc, char** argv);
 int BenchRequest(int argc, char** argv);
-int BenchClaims(int argc, char** argv);

@@ -18,10 +18,9 @@ int main(int argc, char** argv) {
         {"recover", BenchRecover},
         {"scale", BenchScale},
         {"request", BenchRequest},
-        {"claims", BenchClaims},
     };
     for (const Command& c : commands)
         if (argc > 1 && std::strcmp(argv[1], c.name) == 0) return c.run(argc, argv);
-    std::fprintf(stderr, "usage: engine_bench scan <L> quick|deep | dump <L> quick|deep OUT.tsv | list [ENTRIES] | list <L> PATH | search [ROWS] [PATTERN] | search <L> PATTERN | recover <L> quick|deep OUT [--deleted-only] | scale [ROWS] [BIGGEST] | request <L> ntfs|fat32 [COUNT] | claims <L> quick|deep [ROUNDS]\n");
+    std::fprintf(stderr, "usage: engine_bench scan <L> quick|deep | dump <L> quick|deep OUT.tsv | list [ENTRIES] | list <L> PATH | search [ROWS] [PATTERN] | search <L> PATTERN | recover <L> quick|deep OUT [--deleted-only] | scale [ROWS] [BIGGEST] | request <L> ntfs|fat32 [COUNT]\n");
     return 2;
 }

@@ -1,4 +1,4 @@
-// engine_bench claims <L> quick|deep [ROUNDS]: scans the FAT32 drive, then
+// claims_bench <L> quick|deep [ROUNDS]: scans the FAT32 drive, then
 // builds the claims table the recovery weighs each file's clusters by
 // (ClusterOwnersOf: who owns each cluster the rows read) ROUNDS times (default
 // 3), afresh each time. Prints the rows (deleted: deleted or orphaned file
@@ -7,9 +7,9 @@
 // heap_kept_bytes: every allocation, SQLite's query included), and each per
 // deleted row (bytes_per_deleted_row_peak, bytes_per_deleted_row_kept), the
 // table's own count of what it keeps (table_bytes) and the best build's
-// seconds. The heap is counted by engine_bench's own malloc (HeapCount.h;
-// the command starts itself anew with YOL_BENCH_HEAP=1 to count it); under
-// the sanitizers only the seconds are printed. The process's peak
+// seconds. The heap is counted by this program's own malloc (HeapCount.h, a
+// program of its own so that engine_bench is timed without it); under the
+// sanitizers only the seconds are printed. The process's peak
 // resident set (VmHWM) is printed beside it for a second opinion.
 #include <chrono>
 #include <cinttypes>
@@ -18,9 +18,6 @@
 #include <cstring>
 #include <memory>
 
-#include <unistd.h>
-
-#include "BenchCommands.h"
 #include "BenchSupport.h"
 #include "ClusterOwnersOf.h"
 #include "DriveScan.h"
@@ -54,7 +51,7 @@ int Claims(char letter, bool deep, int rounds) {
     ScannedDrive drive;
     if (!ScanDrive(letter, deep, &drive)) return 1;
     if (drive.ntfs) {
-        std::fprintf(stderr, "engine_bench claims: %c: holds NTFS, not FAT32\n", letter);
+        std::fprintf(stderr, "claims_bench: %c: holds NTFS, not FAT32\n", letter);
         return 1;
     }
     std::printf("scan_seconds: %.3f\n", drive.seconds);
@@ -76,7 +73,7 @@ int Claims(char letter, bool deep, int rounds) {
         const CClusterOwners* owners = ClusterOwnersOf(letter, volume, &uncached);
         const double seconds = bench::Since(start);
         if (!owners) {
-            std::fprintf(stderr, "engine_bench claims: the claims table could not be built\n");
+            std::fprintf(stderr, "claims_bench: the claims table could not be built\n");
             return 1;
         }
         peak = bench::HeapPeak() - before;
@@ -102,16 +99,11 @@ int Claims(char letter, bool deep, int rounds) {
 
 }  // namespace
 
-int BenchClaims(int argc, char** argv) {
-    // The heap is counted from a process's first allocation on: start anew counting.
-    if (bench::HeapCountable() && !bench::HeapCounted()) {
-        setenv("YOL_BENCH_HEAP", "1", 1);
-        execv("/proc/self/exe", argv);
-    }
+int main(int argc, char** argv) {
     bool deep = false;
-    const int rounds = argc == 5 ? std::atoi(argv[4]) : 3;
-    if ((argc == 4 || argc == 5) && rounds > 0 && DriveLetterArgument(argv[2]) && ScanDepthArgument(argv[3], &deep))
-        return Claims(DriveLetterArgument(argv[2]), deep, rounds);
-    std::fprintf(stderr, "usage: engine_bench claims <L> quick|deep [ROUNDS]\n");
+    const int rounds = argc == 4 ? std::atoi(argv[3]) : 3;
+    if ((argc == 3 || argc == 4) && rounds > 0 && DriveLetterArgument(argv[1]) && ScanDepthArgument(argv[2], &deep))
+        return Claims(DriveLetterArgument(argv[1]), deep, rounds);
+    std::fprintf(stderr, "usage: claims_bench <L> quick|deep [ROUNDS]\n");
     return 2;
 }

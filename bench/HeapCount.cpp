@@ -6,7 +6,6 @@
 
 namespace bench {
 bool HeapCounted() { return false; }
-bool HeapCountable() { return false; }
 size_t HeapInUse() { return 0; }
 size_t HeapPeak() { return 0; }
 void HeapMarkPeak() {}
@@ -17,7 +16,6 @@ void HeapMarkPeak() {}
 #include <malloc.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 // glibc's own allocator under its internal names: the functions below stand in
@@ -33,23 +31,11 @@ void __libc_free(void*);
 
 namespace {
 
-// Whether the process counts (YOL_BENCH_HEAP=1), decided at its first
-// allocation, before any block is handed out: uncounted, each call costs one
-// test (the other commands are timed through it).
-int g_counting = -1;
 std::atomic<size_t> g_inUse{0};
 std::atomic<size_t> g_peak{0};
 
-bool Counting() {
-    if (g_counting < 0) {
-        const char* on = getenv("YOL_BENCH_HEAP");  // reads the environment in place: allocates nothing
-        g_counting = on && on[0] == '1' ? 1 : 0;
-    }
-    return g_counting == 1;
-}
-
 void Took(void* p) {
-    if (!p || !Counting()) return;
+    if (!p) return;
     const size_t size = malloc_usable_size(p);
     const size_t now = g_inUse.fetch_add(size, std::memory_order_relaxed) + size;
     size_t peak = g_peak.load(std::memory_order_relaxed);
@@ -58,7 +44,7 @@ void Took(void* p) {
 }
 
 void Gave(void* p) {
-    if (p && Counting()) g_inUse.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
+    if (p) g_inUse.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -112,8 +98,7 @@ int posix_memalign(void** out, size_t alignment, size_t n) {
 }  // extern "C"
 
 namespace bench {
-bool HeapCounted() { return Counting(); }
-bool HeapCountable() { return true; }
+bool HeapCounted() { return true; }
 size_t HeapInUse() { return g_inUse.load(std::memory_order_relaxed); }
 size_t HeapPeak() { return g_peak.load(std::memory_order_relaxed); }
 void HeapMarkPeak() { g_peak.store(g_inUse.load(std::memory_order_relaxed), std::memory_order_relaxed); }
