@@ -68,9 +68,13 @@ bool PackStamp(uint64_t fileTime, uint64_t unit, uint64_t most, uint64_t* packed
 uint64_t UnpackStamp(uint64_t packed, uint64_t unit) { return packed == 0 ? 0 : kStampBase + (packed - 1) * unit; }
 
 // A claim's file among m_files as the sweep below keeps it, its top bit set
-// where the claim was reached by running on (a table of 28-byte claims never
-// holds 2^31 of them).
+// where the claim was reached by running on, the next where its first cluster
+// is named by the entry and the rest reached by running on (one claim where
+// two would cost 12 bytes more a row). A table of 28-byte claims never holds
+// 2^30 of them.
 constexpr uint32_t kRunOnTag = 0x80000000u;
+constexpr uint32_t kFirstNamedTag = 0x40000000u;
+constexpr uint32_t kFileOfTagged = ~(kRunOnTag | kFirstNamedTag);
 
 }  // namespace
 
@@ -343,7 +347,7 @@ void CClusterOwners::EndBuild(CFat32Volume* volume) {
     struct Claimed {
         uint32_t first;
         uint32_t end;
-        uint32_t file;  // kRunOnTag set where reached by running on
+        uint32_t file;  // kRunOnTag, kFirstNamedTag
     };
     std::deque<Claimed> claimed;
     const uint32_t bytesPerCluster = volume->BootSector().bytesPerCluster;
@@ -357,14 +361,18 @@ void CClusterOwners::EndBuild(CFat32Volume* volume) {
         uint64_t leftCount = 0;
         const std::vector<Run> left = LeftByFat(chain, runs, chainLength, ownChain, &leftCount);
         uint32_t named = NamedByEntry(runs, left, chainLength, ownChain);
-        const auto claim = [&claimed, i](uint32_t from, uint32_t n, bool runOn) {
+        const auto claim = [&claimed, i](uint32_t from, uint32_t n, uint32_t tag) {
             if (n == 0) return;
-            claimed.push_back({from, from + n, static_cast<uint32_t>(i) | (runOn ? kRunOnTag : 0)});
+            claimed.push_back({from, from + n, static_cast<uint32_t>(i) | tag});
         };
         for (const Run& run : left) {
             const uint32_t firm = std::min(named, run.count);
-            claim(run.first, firm, false);
-            claim(run.first + firm, run.count - firm, true);
+            if (firm == 1 && run.count > 1) {
+                claim(run.first, run.count, kFirstNamedTag);
+            } else {
+                claim(run.first, firm, 0);
+                claim(run.first + firm, run.count - firm, kRunOnTag);
+            }
             named -= firm;
         }
     }
@@ -376,7 +384,7 @@ void CClusterOwners::EndBuild(CFat32Volume* volume) {
     std::multiset<uint32_t> claiming;
     size_t runOnClaims = 0, unorderedClaims = 0;
     const auto tally = [this, &claiming, &runOnClaims, &unorderedClaims](uint32_t tagged, bool opens) {
-        const uint32_t file = tagged & ~kRunOnTag;
+        const uint32_t file = tagged & kFileOfTagged;
         const size_t runOn = (tagged & kRunOnTag) != 0, unordered = (m_files[file].flags & kUnorderedClaim) != 0;
         if (opens) {
             claiming.insert(file);
@@ -388,20 +396,42 @@ void CClusterOwners::EndBuild(CFat32Volume* volume) {
             unorderedClaims -= unordered;
         }
     };
-    using Open = std::pair<uint32_t, uint32_t>;  // end, tagged file
+    // An open claim: where it ends, its tagged file, and where a claim whose
+    // first cluster alone is named runs on to past it (0: nowhere).
+    struct Open {
+        uint32_t end;
+        uint32_t tagged;
+        uint32_t runsOnTo;
+        bool operator>(const Open& o) const { return end > o.end; }
+    };
     std::priority_queue<Open, std::vector<Open>, std::greater<Open>> open;
     while (!claimed.empty() || !open.empty()) {
-        const uint32_t at = open.empty() || (!claimed.empty() && claimed.front().first < open.top().first)
+        const uint32_t at = open.empty() || (!claimed.empty() && claimed.front().first < open.top().end)
                                 ? claimed.front().first
-                                : open.top().first;
-        for (; !open.empty() && open.top().first == at; open.pop()) tally(open.top().second, false);
+                                : open.top().end;
+        while (!open.empty() && open.top().end == at) {
+            const Open closing = open.top();
+            open.pop();
+            tally(closing.tagged, false);
+            if (closing.runsOnTo != 0) {
+                const uint32_t runOn = (closing.tagged & kFileOfTagged) | kRunOnTag;
+                tally(runOn, true);
+                open.push({closing.runsOnTo, runOn, 0});
+            }
+        }
         for (; !claimed.empty() && claimed.front().first == at; claimed.pop_front()) {
-            tally(claimed.front().file, true);
-            open.push({claimed.front().end, claimed.front().file});
+            const Claimed& c = claimed.front();
+            if (c.file & kFirstNamedTag) {
+                tally(c.file & kFileOfTagged, true);
+                open.push({c.first + 1, c.file & kFileOfTagged, c.end});
+            } else {
+                tally(c.file, true);
+                open.push({c.end, c.file, 0});
+            }
         }
         if (claiming.empty()) continue;
         const uint32_t next =
-            !claimed.empty() && claimed.front().first < open.top().first ? claimed.front().first : open.top().first;
+            !claimed.empty() && claimed.front().first < open.top().end ? claimed.front().first : open.top().end;
         const uint32_t owner = OwnerOf(claiming, runOnClaims, unorderedClaims);
         if (!m_owned.empty() && m_owned.back().end == at && m_owned.back().owner == owner)
             m_owned.back().end = next;
