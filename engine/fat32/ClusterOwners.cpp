@@ -1,6 +1,7 @@
 #include "ClusterOwners.h"
 
 #include <algorithm>
+#include <queue>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -17,12 +18,6 @@ constexpr uint32_t kEndMarks = 0x0FFFFFF8;  // 0x0FFFFFF8 to 0x0FFFFFFF end a ch
 // How many clusters `size` bytes take.
 uint32_t ClustersOf(uint32_t size, uint32_t bytesPerCluster) {
     return static_cast<uint32_t>((static_cast<uint64_t>(size) + bytesPerCluster - 1) / bytesPerCluster);
-}
-
-// The order of rows by their entries alone (name and folder aside).
-bool EntryBefore(const CClusterOwners::Row& a, const CClusterOwners::Row& b) {
-    return std::tie(a.created, a.modified, a.first, a.size, a.attributes, a.folder) <
-           std::tie(b.created, b.modified, b.first, b.size, b.attributes, b.folder);
 }
 
 constexpr uint64_t kTicksPerHour = 36000000000ull;  // FILETIME counts 100 ns
@@ -48,13 +43,40 @@ void CivilOf(uint64_t fileTime, int* year, unsigned* month, unsigned* day) {
     *year = static_cast<int>(yearOfEra + era * 400 + (*month <= 2 ? 1 : 0));
 }
 
-}  // namespace
+// The stamps a claim keeps packed: FILETIMEs (100-ns units from 1601) from two
+// days before 1980 on, as a scan gives them: the creation stamp in 10-ms
+// units (its 10-ms byte added to whole seconds), the write stamp in seconds.
+constexpr uint64_t kStampBase = 119598336000000000ull;  // 1979-12-30 00:00 UTC
+constexpr uint64_t kCreatedUnit = 100000;               // 10 ms
+constexpr uint64_t kModifiedUnit = 10000000;            // 1 s
+constexpr uint64_t kMostCreated = (uint64_t(1) << 40) - 1;
 
-bool CClusterOwners::Row::operator<(const Row& o) const {
-    if (EntryBefore(*this, o)) return true;
-    if (EntryBefore(o, *this)) return false;
-    return std::tie(parent, name) < std::tie(o.parent, o.name);
+// A stamp as a count of `unit` from kStampBase, one more (0: no stamp);
+// false where it is not a whole count or the count would pass `most`.
+bool PackStamp(uint64_t fileTime, uint64_t unit, uint64_t most, uint64_t* packed) {
+    if (fileTime == 0) {
+        *packed = 0;
+        return true;
+    }
+    if (fileTime < kStampBase || (fileTime - kStampBase) % unit != 0) return false;
+    const uint64_t count = (fileTime - kStampBase) / unit;
+    if (count >= most) return false;
+    *packed = count + 1;
+    return true;
 }
+
+uint64_t UnpackStamp(uint64_t packed, uint64_t unit) { return packed == 0 ? 0 : kStampBase + (packed - 1) * unit; }
+
+// A claim's file among m_files as the sweep below keeps it, its top bit set
+// where the claim was reached by running on, the next where its first cluster
+// is named by the entry and the rest reached by running on (one claim where
+// two would cost 12 bytes more a row). A table of 28-byte claims never holds
+// 2^30 of them.
+constexpr uint32_t kRunOnTag = 0x80000000u;
+constexpr uint32_t kFirstNamedTag = 0x40000000u;
+constexpr uint32_t kFileOfTagged = ~(kRunOnTag | kFirstNamedTag);
+
+}  // namespace
 
 uint32_t CClusterOwners::NameKey(const wchar_t* name, size_t length) {
     uint32_t key = 2166136261u;  // FNV-1a
@@ -151,145 +173,306 @@ uint32_t CClusterOwners::NamedByEntry(const std::vector<Run>& runs, const std::v
     return !left.empty() && !runs.empty() && left.front().first == runs.front().first ? 1 : 0;
 }
 
-std::vector<uint32_t> CClusterOwners::RanksByStamps(std::vector<bool>* unordered) const {
+bool CClusterOwners::Pack(const Row& row, Claim* c) {
+    static_assert(sizeof(Claim) == 28, "a claim is kept in 28 bytes");
+    *c = Claim{};
+    c->first = row.first;
+    c->size = row.size;
+    c->parent = row.parent;
+    c->name = row.name;
+    c->flags = row.folder ? kFolderClaim : 0;
+    uint64_t created = 0, modified = 0;
+    if (!PackStamp(row.created, kCreatedUnit, kMostCreated, &created) ||
+        !PackStamp(row.modified, kModifiedUnit, UINT32_MAX, &modified) || row.attributes > UINT8_MAX)
+        return false;
+    c->modified = static_cast<uint32_t>(modified);
+    c->createdLow = static_cast<uint32_t>(created);
+    c->createdHigh = static_cast<uint8_t>(created >> 32);
+    c->attributes = static_cast<uint8_t>(row.attributes);
+    return true;
+}
+
+CClusterOwners::Claim CClusterOwners::ClaimOf(const Row& row) {
+    Claim c;
+    if (Pack(row, &c)) return c;
+    c.flags |= kWideClaim;
+    c.modified = static_cast<uint32_t>(m_wide.size());
+    m_wide.push_back({row.created, row.modified, row.attributes});
+    return c;
+}
+
+uint64_t CClusterOwners::CreatedOf(const Claim& c) const {
+    if (c.flags & kWideClaim) return m_wide[c.modified].created;
+    return UnpackStamp(uint64_t(c.createdHigh) << 32 | c.createdLow, kCreatedUnit);
+}
+
+uint64_t CClusterOwners::ModifiedOf(const Claim& c) const {
+    return c.flags & kWideClaim ? m_wide[c.modified].modified : UnpackStamp(c.modified, kModifiedUnit);
+}
+
+uint32_t CClusterOwners::AttributesOf(const Claim& c) const {
+    return c.flags & kWideClaim ? m_wide[c.modified].attributes : c.attributes;
+}
+
+// By the entry: the creation stamp first (when the entry was made), then the
+// write stamp; the rest only to order files alike in their stamps. Two packed
+// claims compare by their counts, which order as the stamps do. The marks the
+// weighing sets on m_files are no part of the entry.
+inline bool CClusterOwners::EntryBefore(const Claim& a, const Claim& b) const {
+    if ((a.flags | b.flags) & kWideClaim) return WideEntryBefore(a, b);
+    if (a.createdHigh != b.createdHigh) return a.createdHigh < b.createdHigh;
+    if (a.createdLow != b.createdLow) return a.createdLow < b.createdLow;
+    if (a.modified != b.modified) return a.modified < b.modified;
+    if (a.first != b.first) return a.first < b.first;
+    if (a.size != b.size) return a.size < b.size;
+    if (a.attributes != b.attributes) return a.attributes < b.attributes;
+    return (a.flags & kFolderClaim) < (b.flags & kFolderClaim);
+}
+
+bool CClusterOwners::WideEntryBefore(const Claim& a, const Claim& b) const {
+    const bool af = a.flags & kFolderClaim, bf = b.flags & kFolderClaim;
+    return std::make_tuple(CreatedOf(a), ModifiedOf(a), a.first, a.size, AttributesOf(a), af) <
+           std::make_tuple(CreatedOf(b), ModifiedOf(b), b.first, b.size, AttributesOf(b), bf);
+}
+
+bool CClusterOwners::EntryBefore(const Claim& a, const Row& b) const {
+    const bool af = a.flags & kFolderClaim;
+    return std::make_tuple(CreatedOf(a), ModifiedOf(a), a.first, a.size, AttributesOf(a), af) <
+           std::make_tuple(b.created, b.modified, b.first, b.size, b.attributes, b.folder);
+}
+
+bool CClusterOwners::Before(const Claim& a, const Claim& b) const {
+    if (EntryBefore(a, b)) return true;
+    if (EntryBefore(b, a)) return false;
+    return std::tie(a.parent, a.name) < std::tie(b.parent, b.name);
+}
+
+bool CClusterOwners::SameEntry(const Claim& a, const Claim& b) const {
+    return a.first == b.first && a.size == b.size && (a.flags & kFolderClaim) == (b.flags & kFolderClaim) &&
+           SameStamps(a, b) && AttributesOf(a) == AttributesOf(b);
+}
+
+bool CClusterOwners::SameEntry(const Claim& a, const Row& b) const {
+    return a.first == b.first && a.size == b.size && ((a.flags & kFolderClaim) != 0) == b.folder &&
+           CreatedOf(a) == b.created && ModifiedOf(a) == b.modified && AttributesOf(a) == b.attributes;
+}
+
+bool CClusterOwners::SameStamps(const Claim& a, const Claim& b) const {
+    if (!((a.flags | b.flags) & kWideClaim))
+        return a.createdLow == b.createdLow && a.createdHigh == b.createdHigh && a.modified == b.modified;
+    return CreatedOf(a) == CreatedOf(b) && ModifiedOf(a) == ModifiedOf(b);
+}
+
+bool CClusterOwners::SameRank(const Claim& a, const Claim& b) const {
+    if (SameStamps(a, b)) return true;
+    // b's mark is its whole creation stamp's: one creation stamp, a write
+    // stamp among them no real write time.
+    return (b.flags & kWritesUntoldClaim) && CreatedOf(a) == CreatedOf(b);
+}
+
+void CClusterOwners::SortOnce(std::vector<Claim>* claims) const {
+    std::sort(claims->begin(), claims->end(), [this](const Claim& a, const Claim& b) { return Before(a, b); });
+    claims->erase(std::unique(claims->begin(), claims->end(),
+                              [this](const Claim& a, const Claim& b) { return Same(a, b); }),
+                  claims->end());
+}
+
+void CClusterOwners::MarkByStamps() {
     const uint64_t clock = m_scanClock != 0 ? m_scanClock : ScanTimeFileTime();
-    std::vector<uint32_t> rank(m_files.size());
-    unordered->assign(m_files.size(), false);
     // m_files is sorted by creation stamp, then write stamp. Files of one
     // creation stamp are told apart by their write stamps only where every
-    // one of them is a real write time; else they share a rank.
+    // one of them is a real write time.
     for (size_t group = 0; group < m_files.size();) {
+        const uint64_t created = CreatedOf(m_files[group]);
         size_t end = group;
         bool writesTell = true;
-        for (; end < m_files.size() && m_files[end].created == m_files[group].created; ++end)
-            writesTell = writesTell && IsRealStamp(m_files[end].modified, clock);
-        const bool realCreation = IsRealStamp(m_files[group].created, clock);
-        for (size_t i = group; i < end; ++i) {
-            (*unordered)[i] = !realCreation;
-            const bool later = i == group || (writesTell && m_files[i - 1].modified < m_files[i].modified);
-            rank[i] = later ? static_cast<uint32_t>(i) : rank[i - 1];
-        }
+        for (; end < m_files.size() && CreatedOf(m_files[end]) == created; ++end)
+            writesTell = writesTell && IsRealStamp(ModifiedOf(m_files[end]), clock);
+        const uint8_t marks = static_cast<uint8_t>((IsRealStamp(created, clock) ? 0 : kUnorderedClaim) |
+                                                   (writesTell ? 0 : kWritesUntoldClaim));
+        for (size_t i = group; i < end; ++i) m_files[i].flags |= marks;
         group = end;
     }
-    return rank;
 }
 
 void CClusterOwners::Build(CFat32Volume* volume, std::vector<Row> liveTree, const std::vector<Row>& outside) {
-    std::vector<CLiveClusterMap::LiveEntry> entries;
-    entries.reserve(liveTree.size());
-    for (const Row& r : liveTree) entries.push_back({r.first, r.folder ? 0 : r.size});
-    m_live.Build(volume, std::move(entries));
-    std::sort(liveTree.begin(), liveTree.end());
-    liveTree.erase(std::unique(liveTree.begin(), liveTree.end()), liveTree.end());
-    m_liveRows = std::move(liveTree);
+    BeginBuild(volume, std::move(liveTree), outside.size());
+    for (const Row& r : outside) AddOutside(r);
+    EndBuild(volume);
+}
+
+void CClusterOwners::BeginBuild(CFat32Volume* volume, std::vector<Row> liveTree, size_t outsideRows) {
+    {
+        std::vector<CLiveClusterMap::LiveEntry> entries;
+        entries.reserve(liveTree.size());
+        for (const Row& r : liveTree) entries.push_back({r.first, r.folder ? 0 : r.size});
+        m_live.Build(volume, std::move(entries));
+    }
+    m_wide.clear();
+    m_liveRows.clear();
+    m_liveRows.reserve(liveTree.size());
+    for (const Row& r : liveTree) m_liveRows.push_back(ClaimOf(r));
+    std::vector<Row>().swap(liveTree);
+    SortOnce(&m_liveRows);
     m_files.clear();
     m_owned.clear();
-    if (!volume || volume->BootSector().bytesPerCluster == 0) return;
-    for (const Row& r : outside)
-        if (!IsLiveEntry(r)) m_files.push_back(r);
-    std::sort(m_files.begin(), m_files.end());
-    m_files.erase(std::unique(m_files.begin(), m_files.end()), m_files.end());
+    m_weighable = volume && volume->BootSector().bytesPerCluster != 0;
+    if (m_weighable) m_files.reserve(outsideRows);
+}
+
+void CClusterOwners::AddOutside(const Row& row) {
+    if (m_weighable && !IsLiveEntry(row)) m_files.push_back(ClaimOf(row));
+}
+
+void CClusterOwners::EndBuild(CFat32Volume* volume) {
+    if (!m_weighable) return;
+    SortOnce(&m_files);
     // Rows of one file (a rename's two entries, both outside) count once.
     size_t kept = 0;
     for (size_t i = 0, group = 0; i < m_files.size(); ++i) {
-        if (kept == 0 || !m_files[kept - 1].SameEntry(m_files[i])) group = kept;
+        if (kept == 0 || !SameEntry(m_files[kept - 1], m_files[i])) group = kept;
         bool again = false;
-        for (size_t k = group; k < kept && !again; ++k) again = m_files[k].SameFile(m_files[i]);
+        for (size_t k = group; k < kept && !again; ++k) again = SameFile(m_files[k], m_files[i]);
         if (!again) m_files[kept++] = m_files[i];
     }
     m_files.resize(kept);
-
-    // Files whose stamps cannot order them share a rank, or are unordered.
-    std::vector<bool> unordered;
-    const std::vector<uint32_t> rank = RanksByStamps(&unordered);
+    // Files whose stamps cannot order them are alike, or unordered.
+    MarkByStamps();
 
     // Each file's claim: the clusters read for it (a folder's, its first)
     // that the FAT leaves to it: a row does not claim what the FAT shows is
-    // another file's.
-    struct Edge {
-        uint32_t at;
-        bool opens;
-        bool runOn;  // reached by running on past what the entry names
-        uint32_t file;
-        bool operator<(const Edge& o) const { return at < o.at; }
+    // another file's. Those its entry names apart from those it reaches by
+    // running on. Kept in blocks and let go of block by block as the
+    // stretches are drawn from them.
+    struct Claimed {
+        uint32_t first;
+        uint32_t end;
+        uint32_t file;  // kRunOnTag, kFirstNamedTag
     };
-    std::vector<Edge> edges;
+    std::deque<Claimed> claimed;
     const uint32_t bytesPerCluster = volume->BootSector().bytesPerCluster;
     CClusterChain chain;
     for (size_t i = 0; i < m_files.size(); ++i) {
-        const Row& r = m_files[i];
-        const uint32_t count = r.folder ? 1 : ClustersOf(r.size, bytesPerCluster);
+        const Claim& r = m_files[i];
+        const uint32_t count = r.flags & kFolderClaim ? 1 : ClustersOf(r.size, bytesPerCluster);
         uint32_t chainLength = 0;
         bool ownChain = false, firstFree = false;
         const std::vector<Run> runs = Walk(chain, volume, r.first, count, &chainLength, &ownChain, &firstFree);
         uint64_t leftCount = 0;
         const std::vector<Run> left = LeftByFat(chain, runs, chainLength, ownChain, &leftCount);
         uint32_t named = NamedByEntry(runs, left, chainLength, ownChain);
-        const auto claim = [&edges, i](uint32_t from, uint32_t n, bool runOn) {
+        const auto claim = [&claimed, i](uint32_t from, uint32_t n, uint32_t tag) {
             if (n == 0) return;
-            edges.push_back({from, true, runOn, static_cast<uint32_t>(i)});
-            edges.push_back({from + n, false, runOn, static_cast<uint32_t>(i)});
+            claimed.push_back({from, from + n, static_cast<uint32_t>(i) | tag});
         };
         for (const Run& run : left) {
             const uint32_t firm = std::min(named, run.count);
-            claim(run.first, firm, false);
-            claim(run.first + firm, run.count - firm, true);
+            if (firm == 1 && run.count > 1) {
+                claim(run.first, run.count, kFirstNamedTag);
+            } else {
+                claim(run.first, firm, 0);
+                claim(run.first + firm, run.count - firm, kRunOnTag);
+            }
             named -= firm;
         }
     }
-    std::sort(edges.begin(), edges.end());
-    // The files that claim the clusters from one edge to the next, by rank:
-    // the last one holds the latest stamps.
-    std::multiset<std::pair<uint32_t, uint32_t>> claiming;
+    std::sort(claimed.begin(), claimed.end(), [](const Claimed& a, const Claimed& b) { return a.first < b.first; });
+    // The files that claim the clusters from one edge to the next, by their
+    // place among m_files (sorted by their stamps first): the last one holds
+    // the latest stamps. The claims still open, by where they end; how many
+    // of those were reached by running on, and are of unordered files.
+    std::multiset<uint32_t> claiming;
     size_t runOnClaims = 0, unorderedClaims = 0;
-    for (size_t e = 0; e < edges.size();) {
-        const uint32_t at = edges[e].at;
-        for (; e < edges.size() && edges[e].at == at; ++e) {
-            const Edge& edge = edges[e];
-            const std::pair<uint32_t, uint32_t> key{rank[edge.file], edge.file};
-            if (edge.opens) {
-                claiming.insert(key);
-                runOnClaims += edge.runOn;
-                unorderedClaims += unordered[edge.file];
-            } else {
-                claiming.erase(claiming.find(key));
-                runOnClaims -= edge.runOn;
-                unorderedClaims -= unordered[edge.file];
+    const auto tally = [this, &claiming, &runOnClaims, &unorderedClaims](uint32_t tagged, bool opens) {
+        const uint32_t file = tagged & kFileOfTagged;
+        const size_t runOn = (tagged & kRunOnTag) != 0, unordered = (m_files[file].flags & kUnorderedClaim) != 0;
+        if (opens) {
+            claiming.insert(file);
+            runOnClaims += runOn;
+            unorderedClaims += unordered;
+        } else {
+            claiming.erase(claiming.find(file));
+            runOnClaims -= runOn;
+            unorderedClaims -= unordered;
+        }
+    };
+    // An open claim: where it ends, its tagged file, and where a claim whose
+    // first cluster alone is named runs on to past it (0: nowhere).
+    struct Open {
+        uint32_t end;
+        uint32_t tagged;
+        uint32_t runsOnTo;
+        bool operator>(const Open& o) const { return end > o.end; }
+    };
+    std::priority_queue<Open, std::vector<Open>, std::greater<Open>> open;
+    while (!claimed.empty() || !open.empty()) {
+        const uint32_t at = open.empty() || (!claimed.empty() && claimed.front().first < open.top().end)
+                                ? claimed.front().first
+                                : open.top().end;
+        while (!open.empty() && open.top().end == at) {
+            const Open closing = open.top();
+            open.pop();
+            tally(closing.tagged, false);
+            if (closing.runsOnTo != 0) {
+                const uint32_t runOn = (closing.tagged & kFileOfTagged) | kRunOnTag;
+                tally(runOn, true);
+                open.push({closing.runsOnTo, runOn, 0});
             }
         }
-        if (claiming.empty() || e == edges.size()) continue;
+        for (; !claimed.empty() && claimed.front().first == at; claimed.pop_front()) {
+            const Claimed& c = claimed.front();
+            if (c.file & kFirstNamedTag) {
+                tally(c.file & kFileOfTagged, true);
+                open.push({c.first + 1, c.file & kFileOfTagged, c.end});
+            } else {
+                tally(c.file, true);
+                open.push({c.end, c.file, 0});
+            }
+        }
+        if (claiming.empty()) continue;
+        const uint32_t next =
+            !claimed.empty() && claimed.front().first < open.top().end ? claimed.front().first : open.top().end;
         const uint32_t owner = OwnerOf(claiming, runOnClaims, unorderedClaims);
         if (!m_owned.empty() && m_owned.back().end == at && m_owned.back().owner == owner)
-            m_owned.back().end = edges[e].at;
+            m_owned.back().end = next;
         else
-            m_owned.push_back({at, edges[e].at, owner});
+            m_owned.push_back({at, next, owner});
     }
 }
 
-uint32_t CClusterOwners::OwnerOf(const std::multiset<std::pair<uint32_t, uint32_t>>& claiming, size_t runOn,
-                                 size_t unordered) {
-    const auto latest = *claiming.rbegin();
+uint32_t CClusterOwners::OwnerOf(const std::multiset<uint32_t>& claiming, size_t runOn, size_t unordered) const {
+    const uint32_t latest = *claiming.rbegin();
     // One file's claims alone (a chain that runs back into itself claims twice).
-    if (claiming.begin()->second == latest.second) return latest.second;
+    if (*claiming.begin() == latest) return latest;
     // A read run on into another file's claim, or stamps that order nothing:
     // neither file can be shown to own the cluster.
     if (runOn != 0 || unordered != 0) return kNobody;
-    // Another file of the same rank: the stamps cannot tell which came last.
-    return claiming.lower_bound({latest.first, 0})->second != latest.second ? kNobody : latest.second;
+    // The file before it among the claims, alike in its stamps: the stamps
+    // cannot tell which came last.
+    return SameRank(m_files[*std::prev(claiming.lower_bound(latest))], m_files[latest]) ? kNobody : latest;
+}
+
+std::vector<CClusterOwners::Claim>::const_iterator CClusterOwners::Find(const std::vector<Claim>& claims,
+                                                                       const Row& row) const {
+    Claim packed;
+    auto it = Pack(row, &packed)
+                  ? std::lower_bound(claims.begin(), claims.end(), packed,
+                                     [this](const Claim& a, const Claim& b) { return EntryBefore(a, b); })
+                  : std::lower_bound(claims.begin(), claims.end(), row,
+                                     [this](const Claim& c, const Row& r) { return EntryBefore(c, r); });
+    // The rows of the entry are neighbours; the file's, in its folder or under its name.
+    for (; it != claims.end() && SameEntry(*it, row); ++it)
+        if (SameFile(*it, row)) return it;
+    return claims.end();
 }
 
 bool CClusterOwners::IsLiveEntry(const Row& row) const {
-    auto it = std::lower_bound(m_liveRows.begin(), m_liveRows.end(), row, EntryBefore);
-    for (; it != m_liveRows.end() && it->SameEntry(row); ++it)
-        if (it->SameFile(row)) return true;
-    return false;
+    return Find(m_liveRows, row) != m_liveRows.end();
 }
 
 uint32_t CClusterOwners::FileOf(const Row& row) const {
-    auto it = std::lower_bound(m_files.begin(), m_files.end(), row, EntryBefore);
-    for (; it != m_files.end() && it->SameEntry(row); ++it)
-        if (it->SameFile(row)) return static_cast<uint32_t>(it - m_files.begin());
-    return kNobody;
+    const auto found = Find(m_files, row);
+    return found != m_files.end() ? static_cast<uint32_t>(found - m_files.begin()) : kNobody;
 }
 
 bool CClusterOwners::OwnsByClaims(uint32_t file, const Run& run) const {
@@ -355,6 +538,6 @@ CClusterOwners::Weighed CClusterOwners::Weigh(CFat32Volume* volume, const Row& r
 }
 
 size_t CClusterOwners::Bytes() const {
-    return m_live.Bytes() + (m_liveRows.capacity() + m_files.capacity()) * sizeof(Row) +
-           m_owned.capacity() * sizeof(Stretch);
+    return m_live.Bytes() + (m_liveRows.capacity() + m_files.capacity()) * sizeof(Claim) +
+           m_wide.capacity() * sizeof(WideStamps) + m_owned.size() * sizeof(Stretch);
 }

@@ -34,6 +34,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <set>
 #include <utility>
 #include <vector>
@@ -66,8 +67,6 @@ public:
         // same size and stamps elsewhere under another name is another file).
         bool SameFile(const Row& o) const { return SameEntry(o) && (parent == o.parent || name == o.name); }
         bool operator==(const Row& o) const { return SameEntry(o) && parent == o.parent && name == o.name; }
-        // By the entry (SameEntry rows are neighbours), then folder and name.
-        bool operator<(const Row& o) const;
     };
 
     // The key a row's name is compared by: case aside, and from its second
@@ -95,6 +94,13 @@ public:
     // live entry claims nothing of its own. Every walk is bounded as
     // CClusterChain::Next bounds it.
     void Build(CFat32Volume* volume, std::vector<Row> liveTree, const std::vector<Row>& outside);
+    // The same in steps, for rows read one at a time (a catalogue's query),
+    // so that they are held once, as claims: the live tree first, with room
+    // for as many rows outside it as `outsideRows` says (more may be added),
+    // then each row outside, then the weighing of their claims.
+    void BeginBuild(CFat32Volume* volume, std::vector<Row> liveTree, size_t outsideRows);
+    void AddOutside(const Row& row);
+    void EndBuild(CFat32Volume* volume);
 
     // For a row to be read: whether it is read as a live file (listed live,
     // and either of the live tree or with a first cluster the FAT gives to a
@@ -113,6 +119,77 @@ public:
     size_t Bytes() const;
 
 private:
+    // A row as the table keeps it, in 28 bytes: where its data start, its
+    // size, its stamps, its entry's attribute byte, its folder and name key.
+    // The stamps a scan gives (whole seconds from 1980 to 2107, the creation
+    // stamp's 10-ms byte added) are kept as counts from two days before 1980,
+    // one more than the count (0: no stamp), which order as the FILETIMEs do
+    // and give them back exactly; any other row's stamps and attributes are
+    // kept whole in m_wide, the claim naming their place. A million deleted
+    // rows cost 28 MB so, where Row would cost 40.
+    struct Claim {
+        uint32_t first;
+        uint32_t size;
+        uint32_t modified;    // seconds; in a wide claim, its place in m_wide
+        uint32_t createdLow;  // 10-ms units, bits 0-31
+        uint32_t parent;
+        uint32_t name;
+        uint8_t createdHigh;  // 10-ms units, bits 32-39
+        uint8_t attributes;
+        uint8_t flags;  // kFolderClaim, kWideClaim; among m_files, kUnorderedClaim, kWritesUntoldClaim
+        uint8_t unused;
+    };
+    struct WideStamps {
+        uint64_t created;
+        uint64_t modified;
+        uint32_t attributes;
+    };
+    static constexpr uint8_t kFolderClaim = 1;
+    static constexpr uint8_t kWideClaim = 2;
+    // Set as the claims outside are weighed: the creation stamp is no real
+    // write time; the write stamps of the files of this creation stamp are
+    // not all real write times (so they order none of them).
+    static constexpr uint8_t kUnorderedClaim = 4;
+    static constexpr uint8_t kWritesUntoldClaim = 8;
+    // The row as a packed claim; false where its stamps or attributes must be kept whole.
+    static bool Pack(const Row& row, Claim* claim);
+    // The claim of a row (its stamps whole in m_wide where they must be).
+    Claim ClaimOf(const Row& row);
+    // The claim's fields as Row holds them.
+    uint64_t CreatedOf(const Claim& c) const;
+    uint64_t ModifiedOf(const Claim& c) const;
+    uint32_t AttributesOf(const Claim& c) const;
+    // By the entry alone (the creation stamp, then the write stamp, then the
+    // rest), so that the rows of one entry are neighbours; Before then orders
+    // them by folder and name. On claims and on a claim and a row.
+    bool EntryBefore(const Claim& a, const Claim& b) const;
+    bool WideEntryBefore(const Claim& a, const Claim& b) const;
+    bool EntryBefore(const Claim& a, const Row& b) const;
+    bool Before(const Claim& a, const Claim& b) const;
+    // Row::SameEntry, Row::SameFile and Row::operator== on claims and on a claim and a row.
+    bool SameEntry(const Claim& a, const Claim& b) const;
+    bool SameEntry(const Claim& a, const Row& b) const;
+    bool SameFile(const Claim& a, const Claim& b) const {
+        return SameEntry(a, b) && (a.parent == b.parent || a.name == b.name);
+    }
+    bool SameFile(const Claim& a, const Row& b) const {
+        return SameEntry(a, b) && (a.parent == b.parent || a.name == b.name);
+    }
+    bool Same(const Claim& a, const Claim& b) const {
+        return SameEntry(a, b) && a.parent == b.parent && a.name == b.name;
+    }
+    // Alike in their stamps: neither was written after the other.
+    bool SameStamps(const Claim& a, const Claim& b) const;
+    // The stamps cannot tell which of two files (a before b among m_files)
+    // was written later: one creation stamp, and one write stamp or write
+    // stamps of that creation stamp that are not all real write times.
+    bool SameRank(const Claim& a, const Claim& b) const;
+    // The first claim of the row's file among the sorted claims (the same
+    // entry, and its folder or its name); their end where none is its.
+    std::vector<Claim>::const_iterator Find(const std::vector<Claim>& claims, const Row& row) const;
+    // Sorts the claims in Before's order, each row once.
+    void SortOnce(std::vector<Claim>* claims) const;
+
     // A run of clusters a file claims.
     struct Run {
         uint32_t first;
@@ -149,21 +226,27 @@ private:
     // cluster, or its own unfreed chain. The rest it reaches by running on.
     static uint32_t NamedByEntry(const std::vector<Run>& runs, const std::vector<Run>& left, uint32_t chainLength,
                                  bool ownChain);
-    // The rank of each of m_files (sorted) by when it was written: a later
-    // rank only where the stamps show it was written later; *unordered gets
-    // the files whose creation stamp is no real write time.
-    std::vector<uint32_t> RanksByStamps(std::vector<bool>* unordered) const;
-    // Who owns the clusters the files of `claiming` (rank, file) claim, of
-    // whose claims `runOn` were reached by running on and `unordered` are of
-    // files the stamps cannot order: a file alone owns what it claims; of two
-    // or more, the latest by rank, and only where every claim is named by its
-    // entry and the stamps order them all; else nobody.
-    static uint32_t OwnerOf(const std::multiset<std::pair<uint32_t, uint32_t>>& claiming, size_t runOn,
-                            size_t unordered);
+    // Marks each of m_files (sorted) whose creation stamp is no real write
+    // time (kUnorderedClaim), and the files of one creation stamp whose write
+    // stamps are not all real write times (kWritesUntoldClaim): a later file
+    // only where the stamps show it was written later.
+    void MarkByStamps();
+    // Who owns the clusters the files of `claiming` (by their place among
+    // m_files, sorted by their stamps first) claim, of whose claims `runOn`
+    // were reached by running on and `unordered` are of files the stamps
+    // cannot order: a file alone owns what it claims; of two or more, the
+    // latest, and only where every claim is named by its entry, the stamps
+    // order them all and the one before it is not alike in its stamps
+    // (neighbours among m_files); else nobody.
+    uint32_t OwnerOf(const std::multiset<uint32_t>& claiming, size_t runOn, size_t unordered) const;
 
     uint64_t m_scanClock = 0;
     CLiveClusterMap m_live;
-    std::vector<Row> m_liveRows;   // sorted, each once
-    std::vector<Row> m_files;      // the files outside the live tree, sorted, each once
-    std::vector<Stretch> m_owned;  // sorted, apart: the clusters some row outside claims
+    bool m_weighable = false;        // the volume gives a cluster size: rows outside are weighed
+    std::vector<Claim> m_liveRows;   // sorted, each once
+    std::vector<Claim> m_files;      // the files outside the live tree, sorted, each once
+    std::vector<WideStamps> m_wide;  // the stamps of the claims kept wide
+    // Sorted, apart: the clusters some row outside claims. Grown and read in
+    // blocks, so that building it never holds it twice.
+    std::deque<Stretch> m_owned;
 };

@@ -66,17 +66,19 @@ CClusterOwners::Row RowAt(CSqliteStatement& q, const CFat32BootSector& boot, con
 
 // The rows of the live tree, folder by folder from the root (isDeleted 1:
 // deleted or orphaned, the lost-files folder's rows; 0 and 2, a live folder
-// holding deleted entries, are live), and every other row. A folder's id is
+// holding deleted entries, are live), then every other row, each handed to
+// the claims as it is read, so that no row is held twice. A folder's id is
 // its first cluster. Each folder is entered once, so a folder that is its own
 // ancestor on a damaged volume ends the walk.
-void ReadRows(char drive, const CFat32BootSector& boot, std::vector<CClusterOwners::Row>* live,
-              std::vector<CClusterOwners::Row>* outside) {
+void ReadRows(char drive, CFat32Volume* volume, CClusterOwners* owners) {
+    const CFat32BootSector& boot = volume->BootSector();
     const uint32_t root = boot.rootCluster;
     const CScannedIdentity* identity = ScannedIdentityOf(drive);
+    std::vector<CClusterOwners::Row> live;
     CClusterOwners::Row rootRow;
     rootRow.first = root;
     rootRow.folder = true;
-    live->push_back(rootRow);
+    live.push_back(rootRow);
     CScanTable table(drive);
     std::string sql = std::string("select ") + kColumns + " from [%c] where pid=? and isDeleted<>1";
     CSqliteStatement children = table.Database().CompileStatement(table.Sql(sql.c_str()));
@@ -93,13 +95,21 @@ void ReadRows(char drive, const CFat32BootSector& boot, std::vector<CClusterOwne
             const uint64_t id = static_cast<uint64_t>(children.GetInt64(0));
             if (row.folder && id >= 2 && id <= UINT32_MAX && entered.insert(id).second) folders.push_back(id);
             if (!valid) continue;
-            live->push_back(row);
+            live.push_back(row);
             const uint64_t record = static_cast<uint64_t>(children.GetInt64(6));
             if (record != 0) liveRecords.push_back(record);
         }
         children.Reset();
     }
+    children.Finalize();
+    std::unordered_set<uint64_t>().swap(entered);
     std::sort(liveRecords.begin(), liveRecords.end());
+    // Room for every row the live tree does not hold (the rows left out below
+    // leave a little of it unused).
+    CSqliteQuery count = table.Database().ExecQuery(table.Sql("select count(*) from [%c]"));
+    const uint64_t rows = count.Eof() ? 0 : count.GetUInt64Field(0);
+    count.Finalize();
+    owners->BeginBuild(volume, std::move(live), rows > liveRecords.size() ? rows - liveRecords.size() : 0);
     sql = std::string("select ") + kColumns + " from [%c]";
     CSqliteStatement all = table.Database().CompileStatement(table.Sql(sql.c_str()));
     while (all.Step()) {
@@ -107,16 +117,17 @@ void ReadRows(char drive, const CFat32BootSector& boot, std::vector<CClusterOwne
         if (record != 0 && std::binary_search(liveRecords.begin(), liveRecords.end(), record)) continue;
         bool valid = false;
         const CClusterOwners::Row row = RowAt(all, boot, identity, &valid);
-        if (valid && (row.folder || row.size != 0)) outside->push_back(row);
+        if (valid && (row.folder || row.size != 0)) owners->AddOutside(row);
     }
+    all.Finalize();
+    std::vector<uint64_t>().swap(liveRecords);
+    owners->EndBuild(volume);
 }
 
 std::unique_ptr<CClusterOwners> Build(char drive, CFat32Volume* volume) {
     std::unique_ptr<CClusterOwners> owners(new CClusterOwners);
     try {
-        std::vector<CClusterOwners::Row> live, outside;
-        ReadRows(drive, volume->BootSector(), &live, &outside);
-        owners->Build(volume, std::move(live), outside);
+        ReadRows(drive, volume, owners.get());
     } catch (...) {
         return nullptr;
     }

@@ -62,6 +62,11 @@ Row Folder(uint32_t first, uint64_t created) {
     return r;
 }
 
+// A stamp as a scan gives it: local seconds from 1980 (here UTC), the creation
+// stamp's 10-ms byte added (FILETIME: 100-ns units from 1601).
+constexpr uint64_t kFileTime1980 = 119600064000000000ull;
+uint64_t ScanStamp(uint64_t seconds, uint64_t tenMs = 0) { return kFileTime1980 + seconds * 10000000 + tenMs * 100000; }
+
 // A chain of `count` clusters from `first`, one after another, ended.
 std::map<uint32_t, uint32_t> ChainOf(uint32_t first, uint32_t count) {
     std::map<uint32_t, uint32_t> out;
@@ -85,6 +90,10 @@ TEST(ClusterOwners, ARowIsSoundOnlyWhereEveryClusterReadIsItsOwn) {
     // Whether the rows outside besides the row itself are sound as well:
     // every row that reads a contested cluster is weighed, not only one.
     enum Other { kUnweighed, kOtherSound, kOtherFlagged };
+    constexpr uint64_t kMarch2024 = 1393718400;  // seconds from 1980-01-01 to 2024-03-01, before the scan
+    const uint64_t t = ScanStamp(kMarch2024, 37), w = ScanStamp(kMarch2024 + 60), ms10 = 100000, second = 10000000;
+    // Two seconds on, and the second before with a 10-ms byte of 2.55 s: later still.
+    const uint64_t t2 = ScanStamp(kMarch2024 + 2), late = ScanStamp(kMarch2024, 255);
     struct Case {
         const char* what;
         Entry file;
@@ -95,6 +104,7 @@ TEST(ClusterOwners, ARowIsSoundOnlyWhereEveryClusterReadIsItsOwn) {
         std::map<uint32_t, uint32_t> entries;  // cluster -> value, in both FATs
         bool sound;
         Other other;
+        uint64_t modified = 0;  // the row's write stamp, where not its creation stamp
     };
     const Row elsewhere = In(chainLive, 9, L"OTHER.BIN");  // the live file's entry, another folder and name
     const std::vector<Case> cases = {
@@ -217,6 +227,42 @@ TEST(ClusterOwners, ARowIsSoundOnlyWhereEveryClusterReadIsItsOwn) {
          kUnweighed},
         {"outside the live tree, its first cluster free, a later one a live file's", deleted, true, T(1),
          {chainLive, File(d + 2, 100)}, {}, {{d + 2, kEnd}}, false, kUnweighed},
+        // Stamps as scans give them (the creation stamp to the 10 ms, the
+        // write stamp to the second), weighed as exactly as stamps no scan
+        // gives (100-ns steps, 1601), on a cluster both entries name.
+        {"deleted, a deleted row 10 ms newer on its first cluster", deleted, false, t, {},
+         {File(d, 100, t + ms10, w)}, {}, false, kOtherSound, w},
+        {"deleted, a deleted row 10 ms older on its first cluster", deleted, false, t + ms10, {},
+         {File(d, 100, t, w)}, {}, true, kOtherFlagged, w},
+        {"deleted, a deleted row of an earlier second, newer by its 10-ms byte", deleted, false, t2, {},
+         {File(d, 100, late, w)}, {}, false, kOtherSound, w},
+        {"deleted, newer by a second than a row of a large 10-ms byte", deleted, false, t2 + second, {},
+         {File(d, 100, late, w)}, {}, true, kOtherFlagged, w},
+        {"deleted, a deleted row of its creation stamp written a second later", deleted, false, t, {},
+         {File(d, 100, t, w + second)}, {}, false, kOtherSound, w},
+        {"deleted, a deleted row of its creation stamp written a second earlier", deleted, false, t, {},
+         {File(d, 100, t, w)}, {}, true, kOtherFlagged, w + second},
+        {"deleted, a deleted row 100 ns newer on its first cluster", deleted, false, t, {},
+         {File(d, 100, t + 1, w)}, {}, false, kOtherSound, w},
+        {"deleted, a deleted row 100 ns older on its first cluster", deleted, false, t + 1, {}, {File(d, 100, t, w)},
+         {}, true, kOtherFlagged, w},
+        // 1601 is no write time: a stamp kept whole decides nothing either.
+        {"deleted, a deleted row stamped in 1601 on its first cluster", deleted, false, t, {},
+         {File(d, 100, 2, 2)}, {}, false, kOtherFlagged, w},
+        {"deleted, a 10-ms stamp on 1 January, a row of December before on its first cluster", deleted, false,
+         ScanStamp(kMarch2024 - 60 * 86400, 37), {}, {File(d, 100, ScanStamp(kMarch2024 - 90 * 86400), w)}, {}, false, kOtherFlagged, w},
+        {"deleted, newer than two rows of one stamp on its first cluster", deleted, false, t + ms10, {},
+         {File(d, 100, t, w), File(d, 200, t, w)}, {}, true, kOtherFlagged, w},
+        {"deleted, one of two rows of one stamp over an older one", deleted, false, t, {},
+         {File(d, 100, t, w), File(d, 200, t - ms10, w)}, {}, false, kOtherFlagged, w},
+        {"deleted, the whole entry of a live file, scan stamps", chainFile, false, t, {File(f, chainFile.size, t, w)},
+         {}, {}, true, kUnweighed, w},
+        {"deleted, a live file's entry but a creation stamp 10 ms apart", chainFile, false, t + ms10,
+         {File(f, chainFile.size, t, w)}, {}, {}, false, kUnweighed, w},
+        {"deleted, a live file's entry but a creation stamp 100 ns apart", chainFile, false, t + 1,
+         {File(f, chainFile.size, t, w)}, {}, {}, false, kUnweighed, w},
+        {"deleted, a live file's entry, scan stamps, another folder and name", chainFile, false, t,
+         {In(File(f, chainFile.size, t, w), 9, L"OTHER.BIN")}, {}, {}, false, kUnweighed, w},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -226,7 +272,7 @@ TEST(ClusterOwners, ARowIsSoundOnlyWhereEveryClusterReadIsItsOwn) {
             for (uint64_t fat : {geo.FatOffset(0), geo.FatOffset(1)})
                 volume.Patch32(fat + uint64_t(p.first) * 4, p.second);
         volume.TrimCache(0);
-        const Row row = File(c.file.firstCluster, c.file.size, c.created, c.created);
+        const Row row = File(c.file.firstCluster, c.file.size, c.created, c.modified ? c.modified : c.created);
         std::vector<Row> outside = c.outside;
         if (!c.live || std::find(c.tree.begin(), c.tree.end(), row) == c.tree.end()) outside.push_back(row);
         CClusterOwners owners;
