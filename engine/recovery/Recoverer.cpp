@@ -260,6 +260,19 @@ bool CRecoverer::DropOutput(const std::wstring& path) {
     return platform::RemoveOutputFile(path);
 }
 
+bool CRecoverer::RefusedByDestination(const std::wstring& path, uint8_t stopBefore) {
+    // The destination refused the bytes (a full disk): the file has failed,
+    // not the recovery, so the readers' stop mark is taken back. No part of it
+    // stays: a file cut short by the destination would pass for one
+    // recovered. The room it told is asked again for the next.
+    g_bStopRecovery = stopBefore;
+    DropOutput(path);
+    m_roomSeen = false;
+    SetLastErrorCode(ENGINE_ERR_WRITE_FILE);
+    if (m_fileDoneCallback) m_fileDoneCallback(m_user);
+    return false;
+}
+
 bool CRecoverer::WriteOutput(const std::wstring& path, const OutputEntry& entry, const DataReader& read) {
     if (path.empty()) return CheckDestination(nullptr);
     if (m_fileCallback && !m_fileCallback(path.c_str(), entry.name.c_str(), static_cast<uint32_t>(entry.size),
@@ -295,18 +308,7 @@ bool CRecoverer::WriteOutput(const std::wstring& path, const OutputEntry& entry,
         g_bStopRecovery = stopBefore;
         return false;
     }
-    if (m_noRoom || m_writeFailed) {
-        // The destination refused the bytes (a full disk): the file has
-        // failed, not the recovery, so the readers' stop mark is taken back.
-        // No part of it stays: a file cut short by the destination would pass
-        // for one recovered. The room it told is asked again for the next.
-        g_bStopRecovery = stopBefore;
-        DropOutput(path);
-        m_roomSeen = false;
-        SetLastErrorCode(ENGINE_ERR_WRITE_FILE);
-        if (m_fileDoneCallback) m_fileDoneCallback(m_user);
-        return false;
-    }
+    if (m_noRoom || m_writeFailed) return RefusedByDestination(path, stopBefore);
     if (entry.size != 0) {
         const bool whole = readOk && m_bytesDone == entry.size;
         // A read that failed, or any read of the device that failed on the
@@ -345,12 +347,8 @@ bool CRecoverer::WriteOutput(const std::wstring& path, const OutputEntry& entry,
                 // Zeros of its own (read, or holes) before the read ended:
                 // they are what the volume gives of it.
                 if (!BeginOutput()) {
+                    if (!m_createFailed) return RefusedByDestination(path, stopBefore);
                     g_bStopRecovery = stopBefore;
-                    if (m_createFailed) return false;
-                    DropOutput(path);
-                    m_roomSeen = false;
-                    SetLastErrorCode(ENGINE_ERR_WRITE_FILE);
-                    if (m_fileDoneCallback) m_fileDoneCallback(m_user);
                     return false;
                 }
             }

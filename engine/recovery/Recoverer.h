@@ -193,6 +193,9 @@ private:
     // Closes the output file and removes it when this file's road created
     // it; true when it was removed.
     bool DropOutput(const std::wstring& path);
+    // Ends the file the destination had no room for or whose write failed:
+    // nothing of it stays, ENGINE_ERR_WRITE_FILE, file-done; always false.
+    bool RefusedByDestination(const std::wstring& path, uint8_t stopBefore);
 
     void** m_destination = nullptr;
     CVolumeDevice* m_checkedDevice = nullptr;
